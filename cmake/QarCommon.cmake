@@ -1,0 +1,32 @@
+# Shared settings for every library, tool and test of the program.
+
+set(QAR_WARNINGS -Wall -Wextra)
+if(QAR_WERROR)
+    list(APPEND QAR_WARNINGS -Werror)
+endif()
+
+# qar_add_library(NAME <target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# The folder's parent is on the include path, so code includes "platform/base/X.h", "NOBJECT/FRoadway.h".
+function(qar_add_library)
+    cmake_parse_arguments(A "" "NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${A_NAME} STATIC ${A_SOURCES})
+    target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_compile_options(${A_NAME} PRIVATE ${QAR_WARNINGS})
+    target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# qar_add_test(LABEL <label> SOURCES ... LIBS ...)
+# One test executable per library, its tests carrying the library's label.
+function(qar_add_test)
+    cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    set(target test_${A_LABEL})
+    add_executable(${target} ${A_SOURCES})
+    target_compile_options(${target} PRIVATE ${QAR_WARNINGS})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE QAR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${A_LABEL}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QAR_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()

@@ -1,0 +1,47 @@
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScriptedMessageBox, RecordsBoxesAndAnswersFromItsQueue) {
+    ScriptedMessageBox boxes;
+    boxes.Answer(IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Save?", "Run", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    // An empty queue answers with the box's default button.
+    EXPECT_EQ(MessageBox(nullptr, "Sure?", "Run", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Done", "Run", MB_OK), IDOK);
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_EQ(boxes.boxes[0].text, "Save?");
+    EXPECT_EQ(boxes.boxes[0].caption, "Run");
+    EXPECT_EQ(boxes.boxes[0].style, MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+TEST(ScriptedMessageBox, NestedDoublesRestoreTheOuterOne) {
+    ScriptedMessageBox outer;
+    {
+        ScriptedMessageBox inner;
+        MessageBox(nullptr, "inner", "", MB_OK);
+        EXPECT_EQ(inner.Count(), 1u);
+    }
+    MessageBox(nullptr, "outer", "", MB_OK);
+    ASSERT_EQ(outer.Count(), 1u);
+    EXPECT_EQ(outer.Last().text, "outer");
+}
+
+TEST(DefaultButton, FollowsTypeAndDefaultFlag) {
+    EXPECT_EQ(DefaultButtonOf(MB_OKCANCEL), IDOK);
+    EXPECT_EQ(DefaultButtonOf(MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(DefaultButtonOf(MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
+    EXPECT_EQ(DefaultButtonOf(MB_YESNO), IDYES);
+}
+
+TEST(ScriptedWaitCursor, CountsTheStack) {
+    ScriptedWaitCursor cursor;
+    {
+        FWaitCursorScope a;
+        FWaitCursorScope b;
+        EXPECT_EQ(cursor.depth, 2);
+    }
+    EXPECT_EQ(cursor.depth, 0);
+    EXPECT_EQ(cursor.maxDepth, 2);
+    EXPECT_FALSE(cursor.underflow);
+}
