@@ -1,0 +1,850 @@
+#include "platform/objdb/PtBase.h"
+
+#include "platform/objdb/PtSet.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDictionaryHeader = "KOLMQAR-DICTIONARY 1";
+constexpr const char* kIndexHeader = "KOLMQAR-OBJECTS 1";
+constexpr const char* kFormat = "1";
+constexpr const char* kDataFile = "objects.dat";
+constexpr const char* kIndexFile = "objects.idx";
+
+const char* kSchema = "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                      "CREATE TABLE objects(oid INTEGER PRIMARY KEY, class INTEGER NOT NULL, payload BLOB NOT NULL);"
+                      "CREATE INDEX objects_class ON objects(class, oid);"
+                      "CREATE TABLE keys(oid INTEGER NOT NULL, name TEXT NOT NULL, value,"
+                      " PRIMARY KEY(oid, name)) WITHOUT ROWID;"
+                      "CREATE TABLE links(src INTEGER NOT NULL, target INTEGER NOT NULL);"
+                      "CREATE INDEX links_src ON links(src);"
+                      "CREATE INDEX links_target ON links(target);";
+
+struct ClassLine {
+    int id;
+    std::string name;
+    int base;
+};
+
+// "header\nid name base\n...": the class lines of a dictionary or index file.
+int16 ReadClassFile(const fs::path& file, const char* header, std::vector<ClassLine>& out) {
+    std::ifstream in(file);
+    if (!in)
+        return PtFileError;
+    std::string line;
+    if (!std::getline(in, line) || line != header)
+        return PtNotADatabase;
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        std::istringstream fields(line);
+        ClassLine c{};
+        if (!(fields >> c.id >> c.name >> c.base))
+            return PtNotADatabase;
+        out.push_back(c);
+    }
+    return PtOK;
+}
+
+int16 WriteClassFile(const fs::path& file, const char* header, const std::vector<const PtClassInfo*>& classes) {
+    fs::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        if (!out)
+            return PtFileError;
+        out << header << '\n';
+        for (const PtClassInfo* c : classes)
+            out << c->id << ' ' << c->name << ' ' << (c->base ? c->base->id : -1) << '\n';
+        if (!out.flush())
+            return PtFileError;
+    }
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+    return ec ? PtFileError : PtOK;
+}
+
+// The registered class for each line, or an error when a line names another class than ours.
+int16 MatchClasses(const std::vector<ClassLine>& lines) {
+    for (const ClassLine& c : lines) {
+        const PtClassInfo* info = PtFindClass(c.id);
+        if (info && c.name != info->name)
+            return PtWrongDictionary;
+    }
+    return PtOK;
+}
+
+std::string ClassListJson(const PtClassInfo* cls) {
+    std::string json = "[";
+    for (const PtClassInfo* c : PtRegisteredClasses())
+        if (c->DerivesFrom(cls)) {
+            if (json.size() > 1)
+                json += ',';
+            json += std::to_string(c->id);
+        }
+    return json + "]";
+}
+
+int16 CodeOf(int rc) {
+    int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        return PtNotADatabase;
+    if (primary == SQLITE_CANTOPEN)
+        return PtFileError;
+    return int16(PtSqliteBase - primary);
+}
+
+} // namespace
+
+PtDictionary* OpenDictionary(const char* location, const char* name, int16* code) {
+    int16 dummy;
+    int16& result = code ? *code : dummy;
+    if (!location || std::strcmp(location, "LOCAL") != 0 || !name || !*name) {
+        result = PtBadArgument;
+        return nullptr;
+    }
+    std::vector<ClassLine> lines;
+    result = ReadClassFile(name, kDictionaryHeader, lines);
+    if (result == PtFileError || result == PtNotADatabase) {
+        result = PtDictionaryNotFound;
+        return nullptr;
+    }
+    if ((result = MatchClasses(lines)) != PtOK)
+        return nullptr;
+    auto* dictionary = new PtDictionary();
+    dictionary->name = name;
+    dictionary->classes = PtRegisteredClasses();
+    return dictionary;
+}
+
+int16 CloseDictionary(PtDictionary* dictionary) {
+    delete dictionary;
+    return PtOK;
+}
+
+int16 WriteDictionary(const char* path) {
+    if (!path || !*path)
+        return PtBadArgument;
+    return WriteClassFile(path, kDictionaryHeader, PtRegisteredClasses());
+}
+
+namespace {
+int16 CreateAt(const char* path, const std::vector<const PtClassInfo*>& classes) {
+    if (!path || !*path)
+        return PtBadArgument;
+    fs::path dir(path);
+    std::error_code ec;
+    if (fs::exists(dir / kDataFile, ec))
+        return PtExists;
+    fs::create_directories(dir, ec);
+    if (ec)
+        return PtFileError;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2((dir / kDataFile).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        std::string meta = std::string("INSERT INTO meta VALUES('format','") + kFormat + "');";
+        rc = sqlite3_exec(db, meta.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        fs::remove(dir / kDataFile, ec);
+        return CodeOf(rc);
+    }
+    if (int16 code = WriteClassFile(dir / kIndexFile, kIndexHeader, classes)) {
+        fs::remove(dir / kDataFile, ec);
+        return code;
+    }
+    return PtOK;
+}
+} // namespace
+
+int16 CreateDatabase(PtDictionary* dictionary, const char* path, int16) {
+    if (!dictionary)
+        return PtBadArgument;
+    return CreateAt(path, dictionary->Classes());
+}
+
+int16 CreateDatabase(PtBase* schemaSource, const char* path, int16) {
+    if (!schemaSource || schemaSource->GetState() != PtBase::Open)
+        return PtNotOpen;
+    return CreateAt(path, PtRegisteredClasses());
+}
+
+PtBase::PtBase() = default;
+
+PtBase::~PtBase() {
+    if (state == Open)
+        CloseDatabase();
+}
+
+int16 PtBase::ConnectDatabase(const char* location) {
+    if (!location || std::strcmp(location, "LOCAL") != 0)
+        return PtBadArgument;
+    if (state == Disconnected)
+        state = Connected;
+    return PtOK;
+}
+
+int16 PtBase::DisconnectDatabase() {
+    if (state == Open)
+        CloseDatabase();
+    state = Disconnected;
+    return PtOK;
+}
+
+int16 PtBase::SqlError(int rc) {
+    lastDetail = sql ? sqlite3_errmsg(sql) : sqlite3_errstr(rc);
+    return CodeOf(rc);
+}
+
+int16 PtBase::Exec(const char* text) {
+    ++statements;
+    int rc = sqlite3_exec(sql, text, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? PtOK : SqlError(rc);
+}
+
+sqlite3_stmt* PtBase::Prepare(const char* text) {
+    auto it = statementCache.find(text);
+    if (it != statementCache.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(sql, text, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        SqlError(rc);
+        return nullptr;
+    }
+    statementCache.emplace(text, stmt);
+    return stmt;
+}
+
+int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) {
+    if (state == Disconnected)
+        return PtNotConnected;
+    if (state == Open)
+        return PtAlreadyOpen;
+    if (!folder || !dictionary)
+        return PtBadArgument;
+    fs::path dir(folder);
+    std::error_code ec;
+    if (!fs::is_regular_file(dir / kDataFile, ec))
+        return PtFileError;
+
+    std::vector<ClassLine> lines;
+    int16 code = ReadClassFile(dir / kIndexFile, kIndexHeader, lines);
+    if (code != PtOK)
+        return code;
+    if ((code = MatchClasses(lines)) != PtOK)
+        return code;
+
+    int rc = sqlite3_open_v2((dir / kDataFile).c_str(), &sql, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        code = SqlError(rc);
+        sqlite3_close(sql);
+        sql = nullptr;
+        return code;
+    }
+    sqlite3_extended_result_codes(sql, 0);
+    // A damaged, empty or foreign file fails here, before anything else reads it.
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(sql, "SELECT value FROM meta WHERE key='format'", -1, &stmt, nullptr);
+    bool formatOk = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        formatOk = rc == SQLITE_ROW && sqlite3_column_text(stmt, 0) &&
+                   std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), kFormat) == 0;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK && formatOk) {
+        rc = sqlite3_prepare_v2(sql, "SELECT COALESCE(MAX(oid), 0) FROM objects", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            nextOid = sqlite3_column_int64(stmt, 0) + 1;
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc != SQLITE_OK || !formatOk) {
+        code = rc != SQLITE_OK ? SqlError(rc) : PtNotADatabase;
+        if (code == PtNotADatabase && lastDetail.empty())
+            lastDetail = "not a run database";
+        sqlite3_close(sql);
+        sql = nullptr;
+        return code;
+    }
+    // Classes this program added since the run was made join its index.
+    bool grown = false;
+    for (const PtClassInfo* c : PtRegisteredClasses())
+        grown |= std::none_of(lines.begin(), lines.end(), [&](const ClassLine& l) { return l.id == c->id; });
+    if (grown)
+        WriteClassFile(dir / kIndexFile, kIndexHeader, PtRegisteredClasses());
+
+    path = folder;
+    state = Open;
+    ++generation;
+    return PtOK;
+}
+
+void PtBase::FreeCachedObjects() {
+    auto detach = [](std::unordered_map<PtObjectId, PtObject*>& objects) {
+        std::vector<PtObject*> all;
+        for (auto& [oid, object] : objects)
+            all.push_back(object);
+        objects.clear();
+        for (PtObject* object : all) {
+            object->db = nullptr;
+            object->oid = 0;
+            object->stored = false;
+            if (object->holds == 0)
+                delete object;
+            // Objects still held are freed at their last Release.
+        }
+    };
+    detach(identity);
+    detach(deletedAlive);
+    memoryResident.clear();
+}
+
+int16 PtBase::CloseDatabase() {
+    if (state != Open)
+        return PtNotOpen;
+    int16 code = PtOK;
+    if (!levels.empty()) {
+        // Nothing uncommitted is committed by closing.
+        code = Exec("ROLLBACK");
+        levels.clear();
+    }
+    FreeCachedObjects();
+    for (auto& [text, stmt] : statementCache)
+        sqlite3_finalize(stmt);
+    statementCache.clear();
+    int rc = sqlite3_close(sql);
+    sql = nullptr;
+    state = Connected;
+    path.clear();
+    ++generation;
+    return rc == SQLITE_OK ? code : CodeOf(rc);
+}
+
+int16 PtBase::BeginTransaction() {
+    if (state != Open)
+        return PtNotOpen;
+    std::string text = levels.empty() ? "BEGIN" : "SAVEPOINT pt" + std::to_string(levels.size());
+    if (int16 code = Exec(text.c_str()))
+        return code;
+    levels.emplace_back();
+    return PtOK;
+}
+
+int16 PtBase::CommitTransaction() {
+    if (state != Open)
+        return PtNotOpen;
+    if (levels.empty())
+        return PtNoTransaction;
+    std::size_t depth = levels.size();
+    std::string text = depth == 1 ? "COMMIT" : "RELEASE pt" + std::to_string(depth - 1);
+    int16 code = Exec(text.c_str());
+    if (code != PtOK) {
+        if (depth == 1 && sqlite3_get_autocommit(sql)) {
+            // The database rolled the transaction back itself.
+            Level lost = std::move(levels.back());
+            levels.pop_back();
+            RestoreTouched(lost);
+        }
+        return code;
+    }
+    Level done = std::move(levels.back());
+    levels.pop_back();
+    if (!levels.empty())
+        levels.back().touched.insert(done.touched.begin(), done.touched.end());
+    return PtOK;
+}
+
+int16 PtBase::AbortTransaction() {
+    if (state != Open)
+        return PtNotOpen;
+    if (levels.empty())
+        return PtNoTransaction;
+    std::size_t depth = levels.size();
+    int16 code;
+    if (depth == 1) {
+        code = Exec("ROLLBACK");
+    } else {
+        std::string name = "pt" + std::to_string(depth - 1);
+        code = Exec(("ROLLBACK TO " + name).c_str());
+        if (code == PtOK)
+            code = Exec(("RELEASE " + name).c_str());
+    }
+    Level aborted = std::move(levels.back());
+    levels.pop_back();
+    RestoreTouched(aborted);
+    return code;
+}
+
+void PtBase::Touch(PtObjectId oid) {
+    if (!levels.empty())
+        levels.back().touched.insert(oid);
+}
+
+void PtBase::RestoreTouched(const Level& level) {
+    for (PtObjectId oid : level.touched) {
+        if (oid >= (PtObjectId(1) << 48))
+            continue; // memory-resident records are not transactional
+        PtObject* object = nullptr;
+        bool wasDeleted = false;
+        if (auto it = identity.find(oid); it != identity.end())
+            object = it->second;
+        else if (auto d = deletedAlive.find(oid); d != deletedAlive.end()) {
+            object = d->second;
+            wasDeleted = true;
+        }
+        if (!object)
+            continue;
+        sqlite3_stmt* stmt = Prepare("SELECT payload FROM objects WHERE oid=?");
+        if (!stmt)
+            continue;
+        sqlite3_bind_int64(stmt, 1, oid);
+        ++statements;
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 0)),
+                                            static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 0)) +
+                                                sqlite3_column_bytes(stmt, 0));
+            sqlite3_reset(stmt);
+            ReadInto(object, bytes.data(), int(bytes.size()));
+            object->stored = true;
+        } else {
+            sqlite3_reset(stmt);
+            // Made in the aborted transaction: an assigned, unstored object again, or gone when unheld.
+            object->stored = false;
+            if (object->holds == 0) {
+                identity.erase(oid);
+                deletedAlive.erase(oid);
+                object->db = nullptr;
+                delete object;
+                continue;
+            }
+        }
+        object->deleted = false;
+        if (wasDeleted) {
+            deletedAlive.erase(oid);
+            identity[oid] = object;
+        }
+    }
+    ++generation;
+}
+
+int16 PtBase::Assign(PtObject* object) {
+    if (state != Open)
+        return PtNotOpen;
+    bool memory = object->ClassInfo()->IsMemoryResident();
+    object->db = this;
+    object->oid = memory ? nextMemoryOid++ : nextOid++;
+    identity[object->oid] = object;
+    return PtOK;
+}
+
+PtObject* PtBase::Resident(PtObjectId oid) const {
+    auto it = identity.find(oid);
+    return it == identity.end() ? nullptr : it->second;
+}
+
+int16 PtBase::ReadInto(PtObject* object, const void* data, int size) {
+    PtArchive reader(static_cast<const std::uint8_t*>(data), std::size_t(size < 0 ? 0 : size), this);
+    object->persist(reader);
+    if (reader.Failed() || !reader.AtEnd())
+        return PtBadRecord;
+    object->Activate();
+    return PtOK;
+}
+
+int16 PtBase::Load(PtObjectId oid, PtObject*& out) {
+    out = nullptr;
+    if (state != Open)
+        return PtNotOpen;
+    if (auto it = identity.find(oid); it != identity.end()) {
+        if (!it->second->stored && it->second->oid >= (PtObjectId(1) << 48))
+            return PtObjectDeleted;
+        it->second->Retain();
+        out = it->second;
+        return PtOK;
+    }
+    if (oid <= 0 || oid >= (PtObjectId(1) << 48))
+        return PtObjectDeleted;
+    sqlite3_stmt* stmt = Prepare("SELECT class, payload FROM objects WHERE oid=?");
+    if (!stmt)
+        return CodeOf(sqlite3_errcode(sql));
+    sqlite3_bind_int64(stmt, 1, oid);
+    ++statements;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        return PtObjectDeleted;
+    }
+    if (rc != SQLITE_ROW) {
+        int16 code = SqlError(rc);
+        sqlite3_reset(stmt);
+        return code;
+    }
+    int classId = sqlite3_column_int(stmt, 0);
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 1));
+    std::vector<std::uint8_t> bytes(data, data + sqlite3_column_bytes(stmt, 1));
+    sqlite3_reset(stmt);
+    if (int16 code = Materialize(oid, classId, bytes.data(), int(bytes.size()), out))
+        return code;
+    out->Retain();
+    return PtOK;
+}
+
+int16 PtBase::Materialize(PtObjectId oid, int classId, const void* data, int size, PtObject*& out) {
+    const PtClassInfo* cls = PtFindClass(classId);
+    if (!cls || !cls->create)
+        return PtUnknownClass;
+    PtObject* object = cls->create();
+    object->db = this;
+    object->oid = oid;
+    object->stored = true;
+    object->holds = 0;
+    identity[oid] = object; // before reading, so references back to it find this instance
+    if (int16 code = ReadInto(object, data, size)) {
+        identity.erase(oid);
+        object->db = nullptr;
+        delete object;
+        return code;
+    }
+    out = object;
+    return PtOK;
+}
+
+int16 PtBase::Prefetch(const PtClassInfo* cls, PtObjectId first, PtObjectId last) {
+    if (state != Open || cls->IsMemoryResident())
+        return PtOK;
+    sqlite3_stmt* stmt = Prepare("SELECT oid, class, payload FROM objects WHERE oid BETWEEN ? AND ?"
+                                 " AND class IN (SELECT value FROM json_each(?)) ORDER BY oid");
+    if (!stmt)
+        return CodeOf(sqlite3_errcode(sql));
+    std::string classes = ClassListJson(cls);
+    sqlite3_bind_int64(stmt, 1, first);
+    sqlite3_bind_int64(stmt, 2, last);
+    sqlite3_bind_text(stmt, 3, classes.c_str(), -1, SQLITE_TRANSIENT);
+    ++statements;
+    struct Row {
+        PtObjectId oid;
+        int classId;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Row> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        PtObjectId oid = sqlite3_column_int64(stmt, 0);
+        if (identity.count(oid))
+            continue;
+        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 2));
+        rows.push_back({oid, sqlite3_column_int(stmt, 1), {data, data + sqlite3_column_bytes(stmt, 2)}});
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        return SqlError(rc);
+    // A damaged member is left for its own Load to report.
+    for (Row& row : rows)
+        if (!identity.count(row.oid)) {
+            PtObject* object = nullptr;
+            Materialize(row.oid, row.classId, row.bytes.data(), int(row.bytes.size()), object);
+        }
+    return PtOK;
+}
+
+int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
+    if (state != Open)
+        return PtNotOpen;
+    if (object->db != this)
+        return PtOtherDatabase;
+    if (object->deleted)
+        return PtObjectDeleted;
+    if (std::find(storing.begin(), storing.end(), object) != storing.end())
+        return PtOK; // already on its way, through a cycle of references
+    storing.push_back(object);
+
+    // New objects that this one names are given identities and stored first.
+    PtArchive scan;
+    object->persist(scan);
+    for (PtObject* target : scan.NewTargets()) {
+        if (!target->db)
+            if (int16 code = target->AssignToDatabase(this))
+                return code;
+    }
+    for (PtObject* target : scan.NewTargets())
+        if (int16 code = StoreObject(target, storing))
+            return code;
+
+    bool wasStored = object->stored;
+    if (object->ClassInfo()->IsMemoryResident()) {
+        if (!wasStored) {
+            memoryResident.insert(object->oid);
+            ++generation;
+        }
+        object->stored = true;
+        return PtOK;
+    }
+
+    PtArchive writer(buffer);
+    object->persist(writer);
+
+    bool own = levels.empty();
+    if (own && Exec("SAVEPOINT ptstore") != PtOK)
+        return CodeOf(sqlite3_errcode(sql));
+    auto fail = [&](int rc) {
+        int16 code = SqlError(rc);
+        if (own) {
+            Exec("ROLLBACK TO ptstore");
+            Exec("RELEASE ptstore");
+        }
+        return code;
+    };
+
+    sqlite3_stmt* put = Prepare("INSERT OR REPLACE INTO objects(oid, class, payload) VALUES(?, ?, ?)");
+    if (!put)
+        return fail(sqlite3_errcode(sql));
+    sqlite3_bind_int64(put, 1, object->oid);
+    sqlite3_bind_int(put, 2, object->ClassInfo()->id);
+    sqlite3_bind_blob(put, 3, buffer.data(), int(buffer.size()), SQLITE_STATIC);
+    ++statements;
+    int rc = sqlite3_step(put);
+    sqlite3_reset(put);
+    if (rc != SQLITE_DONE)
+        return fail(rc);
+
+    if (wasStored) {
+        for (const char* text : {"DELETE FROM keys WHERE oid=?", "DELETE FROM links WHERE src=?"}) {
+            sqlite3_stmt* del = Prepare(text);
+            if (!del)
+                return fail(sqlite3_errcode(sql));
+            sqlite3_bind_int64(del, 1, object->oid);
+            ++statements;
+            rc = sqlite3_step(del);
+            sqlite3_reset(del);
+            if (rc != SQLITE_DONE)
+                return fail(rc);
+        }
+    }
+    if (!writer.CollectedKeys().empty()) {
+        sqlite3_stmt* key = Prepare("INSERT OR REPLACE INTO keys(oid, name, value) VALUES(?, ?, ?)");
+        if (!key)
+            return fail(sqlite3_errcode(sql));
+        for (const PtKey& k : writer.CollectedKeys()) {
+            sqlite3_bind_int64(key, 1, object->oid);
+            sqlite3_bind_text(key, 2, k.name, -1, SQLITE_STATIC);
+            if (auto* i = std::get_if<std::int64_t>(&k.value))
+                sqlite3_bind_int64(key, 3, *i);
+            else if (auto* d = std::get_if<double>(&k.value))
+                sqlite3_bind_double(key, 3, *d);
+            else
+                sqlite3_bind_text(key, 3, std::get<std::string>(k.value).c_str(), -1, SQLITE_TRANSIENT);
+            ++statements;
+            rc = sqlite3_step(key);
+            sqlite3_reset(key);
+            if (rc != SQLITE_DONE)
+                return fail(rc);
+        }
+    }
+    if (!writer.CollectedLinks().empty()) {
+        sqlite3_stmt* link = Prepare("INSERT INTO links(src, target) VALUES(?, ?)");
+        if (!link)
+            return fail(sqlite3_errcode(sql));
+        for (PtObjectId target : writer.CollectedLinks()) {
+            sqlite3_bind_int64(link, 1, object->oid);
+            sqlite3_bind_int64(link, 2, target);
+            ++statements;
+            rc = sqlite3_step(link);
+            sqlite3_reset(link);
+            if (rc != SQLITE_DONE)
+                return fail(rc);
+        }
+    }
+    if (own && Exec("RELEASE ptstore") != PtOK)
+        return fail(sqlite3_errcode(sql));
+
+    Touch(object->oid);
+    object->stored = true;
+    if (!wasStored)
+        ++generation;
+    return PtOK;
+}
+
+int16 PtBase::DeleteObject(PtObject* object) {
+    if (state != Open)
+        return PtNotOpen;
+    if (object->deleted)
+        return PtObjectDeleted;
+    PtObjectId oid = object->oid;
+    if (object->stored && !object->ClassInfo()->IsMemoryResident()) {
+        bool own = levels.empty();
+        if (own && Exec("SAVEPOINT ptdelete") != PtOK)
+            return CodeOf(sqlite3_errcode(sql));
+        for (const char* text : {"DELETE FROM objects WHERE oid=?", "DELETE FROM keys WHERE oid=?",
+                                 "DELETE FROM links WHERE src=?"}) {
+            sqlite3_stmt* del = Prepare(text);
+            int rc = del ? SQLITE_OK : sqlite3_errcode(sql);
+            if (del) {
+                sqlite3_bind_int64(del, 1, oid);
+                ++statements;
+                rc = sqlite3_step(del);
+                sqlite3_reset(del);
+            }
+            if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+                int16 code = SqlError(rc);
+                if (own) {
+                    Exec("ROLLBACK TO ptdelete");
+                    Exec("RELEASE ptdelete");
+                }
+                return code;
+            }
+        }
+        if (own && Exec("RELEASE ptdelete") != PtOK)
+            return CodeOf(sqlite3_errcode(sql));
+        Touch(oid);
+    }
+    memoryResident.erase(oid);
+    identity.erase(oid);
+    object->deleted = true;
+    object->stored = false;
+    ++generation;
+    if (object->holds == 0 && object->ClassInfo()->IsMemoryResident()) {
+        object->db = nullptr;
+        delete object;
+    } else {
+        deletedAlive[oid] = object;
+    }
+    return PtOK;
+}
+
+void PtBase::ObjectReleased(PtObject* object) {
+    if (object->deleted) {
+        deletedAlive.erase(object->oid);
+        object->db = nullptr;
+        delete object;
+        return;
+    }
+    if (!object->stored) {
+        // Assigned but never stored and no longer held: nothing keeps it.
+        identity.erase(object->oid);
+        object->db = nullptr;
+        delete object;
+    }
+    // Stored objects stay in memory for the next Load.
+}
+
+void PtBase::Forget(PtObject* object) {
+    if (auto it = identity.find(object->oid); it != identity.end() && it->second == object)
+        identity.erase(it);
+    if (auto it = deletedAlive.find(object->oid); it != deletedAlive.end() && it->second == object)
+        deletedAlive.erase(it);
+    memoryResident.erase(object->oid);
+}
+
+int32 PtBase::LinkCount(PtObjectId oid) {
+    if (state != Open || oid >= (PtObjectId(1) << 48))
+        return 0;
+    sqlite3_stmt* stmt = Prepare("SELECT COUNT(*) FROM links WHERE target=?");
+    if (!stmt)
+        return 0;
+    sqlite3_bind_int64(stmt, 1, oid);
+    ++statements;
+    int32 count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return count;
+}
+
+int16 PtBase::Extent(const PtClassInfo* cls, std::vector<PtObjectId>& out) {
+    out.clear();
+    if (state != Open)
+        return PtNotOpen;
+    if (cls->IsMemoryResident()) {
+        for (PtObjectId oid : memoryResident)
+            if (auto it = identity.find(oid); it != identity.end() && it->second->ClassInfo()->DerivesFrom(cls))
+                out.push_back(oid);
+        return PtOK;
+    }
+    sqlite3_stmt* stmt = Prepare("SELECT oid FROM objects WHERE class IN (SELECT value FROM json_each(?)) ORDER BY oid");
+    if (!stmt)
+        return CodeOf(sqlite3_errcode(sql));
+    std::string classes = ClassListJson(cls);
+    sqlite3_bind_text(stmt, 1, classes.c_str(), -1, SQLITE_TRANSIENT);
+    ++statements;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(stmt, 0));
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? PtOK : SqlError(rc);
+}
+
+int16 PtBase::KeyedExtent(const PtClassInfo* cls, const std::vector<std::string>& names,
+                          std::vector<KeyedMember>& out) {
+    out.clear();
+    if (state != Open)
+        return PtNotOpen;
+    if (cls->IsMemoryResident()) {
+        std::vector<PtObjectId> oids;
+        Extent(cls, oids);
+        for (PtObjectId oid : oids) {
+            PtArchive keys;
+            identity[oid]->persist(keys);
+            out.push_back({oid, keys.CollectedKeys()});
+        }
+        return PtOK;
+    }
+    std::vector<PtObjectId> oids;
+    if (int16 code = Extent(cls, oids))
+        return code;
+    out.reserve(oids.size());
+    for (PtObjectId oid : oids)
+        out.push_back({oid, {}});
+    if (names.empty() || oids.empty())
+        return PtOK;
+    // Key values come from the table, names matched against the names asked for: no SQL is made from data.
+    sqlite3_stmt* stmt = Prepare("SELECT k.oid, k.name, k.value FROM keys k JOIN objects o ON o.oid = k.oid"
+                                 " WHERE o.class IN (SELECT value FROM json_each(?)) ORDER BY k.oid");
+    if (!stmt)
+        return CodeOf(sqlite3_errcode(sql));
+    std::string classes = ClassListJson(cls);
+    sqlite3_bind_text(stmt, 1, classes.c_str(), -1, SQLITE_TRANSIENT);
+    ++statements;
+    std::size_t at = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        PtObjectId oid = sqlite3_column_int64(stmt, 0);
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        auto wanted = std::find(names.begin(), names.end(), name ? name : "");
+        if (wanted == names.end())
+            continue;
+        while (at < out.size() && out[at].oid < oid)
+            ++at;
+        if (at == out.size() || out[at].oid != oid)
+            continue;
+        PtKey key{wanted->c_str(), std::int64_t(0)};
+        switch (sqlite3_column_type(stmt, 2)) {
+        case SQLITE_INTEGER: key.value = std::int64_t(sqlite3_column_int64(stmt, 2)); break;
+        case SQLITE_FLOAT: key.value = sqlite3_column_double(stmt, 2); break;
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+            key.value = std::string(text ? text : "");
+        }
+        }
+        out[at].keys.push_back(std::move(key));
+    }
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? PtOK : SqlError(rc);
+}

@@ -1,0 +1,129 @@
+#pragma once
+// A run's object database: objects.dat (SQLite) and objects.idx (format and class dictionary) in one folder.
+
+#include "platform/objdb/PtArchive.h"
+#include "platform/objdb/PtObject.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The schema: which persistent classes a database may hold.
+class PtDictionary {
+public:
+    const std::string& Name() const { return name; }
+    const std::vector<const PtClassInfo*>& Classes() const { return classes; }
+
+private:
+    friend PtDictionary* OpenDictionary(const char*, const char*, int16*);
+    std::string name;
+    std::vector<const PtClassInfo*> classes;
+};
+
+// location must be "LOCAL"; name is the dictionary file. On failure gives nullptr and sets *code.
+PtDictionary* OpenDictionary(const char* location, const char* name, int16* code = nullptr);
+int16 CloseDictionary(PtDictionary* dictionary);
+// Writes the dictionary file of the classes this program registers.
+int16 WriteDictionary(const char* path);
+
+class PtBase;
+// Makes an empty database, and its folder, at path. The schema comes from a dictionary or an open database.
+int16 CreateDatabase(PtDictionary* dictionary, const char* path, int16 flag);
+int16 CreateDatabase(PtBase* schemaSource, const char* path, int16 flag);
+
+class PtBase {
+public:
+    enum State : int16 { Disconnected = 0, Connected = 1, Open = 2 };
+
+    PtBase();
+    ~PtBase();
+    PtBase(const PtBase&) = delete;
+    PtBase& operator=(const PtBase&) = delete;
+
+    int16 ConnectDatabase(const char* location = "LOCAL");
+    int16 DisconnectDatabase();
+    // path is the run's folder; mode 2 opens for reading and writing.
+    int16 OpenDatabase(const char* path, int16 mode, PtDictionary* dictionary);
+    int16 CloseDatabase();
+    State GetState() const { return state; }
+    const std::string& Path() const { return path; }
+    void SetOptionWord(int16 value) { optionWord = value; }
+
+    // Nested: the outermost is a database transaction, inner ones are savepoints. Abort also brings the
+    // in-memory copies that the aborted transaction stored or deleted back to their stored state.
+    int16 BeginTransaction();
+    int16 CommitTransaction();
+    int16 AbortTransaction();
+    int16 TransactionDepth() const { return int16(levels.size()); }
+
+    // Brings the object with identity oid into memory (the one instance for that identity) and holds it.
+    int16 Load(PtObjectId oid, PtObject*& out);
+    // The in-memory instance of oid, if there is one (not held).
+    PtObject* Resident(PtObjectId oid) const;
+    // Reads the stored members of cls with identities first..last that are not in memory yet.
+    int16 Prefetch(const PtClassInfo* cls, PtObjectId first, PtObjectId last);
+    // Links from stored objects to oid.
+    int32 LinkCount(PtObjectId oid);
+
+    // SQL statements run so far.
+    std::uint64_t StatementCount() const { return statements; }
+    // Counts stores and deletes, so all-sets know when to look again.
+    std::uint64_t Generation() const { return generation; }
+    // The detail of the last SQLite failure.
+    const std::string& LastErrorDetail() const { return lastDetail; }
+
+    // Stored members of a class and its subclasses, in identity order.
+    int16 Extent(const PtClassInfo* cls, std::vector<PtObjectId>& out);
+    // The keys of each stored member of the extent, in identity order.
+    struct KeyedMember {
+        PtObjectId oid;
+        std::vector<PtKey> keys;
+    };
+    int16 KeyedExtent(const PtClassInfo* cls, const std::vector<std::string>& names, std::vector<KeyedMember>& out);
+
+private:
+    friend class PtObject;
+    struct Statement;
+    struct Level {
+        std::unordered_set<PtObjectId> touched;
+    };
+
+    int16 Assign(PtObject* object);
+    int16 StoreObject(PtObject* object, std::vector<PtObject*>& storing);
+    int16 DeleteObject(PtObject* object);
+    void ObjectReleased(PtObject* object);
+    void Forget(PtObject* object);
+    int16 ReadInto(PtObject* object, const void* data, int size);
+    int16 Materialize(PtObjectId oid, int classId, const void* data, int size, PtObject*& out);
+    int16 Exec(const char* sql);
+    sqlite3_stmt* Prepare(const char* sql);
+    int16 SqlError(int rc);
+    void Touch(PtObjectId oid);
+    void RestoreTouched(const Level& level);
+    bool ClassInDatabase(const PtClassInfo* cls) const;
+    void FreeCachedObjects();
+
+    State state = Disconnected;
+    std::string path;
+    sqlite3* sql = nullptr;
+    std::map<std::string, sqlite3_stmt*> statementCache;
+    int16 optionWord = 0;
+    std::vector<Level> levels;
+    PtObjectId nextOid = 1;
+    PtObjectId nextMemoryOid = PtObjectId(1) << 48;
+    std::unordered_map<PtObjectId, PtObject*> identity;     // loaded or assigned objects
+    std::unordered_map<PtObjectId, PtObject*> deletedAlive; // deleted objects still held
+    std::set<PtObjectId> memoryResident;                    // stored memory-resident objects
+    std::set<int> knownClassIds;
+    std::uint64_t statements = 0;
+    std::uint64_t generation = 0;
+    std::string lastDetail;
+    std::vector<std::uint8_t> buffer;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Result codes of the object database. 0 is success; -2005 ends a walk and is no error; -2017 comes from
+// loading a member whose object was deleted.
+
+#include "platform/base/WinTypes.h"
+
+inline constexpr int16 PtOK = 0;
+inline constexpr int16 PtNotConnected = -2001;
+inline constexpr int16 PtNotOpen = -2002;
+inline constexpr int16 PtAlreadyOpen = -2003;
+inline constexpr int16 PtFileError = -2004;
+inline constexpr int16 PtEndOfSet = -2005;
+inline constexpr int16 PtNoTransaction = -2006;
+inline constexpr int16 PtBadArgument = -2007;
+inline constexpr int16 PtNotAssigned = -2008;
+inline constexpr int16 PtUnknownClass = -2009;
+inline constexpr int16 PtLinkCountNotZero = -2010;
+inline constexpr int16 PtNotADatabase = -2011;
+inline constexpr int16 PtWrongDictionary = -2012;
+inline constexpr int16 PtDictionaryNotFound = -2013;
+inline constexpr int16 PtExists = -2014;
+inline constexpr int16 PtBadRecord = -2015;
+inline constexpr int16 PtOtherDatabase = -2016;
+inline constexpr int16 PtObjectDeleted = -2017;
+inline constexpr int16 PtNotFound = -2018;
+inline constexpr int16 PtTransactionOpen = -2019;
+// SQLite's primary result code r reaches callers as PtSqliteBase - r.
+inline constexpr int16 PtSqliteBase = -2100;
+
+// The database's own text for a code.
+const char* ErrorText(int code);

@@ -1,0 +1,215 @@
+#include "TestClasses.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+TEST_F(RunDatabase, CreateMakesTheFolderAndItsTwoFiles) {
+    EXPECT_TRUE(fs::is_regular_file(runDir + "/objects.dat"));
+    EXPECT_TRUE(fs::is_regular_file(runDir + "/objects.idx"));
+    EXPECT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtExists);
+}
+
+TEST_F(RunDatabase, StoredFieldsSurviveReopen) {
+    auto* thing = new TThing();
+    thing->name = "B1";
+    thing->count = -3;
+    thing->value = 12.5;
+    thing->matrix[3][0] = 1.25f;
+    ASSERT_EQ(thing->AssignToDatabase(&db), PtOK);
+    ASSERT_EQ(thing->Store(), PtOK); // no transaction open: persists at once
+    PtObjectId oid = thing->ObjectId();
+    thing->Release();
+    Reopen();
+
+    PtObject* loaded = nullptr;
+    ASSERT_EQ(db.Load(oid, loaded), PtOK);
+    auto* t = dynamic_cast<TThing*>(loaded);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->name, "B1");
+    EXPECT_EQ(t->count, -3);
+    EXPECT_EQ(t->value, 12.5);
+    EXPECT_EQ(t->matrix[3][0], 1.25f);
+    EXPECT_EQ(t->activations, 1) << "the activation hook runs when the object is brought in";
+    t->Release();
+}
+
+TEST_F(RunDatabase, OneInstanceThroughTwoPaths) {
+    auto* parent = new TThing();
+    auto* child = new TThing();
+    child->name = "child";
+    parent->children.Append(child);
+    parent->partner.SetTarget(child);
+    ASSERT_EQ(parent->AssignToDatabase(&db), PtOK);
+    ASSERT_EQ(parent->Store(), PtOK);
+    EXPECT_TRUE(child->IsStored()) << "new members are stored with their owner";
+    PtObjectId parentId = parent->ObjectId();
+    parent->Release();
+    child->Release();
+    Reopen();
+
+    PtObject* p = nullptr;
+    ASSERT_EQ(db.Load(parentId, p), PtOK);
+    auto* owner = static_cast<TThing*>(p);
+    TThing* viaSet = nullptr;
+    ASSERT_EQ(owner->children.Get(viaSet, 0, PtFromStart), PtOK);
+    TThing* viaRef = nullptr;
+    ASSERT_EQ(owner->partner.LoadTarget(viaRef), PtOK);
+    PtAllSet<TBase> all(&db);
+    TBase* viaExtent = nullptr;
+    ASSERT_EQ(all.Get(viaExtent, 1, PtFromStart), PtOK);
+    EXPECT_EQ(viaSet, viaRef);
+    EXPECT_EQ(viaSet, viaExtent);
+    EXPECT_STREQ(viaSet->name, "child");
+    EXPECT_EQ(viaSet->activations, 1);
+    all.PutBack(viaExtent);
+    owner->partner.UnloadTarget();
+    owner->children.PutBack(viaSet);
+    owner->Release();
+}
+
+TEST_F(RunDatabase, OnDemandReferences) {
+    PtObjectId a = Make<TThing>("a");
+    PtObjectId b = Make<TThing>("b");
+    PtObject* pa = nullptr;
+    PtObject* pb = nullptr;
+    ASSERT_EQ(db.Load(a, pa), PtOK);
+    ASSERT_EQ(db.Load(b, pb), PtOK);
+    PtOnDemand<TThing> r1, r2;
+    EXPECT_TRUE(r1.SameTarget(r2)) << "two empty references";
+    r1.SetTarget(pa);
+    r2.SetTarget(pa);
+    EXPECT_TRUE(r1.RefersTo(pa));
+    EXPECT_FALSE(r1.RefersTo(pb));
+    EXPECT_TRUE(r1.SameTarget(r2));
+    r2.SetTarget(pb);
+    EXPECT_FALSE(r1.SameTarget(r2));
+    EXPECT_FALSE(r1.IsLoaded());
+    ASSERT_EQ(r1.LoadTarget(), PtOK);
+    EXPECT_EQ(r1.Get(), pa);
+    r1.UnloadTarget();
+    EXPECT_EQ(r1.Get(), nullptr);
+    pb->Release();
+    ASSERT_EQ(r2.DeleteTarget(), PtOK);
+    EXPECT_FALSE(r2.HasTarget());
+    PtObject* gone = nullptr;
+    EXPECT_EQ(db.Load(b, gone), PtObjectDeleted);
+    pa->Release();
+}
+
+TEST_F(RunDatabase, ReleaseOfAnUnstoredObjectIsSafe) {
+    auto* fresh = new TThing();
+    fresh->Release(); // never assigned: freed
+    auto* assigned = new TThing();
+    ASSERT_EQ(assigned->AssignToDatabase(&db), PtOK);
+    PtObjectId oid = assigned->ObjectId();
+    assigned->Release(); // assigned, never stored: freed too
+    PtObject* none = nullptr;
+    EXPECT_EQ(db.Load(oid, none), PtObjectDeleted);
+}
+
+TEST_F(RunDatabase, DeepCopyIsANewObjectWithTheSameFields) {
+    auto* thing = new TThing();
+    thing->name = "orig";
+    thing->value = 3.5;
+    thing->AssignToDatabase(&db);
+    thing->Store();
+    PtObject* copy = PtDeepCopy(*thing);
+    auto* t = dynamic_cast<TThing*>(copy);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->name, "orig");
+    EXPECT_EQ(t->value, 3.5);
+    EXPECT_EQ(t->ObjectId(), 0);
+    EXPECT_EQ(t->DatabaseOf(), nullptr);
+    copy->Release();
+    thing->Release();
+}
+
+namespace {
+
+struct DamagedCase {
+    const char* name;
+    void (*damage)(const std::string& file);
+};
+
+void Truncate(const std::string& file) { fs::resize_file(file, fs::file_size(file) / 3); }
+void Empty(const std::string& file) { std::ofstream(file, std::ios::trunc); }
+void Random(const std::string& file) {
+    std::mt19937 gen(42);
+    std::ofstream out(file, std::ios::trunc | std::ios::binary);
+    for (int i = 0; i < 8192; ++i)
+        out.put(char(gen() & 0xff));
+}
+void Scribble(const std::string& file) {
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(0);
+    for (int i = 0; i < 100; ++i)
+        io.put(char(0xA5));
+}
+
+} // namespace
+
+TEST_F(RunDatabase, DamagedFilesGiveACodeAndTextNeverACrash) {
+    for (int i = 0; i < 300; ++i)
+        Make<TThing>(("object " + std::to_string(i)).c_str());
+    ASSERT_EQ(db.CloseDatabase(), PtOK);
+    std::string good = tmp / "good.dat";
+    fs::copy_file(runDir + "/objects.dat", good);
+
+    const DamagedCase cases[] = {{"truncated", Truncate}, {"empty", Empty}, {"random", Random}, {"scribbled", Scribble}};
+    for (const auto& c : cases) {
+        fs::copy_file(good, runDir + "/objects.dat", fs::copy_options::overwrite_existing);
+        c.damage(runDir + "/objects.dat");
+        int16 code = db.OpenDatabase(runDir.c_str(), 2, dictionary);
+        if (code == PtOK) {
+            // The damage may only show when the objects are read.
+            PtAllSet<TBase> all(&db);
+            int32 n = all.Count();
+            int16 walk = all.Seek(0, PtFromStart);
+            while (walk == PtOK) {
+                PtObject* o = nullptr;
+                code = all.GetObject(o, 0, PtFromCurrent);
+                if (o)
+                    all.PutBack(o);
+                if (code != PtOK)
+                    break;
+                walk = all.Seek(1, PtFromCurrent);
+            }
+            if (code == PtOK && n == 300)
+                code = walk == PtEndOfSet ? PtOK : walk;
+            db.CloseDatabase();
+        }
+        EXPECT_NE(code, PtOK) << c.name;
+        EXPECT_STRNE(ErrorText(code), "Unknown database error.") << c.name << " " << code;
+    }
+}
+
+TEST_F(RunDatabase, MissingOrForeignIndexIsRefused) {
+    ASSERT_EQ(db.CloseDatabase(), PtOK);
+    fs::remove(runDir + "/objects.idx");
+    EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtFileError);
+    std::ofstream(runDir + "/objects.idx") << "KOLMQAR-OBJECTS 1\n9002 SomethingElse 0\n";
+    EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtWrongDictionary);
+    EXPECT_EQ(db.OpenDatabase((tmp / "nowhere").c_str(), 2, dictionary), PtFileError);
+}
+
+TEST(Dictionary, MissingFileOrLocationIsAnError) {
+    int16 code = 0;
+    EXPECT_EQ(OpenDictionary("LOCAL", "/nonexistent/qar.dic", &code), nullptr);
+    EXPECT_EQ(code, PtDictionaryNotFound);
+    EXPECT_EQ(OpenDictionary("REMOTE", "x", &code), nullptr);
+    EXPECT_EQ(code, PtBadArgument);
+    EXPECT_EQ(OpenDictionary("LOCAL", "", &code), nullptr);
+}
+
+TEST(Database, StateFollowsConnectOpenClose) {
+    PtBase db;
+    EXPECT_EQ(db.GetState(), PtBase::Disconnected);
+    EXPECT_EQ(db.BeginTransaction(), PtNotOpen);
+    EXPECT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
+    EXPECT_EQ(db.GetState(), PtBase::Connected);
+    EXPECT_EQ(db.DisconnectDatabase(), PtOK);
+    EXPECT_EQ(db.GetState(), PtBase::Disconnected);
+}

@@ -1,0 +1,100 @@
+#include "TestClasses.h"
+
+namespace {
+TThing* LoadThing(PtBase& db, PtObjectId oid) {
+    PtObject* o = nullptr;
+    EXPECT_EQ(db.Load(oid, o), PtOK);
+    return dynamic_cast<TThing*>(o);
+}
+} // namespace
+
+TEST_F(RunDatabase, DepthCountsOpenTransactions) {
+    EXPECT_EQ(db.TransactionDepth(), 0);
+    EXPECT_EQ(db.CommitTransaction(), PtNoTransaction);
+    EXPECT_EQ(db.AbortTransaction(), PtNoTransaction);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    EXPECT_EQ(db.TransactionDepth(), 2);
+    ASSERT_EQ(db.CommitTransaction(), PtOK);
+    EXPECT_EQ(db.TransactionDepth(), 1);
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    EXPECT_EQ(db.TransactionDepth(), 0);
+}
+
+TEST_F(RunDatabase, CommitAtDepthOneAndTwoPersists) {
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    PtObjectId a = Make<TThing>("outer");
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    PtObjectId b = Make<TThing>("inner");
+    ASSERT_EQ(db.CommitTransaction(), PtOK);
+    ASSERT_EQ(db.CommitTransaction(), PtOK);
+    Reopen();
+    PtAllSet<TThing> all(&db);
+    EXPECT_EQ(all.Count(), 2);
+    TThing* t = LoadThing(db, a);
+    EXPECT_STREQ(t->name, "outer");
+    t->Release();
+    t = LoadThing(db, b);
+    EXPECT_STREQ(t->name, "inner");
+    t->Release();
+}
+
+TEST_F(RunDatabase, AbortAtDepthTwoRestoresInMemoryCopies) {
+    PtObjectId a = Make<TThing>("before", 1);
+    TThing* t = LoadThing(db, a);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    t->count = 2;
+    ASSERT_EQ(t->Store(), PtOK);
+    ASSERT_EQ(db.BeginTransaction(), PtOK); // an edit inside the long transaction
+    t->name = "during";
+    t->count = 3;
+    ASSERT_EQ(t->Store(), PtOK);
+    PtObjectId made = Make<TThing>("made in edit");
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    EXPECT_STREQ(t->name, "before") << "back to what the outer transaction stored";
+    EXPECT_EQ(t->count, 2);
+    PtAllSet<TThing> all(&db);
+    EXPECT_EQ(all.Count(), 1);
+    PtObject* none = nullptr;
+    EXPECT_EQ(db.Load(made, none), PtObjectDeleted);
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    EXPECT_EQ(t->count, 1);
+    t->Release();
+}
+
+TEST_F(RunDatabase, AbortAtDepthOneBringsBackDeletedObjects) {
+    PtObjectId a = Make<TThing>("keep");
+    TThing* t = LoadThing(db, a);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    ASSERT_EQ(t->Delete(), PtOK);
+    PtAllSet<TThing> all(&db);
+    EXPECT_EQ(all.Count(), 0);
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    EXPECT_EQ(all.Count(), 1);
+    EXPECT_FALSE(t->IsDeleted());
+    TThing* again = LoadThing(db, a);
+    EXPECT_EQ(again, t) << "the same instance again";
+    again->Release();
+    t->Release();
+}
+
+TEST_F(RunDatabase, CloseWithAnOpenTransactionCommitsNothing) {
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    Make<TThing>("uncommitted");
+    Reopen();
+    PtAllSet<TThing> all(&db);
+    EXPECT_EQ(all.Count(), 0);
+    EXPECT_EQ(db.TransactionDepth(), 0);
+}
+
+TEST_F(RunDatabase, StoreWithoutTransactionIsAtomicAndImmediate) {
+    PtObjectId a = Make<TThing>("solo");
+    // A second connection sees it at once.
+    PtBase other;
+    other.ConnectDatabase("LOCAL");
+    ASSERT_EQ(other.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+    PtObject* seen = nullptr;
+    ASSERT_EQ(other.Load(a, seen), PtOK);
+    seen->Release();
+    other.CloseDatabase();
+}
