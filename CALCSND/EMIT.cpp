@@ -208,8 +208,7 @@ void LoadUserDefinedVehicleSlots(std::span<const FEmissionElementValues> element
         if (!IsUserVehicleType(element.vehicleType))
             continue;
         FUserDefinedVehicleSlot& slot = gUserVehicles[element.vehicleType - 5];
-        if (IsStandardVehicleType(element.similarType))
-            slot.defined = 1;
+        slot.defined = IsStandardVehicleType(element.similarType) ? 1 : 0;
         slot.baseType = element.similarType;
         slot.A = element.slope;
         slot.B = element.referenceLevel;
@@ -230,7 +229,6 @@ bool VehicleEmissionRows(int16 type, int16 pavement, int16 mode, FVehicleEmissio
         rows.baseType = type;
     } else if (IsUserVehicleType(type)) {
         const FUserDefinedVehicleSlot& slot = gUserVehicles[type - 5];
-        // A defined slot always has a standard base type; the second test keeps the tables in range.
         if (!slot.defined || !IsStandardVehicleType(slot.baseType))
             return false;
         rows.level = {slot.A, slot.B, slot.C};
@@ -292,6 +290,10 @@ const char* EmissionStatusText(int16 status) {
     default:
         return "";
     }
+}
+
+double EmissionScale(double volume, double sharePercent, double speed) {
+    return volume * (sharePercent / 100.0) / speed * 0.0296;
 }
 
 int16 SubSourceBandEnergies(const FVehicleEmissionRows& rows, double speed, double scale, bool stackType,

@@ -108,7 +108,11 @@ int16 CheckEmissionLevel(double level);
 // The failed condition of a status: "Lemis > -300.0" or "Lemis < 300.0"; empty for emitOK.
 const char* EmissionStatusText(int16 status);
 
-// Per-band energies of one vehicle type for the scale K = volume x share / speed x 0.0296: the band's
+// K = volume x (share / 100) / speed x 0.0296, the scale of a vehicle type's band energies for its hourly
+// volume, the share (percent) of it that the energies stand for, and its speed (mph).
+double EmissionScale(double volume, double sharePercent, double speed);
+
+// Per-band energies of one vehicle type for the scale K (EmissionScale): the band's
 // emission 10^(Lb/10) K split into the lower sub-source (tire weights) and the upper one (stack weights
 // for a stack type, else engine weights). Returns emitOK, or the status of the first band whose level is
 // out of range (the arrays are then incomplete and must not be used).

@@ -308,6 +308,11 @@ TEST(EmissionFormulas, SpectrumAndSubSourceSplitOfAutosAtFullThrottle) {
     }
 }
 
+TEST(EmissionFormulas, ScaleOfTheBandEnergies) {
+    EXPECT_DOUBLE_EQ(1000.0 * 0.4 / 60.0 * 0.0296, EmissionScale(1000.0, 40.0, 60.0));
+    EXPECT_EQ(0.0, EmissionScale(1000.0, 0.0, 60.0));
+}
+
 TEST(EmissionFormulas, LevelsOutsideTheRangeAreReportedNotFatal) {
     EXPECT_EQ(emitOK, CheckEmissionLevel(0.0));
     EXPECT_EQ(emitOK, CheckEmissionLevel(299.9));
@@ -394,6 +399,13 @@ TEST_F(UserVehicles, SlotsFollowTheirElements) {
     EXPECT_EQ(StandardSubSourceSplit(vtMediumTrucks, emFullThrottle), rows.split);
     EXPECT_FALSE(VehicleEmissionRows(6, pavAverage, emCruise, rows));
     EXPECT_FALSE(VehicleEmissionRows(7, pavAverage, emCruise, rows));
+
+    // A later element of the same type without a standard base type leaves the slot undefined.
+    const std::vector<FEmissionElementValues> twice = {{5, vtAutos, 1.0f, 2.0f, 3.0f},
+                                                       {5, 12, 1.0f, 2.0f, 3.0f}};
+    LoadUserDefinedVehicleSlots(twice);
+    EXPECT_EQ(0, UserDefinedVehicleSlot(5)->defined);
+    EXPECT_FALSE(VehicleEmissionRows(5, pavAverage, emCruise, rows));
 
     // A second load starts from undefined slots.
     LoadUserDefinedVehicleSlots({});
