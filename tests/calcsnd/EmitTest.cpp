@@ -472,6 +472,30 @@ TEST_F(UserVehicles, FreeEnergyAtReferenceWithControlAndUpgradeOverrides) {
     EXPECT_NEAR(52.294799752, AverageSegmentSpeed(trucks, segment.grade, segment.length3D, 55.0f), 1e-4);
 }
 
+TEST_F(UserVehicles, FlowWithoutVolumeRecordsNothingForTheOverrides) {
+    FTrafficOverrideValues override;
+    override.controlMask = 1 << vtAutos;
+    override.overrides = {{vtAutos, 0.0f, 0}, {vtAutos, 10.0f, 1}, {vtAutos, 10.0f, 2}};
+    FSegmentEmissionValues segment;
+    segment.vehiclesAffected = 50;
+    segment.length3D = 300.0f;
+    segment.trafficOverride = &override;
+    const std::vector<FVehicleFlowValues> flows = {Flow(vtAutos, 0, 60.0f), Flow(vtAutos, 1000, 60.0f)};
+    float energy = -1.0f;
+    ASSERT_EQ(emitOK, FreeEnergyAtReference(flows, {}, ndLAeq1hVolumes, segment, energy));
+    EXPECT_EQ(0.0f, energy);
+
+    // With volume, an override of any kind but 0 and 1 adds nothing.
+    const FVehicleFlowValues autos = Flow(vtAutos, 1000, 60.0f);
+    float withKinds = 0.0f;
+    ASSERT_EQ(emitOK, FreeEnergyAtReference({&autos, 1}, {}, ndLAeq1hVolumes, segment, withKinds));
+    override.overrides.pop_back();
+    float withoutKind2 = 0.0f;
+    ASSERT_EQ(emitOK, FreeEnergyAtReference({&autos, 1}, {}, ndLAeq1hVolumes, segment, withoutKind2));
+    EXPECT_GT(withKinds, 0.0f);
+    EXPECT_EQ(withoutKind2, withKinds);
+}
+
 TEST_F(UserVehicles, EmissionLevelOutOfRangeGivesAStatus) {
     const std::vector<FEmissionElementValues> elements = {{6, vtAutos, 0.0f, 0.0f, 400.0f},
                                                           {7, vtAutos, 0.0f, -1000.0f, -1000.0f}};
