@@ -134,8 +134,8 @@ def split(lmnpq, f):
 def rows(t, p, mode):
     name = TYPES[t]
     abc = COEF[(name, PAVEMENTS[p])][mode]
-    spec = SPECTRAL[SPECTRAL_USE[(name, PAVEMENTS[p])][mode]]
-    return abc, spec, SPLIT[name][mode]
+    spectrum = SPECTRAL[SPECTRAL_USE[(name, PAVEMENTS[p])][mode]]
+    return abc, spectrum, SPLIT[name][mode]
 
 
 def accel(t, g, d, c):
@@ -175,33 +175,33 @@ def main():
     for t in range(5):
         for p in range(4):
             for mode in range(2):
-                abc, spec, _ = rows(t, p, mode)
+                abc, spectrum, _ = rows(t, p, mode)
                 for s in (30.0, 50.0, 70.0):
                     print('    {%d, %d, %d, %.1f, %.12f, %.12f},' % (t, p, mode, s, level(abc, s),
-                                                                     spectral(spec, s, 1000.0)))
+                                                                     spectral(spectrum, s, 1000.0)))
 
     print('// Autos, Average pavement, 60 mph:', '%.12f' % level(COEF[('Autos', 'Average')][0], 60.0))
 
     print('// Heavy trucks, Average, cruise, 50 mph, scale 1: band level, lower, upper (stack weights)')
-    abc, spec, spl = rows(2, 0, 0)
+    abc, spectrum, spl = rows(2, 0, 0)
     for i, (f, wl, we, ws) in enumerate(BANDS):
-        lb = level(abc, 50.0) + spectral(spec, 50.0, f)
+        lb = level(abc, 50.0) + spectral(spectrum, 50.0, f)
         e = 10.0 ** (lb / 10.0)
         g = 1.0 / (split(spl, f) + 1.0)
         print('    {%.12f, %.12e, %.12e},' % (lb, wl * e * g, ws * e * (1.0 - g)))
 
     print('// Autos, DGAC, full throttle, 45 mph, scale 2: lower, upper (engine weights)')
-    abc, spec, spl = rows(0, 1, 1)
+    abc, spectrum, spl = rows(0, 1, 1)
     for i, (f, wl, we, ws) in enumerate(BANDS):
-        lb = level(abc, 45.0) + spectral(spec, 45.0, f)
+        lb = level(abc, 45.0) + spectral(spectrum, 45.0, f)
         e = 10.0 ** (lb / 10.0) * 2.0
         g = 1.0 / (split(spl, f) + 1.0)
         print('    {%.12e, %.12e},' % (wl * e * g, we * e * (1.0 - g)))
 
     # Free-field energy at 1000 Hz of a segment 0,0,0 - 400,300,20 (4 % grade), Average pavement.
     def term(t, p, mode, vc, s):
-        abc, spec, _ = rows(t, p, mode)
-        return vc / s * 0.0296 * 10.0 ** ((level(abc, s) + spectral(spec, s, 1000.0)) / 10.0)
+        abc, spectrum, _ = rows(t, p, mode)
+        return vc / s * 0.0296 * 10.0 ** ((level(abc, s) + spectral(spectrum, s, 1000.0)) / 10.0)
 
     plain = term(0, 0, 0, 1000.0, 60.0) + term(2, 0, 0, 100.0, 55.0)
     print('// Free energy, autos 1000 @ 60 + heavy trucks 100 @ 55, no override: %.9e' % plain)
@@ -216,9 +216,9 @@ def main():
                                                                                    s_trucks))
     # User vehicle slot 5 based on medium trucks with its own A, B, C; Ldn descriptor, OGAC pavement.
     abc = (30.0, 25.0, 65.0)
-    _, spec, _ = rows(1, 2, 0)
+    _, spectrum, _ = rows(1, 2, 0)
     v = (60 + 10 * 10) * 12000 / 2400
-    e = v / 50.0 * 0.0296 * 10.0 ** ((level(abc, 50.0) + spectral(spec, 50.0, 1000.0)) / 10.0)
+    e = v / 50.0 * 0.0296 * 10.0 ** ((level(abc, 50.0) + spectral(spectrum, 50.0, 1000.0)) / 10.0)
     print('// Free energy, user vehicle on medium trucks, Ldn 60/10 of 12000 @ 50 on OGAC: %.9e' % e)
 
     # Geometry factor.
