@@ -34,8 +34,8 @@ void ReportDBWarning(HWND owner, unsigned messageId, int code, const char* sourc
         std::snprintf(text, sizeof text, "%s (%d, %d) at line: %d of %s.\n %s", caption, int(messageId), code,
                       line, sourceFile ? sourceFile : "", message.Load(messageId));
     } else {
-        std::snprintf(text, sizeof text, "%s (%d, %d) at line: %d of %s.\n", caption, int(messageId), code, line,
-                      sourceFile ? sourceFile : "");
+        std::snprintf(text, sizeof text, "%s (%d, %d) at line: %d of %s.\n", caption, int(messageId), code,
+                      line, sourceFile ? sourceFile : "");
     }
     MessageBox(owner, text, caption, MB_OK | MB_ICONHAND);
 }

@@ -31,8 +31,8 @@ FAssertionAction SetAssertionAction(FAssertionAction next) {
 
 void ReportAssertionFailure(const char* expression, const char* file, int line) {
     char text[512];
-    std::snprintf(text, sizeof text, "Assertion failed: %s, file %s, line %d", expression, ShortFileName(file),
-                  line);
+    std::snprintf(text, sizeof text, "Assertion failed: %s, file %s, line %d", expression,
+                  ShortFileName(file), line);
     MessageBox(nullptr, text, "KOLM QAR", MB_OK | MB_ICONHAND | MB_TASKMODAL);
     if (action)
         action(text);

@@ -14,14 +14,22 @@ TrapState trap;
 
 int SubcodeOf(int siCode) {
     switch (siCode) {
-    case FPE_INTOVF: return 126;
-    case FPE_INTDIV: return 127;
-    case FPE_FLTINV: return 129;
-    case FPE_FLTDIV: return 131;
-    case FPE_FLTOVF: return 132;
-    case FPE_FLTUND: return 133;
-    case FPE_FLTRES: return 134;
-    default: return 0;
+    case FPE_INTOVF:
+        return 126;
+    case FPE_INTDIV:
+        return 127;
+    case FPE_FLTINV:
+        return 129;
+    case FPE_FLTDIV:
+        return 131;
+    case FPE_FLTOVF:
+        return 132;
+    case FPE_FLTUND:
+        return 133;
+    case FPE_FLTRES:
+        return 134;
+    default:
+        return 0;
     }
 }
 
@@ -44,20 +52,32 @@ void InstallAction(struct sigaction* previous) {
 
 const char* FloatingPointExceptionName(int subcode) {
     switch (subcode) {
-    case 126: return "Integer overflow";
-    case 127: return "Integer divide by zero";
-    case 129: return "Floating Point: Invalid";
-    case 131: return "Floating Point: Division by zero";
-    case 132: return "Floating Point: Numeric overflow";
-    case 133: return "Floating Point: Numeric underflow";
-    case 134: return "Floating Point: Inexact precision";
-    case 135: return "Floating Point: Stack overflow";
-    case 140: return "Floating Point: Application execution";
-    default: return "Floating Point exception";
+    case 126:
+        return "Integer overflow";
+    case 127:
+        return "Integer divide by zero";
+    case 129:
+        return "Floating Point: Invalid";
+    case 131:
+        return "Floating Point: Division by zero";
+    case 132:
+        return "Floating Point: Numeric overflow";
+    case 133:
+        return "Floating Point: Numeric underflow";
+    case 134:
+        return "Floating Point: Inexact precision";
+    case 135:
+        return "Floating Point: Stack overflow";
+    case 140:
+        return "Floating Point: Application execution";
+    default:
+        return "Floating Point exception";
     }
 }
 
-const char* FFloatingPointException::Name() const { return FloatingPointExceptionName(subcode); }
+const char* FFloatingPointException::Name() const {
+    return FloatingPointExceptionName(subcode);
+}
 
 int FFloatExceptionHandler::Install() {
     if (trap.installed)
@@ -80,7 +100,9 @@ void FFloatExceptionHandler::Remove() {
     trap.owner = nullptr;
 }
 
-bool FFloatExceptionHandler::IsInstalled() { return trap.installed; }
+bool FFloatExceptionHandler::IsInstalled() {
+    return trap.installed;
+}
 
 void FFloatExceptionHandler::Handler(int signal, int subcode) {
     if (trap.installed) {
@@ -93,7 +115,9 @@ void FFloatExceptionHandler::Handler(int signal, int subcode) {
         throw FFloatingPointException{QAR_SIGFPE, int16(subcode)};
 }
 
-void FFloatExceptionHandler::ClearFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+void FFloatExceptionHandler::ClearFlags() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 void FFloatExceptionHandler::CheckFlags() {
     int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);

@@ -7,7 +7,8 @@ namespace {
 class StderrMessageBox final : public IMessageBoxService {
 public:
     int Show(HWND, std::string_view text, std::string_view caption, unsigned style) override {
-        std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+        std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()),
+                     text.data());
         return DefaultButtonOf(style);
     }
 };
@@ -17,7 +18,9 @@ IMessageBoxService* current = &stderrService;
 
 } // namespace
 
-IMessageBoxService& MessageBoxService() { return *current; }
+IMessageBoxService& MessageBoxService() {
+    return *current;
+}
 
 IMessageBoxService* SetMessageBoxService(IMessageBoxService* service) {
     IMessageBoxService* previous = current == &stderrService ? nullptr : current;
@@ -27,12 +30,12 @@ IMessageBoxService* SetMessageBoxService(IMessageBoxService* service) {
 
 int DefaultButtonOf(unsigned style) {
     static constexpr int buttons[][3] = {
-        {IDOK, IDOK, IDOK},             // MB_OK
-        {IDOK, IDCANCEL, IDCANCEL},     // MB_OKCANCEL
-        {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
-        {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
-        {IDYES, IDNO, IDNO},            // MB_YESNO
-        {IDRETRY, IDCANCEL, IDCANCEL},  // MB_RETRYCANCEL
+        {IDOK, IDOK, IDOK},            // MB_OK
+        {IDOK, IDCANCEL, IDCANCEL},    // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
+        {IDYES, IDNO, IDNO},           // MB_YESNO
+        {IDRETRY, IDCANCEL, IDCANCEL}, // MB_RETRYCANCEL
     };
     unsigned type = style & MB_TYPEMASK;
     if (type > 5)

@@ -27,4 +27,6 @@ int DefaultButtonOf(unsigned style);
 inline int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsigned style) {
     return MessageBoxService().Show(owner, text, caption, style);
 }
-inline void MessageBeep(unsigned type) { MessageBoxService().Beep(type); }
+inline void MessageBeep(unsigned type) {
+    MessageBoxService().Beep(type);
+}

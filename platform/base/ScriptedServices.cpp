@@ -1,7 +1,9 @@
 #include "platform/base/ScriptedServices.h"
 
 ScriptedMessageBox::ScriptedMessageBox() : previous(SetMessageBoxService(this)) {}
-ScriptedMessageBox::~ScriptedMessageBox() { SetMessageBoxService(previous); }
+ScriptedMessageBox::~ScriptedMessageBox() {
+    SetMessageBoxService(previous);
+}
 
 int ScriptedMessageBox::Show(HWND owner, std::string_view text, std::string_view caption, unsigned style) {
     int answer = DefaultButtonOf(style);
@@ -14,7 +16,9 @@ int ScriptedMessageBox::Show(HWND owner, std::string_view text, std::string_view
 }
 
 ScriptedWaitCursor::ScriptedWaitCursor() : previous(SetWaitCursorService(this)) {}
-ScriptedWaitCursor::~ScriptedWaitCursor() { SetWaitCursorService(previous); }
+ScriptedWaitCursor::~ScriptedWaitCursor() {
+    SetWaitCursorService(previous);
+}
 
 void ScriptedWaitCursor::Push() {
     ++pushes;

@@ -1,5 +1,6 @@
 #pragma once
-// Doubles of the user-facing services for headless tests: they record what was shown and answer from a script.
+// Doubles of the user-facing services for headless tests: they record what was shown and answer from a
+// script.
 
 #include "platform/base/MessageBox.h"
 #include "platform/base/WaitCursor.h"

@@ -21,10 +21,18 @@ std::string Unescape(std::string_view s, std::size_t lineNo) {
         if (++i == s.size())
             throw std::runtime_error("string table line " + std::to_string(lineNo) + ": trailing backslash");
         switch (s[i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
         default:
             throw std::runtime_error("string table line " + std::to_string(lineNo) + ": unknown escape");
         }
@@ -48,9 +56,11 @@ FStringTable FStringTable::Parse(std::string_view tsv) {
             continue;
         std::size_t tab = line.find('\t');
         unsigned id = 0;
-        auto [ptr, ec] = std::from_chars(line.data(), line.data() + (tab == std::string_view::npos ? line.size() : tab), id);
+        auto [ptr, ec] = std::from_chars(
+            line.data(), line.data() + (tab == std::string_view::npos ? line.size() : tab), id);
         if (tab == std::string_view::npos || ec != std::errc() || ptr != line.data() + tab)
-            throw std::runtime_error("string table line " + std::to_string(lineNo) + ": expected id<TAB>text");
+            throw std::runtime_error("string table line " + std::to_string(lineNo) +
+                                     ": expected id<TAB>text");
         std::string text = Unescape(line.substr(tab + 1), lineNo);
         auto [it, inserted] = table.texts.emplace(id, text);
         if (!inserted && it->second != text)

@@ -10,7 +10,9 @@ NoWaitCursor noCursor;
 IWaitCursorService* current = &noCursor;
 } // namespace
 
-IWaitCursorService& WaitCursorService() { return *current; }
+IWaitCursorService& WaitCursorService() {
+    return *current;
+}
 
 IWaitCursorService* SetWaitCursorService(IWaitCursorService* service) {
     IWaitCursorService* previous = current == &noCursor ? nullptr : current;

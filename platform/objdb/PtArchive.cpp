@@ -3,7 +3,9 @@
 #include "platform/objdb/PtBase.h"
 #include "platform/objdb/PtSet.h"
 
-PtArchive::PtArchive(std::vector<std::uint8_t>& buffer) : mode(Writing), out(&buffer) { buffer.clear(); }
+PtArchive::PtArchive(std::vector<std::uint8_t>& buffer) : mode(Writing), out(&buffer) {
+    buffer.clear();
+}
 
 PtArchive::PtArchive(const std::uint8_t* data, std::size_t n, PtBase* database)
     : mode(Reading), in(data), size(n), db(database) {}
@@ -47,7 +49,9 @@ void PtArchive::FieldOf(std::string& s) {
     }
 }
 
-void PtArchive::Key(const char* name, PtString& value) { Key(name, value.str()); }
+void PtArchive::Key(const char* name, PtString& value) {
+    Key(name, value.str());
+}
 
 void PtArchive::Key(const char* name, std::string& value) {
     FieldOf(value);

@@ -103,7 +103,9 @@ private:
     void FieldOf(PtSetBase& set);
     void FieldOf(PtOnDemandBase& ref);
     // Embedded records list their own fields.
-    template <class T> auto FieldOf(T& record) -> decltype(record.persist(*this), void()) { record.persist(*this); }
+    template <class T> auto FieldOf(T& record) -> decltype(record.persist(*this), void()) {
+        record.persist(*this);
+    }
 
     Mode mode;
     std::vector<std::uint8_t>* out = nullptr;

@@ -20,14 +20,15 @@ constexpr const char* kFormat = "1";
 constexpr const char* kDataFile = "objects.dat";
 constexpr const char* kIndexFile = "objects.idx";
 
-const char* kSchema = "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                      "CREATE TABLE objects(oid INTEGER PRIMARY KEY, class INTEGER NOT NULL, payload BLOB NOT NULL);"
-                      "CREATE INDEX objects_class ON objects(class, oid);"
-                      "CREATE TABLE keys(oid INTEGER NOT NULL, name TEXT NOT NULL, value,"
-                      " PRIMARY KEY(oid, name)) WITHOUT ROWID;"
-                      "CREATE TABLE links(src INTEGER NOT NULL, target INTEGER NOT NULL);"
-                      "CREATE INDEX links_src ON links(src);"
-                      "CREATE INDEX links_target ON links(target);";
+const char* kSchema =
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE objects(oid INTEGER PRIMARY KEY, class INTEGER NOT NULL, payload BLOB NOT NULL);"
+    "CREATE INDEX objects_class ON objects(class, oid);"
+    "CREATE TABLE keys(oid INTEGER NOT NULL, name TEXT NOT NULL, value,"
+    " PRIMARY KEY(oid, name)) WITHOUT ROWID;"
+    "CREATE TABLE links(src INTEGER NOT NULL, target INTEGER NOT NULL);"
+    "CREATE INDEX links_src ON links(src);"
+    "CREATE INDEX links_target ON links(target);";
 
 struct ClassLine {
     int id;
@@ -55,7 +56,8 @@ int16 ReadClassFile(const fs::path& file, const char* header, std::vector<ClassL
     return PtOK;
 }
 
-int16 WriteClassFile(const fs::path& file, const char* header, const std::vector<const PtClassInfo*>& classes) {
+int16 WriteClassFile(const fs::path& file, const char* header,
+                     const std::vector<const PtClassInfo*>& classes) {
     fs::path temp = file;
     temp += ".tmp";
     {
@@ -149,7 +151,8 @@ int16 CreateAt(const char* path, const std::vector<const PtClassInfo*>& classes)
     if (ec)
         return PtFileError;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2((dir / kDataFile).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2((dir / kDataFile).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
@@ -774,11 +777,13 @@ int16 PtBase::Extent(const PtClassInfo* cls, std::vector<PtObjectId>& out) {
         return PtNotOpen;
     if (cls->IsMemoryResident()) {
         for (PtObjectId oid : memoryResident)
-            if (auto it = identity.find(oid); it != identity.end() && it->second->ClassInfo()->DerivesFrom(cls))
+            if (auto it = identity.find(oid);
+                it != identity.end() && it->second->ClassInfo()->DerivesFrom(cls))
                 out.push_back(oid);
         return PtOK;
     }
-    sqlite3_stmt* stmt = Prepare("SELECT oid FROM objects WHERE class IN (SELECT value FROM json_each(?)) ORDER BY oid");
+    sqlite3_stmt* stmt =
+        Prepare("SELECT oid FROM objects WHERE class IN (SELECT value FROM json_each(?)) ORDER BY oid");
     if (!stmt)
         return CodeOf(sqlite3_errcode(sql));
     std::string classes = ClassListJson(cls);
@@ -836,8 +841,12 @@ int16 PtBase::KeyedExtent(const PtClassInfo* cls, const std::vector<std::string>
             continue;
         PtKey key{wanted->c_str(), std::int64_t(0)};
         switch (sqlite3_column_type(stmt, 2)) {
-        case SQLITE_INTEGER: key.value = std::int64_t(sqlite3_column_int64(stmt, 2)); break;
-        case SQLITE_FLOAT: key.value = sqlite3_column_double(stmt, 2); break;
+        case SQLITE_INTEGER:
+            key.value = std::int64_t(sqlite3_column_int64(stmt, 2));
+            break;
+        case SQLITE_FLOAT:
+            key.value = sqlite3_column_double(stmt, 2);
+            break;
         default: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
             key.value = std::string(text ? text : "");

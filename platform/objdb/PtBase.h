@@ -86,7 +86,8 @@ public:
         PtObjectId oid;
         std::vector<PtKey> keys;
     };
-    int16 KeyedExtent(const PtClassInfo* cls, const std::vector<std::string>& names, std::vector<KeyedMember>& out);
+    int16 KeyedExtent(const PtClassInfo* cls, const std::vector<std::string>& names,
+                      std::vector<KeyedMember>& out);
 
 private:
     friend class PtObject;

@@ -4,27 +4,48 @@
 
 const char* ErrorText(int code) {
     switch (code) {
-    case PtOK: return "No error.";
-    case PtNotConnected: return "The database is not connected.";
-    case PtNotOpen: return "The database is not open.";
-    case PtAlreadyOpen: return "The database is already open.";
-    case PtFileError: return "The database files cannot be read or written.";
-    case PtEndOfSet: return "End of set.";
-    case PtNoTransaction: return "No transaction is open.";
-    case PtBadArgument: return "Invalid argument.";
-    case PtNotAssigned: return "The object is not assigned to a database.";
-    case PtUnknownClass: return "The database holds an object of a class this program does not know.";
-    case PtLinkCountNotZero: return "The object was deleted while links to it remain.";
-    case PtNotADatabase: return "The file is not a run database or it is damaged.";
-    case PtWrongDictionary: return "The database was made with a different dictionary.";
-    case PtDictionaryNotFound: return "The dictionary cannot be found or read.";
-    case PtExists: return "A database already exists at that place.";
-    case PtBadRecord: return "A stored object is damaged and cannot be read.";
-    case PtOtherDatabase: return "The object belongs to another database.";
-    case PtObjectDeleted: return "The object has been deleted.";
-    case PtNotFound: return "The object cannot be found.";
-    case PtTransactionOpen: return "A transaction is still open.";
-    default: break;
+    case PtOK:
+        return "No error.";
+    case PtNotConnected:
+        return "The database is not connected.";
+    case PtNotOpen:
+        return "The database is not open.";
+    case PtAlreadyOpen:
+        return "The database is already open.";
+    case PtFileError:
+        return "The database files cannot be read or written.";
+    case PtEndOfSet:
+        return "End of set.";
+    case PtNoTransaction:
+        return "No transaction is open.";
+    case PtBadArgument:
+        return "Invalid argument.";
+    case PtNotAssigned:
+        return "The object is not assigned to a database.";
+    case PtUnknownClass:
+        return "The database holds an object of a class this program does not know.";
+    case PtLinkCountNotZero:
+        return "The object was deleted while links to it remain.";
+    case PtNotADatabase:
+        return "The file is not a run database or it is damaged.";
+    case PtWrongDictionary:
+        return "The database was made with a different dictionary.";
+    case PtDictionaryNotFound:
+        return "The dictionary cannot be found or read.";
+    case PtExists:
+        return "A database already exists at that place.";
+    case PtBadRecord:
+        return "A stored object is damaged and cannot be read.";
+    case PtOtherDatabase:
+        return "The object belongs to another database.";
+    case PtObjectDeleted:
+        return "The object has been deleted.";
+    case PtNotFound:
+        return "The object cannot be found.";
+    case PtTransactionOpen:
+        return "A transaction is still open.";
+    default:
+        break;
     }
     if (code <= PtSqliteBase && code > PtSqliteBase - 256)
         return sqlite3_errstr(PtSqliteBase - code);

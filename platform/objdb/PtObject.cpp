@@ -66,7 +66,9 @@ int16 InitDatabaseLibrary(std::initializer_list<const PtClassInfo*> classes) {
     return PtOK;
 }
 
-int16 ExitDatabaseLibrary() { return PtOK; }
+int16 ExitDatabaseLibrary() {
+    return PtOK;
+}
 
 PtObject::~PtObject() {
     if (db)

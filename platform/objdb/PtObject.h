@@ -53,9 +53,12 @@ struct PtAutoRegister {
 #define PT_DECLARE_CLASS(Cls)                                                                                \
 public:                                                                                                      \
     static const PtClassInfo classInfo;                                                                      \
-    const PtClassInfo* ClassInfo() const override { return &Cls::classInfo; }
+    const PtClassInfo* ClassInfo() const override {                                                          \
+        return &Cls::classInfo;                                                                              \
+    }
 
-// In one source file: PT_DEFINE_CLASS(FRoadway, FAttenuator, 102, 0). Ids are stored in runs: never reuse one.
+// In one source file: PT_DEFINE_CLASS(FRoadway, FAttenuator, 102, 0). Ids are stored in runs: never reuse
+// one.
 #define PT_DEFINE_CLASS(Cls, Base, Id, Flags)                                                                \
     const PtClassInfo Cls::classInfo = {Id, #Cls, &Base::classInfo, &PtCreateInstance<Cls>, Flags};          \
     static const PtAutoRegister Cls##_ptRegistration(&Cls::classInfo)

@@ -24,7 +24,9 @@ PtSetBase& PtSetBase::operator=(const PtSetBase& other) {
     return *this;
 }
 
-PtSetBase::~PtSetBase() { ReleaseUnassigned(); }
+PtSetBase::~PtSetBase() {
+    ReleaseUnassigned();
+}
 
 void PtSetBase::ReleaseUnassigned() {
     for (auto& e : entries)
@@ -35,7 +37,9 @@ void PtSetBase::ReleaseUnassigned() {
         }
 }
 
-int32 PtSetBase::Count() { return int32(entries.size()); }
+int32 PtSetBase::Count() {
+    return int32(entries.size());
+}
 
 int16 PtSetBase::Target(int32 offset, int16 mode, int32& index) {
     int32 count = Count();
@@ -200,7 +204,8 @@ void PtAllSetBase::Refresh() {
         entries.push_back({oid, nullptr});
     // Keep the cursor on the member it was on when that member is still there.
     auto it = std::lower_bound(oids.begin(), oids.end(), current);
-    cursor = current && it != oids.end() ? int32(it - oids.begin()) : std::min<int32>(cursor, int32(oids.size()));
+    cursor =
+        current && it != oids.end() ? int32(it - oids.begin()) : std::min<int32>(cursor, int32(oids.size()));
     if (cursor >= int32(oids.size()))
         cursor = oids.empty() ? 0 : int32(oids.size()) - 1;
     seen = db->Generation();
@@ -263,12 +268,18 @@ int Compare(const KeyValue& a, const KeyValue& b) {
 
 bool Meets(int c, PtComparison comparison) {
     switch (comparison) {
-    case PtEQ: return c == 0;
-    case PtNE: return c != 0;
-    case PtLT: return c < 0;
-    case PtLE: return c <= 0;
-    case PtGT: return c > 0;
-    case PtGE: return c >= 0;
+    case PtEQ:
+        return c == 0;
+    case PtNE:
+        return c != 0;
+    case PtLT:
+        return c < 0;
+    case PtLE:
+        return c <= 0;
+    case PtGT:
+        return c > 0;
+    case PtGE:
+        return c >= 0;
     }
     return false;
 }

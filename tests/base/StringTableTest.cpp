@@ -1,5 +1,5 @@
-#include "platform/base/FResourceString.h"
 #include "platform/base/StringTable.h"
+#include "platform/base/FResourceString.h"
 
 #include <gtest/gtest.h>
 

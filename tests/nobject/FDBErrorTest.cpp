@@ -8,7 +8,9 @@
 #include <string>
 
 namespace {
-HWND SomeWindow() { return reinterpret_cast<HWND>(0x1234); }
+HWND SomeWindow() {
+    return reinterpret_cast<HWND>(0x1234);
+}
 } // namespace
 
 TEST(ReportDBError, CaptionTextAndIcon) {
@@ -42,8 +44,9 @@ TEST(ReportDBWarning, WithOwnerAddsTheMessageText) {
     ScriptedMessageBox boxes;
     ReportDBWarning(SomeWindow(), IDS_LINK_COUNT_NOT_ZERO, -2010, "..\\UI\\POETDOC", 33);
     EXPECT_EQ(boxes.Last().caption, "QAR DB Warning");
-    EXPECT_EQ(boxes.Last().text, "QAR DB Warning (25622, -2010) at line: 33 of ..\\UI\\POETDOC.\n An object has been "
-                                 "deleted, but its link count is not zero.");
+    EXPECT_EQ(boxes.Last().text,
+              "QAR DB Warning (25622, -2010) at line: 33 of ..\\UI\\POETDOC.\n An object has been "
+              "deleted, but its link count is not zero.");
     EXPECT_EQ(boxes.Last().style & MB_ICONMASK, MB_ICONHAND);
 }
 

@@ -50,8 +50,8 @@ TEST_F(QarSettings, DiskSpaceCheckIsOffOnlyForNo) {
     struct {
         const char* value;
         bool on;
-    } cases[] = {{"no", false}, {"No", false}, {"NO", false}, {"0", true}, {"OFF", true}, {"", true},
-                 {"yes", true}, {"none", true}};
+    } cases[] = {{"no", false}, {"No", false}, {"NO", false}, {"0", true},
+                 {"OFF", true}, {"", true},    {"yes", true}, {"none", true}};
     for (const auto& c : cases) {
         Write(std::string("[QAR]\nDiskSpaceCheck=") + c.value + "\n");
         EXPECT_EQ(IsDiskSpaceCheckOn(), c.on) << c.value;

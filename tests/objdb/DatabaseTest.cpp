@@ -134,8 +134,12 @@ struct DamagedCase {
     void (*damage)(const std::string& file);
 };
 
-void Truncate(const std::string& file) { fs::resize_file(file, fs::file_size(file) / 3); }
-void Empty(const std::string& file) { std::ofstream(file, std::ios::trunc); }
+void Truncate(const std::string& file) {
+    fs::resize_file(file, fs::file_size(file) / 3);
+}
+void Empty(const std::string& file) {
+    std::ofstream(file, std::ios::trunc);
+}
 void Random(const std::string& file) {
     std::mt19937 gen(42);
     std::ofstream out(file, std::ios::trunc | std::ios::binary);
@@ -158,7 +162,8 @@ TEST_F(RunDatabase, DamagedFilesGiveACodeAndTextNeverACrash) {
     std::string good = tmp / "good.dat";
     fs::copy_file(runDir + "/objects.dat", good);
 
-    const DamagedCase cases[] = {{"truncated", Truncate}, {"empty", Empty}, {"random", Random}, {"scribbled", Scribble}};
+    const DamagedCase cases[] = {
+        {"truncated", Truncate}, {"empty", Empty}, {"random", Random}, {"scribbled", Scribble}};
     for (const auto& c : cases) {
         fs::copy_file(good, runDir + "/objects.dat", fs::copy_options::overwrite_existing);
         c.damage(runDir + "/objects.dat");

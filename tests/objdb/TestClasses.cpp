@@ -6,7 +6,8 @@ PT_DEFINE_CLASS(TOther, TBase, 9003, 0);
 PT_DEFINE_CLASS(TRunTime, PtObject, 9004, PtMemoryResident);
 
 void RunDatabase::SetUp() {
-    ASSERT_EQ(InitDatabaseLibrary({&TBase::classInfo, &TThing::classInfo, &TOther::classInfo, &TRunTime::classInfo}),
+    ASSERT_EQ(InitDatabaseLibrary(
+                  {&TBase::classInfo, &TThing::classInfo, &TOther::classInfo, &TRunTime::classInfo}),
               PtOK);
     dictionaryFile = tmp / "qar.dic";
     runDir = tmp / "runs/site";
