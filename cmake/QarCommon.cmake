@@ -15,11 +15,15 @@ function(qar_add_library)
     target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
-# qar_add_test(LABEL <label> SOURCES ... LIBS ...)
-# One test executable per library, its tests carrying the library's label.
+# qar_add_test(LABEL <label> [NAME <target>] SOURCES ... LIBS ...)
+# One test executable per library, its tests carrying the library's label; NAME (default test_<label>)
+# when one label has several executables.
 function(qar_add_test)
-    cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "LABEL;NAME" "SOURCES;LIBS" ${ARGN})
     set(target test_${A_LABEL})
+    if(A_NAME)
+        set(target ${A_NAME})
+    endif()
     add_executable(${target} ${A_SOURCES})
     target_compile_options(${target} PRIVATE ${QAR_WARNINGS})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)

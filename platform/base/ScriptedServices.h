@@ -2,10 +2,13 @@
 // Doubles of the user-facing services for headless tests: they record what was shown and answer from a
 // script.
 
+#include "platform/base/FileDialog.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/SystemTimer.h"
 #include "platform/base/WaitCursor.h"
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,4 +57,50 @@ public:
 
 private:
     IWaitCursorService* previous;
+};
+
+// Answers file dialogs from a queue of paths; an empty string (or an empty queue) cancels.
+class ScriptedFileDialog final : public IFileDialogService {
+public:
+    ScriptedFileDialog();
+    ~ScriptedFileDialog() override;
+    void Answer(std::string path, int filterIndex = 1) { answers.push_back({std::move(path), filterIndex}); }
+    bool GetOpenFileName(FFileDialogRequest& request) override { return Reply(request, false); }
+    bool GetSaveFileName(FFileDialogRequest& request) override { return Reply(request, true); }
+
+    struct Asked {
+        FFileDialogRequest request;
+        bool save;
+    };
+    std::vector<Asked> asked;
+    std::deque<std::pair<std::string, int>> answers;
+
+private:
+    bool Reply(FFileDialogRequest& request, bool save);
+    IFileDialogService* previous;
+};
+
+// Timers that tick only when a test fires them. With install set, it serves SetSystemTimer while it lives.
+class ManualTimers final : public ISystemTimerService {
+public:
+    explicit ManualTimers(bool install = true);
+    ~ManualTimers() override;
+    unsigned SetTimer(unsigned ms, FTimerCallback callback) override;
+    void KillTimer(unsigned id) override { timers.erase(id); }
+    // Runs the callback of timer id (if it still runs); gives whether it ran.
+    bool Fire(unsigned id);
+    bool IsRunning(unsigned id) const { return timers.count(id) != 0; }
+    std::size_t Running() const { return timers.size(); }
+    unsigned Interval(unsigned id) const;
+    unsigned LastId() const { return nextId - 1; }
+
+private:
+    struct Timer {
+        unsigned ms;
+        FTimerCallback callback;
+    };
+    std::map<unsigned, Timer> timers;
+    unsigned nextId = 1;
+    bool installed;
+    ISystemTimerService* previous = nullptr;
 };

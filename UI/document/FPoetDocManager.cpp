@@ -1,0 +1,223 @@
+#include "UI/document/FPoetDocManager.h"
+
+#include "NOBJECT/FDBError.h"
+#include "NOBJECT/QarSettings.h"
+#include "UI/document/FPoetDocument.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/FileDialog.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/SystemTimer.h"
+#include "platform/base/WaitCursor.h"
+#include "platform/objdb/PtObject.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kSource = "..\\UI\\POETDOC";
+
+std::string Text(unsigned id) {
+    FResourceString s(ApplicationModule(), 200);
+    return s.Load(id);
+}
+
+// Copies src to dst in 512-byte blocks, through a temporary name so dst is never left half written.
+bool CopyFileSafely(const fs::path& src, const fs::path& dst) {
+    fs::path temp = dst;
+    temp += ".copy";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        std::ifstream in(src, std::ios::binary);
+        if (!in)
+            return false;
+        char block[512];
+        while (in) {
+            in.read(block, sizeof block);
+            std::streamsize n = in.gcount();
+            if (n <= 0)
+                break;
+            if (!out.write(block, n))
+                return false;
+        }
+        if (in.bad() || !out.flush())
+            return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, dst, ec);
+    if (ec)
+        fs::remove(temp, ec);
+    return !ec;
+}
+} // namespace
+
+FPoetDocManager::FPoetDocManager(int mode)
+    : TDocManager(mode), savePromptId(32508), savePromptButtons(uint16_t(MB_YESNOCANCEL)) {
+    InitDatabaseLibrary({});
+}
+
+FPoetDocManager::~FPoetDocManager() {
+    if (timerId)
+        KillSystemTimer(timerId);
+    ExitDatabaseLibrary();
+}
+
+int FPoetDocManager::PostDocError(TDocument& doc, unsigned id, unsigned style) {
+    return MessageBox(nullptr, Text(id), doc.GetTitle(), style);
+}
+
+bool FPoetDocManager::FlushDoc(TDocument& doc) {
+    while (doc.IsDirty()) {
+        int answer = PostDocError(doc, savePromptId, savePromptButtons | MB_ICONQUESTION);
+        if (answer == IDYES || answer == IDOK) {
+            if (doc.GetDocPath().empty()) {
+                TDocTemplate* only[] = {doc.GetTemplate()};
+                char path[256] = "";
+                if (!only[0] || SelectDocPath(only, 1, path, int(sizeof path), 0, true) == 0)
+                    continue; // ask again
+                doc.SetDocPath(path);
+            }
+            if (doc.Commit(false))
+                return true;
+        } else if (answer == IDNO) {
+            if (MessageBox(nullptr, Text(25670), doc.GetTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES)
+                return doc.Revert(true);
+            return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FPoetDocManager::CmFileNew() {
+    TDocManager::CmFileNew();
+    if (IsDiskSpaceCheckOn())
+        CheckDiskSpace(timerId);
+}
+
+void FPoetDocManager::CmFileOpen() {
+    TDocManager::CmFileOpen();
+    if (IsDiskSpaceCheckOn())
+        CheckDiskSpace(timerId);
+}
+
+void FPoetDocManager::CmFileSave() {
+    TDocument* doc = GetCurrentDoc();
+    if (!doc)
+        return;
+    {
+        FWaitCursorScope wait;
+        for (TView* view : std::vector<TView*>(doc->GetViews()))
+            if (doc->HasView(view) && !view->CanClose())
+                return;
+    }
+    TDocManager::CmFileSave();
+}
+
+void FPoetDocManager::CmFileSaveAs() {
+    auto* doc = dynamic_cast<FPoetDocument*>(GetCurrentDoc());
+    if (!doc)
+        return;
+    if (doc->IsDirty()) {
+        if (MessageBox(nullptr, Text(25609), "Save Changes", MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+            return;
+        doc->Commit(false);
+    }
+    TDocTemplate* tmpl = doc->GetTemplate();
+    TDocTemplate* only[] = {tmpl};
+    char path[256] = "";
+    if (!tmpl || SelectDocPath(only, 1, path, int(sizeof path), 0, true) == 0)
+        return;
+
+    FWaitCursorScope wait;
+    if (int16 code = CreateDatabase(doc->GetDatabase(), path, 1)) {
+        ReportDBError(nullptr, code, kSource, __LINE__);
+        return;
+    }
+    fs::path from = doc->GetDocPath();
+    if (doc->CanClose()) {
+        if (!doc->Close())
+            return;
+        DeleteDocument(doc);
+    }
+    for (const char* file : {kRunDataFile, kRunIndexFile}) {
+        if (!CopyFileSafely(from / file, fs::path(path) / file)) {
+            MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    CreateDoc(*tmpl, path, nullptr, 0);
+    if (IsDiskSpaceCheckOn())
+        CheckDiskSpace(timerId);
+}
+
+int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* path, int buflen, long,
+                                   bool save) {
+    if (!path || buflen <= 0)
+        return 0;
+    FFileDialogRequest request;
+    for (int i = 0; i < count; ++i)
+        request.filters.emplace_back(templates[i]->GetDescription(), templates[i]->GetFileFilter());
+    request.fileName = save ? "" : kRunDataFile;
+    if (count > 0)
+        request.initialDir = templates[0]->GetDirectory();
+    bool chosen =
+        save ? FileDialogService().GetSaveFileName(request) : FileDialogService().GetOpenFileName(request);
+    if (!chosen)
+        return 0;
+    std::string picked = request.fileName;
+    if (!save) {
+        // Any file picked in a run's folder opens that folder.
+        std::size_t cut = picked.find_last_of('/');
+        picked = cut == std::string::npos ? std::string() : picked.substr(0, cut);
+    }
+    if (picked.empty())
+        return 0;
+    std::snprintf(path, std::size_t(buflen), "%s", picked.c_str());
+    int index = request.filterIndex >= 1 && request.filterIndex <= count ? request.filterIndex : 1;
+    if (count == 0)
+        return 0;
+    TDocTemplate* tmpl = templates[index - 1];
+    if (tmpl->IsFlagSet(dtUpdateDir))
+        tmpl->SetDirectory(fs::path(path).parent_path().string());
+    return index;
+}
+
+int FPoetDocManager::SelectViewType(TDocTemplate** templates, int count) {
+    for (int i = 0; i < count; ++i)
+        if (templates[i]->GetDescription() == "Plan View")
+            return i + 1;
+    return 0;
+}
+
+bool FPoetDocManager::CanSave() const {
+    TDocument* doc = GetCurrentDoc();
+    return doc && (doc->IsDirty() || (GetMode() & dmSaveEnable));
+}
+
+void FPoetDocManager::CheckDiskSpace(unsigned id) {
+    if (id != timerId)
+        return;
+    if (timerId) {
+        KillSystemTimer(timerId);
+        timerId = 0;
+    }
+    auto* doc = dynamic_cast<FPoetDocument*>(GetCurrentDoc());
+    if (!doc)
+        return;
+    std::int64_t freeBytes = 0;
+    std::string mount;
+    if (!doc->CheckFreeSpace(kDiskSpaceThreshold, freeBytes, mount)) {
+        char text[512];
+        std::snprintf(text, sizeof text, Text(25610).c_str(),
+                      static_cast<unsigned long>(kDiskSpaceThreshold / 1024000), mount.c_str());
+        MessageBox(nullptr, text, "Disk Space Low", MB_OK | MB_ICONHAND);
+    }
+    timerId = SetSystemTimer(kDiskSpaceTimerMs, [this](unsigned tick) { CheckDiskSpace(tick); });
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The common Open and Save dialogs as one service; the window system installs the real one.
+
+#include "platform/base/WinTypes.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct FFileDialogRequest {
+    HWND owner = nullptr;
+    std::string title;
+    // Description and pattern pairs, e.g. {"Runs", "objects.dat"}.
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filterIndex = 1; // 1 and up, in and out
+    std::string initialDir;
+    std::string fileName; // initial name in, chosen path out
+    bool overwritePrompt = false;
+};
+
+class IFileDialogService {
+public:
+    virtual ~IFileDialogService() = default;
+    // False when the user cancels.
+    virtual bool GetOpenFileName(FFileDialogRequest& request) = 0;
+    virtual bool GetSaveFileName(FFileDialogRequest& request) = 0;
+};
+
+// Never null; without an installed service every dialog is cancelled.
+IFileDialogService& FileDialogService();
+IFileDialogService* SetFileDialogService(IFileDialogService* service);

@@ -1,0 +1,195 @@
+#include "UI/document/FPoetDocManager.h"
+#include "UI/document/FPoetDocument.h"
+
+#include "TempDir.h"
+#include "platform/base/PrivateProfile.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NamedView : public TView {
+public:
+    explicit NamedView(FPoetDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Plan View"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnCommit || code == vnRevert; }
+};
+
+class ListView : public TView {
+public:
+    explicit ListView(FPoetDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "List"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnCommit || code == vnRevert; }
+};
+
+class RunManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string dic = ini / "qar.dic";
+        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
+        WritePrivateProfileString("QAR", "MasterDictionary", ("  " + dic + " ").c_str(), "qar.ini");
+        manager.AddTemplate(
+            std::make_unique<TDocTemplateT<FPoetDocument, ListView>>("List", "Runs", "", "", 0));
+        manager.AddTemplate(std::make_unique<TDocTemplateT<FPoetDocument, NamedView>>("Plan View", "Runs", "",
+                                                                                      "", dtUpdateDir));
+    }
+    FPoetDocument* Current() { return dynamic_cast<FPoetDocument*>(manager.GetCurrentDoc()); }
+    FPoetDocument* NewRun(const std::string& dir) {
+        files.Answer(dir);
+        manager.CmFileNew();
+        return Current();
+    }
+
+    ScopedIniDir ini;
+    TempDir runs;
+    ScriptedMessageBox boxes;
+    ScriptedFileDialog files;
+    ManualTimers timers;
+    FPoetDocManager manager{dmMDI};
+};
+
+} // namespace
+
+TEST_F(RunManager, NewRunMakesItsFolderOpensItAndShowsThePlanView) {
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(fs::is_regular_file(runs / "site/objects.dat"));
+    EXPECT_TRUE(doc->IsOpen());
+    EXPECT_EQ(doc->GetDatabase()->TransactionDepth(), 1) << "the long transaction";
+    ASSERT_EQ(doc->GetViews().size(), 1u);
+    EXPECT_STREQ(doc->GetViews()[0]->GetViewName(), "Plan View");
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_TRUE(files.asked[0].save);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(RunManager, OpeningAnyFileOfARunOpensItsFolder) {
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    manager.DeleteDocument(Current());
+    files.Answer(runs / "site/objects.idx");
+    manager.CmFileOpen();
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetDocPath(), runs / "site");
+    EXPECT_EQ(files.asked.back().request.fileName, "objects.dat") << "the initial name";
+    EXPECT_FALSE(files.asked.back().save);
+}
+
+TEST_F(RunManager, MissingOrBadMasterDictionaryIsExplained) {
+    WritePrivateProfileString("QAR", "MasterDictionary", "", "qar.ini");
+    EXPECT_EQ(NewRun(runs / "a"), nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Unable to locate MasterDictionary entry in qar.ini.");
+    EXPECT_EQ(boxes.Last().caption, "Create Error");
+
+    boxes.ClearRecord();
+    WritePrivateProfileString("QAR", "MasterDictionary", (runs / "missing.dic").c_str(), "qar.ini");
+    EXPECT_EQ(NewRun(runs / "b"), nullptr);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.boxes[0].caption, "DB Error");
+    EXPECT_EQ(boxes.boxes[1].text, "Unable to locate master dictionary for database.");
+    EXPECT_FALSE(fs::exists(runs / "b"));
+}
+
+TEST_F(RunManager, ARunThatCannotBeMadeIsNotOpened) {
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    manager.DeleteDocument(Current());
+    EXPECT_EQ(NewRun(runs / "site"), nullptr) << "a run is already there";
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "Unable to create new database " + (runs / "site") + ".");
+    EXPECT_TRUE(manager.GetDocuments().empty());
+}
+
+TEST_F(RunManager, CloseOfADirtyRunAsksUnderItsTitle) {
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    doc->SetDirty();
+    boxes.Answer(IDNO);
+    EXPECT_TRUE(doc->Close());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "site");
+    EXPECT_EQ(boxes.Last().text, "The run has been changed.\n\nDo you want to save the changes?");
+    EXPECT_EQ(boxes.Last().style, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_FALSE(doc->IsOpen());
+}
+
+TEST_F(RunManager, FlushDocNoThenYesDiscards) {
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    doc->SetDirty();
+    boxes.Answer(IDNO);
+    boxes.Answer(IDNO);
+    EXPECT_FALSE(manager.FlushDoc(*doc));
+    EXPECT_EQ(boxes.boxes[1].text, "All changes will be LOST. Are you sure you want to discard all changes?");
+    boxes.Answer(IDNO);
+    boxes.Answer(IDYES);
+    EXPECT_TRUE(manager.FlushDoc(*doc));
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(boxes.boxes[0].text, "The run has been changed.\n\nDo you want to save the changes?");
+    EXPECT_EQ(boxes.boxes[0].style & MB_TYPEMASK, MB_YESNOCANCEL);
+}
+
+TEST_F(RunManager, SaveAsOfADirtyRunAnsweredNoChangesNothing) {
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    doc->SetDirty();
+    boxes.Answer(IDNO);
+    manager.CmFileSaveAs();
+    EXPECT_EQ(boxes.Last().caption, "Save Changes");
+    EXPECT_EQ(Current(), doc);
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(files.asked.size(), 1u) << "no path was asked for";
+}
+
+TEST_F(RunManager, SaveAsCopiesTheRunAndOpensTheCopy) {
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    files.Answer(runs / "copy");
+    manager.CmFileSaveAs();
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetDocPath(), runs / "copy");
+    EXPECT_TRUE(Current()->IsOpen());
+    EXPECT_EQ(manager.GetDocuments().size(), 1u) << "the old run was closed";
+    EXPECT_TRUE(fs::is_regular_file(runs / "copy/objects.dat"));
+    EXPECT_TRUE(fs::is_regular_file(runs / "copy/objects.idx"));
+    EXPECT_FALSE(fs::exists(runs / "copy/objects.dat.copy"));
+}
+
+TEST_F(RunManager, DiskSpaceTimerRunsWhileARunIsCurrent) {
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    unsigned id = manager.TimerId();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(timers.Interval(id), 60000u);
+    EXPECT_EQ(boxes.Count(), 0u) << "there is room on this disk";
+    EXPECT_TRUE(timers.Fire(id));
+    EXPECT_NE(manager.TimerId(), id) << "each tick starts a new timer";
+    manager.CheckDiskSpace(9999); // a foreign timer changes nothing
+    EXPECT_TRUE(timers.IsRunning(manager.TimerId()));
+    manager.DeleteDocument(Current());
+    EXPECT_TRUE(timers.Fire(manager.TimerId()));
+    EXPECT_EQ(manager.TimerId(), 0u) << "no run: the check stops";
+    EXPECT_EQ(timers.Running(), 0u);
+}
+
+TEST_F(RunManager, DiskSpaceCheckNoStartsNoTimer) {
+    WritePrivateProfileString("QAR", "DiskSpaceCheck", "No", "qar.ini");
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    EXPECT_EQ(manager.TimerId(), 0u);
+    EXPECT_EQ(timers.Running(), 0u);
+}
+
+TEST_F(RunManager, SaveEnablerFollowsDirtyFlagAndMode) {
+    EXPECT_FALSE(manager.CanSave());
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(manager.CanSave());
+    doc->SetDirty();
+    EXPECT_TRUE(manager.CanSave());
+    FPoetDocManager always(dmMDI | dmSaveEnable);
+    EXPECT_FALSE(always.CanSave()) << "no current run";
+}
