@@ -80,3 +80,51 @@ unsigned ManualTimers::Interval(unsigned id) const {
     auto it = timers.find(id);
     return it == timers.end() ? 0 : it->second.ms;
 }
+
+namespace {
+class RecordingGauge final : public IProgressGauge {
+public:
+    RecordingGauge(std::shared_ptr<FRecordedGauge> r, int cancel) : record(std::move(r)), cancelAt(cancel) {}
+    ~RecordingGauge() override { record->destroyed = true; }
+    void SetMessageText(const std::string& text) override { record->messages.push_back(text); }
+    void SetDetailText(const std::string& text) override { record->details.push_back(text); }
+    void SetRange(int minimum, int maximum) override {
+        record->minimum = minimum;
+        record->maximum = maximum;
+    }
+    void EnableOkButton(bool enable) override { record->okEnabled = enable; }
+    void EnableCancelButton(bool enable) override { record->cancelEnabled = enable; }
+    void Show(bool show) override { record->shown = show; }
+    int Step(int position, int every, bool refreshOnly) override {
+        record->positions.push_back(position);
+        if (every <= 0 || position % every != 0 || refreshOnly)
+            return 0;
+        if (cancelAt >= 0 && position >= cancelAt)
+            result = 2;
+        return result;
+    }
+    int Result() const override { return result; }
+
+private:
+    std::shared_ptr<FRecordedGauge> record;
+    int cancelAt;
+    int result = 0;
+};
+} // namespace
+
+ScriptedGauges::ScriptedGauges() : previous(SetProgressGaugeFactory(this)) {}
+ScriptedGauges::~ScriptedGauges() {
+    SetProgressGaugeFactory(previous);
+}
+
+std::unique_ptr<IProgressGauge> ScriptedGauges::Create(HWND, int minimum, int maximum,
+                                                       const std::string& caption) {
+    auto record = std::make_shared<FRecordedGauge>();
+    record->caption = caption;
+    record->minimum = minimum;
+    record->maximum = maximum;
+    gauges.push_back(record);
+    int cancel = cancelAt;
+    cancelAt = -1;
+    return std::make_unique<RecordingGauge>(record, cancel);
+}

@@ -4,6 +4,7 @@
 
 #include "platform/base/FileDialog.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/ProgressGauge.h"
 #include "platform/base/SystemTimer.h"
 #include "platform/base/WaitCursor.h"
 
@@ -103,4 +104,30 @@ private:
     unsigned nextId = 1;
     bool installed;
     ISystemTimerService* previous = nullptr;
+};
+
+// Gauges that record what they were told; Cancel can be pressed at a chosen step.
+struct FRecordedGauge {
+    std::string caption;
+    int minimum = 0, maximum = 0;
+    std::vector<std::string> messages;
+    std::vector<std::string> details;
+    std::vector<int> positions;
+    bool okEnabled = true, cancelEnabled = true, shown = false, destroyed = false;
+};
+
+class ScriptedGauges final : public IProgressGaugeFactory {
+public:
+    ScriptedGauges();
+    ~ScriptedGauges() override;
+    std::unique_ptr<IProgressGauge> Create(HWND parent, int minimum, int maximum,
+                                           const std::string& caption) override;
+    // The next gauge answers Cancel (2) from the step whose position reaches cancelAt.
+    void CancelAt(int position) { cancelAt = position; }
+
+    std::vector<std::shared_ptr<FRecordedGauge>> gauges;
+
+private:
+    int cancelAt = -1;
+    IProgressGaugeFactory* previous;
 };

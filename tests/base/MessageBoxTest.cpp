@@ -45,3 +45,22 @@ TEST(ScriptedWaitCursor, CountsTheStack) {
     EXPECT_EQ(cursor.maxDepth, 2);
     EXPECT_FALSE(cursor.underflow);
 }
+
+TEST(ScriptedGauges, RecordStepsAndCancelFromTheChosenPosition) {
+    ScriptedGauges gauges;
+    gauges.CancelAt(10);
+    {
+        std::unique_ptr<IProgressGauge> g = CreateProgressGauge(nullptr, 0, 20, "Calculating");
+        EXPECT_EQ(g->Step(5, 5, false), 0);
+        EXPECT_EQ(g->Step(10, 5, true), 0) << "refresh only";
+        EXPECT_EQ(g->Step(11, 5, false), 0) << "not a multiple";
+        EXPECT_EQ(g->Step(15, 5, false), 2);
+        EXPECT_EQ(g->Result(), 2);
+    }
+    ASSERT_EQ(gauges.gauges.size(), 1u);
+    EXPECT_EQ(gauges.gauges[0]->caption, "Calculating");
+    EXPECT_EQ(gauges.gauges[0]->positions, (std::vector<int>{5, 10, 11, 15}));
+    EXPECT_TRUE(gauges.gauges[0]->destroyed);
+    std::unique_ptr<IProgressGauge> next = CreateProgressGauge(nullptr, 0, 20, "Next");
+    EXPECT_EQ(next->Step(20, 5, false), 0) << "the cancel applied to one gauge";
+}
