@@ -15,8 +15,12 @@ public:
 
 StderrMessageBox stderrService;
 IMessageBoxService* current = &stderrService;
+HWND mainWindow = nullptr;
 
 } // namespace
+
+HWND MainWindowHandle() { return mainWindow; }
+void SetMainWindowHandle(HWND window) { mainWindow = window; }
 
 IMessageBoxService& MessageBoxService() {
     return *current;

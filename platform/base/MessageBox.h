@@ -21,6 +21,10 @@ IMessageBoxService& MessageBoxService();
 // Installs a service (nullptr restores the stderr one) and returns the previous one.
 IMessageBoxService* SetMessageBoxService(IMessageBoxService* service);
 
+// The application's main window, owner of the boxes that belong to it; nullptr before it exists.
+HWND MainWindowHandle();
+void SetMainWindowHandle(HWND window);
+
 // The button a box answers with when nobody can be asked: its default button.
 int DefaultButtonOf(unsigned style);
 

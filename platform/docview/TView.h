@@ -39,6 +39,8 @@ public:
     virtual bool HandleNotification(int code, std::intptr_t item);
     // Whether the view's window may close now (a view with unapplied edits may ask the user).
     virtual bool CanClose() { return true; }
+    // Brings the view's window to the top (a view without a window does nothing).
+    virtual void BringWindowToTop() {}
 
     virtual int PropertyCount() { return 2; }
     virtual int FindProperty(const char* name);
