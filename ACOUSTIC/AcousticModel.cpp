@@ -1,0 +1,50 @@
+#include "ACOUSTIC/AcousticModel.h"
+
+#include "ACOUSTIC/AcousticKernels.h"
+#include "ACOUSTIC/HFastFresnelLookupTable.h"
+#include "ACOUSTIC/HSurfaceImpedance.h"
+
+std::ostream* AcousticTrace = nullptr;
+HAFastWaveNumber* ModelWaveNumbers = nullptr;
+float* ModelAirAbsorption = nullptr;
+HFastFresnelLookupTable* ModelFresnelTable = nullptr;
+
+float ModelTemperatureFromFahrenheit(int16 fahrenheit) {
+    return static_cast<float>((fahrenheit - 32.0) / 1.8 + 273.15);
+}
+
+float FlowResistivityOfGroundType(int16 groundType) {
+    if (groundType < 0 || groundType > 7)
+        groundType = 4;
+    return static_cast<float>(GroundFlowResistivityTable[groundType]);
+}
+
+void SetUpAcousticModel(std::ostream* trace, float temperatureKelvin, float humidityPercent,
+                        float flowResistivityCgs) {
+    AcousticTrace = trace;
+    ModelFlowResistivity = flowResistivityCgs;
+    ModelTemperature = temperatureKelvin;
+    ModelHumidity = humidityPercent;
+    if (!FresnelTableData) {
+        delete ModelFresnelTable;
+        ModelFresnelTable = new HFastFresnelLookupTable(0);
+    }
+    delete ModelWaveNumbers;
+    ModelWaveNumbers = new HAFastWaveNumber;
+    delete[] ModelAirAbsorption;
+    ModelAirAbsorption = new float[BandCount];
+    for (int b = 0; b < BandCount; ++b)
+        ModelAirAbsorption[b] =
+            AirAbsorption(ModelTemperature, ModelHumidity, 1.0f, CalculationFrequencies[b]);
+    BuildImpedanceTables();
+}
+
+void ReleaseAcousticModel() {
+    delete ModelFresnelTable;
+    ModelFresnelTable = nullptr;
+    delete ModelWaveNumbers;
+    ModelWaveNumbers = nullptr;
+    delete[] ModelAirAbsorption;
+    ModelAirAbsorption = nullptr;
+    FreeImpedanceTables();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The model-wide state of the acoustic model. One calculation (one facade) uses it at a time:
+// SetUpAcousticModel at its start, ReleaseAcousticModel at its end.
+
+#include "platform/base/WinTypes.h"
+
+#include <ostream>
+
+class HAFastWaveNumber;
+class HFastFresnelLookupTable;
+
+// Trace stream; null means no trace.
+extern std::ostream* AcousticTrace;
+extern HAFastWaveNumber* ModelWaveNumbers;
+// Atmospheric absorption in dB per metre for each band.
+extern float* ModelAirAbsorption;
+extern HFastFresnelLookupTable* ModelFresnelTable;
+
+// Kelvin from whole degrees Fahrenheit, as the run stores them.
+float ModelTemperatureFromFahrenheit(int16 fahrenheit);
+// cgs rayls of a default ground type 0..7; out-of-range types are taken as lawn.
+float FlowResistivityOfGroundType(int16 groundType);
+
+// Sets the trace, the temperature (kelvin), the humidity (percent) and the default flow resistivity
+// (cgs rayls); builds the Fresnel table when none exists, the wave numbers, the absorption per band and
+// the impedance and boundary-loss tables.
+void SetUpAcousticModel(std::ostream* trace, float temperatureKelvin, float humidityPercent,
+                        float flowResistivityCgs);
+// Frees what SetUpAcousticModel built, the Fresnel table included; safe to call twice.
+void ReleaseAcousticModel();

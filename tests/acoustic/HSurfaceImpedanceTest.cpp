@@ -1,0 +1,191 @@
+#include "ACOUSTIC/HSurfaceImpedance.h"
+#include "ACOUSTIC/AcousticKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+class ImpedanceTables : public ::testing::Test {
+protected:
+    void SetUp() override { BuildImpedanceTables(); }
+    void TearDown() override { FreeImpedanceTables(); }
+};
+
+TEST(DelanyBazley, AgreesWithIndependentReference) {
+    // Reference: python3 (mpmath, 30 digits) evaluating Z = 407.1 ((1 + 0.051 r^-0.75) + i 0.077 r^-0.73)
+    // with r = f / (sigma_cgs * 1000) rounded to float as the model rounds it. As a check that this is the
+    // published Delany-Bazley relation, the same Z from the classic coefficients
+    // 407.1 (1 + 9.08 (f/sigma_cgs)^-0.75 + i 11.9 (f/sigma_cgs)^-0.73) agrees within 0.5%.
+    struct Case {
+        float f, sigmaCgs;
+        double re, im;
+    };
+    const Case cases[] = {
+        {50, 300, 14561.2801788166, 17957.3498479754},     {250, 300, 4640.18710503665, 5546.18215939153},
+        {1000, 300, 1903.72229866237, 2015.99910895188},   {4000, 300, 936.235888129581, 732.801824839565},
+        {1000, 20000, 35324.651587847, 43245.7797763327},  {500, 40, 962.478117231205, 768.152614969791},
+        {2000, 150, 936.235888129581, 732.801824839565},   {1234.5f, 77, 867.909070703084, 640.533097246843},
+        {10000, 0.1f, 407.756555250082, 1.08690560300804},
+    };
+    for (const auto& c : cases) {
+        const Complex Z = DelanyBazley(c.f, c.sigmaCgs * 1000.0f);
+        EXPECT_NEAR(Z.re, c.re, std::fabs(c.re) * 1e-9) << c.f << " Hz, " << c.sigmaCgs;
+        EXPECT_NEAR(Z.im, c.im, std::fabs(c.im) * 1e-9) << c.f << " Hz, " << c.sigmaCgs;
+        const double classicRe = 407.1 * (1 + 9.08 * std::pow(c.f / c.sigmaCgs, -0.75));
+        const double classicIm = 407.1 * 11.9 * std::pow(c.f / c.sigmaCgs, -0.73);
+        EXPECT_NEAR(Z.re, classicRe, classicRe * 5e-3);
+        EXPECT_NEAR(Z.im, classicIm, classicIm * 5e-3);
+    }
+    EXPECT_EQ(DelanyBazley(1000.0f, 0.0f), ComplexZero);
+    EXPECT_EQ(DelanyBazley(1000.0f, 0.000009f), ComplexZero);
+}
+
+TEST_F(ImpedanceTables, LookupUsesTheTableOnlyForClassesAndBandCentres) {
+    ASSERT_NE(VFastImpedance, nullptr);
+    EXPECT_EQ(FlowResistivityClasses[6], 300.0f);
+    EXPECT_EQ(VFastImpedance[6][13], DelanyBazley(1000.0f, 300000.0f));
+    EXPECT_EQ(ImpedanceLookup(1000.0f, 300.0f), VFastImpedance[6][13]);
+    // Make the table entry distinguishable to see which way a lookup went.
+    const Complex saved = VFastImpedance[6][13];
+    VFastImpedance[6][13] = Complex(1.0, 2.0);
+    EXPECT_EQ(ImpedanceLookup(1000.0f, 300.0f), Complex(1.0, 2.0));
+    EXPECT_EQ(ImpedanceLookup(1000.0f, 301.0f), DelanyBazley(1000.0f, 301000.0f));
+    EXPECT_EQ(ImpedanceLookup(1001.0f, 300.0f), DelanyBazley(1001.0f, 300000.0f));
+    VFastImpedance[6][13] = saved;
+    for (int r = 0; r < FlowResistivityClassCount; ++r)
+        for (int b = 0; b < BandCount; ++b)
+            EXPECT_EQ(VFastImpedance[r][b],
+                      DelanyBazley(BandCentreFrequencies[b], FlowResistivityClasses[r] * 1000.0f));
+}
+
+TEST(BoundaryLossGrid, MagnitudesAndPhases) {
+    EXPECT_NEAR(BoundaryLossMagnitude(0), 3.4e-5, 0.1e-5);
+    EXPECT_DOUBLE_EQ(BoundaryLossMagnitude(27), 1.0);
+    EXPECT_NEAR(BoundaryLossMagnitude(28), 1.4641, 1e-12);
+    EXPECT_NEAR(BoundaryLossMagnitude(99), 8.3e11, 0.1e11);
+    EXPECT_DOUBLE_EQ(BoundaryLossPhase(0), -0.208);
+    EXPECT_NEAR(BoundaryLossPhase(19), 1.48205, 1e-12);
+}
+
+// F(w) = 1 + i sqrt(pi) w exp(-w^2) erfc(-iw), z = w^2, from mpmath.
+struct LossCase {
+    Complex z, F;
+};
+const LossCase lossCases[] = {
+    {Complex(0.5, 0.2), Complex(0.254058872034412, 0.591263419697986)},
+    {Complex(2.0, 3.0), Complex(-0.02549783874294, 0.144192434026149)},
+    {Complex(0.01, 0.05), Complex(0.741248209750201, 0.220005232527099)},
+    {Complex(30.0, 40.0), Complex(-0.005901076676354, 0.008292614935179)},
+    {Complex(100.0, 300.0), Complex(-0.000493951443136, 0.0015044656197997)},
+};
+
+TEST(BoundaryLoss, DirectMethodAgreesWithTheClosedForm) {
+    HSurfaceImpedance direct(300.0f);
+    for (const auto& c : lossCases) {
+        const Complex F = direct.BoundaryLoss(c.z);
+        EXPECT_NEAR(F.re, c.F.re, 1e-9) << c.z.re << "," << c.z.im;
+        EXPECT_NEAR(F.im, c.F.im, 1e-9) << c.z.re << "," << c.z.im;
+    }
+    // Beyond the argument limit the phase is dropped.
+    EXPECT_EQ(direct.BoundaryLoss(Complex(0.0, 9000.0)), direct.BoundaryLoss(Complex(8000.0, 0.0)));
+}
+
+TEST_F(ImpedanceTables, TableMethodInterpolatesTheDirectOne) {
+    ASSERT_NE(BoundaryLossTable, nullptr);
+    HFastSurfaceImpedance fast(300.0f);
+    HSurfaceImpedance direct(300.0f);
+    // On a grid node the table gives the node's value.
+    const double r = BoundaryLossMagnitude(40), theta = BoundaryLossPhase(5);
+    const Complex node(r * std::cos(theta), r * std::sin(theta));
+    const Complex F = direct.BoundaryLoss(node);
+    EXPECT_FLOAT_EQ(BoundaryLossTable[5][40].magnitude, static_cast<float>(Abs(F)));
+    EXPECT_FLOAT_EQ(BoundaryLossTable[5][40].phase, static_cast<float>(Arg(F)));
+    const Complex G = fast.BoundaryLoss(node);
+    EXPECT_NEAR(G.re, F.re, 1e-5);
+    EXPECT_NEAR(G.im, F.im, 1e-5);
+    // Between nodes it stays close to the direct value.
+    for (const auto& c : lossCases) {
+        const Complex H = fast.BoundaryLoss(c.z);
+        EXPECT_NEAR(Abs(H), Abs(c.F), 0.05 * Abs(c.F) + 1e-4) << c.z.re << "," << c.z.im;
+    }
+    // Beyond the grid: 0.
+    EXPECT_EQ(fast.BoundaryLoss(Complex(1e12, 1e11)), ComplexZero);
+}
+
+TEST_F(ImpedanceTables, GroundReflectionCoefficient) {
+    HGroundSurfaceImpedance ground(300.0f);
+    const float psi = 0.1f, f = 1000.0f, R = 50.0f;
+    const Complex Q = ground.ReflectionCoefficient(-psi, f, R);
+    EXPECT_FLOAT_EQ(ground.sinGrazing, std::sin(psi)) << "the angle's magnitude is used";
+    EXPECT_EQ(ground.impedance, VFastImpedance[6][13]);
+    const Complex beta = Complex(407.1) / ground.impedance;
+    EXPECT_NEAR(ground.admittance.re, beta.re, 1e-15);
+    const Complex s(std::sin(psi));
+    const Complex Rp = (s - beta) / (s + beta);
+    const Complex w2 = (0.5 * Complex(0, 1) * static_cast<double>(WaveNumber(f)) * 50.0) *
+                       ((s + beta) * (s + beta)) / (Complex(1.0) + beta * s.re);
+    const Complex expected = Rp + (Complex(1.0) - Rp) * ground.BoundaryLoss(w2);
+    EXPECT_NEAR(Q.re, expected.re, 1e-12);
+    EXPECT_NEAR(Q.im, expected.im, 1e-12);
+    // The numerical distance never uses more than 1000 m.
+    EXPECT_EQ(ground.NumericalDistance(f, 5000.0f), ground.NumericalDistance(f, 1000.0f));
+    EXPECT_NE(ground.NumericalDistance(f, 999.0f), ground.NumericalDistance(f, 1000.0f));
+}
+
+TEST_F(ImpedanceTables, FastClassesTakeOneRaylForNoFlowResistivity) {
+    HGroundSurfaceImpedance none;
+    EXPECT_EQ(none.flowResistivity, 0.0f);
+    none.Prepare(0.2f, 500.0f);
+    EXPECT_EQ(none.impedance, DelanyBazley(500.0f, 1000.0f));
+    // The direct class has no impedance then, and reflects nothing.
+    HSurfaceImpedance base;
+    base.Prepare(0.2f, 500.0f);
+    EXPECT_EQ(base.impedance, ComplexZero);
+    EXPECT_EQ(base.PlaneWaveCoefficient(), ComplexZero);
+}
+
+TEST(HBarrierSurfaceImpedance, ClassesChosenFromNRC) {
+    const struct {
+        float nrc;
+        int cls;
+    } cases[] = {{0.0f, 0},   {0.04f, 0}, {0.05f, 1},  {0.1f, 2},  {0.5f, 10},
+                 {0.97f, 19}, {1.0f, 20}, {1.01f, 20}, {-0.1f, 20}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FlowResistivityClassOfNRC(c.nrc), c.cls) << c.nrc;
+        const HBarrierSurfaceImpedance z = HBarrierSurfaceImpedance::FromNRC(c.nrc);
+        EXPECT_EQ(z.flowResistivity, FlowResistivityClasses[c.cls] * 1000.0f) << c.nrc;
+        EXPECT_EQ(z.flowResistivityCopy, z.flowResistivity);
+    }
+    EXPECT_EQ(HBarrierSurfaceImpedance::FromNRC(0.5f).flowResistivity, 102000.0f);
+    EXPECT_EQ(HBarrierSurfaceImpedance::FromNRC(2.0f).flowResistivity, 100.0f);
+}
+
+TEST_F(ImpedanceTables, BarrierFacesReflectFullyPlaneWaveOrNotAtAll) {
+    HBarrierSurfaceImpedance hard = HBarrierSurfaceImpedance::FromNRC(0.0f);
+    EXPECT_EQ(hard.ReflectionCoefficient(0.3f, 1000.0f, 20.0f), Complex(1.0, 0.0));
+    HBarrierSurfaceImpedance soft = HBarrierSurfaceImpedance::FromNRC(1.0f);
+    EXPECT_EQ(soft.ReflectionCoefficient(0.3f, 1000.0f, 20.0f), ComplexZero);
+    HBarrierSurfaceImpedance half = HBarrierSurfaceImpedance::FromNRC(0.5f);
+    const Complex Q = half.ReflectionCoefficient(-0.3f, 1000.0f, 20.0f);
+    EXPECT_EQ(half.impedance, VFastImpedance[10][13]);
+    EXPECT_EQ(Q, half.PlaneWaveCoefficient());
+    EXPECT_LT(Abs(Q), 1.0);
+}
+
+TEST(HSurfaceImpedance, ConstructionCopyAndPrint) {
+    HSurfaceImpedance lawn(300.0f);
+    EXPECT_EQ(lawn.flowResistivity, 300000.0f);
+    EXPECT_EQ(lawn.flowResistivityCopy, 300000.0f);
+    lawn.flowResistivity = 40000.0f;
+    const HSurfaceImpedance copy(lawn);
+    EXPECT_EQ(copy.flowResistivity, 40000.0f);
+    EXPECT_EQ(copy.flowResistivityCopy, 40000.0f);
+    std::ostringstream os;
+    os << HSurfaceImpedance(300.0f);
+    EXPECT_EQ(os.str(), "300000 mks rayls");
+}
+
+} // namespace
