@@ -1,0 +1,122 @@
+#include "platform/gui/FileDialogs.h"
+
+#include "platform/gui/QtServices.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+class QtCommonFileDialogService final : public ICommonFileDialogService {
+public:
+    TOpenFileResult Run(const TOpenFileRequest& r) override {
+        QFileDialog dialog(WidgetOf(r.owner), QString::fromStdString(r.title),
+                           QString::fromStdString(r.initialDir));
+        // The program's own dialog, so that the extra check box can be placed in it.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (r.kind == TOpenFileRequest::Directory) {
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+        } else if (r.kind == TOpenFileRequest::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            if (!(r.flags & OFN_OVERWRITEPROMPT))
+                dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            dialog.setFileMode((r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                             : QFileDialog::AnyFile);
+        }
+        QStringList filters;
+        for (const std::string& f : QtNameFilters(r.filter))
+            filters << QString::fromStdString(f);
+        if (!filters.isEmpty())
+            dialog.setNameFilters(filters);
+        if (!r.defaultExt.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
+        if (!r.fileName.empty())
+            dialog.selectFile(QString::fromStdString(r.fileName));
+        QCheckBox* check = nullptr;
+        if (!r.checkBoxLabel.empty()) {
+            check = new QCheckBox(QString::fromStdString(r.checkBoxLabel), &dialog);
+            check->setChecked(r.checkBoxState);
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+                grid->addWidget(check, grid->rowCount(), 0, 1, -1);
+        }
+        TOpenFileResult result;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return result;
+        result.ok = true;
+        result.path = dialog.selectedFiles().front().toStdString();
+        result.checkBoxState = check && check->isChecked();
+        return result;
+    }
+};
+
+QtCommonFileDialogService qtDialogs;
+ICommonFileDialogService* installed = nullptr;
+
+} // namespace
+
+ICommonFileDialogService& CommonFileDialogService() {
+    return installed ? *installed : qtDialogs;
+}
+ICommonFileDialogService* SetCommonFileDialogService(ICommonFileDialogService* s) {
+    return std::exchange(installed, s);
+}
+
+std::vector<std::string> QtNameFilters(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < filter.size()) {
+        const std::size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+            if (c == ';')
+                c = ' ';
+        // The description usually names its patterns already; Qt takes them from the parentheses.
+        out.push_back(parts[i].find('(') != std::string::npos ? parts[i] : parts[i] + " (" + patterns + ")");
+    }
+    return out;
+}
+
+ScriptedCommonFileDialog::ScriptedCommonFileDialog() : previous(SetCommonFileDialogService(this)) {}
+ScriptedCommonFileDialog::~ScriptedCommonFileDialog() {
+    SetCommonFileDialogService(previous);
+}
+
+TOpenFileResult ScriptedCommonFileDialog::Run(const TOpenFileRequest& request) {
+    requests.push_back(request);
+    if (answers.empty())
+        return {};
+    TOpenFileResult r = answers.front();
+    answers.pop_front();
+    return r;
+}
+
+bool QtFileDialogService::Run(FFileDialogRequest& request, bool save) {
+    TOpenFileRequest r;
+    r.kind = save ? TOpenFileRequest::Save : TOpenFileRequest::Open;
+    r.owner = request.owner;
+    r.title = request.title;
+    for (const auto& [text, pattern] : request.filters)
+        r.filter += text + "|" + pattern + "|";
+    r.initialDir = request.initialDir;
+    r.fileName = request.fileName;
+    r.flags = save ? (request.overwritePrompt ? OFN_OVERWRITEPROMPT : 0u) : OFN_FILEMUSTEXIST;
+    const TOpenFileResult result = CommonFileDialogService().Run(r);
+    if (!result.ok)
+        return false;
+    request.fileName = result.path;
+    return true;
+}

@@ -1,0 +1,112 @@
+#include "platform/gui/Help.h"
+
+#include "platform/gui/ResourceTables.h"
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <map>
+#include <utility>
+
+namespace {
+
+std::string FolderOf(const std::string& file) {
+    const std::size_t dot = file.find('.');
+    std::string base = file.substr(0, dot);
+    for (char& c : base)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return base;
+}
+
+IHelpService* installed = nullptr;
+
+class NullHelp final : public IHelpService {
+public:
+    bool WinHelp(HWND, const std::string&, unsigned, unsigned long) override { return false; }
+} nullHelp;
+
+// A help window whose links resolve against the compiled-in pages.
+class THelpBrowser final : public QTextBrowser {
+public:
+    explicit THelpBrowser(std::string folder) : folder(std::move(folder)) {
+        setWindowTitle("Help");
+        resize(560, 480);
+    }
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type == QTextDocument::HtmlResource) {
+            const std::string page = folder + "/" + name.fileName().toStdString();
+            const std::string_view text = HelpResource(page);
+            if (!text.empty())
+                return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        }
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    std::string folder;
+};
+
+} // namespace
+
+IHelpService& HelpService() {
+    return installed ? *installed : nullHelp;
+}
+IHelpService* SetHelpService(IHelpService* service) {
+    return std::exchange(installed, service);
+}
+
+std::string HelpPageFor(const std::string& file, unsigned command, unsigned long data) {
+    const std::string folder = FolderOf(file);
+    if (command == HELP_HELPONHELP)
+        return "qar/helponhelp.html";
+    if (command == HELP_CONTEXT || command == HELP_CONTEXTPOPUP) {
+        const std::string page = folder + "/" + std::to_string(data) + ".html";
+        if (!HelpResource(page).empty())
+            return page;
+    }
+    return folder + "/contents.html";
+}
+
+RecordingHelpService::RecordingHelpService() : previous(SetHelpService(this)) {}
+RecordingHelpService::~RecordingHelpService() {
+    SetHelpService(previous);
+}
+bool RecordingHelpService::WinHelp(HWND, const std::string& file, unsigned command, unsigned long data) {
+    calls.push_back({file, command, data});
+    return command != HELP_QUIT;
+}
+
+struct QtHelpService::Impl {
+    std::map<std::string, QPointer<THelpBrowser>> windows;
+};
+
+QtHelpService::QtHelpService() : impl(new Impl) {}
+QtHelpService::~QtHelpService() {
+    for (auto& [file, window] : impl->windows)
+        delete window.data();
+    delete impl;
+}
+
+bool QtHelpService::WinHelp(HWND, const std::string& file, unsigned command, unsigned long data) {
+    const std::string folder = FolderOf(file);
+    QPointer<THelpBrowser>& window = impl->windows[folder];
+    if (command == HELP_QUIT) {
+        delete window.data();
+        return true;
+    }
+    const std::string page = HelpPageFor(file, command, data);
+    if (HelpResource(page).empty())
+        return false;
+    if (!window)
+        window = new THelpBrowser(folder);
+    window->setSource(QUrl(QString::fromStdString(page.substr(page.find('/') + 1))));
+    window->show();
+    window->raise();
+    return true;
+}
+
+QTextBrowser* QtHelpService::WindowOf(const std::string& file) const {
+    auto it = impl->windows.find(FolderOf(file));
+    return it == impl->windows.end() ? nullptr : it->second.data();
+}

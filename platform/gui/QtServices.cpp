@@ -1,0 +1,105 @@
+#include "platform/gui/QtServices.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <string>
+
+namespace {
+std::string applicationName = "KOLM QAR";
+}
+
+HWND HandleOf(QWidget* widget) {
+    return reinterpret_cast<HWND>(widget);
+}
+QWidget* WidgetOf(HWND handle) {
+    return reinterpret_cast<QWidget*>(handle);
+}
+
+const char* ApplicationName() {
+    return applicationName.c_str();
+}
+void SetApplicationName(const char* name) {
+    applicationName = name ? name : "";
+}
+
+int QtMessageBoxService::Show(HWND owner, std::string_view text, std::string_view caption, unsigned style) {
+    QWidget* parent = WidgetOf(owner);
+    if (!parent && !(style & MB_TASKMODAL))
+        parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    switch (style & MB_ICONMASK) {
+    case MB_ICONHAND:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONASTERISK:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+    }
+    struct Button {
+        QMessageBox::StandardButton qt;
+        int id;
+    };
+    std::vector<Button> buttons;
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {
+            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default:
+        buttons = {{QMessageBox::Ok, IDOK}};
+    }
+    QMessageBox::StandardButtons set;
+    for (const Button& b : buttons)
+        set |= b.qt;
+    box.setStandardButtons(set);
+    const std::size_t def = ((style & MB_DEFMASK) >> 8) < buttons.size() ? ((style & MB_DEFMASK) >> 8) : 0;
+    box.setDefaultButton(buttons[def].qt);
+    // A box answers like its original: Escape is Cancel only where there is one.
+    const int result = box.exec();
+    for (const Button& b : buttons)
+        if (b.qt == result)
+            return b.id;
+    return DefaultButtonOf(style);
+}
+
+void QtMessageBoxService::Beep(unsigned) {
+    QApplication::beep();
+}
+
+void QtWaitCursorService::Push() {
+    ++depth;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtWaitCursorService::Pop() {
+    // More pops than pushes leave Qt's cursor stack alone.
+    if (depth == 0)
+        return;
+    --depth;
+    QApplication::restoreOverrideCursor();
+}

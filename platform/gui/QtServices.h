@@ -1,0 +1,32 @@
+#pragma once
+// The real message-box and wait-cursor services of the program, over QMessageBox and Qt's override-cursor
+// stack. The application installs them at start; tests install the scripted doubles of platform/base.
+
+#include "platform/base/MessageBox.h"
+#include "platform/base/WaitCursor.h"
+
+class QWidget;
+
+// The handle of a window, for message-box owners, and back.
+HWND HandleOf(QWidget* widget);
+QWidget* WidgetOf(HWND handle);
+
+// The program's name, the caption of boxes that have no caption of their own ("KOLM QAR" once the
+// application object exists).
+const char* ApplicationName();
+void SetApplicationName(const char* name);
+
+class QtMessageBoxService final : public IMessageBoxService {
+public:
+    int Show(HWND owner, std::string_view text, std::string_view caption, unsigned style) override;
+    void Beep(unsigned type) override;
+};
+
+class QtWaitCursorService final : public IWaitCursorService {
+public:
+    void Push() override;
+    void Pop() override;
+
+private:
+    int depth = 0;
+};

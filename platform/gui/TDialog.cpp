@@ -1,0 +1,149 @@
+#include "platform/gui/TDialog.h"
+
+#include "platform/base/WinTypes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TDialog::TDialog(QWidget* parent, int id) : QDialog(parent), resourceId(id) {}
+
+int TDialog::Execute() {
+    return exec();
+}
+
+void TDialog::CloseWindow(int result) {
+    done(result);
+}
+
+bool TDialog::CanClose() {
+    for (TValidatedEdit* v : validated) {
+        if (!v->Edit()->isEnabled())
+            continue;
+        if (!v->IsValid()) {
+            v->Edit()->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDialog::AddControl(int id, QWidget* control) {
+    controls[id] = control;
+}
+
+QWidget* TDialog::Control(int id) const {
+    auto it = controls.find(id);
+    return it == controls.end() ? nullptr : it->second;
+}
+
+QPushButton* TDialog::AddButton(int id, const std::string& text) {
+    auto* b = new QPushButton(QString::fromStdString(text), this);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, id] { EvCommand(id); });
+    AddControl(id, b);
+    return b;
+}
+
+QLineEdit* TDialog::AddEdit(int id, int textLimit) {
+    auto* e = new QLineEdit(this);
+    // A buffer of n characters holds n - 1 and the terminator.
+    if (textLimit > 1)
+        e->setMaxLength(textLimit - 1);
+    AddControl(id, e);
+    return e;
+}
+
+QLabel* TDialog::AddStatic(int id, const std::string& text) {
+    auto* l = new QLabel(QString::fromStdString(text), this);
+    AddControl(id, l);
+    return l;
+}
+
+QCheckBox* TDialog::AddCheckBox(int id, const std::string& text) {
+    auto* c = new QCheckBox(QString::fromStdString(text), this);
+    AddControl(id, c);
+    return c;
+}
+
+QComboBox* TDialog::AddComboBox(int id, bool editable) {
+    auto* c = new QComboBox(this);
+    c->setEditable(editable);
+    AddControl(id, c);
+    return c;
+}
+
+TValidatedEdit* TDialog::SetValidator(int editId, std::unique_ptr<TValidator> validator) {
+    auto* edit = ControlAs<QLineEdit>(editId);
+    if (!edit)
+        return nullptr;
+    auto* v = new TValidatedEdit(edit, std::move(validator));
+    validated.push_back(v);
+    return v;
+}
+
+void TDialog::SetDlgItemText(int id, const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    QWidget* c = Control(id);
+    if (auto* e = dynamic_cast<QLineEdit*>(c))
+        e->setText(t);
+    else if (auto* l = dynamic_cast<QLabel*>(c))
+        l->setText(t);
+    else if (auto* b = dynamic_cast<QAbstractButton*>(c))
+        b->setText(t);
+    else if (auto* cb = dynamic_cast<QComboBox*>(c))
+        cb->setEditText(t);
+}
+
+std::string TDialog::GetDlgItemText(int id) const {
+    QWidget* c = Control(id);
+    if (auto* e = dynamic_cast<QLineEdit*>(c))
+        return e->text().toStdString();
+    if (auto* l = dynamic_cast<QLabel*>(c))
+        return l->text().toStdString();
+    if (auto* b = dynamic_cast<QAbstractButton*>(c))
+        return b->text().toStdString();
+    if (auto* cb = dynamic_cast<QComboBox*>(c))
+        return cb->currentText().toStdString();
+    return {};
+}
+
+void TDialog::EnableControl(int id, bool enable) {
+    if (QWidget* c = Control(id))
+        c->setEnabled(enable);
+}
+
+void TDialog::CheckDlgButton(int id, bool checked) {
+    if (auto* b = ControlAs<QAbstractButton>(id))
+        b->setChecked(checked);
+}
+
+bool TDialog::IsDlgButtonChecked(int id) const {
+    auto* b = ControlAs<QAbstractButton>(id);
+    return b && b->isChecked();
+}
+
+void TDialog::EvCommand(int id) {
+    if (id == IDOK) {
+        if (CanClose())
+            CloseWindow(IDOK);
+    } else if (id == IDCANCEL) {
+        CloseWindow(IDCANCEL);
+    } else if (HasCommand(id)) {
+        DoCommand(id);
+    }
+}
+
+void TDialog::showEvent(QShowEvent* event) {
+    if (!setUp) {
+        setUp = true;
+        SetupWindow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TDialog::reject() {
+    CloseWindow(IDCANCEL);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Dialogs built in code. Controls are registered under their numeric ids so commands and tests name them;
+// OK (1) closes only when every validated edit is valid, Cancel (2) closes at once.
+
+#include "platform/gui/Commands.h"
+#include "platform/gui/Validators.h"
+
+#include <QDialog>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QCheckBox;
+class QLabel;
+class QComboBox;
+
+class TDialog : public QDialog, public TCommandTarget {
+public:
+    explicit TDialog(QWidget* parent = nullptr, int resourceId = 0);
+
+    int GetResourceId() const { return resourceId; }
+    // Runs modally; returns the closing id (IDOK, IDCANCEL, ...).
+    int Execute();
+    void CloseWindow(int result);
+    // Runs the validated edits' checks; the first invalid one shows its error and takes the focus.
+    virtual bool CanClose();
+    // Called once before the dialog is first shown.
+    virtual void SetupWindow() {}
+
+    // Controls.
+    void AddControl(int id, QWidget* control);
+    QWidget* Control(int id) const;
+    template <class T> T* ControlAs(int id) const { return dynamic_cast<T*>(Control(id)); }
+    QPushButton* AddButton(int id, const std::string& text);
+    QLineEdit* AddEdit(int id, int textLimit);
+    QLabel* AddStatic(int id, const std::string& text);
+    QCheckBox* AddCheckBox(int id, const std::string& text);
+    QComboBox* AddComboBox(int id, bool editable);
+    TValidatedEdit* SetValidator(int editId, std::unique_ptr<TValidator> validator);
+
+    void SetDlgItemText(int id, const std::string& text);
+    std::string GetDlgItemText(int id) const;
+    void EnableControl(int id, bool enable);
+    void CheckDlgButton(int id, bool checked);
+    bool IsDlgButtonChecked(int id) const;
+
+    // The command of a button: OK and Cancel close; others go to the dialog's command table.
+    virtual void EvCommand(int id);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    int resourceId;
+    bool setUp = false;
+    std::map<int, QWidget*> controls;
+    std::vector<TValidatedEdit*> validated;
+};

@@ -1,0 +1,274 @@
+#include "platform/gui/TMDIFrame.h"
+
+#include "platform/base/StringTable.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data)
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
+    setAcceptDrops(true);
+    const auto haveChildren = [this](TCommandEnabler& ce) { ce.Enable(!subWindowList().isEmpty()); };
+    SetCommand(24361, [this] { cascadeSubWindows(); });
+    SetCommand(24362, [this] {
+        // Side by side: each child as tall as the client.
+        const auto list = subWindowList();
+        const int n = static_cast<int>(list.size());
+        for (int i = 0; i < n; ++i)
+            list[i]->setGeometry(i * width() / n, 0, width() / n, height());
+    });
+    SetCommand(24363, [this] {
+        const auto list = subWindowList();
+        const int n = static_cast<int>(list.size());
+        for (int i = 0; i < n; ++i)
+            list[i]->setGeometry(0, i * height() / n, width(), height() / n);
+    });
+    SetCommand(24364, [this] {
+        int x = 0;
+        for (QMdiSubWindow* w : subWindowList())
+            if (w->isMinimized()) {
+                w->move(x, height() - w->height());
+                x += w->width();
+            }
+    });
+    SetCommand(24365, [this] { CloseChildren(); });
+    for (int id = 24361; id <= 24365; ++id)
+        SetEnabler(id, haveChildren);
+}
+
+bool TMDIClient::CloseChildren() {
+    if (!CanCloseChildren())
+        return false;
+    closeAllSubWindows();
+    return subWindowList().isEmpty();
+}
+
+void TMDIClient::dragEnterEvent(QDragEnterEvent* e) {
+    if (!DroppedFiles(e->mimeData()).empty())
+        e->acceptProposedAction();
+}
+void TMDIClient::dragMoveEvent(QDragMoveEvent* e) {
+    if (!DroppedFiles(e->mimeData()).empty())
+        e->acceptProposedAction();
+}
+void TMDIClient::dropEvent(QDropEvent* e) {
+    const auto paths = DroppedFiles(e->mimeData());
+    if (paths.empty())
+        return;
+    e->acceptProposedAction();
+    if (onDrop)
+        onDrop(paths);
+}
+
+TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
+                     bool shrinkToClient) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(clientWindow);
+    setWindowTitle(QString::fromStdString(title));
+    client.addSubWindow(this);
+    if (shrinkToClient && clientWindow)
+        resize(clientWindow->sizeHint().expandedTo(clientWindow->size()) + (size() - contentsRect().size()));
+}
+
+TDecoratedMDIFrame::TDecoratedMDIFrame(const std::string& title, TMDIClient* c, TCommandTarget* app)
+    : client(c), application(app), router([this] { return CommandChain(); }) {
+    setWindowTitle(QString::fromStdString(title));
+    setCentralWidget(client);
+    actions = new TCommandActions(router, this);
+    hintLabel = new QLabel(this);
+    statusBar()->addWidget(hintLabel, 1);
+    setAcceptDrops(true);
+    SetCommand(24310, [this] { close(); });
+}
+
+TDecoratedMDIFrame::~TDecoratedMDIFrame() = default;
+
+std::vector<TCommandTarget*> TDecoratedMDIFrame::CommandChain() const {
+    std::vector<TCommandTarget*> chain;
+    // A modeless dialog or other top-level window of the program that is active comes first.
+    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+        if (auto* t = dynamic_cast<TCommandTarget*>(active))
+            chain.push_back(t);
+    if (QMdiSubWindow* sub = client->activeSubWindow()) {
+        if (auto* view = dynamic_cast<TCommandTarget*>(sub->widget()))
+            chain.push_back(view);
+        if (auto* child = dynamic_cast<TCommandTarget*>(sub))
+            chain.push_back(child);
+    }
+    chain.push_back(client);
+    chain.push_back(const_cast<TDecoratedMDIFrame*>(this));
+    if (application)
+        chain.push_back(application);
+    return chain;
+}
+
+QMenu* TDecoratedMDIFrame::BuildPopup(const TMenuEntry& popup, QWidget* parent) {
+    auto* menu = new QMenu(QString::fromStdString(popup.text), parent);
+    const int first = FirstCommandOf(popup);
+    // The enablers run again whenever a menu opens; the hint of a popup is that of its first item.
+    connect(menu, &QMenu::aboutToShow, this, [this, first] {
+        actions->UpdateAll();
+        SetHint(first);
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this] { SetHint(0); });
+    connect(menu, &QMenu::hovered, this, [this](QAction* a) {
+        if (a->menu())
+            return; // its own aboutToShow sets the hint
+        SetHint(a->isSeparator() ? 0 : a->data().toInt());
+    });
+    for (const TMenuEntry& e : popup.children) {
+        switch (e.kind) {
+        case TMenuEntry::Separator:
+            menu->addSeparator();
+            break;
+        case TMenuEntry::Popup: {
+            QMenu* sub = BuildPopup(e, menu);
+            QAction* a = menu->addMenu(sub);
+            a->setData(FirstCommandOf(e));
+            break;
+        }
+        case TMenuEntry::Item: {
+            QAction* a = actions->Action(e.id, e.text);
+            if (e.grayed)
+                a->setEnabled(false);
+            menu->addAction(a);
+            break;
+        }
+        }
+    }
+    return menu;
+}
+
+void TDecoratedMDIFrame::AssignMenu(const std::vector<TMenuEntry>& menu) {
+    menuTable = menu;
+    menuBar()->clear();
+    for (const TMenuEntry& e : menu) {
+        if (e.kind == TMenuEntry::Popup)
+            menuBar()->addMenu(BuildPopup(e, menuBar()));
+        else if (e.kind == TMenuEntry::Item)
+            menuBar()->addAction(actions->Action(e.id, e.text));
+    }
+    // The first refresh follows the enablers; items the table greys stay grey until an enabler says
+    // otherwise.
+    actions->UpdateAll();
+}
+
+QMenu* TDecoratedMDIFrame::PopupByText(const std::string& text) const {
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text().toStdString() == text)
+            return a->menu();
+    return nullptr;
+}
+
+void TDecoratedMDIFrame::AssignAccelerators(const std::vector<TAccelerator>& table) {
+    for (const TAccelerator& acc : table) {
+        QAction* a = actions->Action(acc.id);
+        QList<QKeySequence> keys = a->shortcuts();
+        keys << QKeySequence::fromString(QString::fromStdString(acc.keys));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(a); // reachable by its keys with or without a menu item
+    }
+}
+
+QToolBar* TDecoratedMDIFrame::BuildToolBar(const std::vector<TToolEntry>& table) {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("ToolBar");
+    bar->setMovable(false);
+    std::map<char, QActionGroup*> groups;
+    for (const TToolEntry& e : table) {
+        if (e.kind == TToolEntry::Separator) {
+            bar->addSeparator();
+            continue;
+        }
+        // A button is its own action (the menu item's may carry another text); it sends the same command.
+        auto* a = new QAction(QString::fromStdString(e.name), bar);
+        a->setData(e.id);
+        const int id = e.id;
+        if (e.kind == TToolEntry::Group) {
+            auto*& group = groups[e.group];
+            if (!group) {
+                group = new QActionGroup(bar);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            a->setCheckable(true);
+            group->addAction(a);
+        } else if (e.kind == TToolEntry::Toggle) {
+            a->setCheckable(true);
+        }
+        connect(a, &QAction::triggered, this, [this, id] { router.Execute(id); });
+        connect(a, &QAction::hovered, this, [this, id] { SetHint(id); });
+        bar->addAction(a);
+    }
+    // Buttons follow the enablers like the menu items do.
+    auto* refresh = new QTimer(bar);
+    connect(refresh, &QTimer::timeout, bar, [this, bar] {
+        for (QAction* a : bar->actions())
+            if (int id = a->data().toInt())
+                a->setEnabled(router.QueryEnable(id).enabled);
+    });
+    refresh->start(100);
+    return bar;
+}
+
+void TDecoratedMDIFrame::InsertToolBar(QToolBar* bar, Edge edge) {
+    removeToolBar(bar);
+    const Qt::ToolBarArea area = edge == Left     ? Qt::LeftToolBarArea
+                                 : edge == Right  ? Qt::RightToolBarArea
+                                 : edge == Bottom ? Qt::BottomToolBarArea
+                                                  : Qt::TopToolBarArea;
+    addToolBar(area, bar);
+    bar->setOrientation(edge == Left || edge == Right ? Qt::Vertical : Qt::Horizontal);
+    bar->show();
+}
+
+void TDecoratedMDIFrame::SetHint(int id) {
+    hintId = id;
+    hintLabel->setText(QString::fromStdString(HintText()));
+}
+
+std::string TDecoratedMDIFrame::HintText() const {
+    if (hintId == 0)
+        return {};
+    const std::string* text = ApplicationModule()->Find(static_cast<unsigned>(hintId));
+    return text ? *text : std::string();
+}
+
+void TDecoratedMDIFrame::SetDropHandler(TFileDropHandler handler) {
+    onDrop = handler;
+    client->SetDropHandler(std::move(handler));
+}
+
+void TDecoratedMDIFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (!DroppedFiles(e->mimeData()).empty())
+        e->acceptProposedAction();
+}
+
+void TDecoratedMDIFrame::dropEvent(QDropEvent* e) {
+    const auto paths = DroppedFiles(e->mimeData());
+    if (paths.empty())
+        return;
+    e->acceptProposedAction();
+    if (onDrop)
+        onDrop(paths);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The MDI main window: a decorated frame (menu, tool bar on an edge, status bar) around the MDI client,
+// whose children hold the views, dialogs and tables of the open runs.
+
+#include "platform/gui/Commands.h"
+#include "platform/gui/ResourceTables.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QToolBar;
+
+// Files dropped from the file manager, in the order they were reported.
+using TFileDropHandler = std::function<void(const std::vector<std::string>& paths)>;
+
+class TMDIClient : public QMdiArea, public TCommandTarget {
+public:
+    explicit TMDIClient(QWidget* parent = nullptr);
+
+    // Window > Close All and the others: closes every child when CanCloseChildren agrees.
+    virtual bool CloseChildren();
+    // May every document close? The default agrees.
+    virtual bool CanCloseChildren() { return true; }
+
+    void SetDropHandler(TFileDropHandler handler) { onDrop = std::move(handler); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TFileDropHandler onDrop;
+};
+
+class TMDIChild : public QMdiSubWindow, public TCommandTarget {
+public:
+    // The child shows clientWindow; with shrinkToClient its frame is sized around it.
+    TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
+              bool shrinkToClient = false);
+    QWidget* GetClientWindow() const { return widget(); }
+};
+
+class TDecoratedMDIFrame : public QMainWindow, public TCommandTarget {
+public:
+    enum Edge { Top, Left, Right, Bottom };
+
+    TDecoratedMDIFrame(const std::string& title, TMDIClient* client, TCommandTarget* application);
+    ~TDecoratedMDIFrame() override;
+
+    TMDIClient* GetClientWindow() const { return client; }
+    TCommandRouter& Router() { return router; }
+    TCommandActions& Actions() { return *actions; }
+
+    // Builds the menu bar from a menu table; every item is the QAction of its command.
+    void AssignMenu(const std::vector<TMenuEntry>& menu);
+    const std::vector<TMenuEntry>& MenuTable() const { return menuTable; }
+    QMenu* PopupByText(const std::string& text) const;
+    // Installs the shortcuts of an accelerator table (commands without a menu item get actions too).
+    void AssignAccelerators(const std::vector<TAccelerator>& table);
+    // A tool bar from a tool-bar table: buttons of one group release each other, toggles stay down.
+    QToolBar* BuildToolBar(const std::vector<TToolEntry>& table);
+    // Puts a tool bar at an edge (vertical at left and right).
+    void InsertToolBar(QToolBar* bar, Edge edge);
+
+    // The command whose hint the status bar shows (0: none), and the text shown.
+    int HintId() const { return hintId; }
+    void SetHint(int id);
+    std::string HintText() const;
+    QLabel* HintLabel() const { return hintLabel; }
+
+    void SetDropHandler(TFileDropHandler handler);
+    // The active view or dialog first, then its MDI child, the client, the frame, the application.
+    std::vector<TCommandTarget*> CommandChain() const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QMenu* BuildPopup(const TMenuEntry& popup, QWidget* parent);
+
+    TMDIClient* client;
+    TCommandTarget* application;
+    TCommandRouter router;
+    TCommandActions* actions;
+    std::vector<TMenuEntry> menuTable;
+    int hintId = 0;
+    QLabel* hintLabel;
+    TFileDropHandler onDrop;
+};
+
+// Local file paths of a drop, in order.
+std::vector<std::string> DroppedFiles(const class QMimeData* data);

@@ -1,0 +1,139 @@
+#include "platform/base/ScriptedServices.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/Help.h"
+#include "platform/gui/TDialog.h"
+#include "platform/gui/Validators.h"
+
+#include "GuiTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { GuiTestApp(); }
+    ScriptedMessageBox boxes;
+};
+
+TEST_F(DialogsTest, Int16RangeRefusesWhatWouldWrapWithTheRangeMessage) {
+    TInt16RangeValidator v(0, 30000, 7);
+    // 70000 kept to 16 bits would be 4464, inside the range: the wide parse refuses it.
+    EXPECT_FALSE(v.IsValid("70000"));
+    EXPECT_TRUE(v.IsValid("30000"));
+    EXPECT_FALSE(v.IsValid("30001"));
+    EXPECT_FALSE(v.IsValid(""));
+    EXPECT_FALSE(v.Valid("70000", nullptr));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 0 to 30000");
+    EXPECT_EQ(boxes.Last().caption, "KOLM QAR");
+    EXPECT_EQ(boxes.Last().style & MB_ICONMASK, MB_ICONEXCLAMATION);
+    int16 value = 5;
+    std::string text = "70000";
+    EXPECT_EQ(v.Transfer(text, &value, TRANSFER_GET), 2);
+    EXPECT_EQ(value, 5); // an invalid value never reaches the variable
+    value = 123;
+    v.Transfer(text, &value, TRANSFER_SET);
+    EXPECT_EQ(text, "123");
+}
+
+TEST_F(DialogsTest, RangeValidatorsKeepBothLimitsAndTheirFilters) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    TFloat32RangeValidator f(0, 300, 11, "%.1f");
+    for (const Case& c :
+         std::vector<Case>{{"300", true}, {"0", true}, {"300.1", false}, {"-1", false}, {"1e2", false}})
+        EXPECT_EQ(f.IsValid(c.text), c.valid) << c.text;
+    std::string minus = "-";
+    EXPECT_FALSE(f.IsValidInput(minus, false)); // min 0: no minus sign
+    TInt16RangeValidator signedRange(-999, 999, 7);
+    EXPECT_TRUE(signedRange.IsValidInput(minus, false));
+    TInt32RangeValidator big(0, 999999, 10);
+    EXPECT_FALSE(big.IsValid("99999999999999999999"));
+    big.Error(nullptr);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 0 to 999999");
+    f.Error(nullptr);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 0.000000 to 300.000000");
+    float x = 12.25f;
+    std::string text;
+    f.Transfer(text, &x, TRANSFER_SET);
+    EXPECT_EQ(text, "12.2");
+}
+
+TEST_F(DialogsTest, PictureValidatorFillsAndChecksAlternatives) {
+    TPictureValidator v("[Average][DGAC][OGAC][PCC]", 25639, true);
+    std::string typed = "P";
+    EXPECT_TRUE(v.IsValidInput(typed, false));
+    EXPECT_EQ(typed, "PCC");
+    std::string bad = "X";
+    EXPECT_FALSE(v.IsValidInput(bad, false));
+    EXPECT_TRUE(v.IsValid("DGAC"));
+    EXPECT_FALSE(v.IsValid("DG"));
+}
+
+TEST_F(DialogsTest, OkClosesOnlyWhenTheFieldsAreValid) {
+    enum { IDC_COUNT = 101 };
+    TDialog dialog(nullptr, 27600);
+    QLineEdit* edit = dialog.AddEdit(IDC_COUNT, 7);
+    dialog.AddButton(IDOK, "OK");
+    dialog.SetValidator(IDC_COUNT, std::make_unique<TInt16RangeValidator>(0, 30000, 7));
+    EXPECT_EQ(edit->maxLength(), 6);
+    dialog.show();
+    edit->setFocus();
+    QTest::keyClicks(edit, "7-0000"); // the minus is filtered out as it is typed
+    EXPECT_EQ(edit->text().toStdString(), "70000");
+    QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 0 to 30000");
+    edit->setText("7000");
+    QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), IDOK);
+}
+
+TEST_F(DialogsTest, ExecuteReturnsTheClosingId) {
+    TDialog dialog;
+    dialog.AddButton(IDCANCEL, "Cancel");
+    QTimer::singleShot(0, &dialog, [&] { dialog.ControlAs<QPushButton>(IDCANCEL)->click(); });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+}
+
+TEST_F(DialogsTest, ScriptedFileDialogRecordsAndAnswers) {
+    ScriptedCommonFileDialog files;
+    files.Answer("/runs/site.dxf", true);
+    TOpenFileRequest r;
+    r.title = "Import DXF File";
+    r.filter = "DXF File (*.dxf)|*.dxf|";
+    r.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    r.checkBoxLabel = "Import As Background";
+    const TOpenFileResult got = CommonFileDialogService().Run(r);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.path, "/runs/site.dxf");
+    EXPECT_TRUE(got.checkBoxState);
+    EXPECT_FALSE(CommonFileDialogService().Run(r).ok); // empty queue: cancelled
+    ASSERT_EQ(files.requests.size(), 2u);
+    EXPECT_EQ(files.requests[0].title, "Import DXF File");
+    EXPECT_EQ(files.requests[0].flags, 0x1804u);
+    EXPECT_EQ(QtNameFilters("DXF File (*.dxf)|*.dxf|Borelux-2 data|*.dat|"),
+              (std::vector<std::string>{"DXF File (*.dxf)", "Borelux-2 data (*.dat)"}));
+}
+
+TEST_F(DialogsTest, HelpPagesByFileAndContext) {
+    EXPECT_EQ(HelpPageFor("qar.hlp", HELP_CONTEXT, 24384), "qar/24384.html");
+    EXPECT_EQ(HelpPageFor("qar.hlp", HELP_CONTEXT, 12345), "qar/contents.html");
+    EXPECT_EQ(HelpPageFor("kolm.hlp", HELP_CONTENTS, 0), "kolm/contents.html");
+    EXPECT_EQ(HelpPageFor("qar.hlp", HELP_HELPONHELP, 0), "qar/helponhelp.html");
+    QtHelpService help;
+    EXPECT_TRUE(help.WinHelp(nullptr, "qar.hlp", HELP_CONTEXT, 24385));
+    ASSERT_TRUE(help.WindowOf("qar.hlp"));
+    EXPECT_NE(help.WindowOf("qar.hlp")->toPlainText().indexOf("Keyboard shortcuts"), -1);
+    help.WinHelp(nullptr, "qar.hlp", HELP_QUIT, 0);
+    EXPECT_EQ(help.WindowOf("qar.hlp"), nullptr);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// One QApplication for all widget tests of the executable.
+
+#include <QApplication>
+
+inline QApplication& GuiTestApp() {
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
