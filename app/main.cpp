@@ -1,14 +1,15 @@
-// Until the application window exists, the program says what this build holds.
-#include "platform/base/FResourceString.h"
-#include "platform/base/PrivateProfile.h"
+// The program: the application object named "KOLM QAR" with its MDI main window, run until Exit.
+#include "UI/shell/newproApp.h"
 
-#include <cstdio>
+#include <QApplication>
 
-int main() {
-    std::printf("KOLM QAR (foundation build)\n");
-    std::printf("This build holds the platform base (string table, qar.ini settings, assertions,\n"
-                "floating-point trap) and the object database; the application window is not built yet.\n");
-    std::printf("Settings file: %s\n", ProfileFilePath("qar.ini").c_str());
-    std::printf("String table: %zu texts\n", ApplicationModule()->Size());
-    return 0;
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("KOLM QAR");
+    int code = 0;
+    {
+        newproApp app;
+        code = app.Run();
+    }
+    return code;
 }

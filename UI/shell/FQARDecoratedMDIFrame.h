@@ -1,0 +1,42 @@
+#pragma once
+// The main window: the decorated MDI frame with the tool bar on one edge and the status bar at the bottom,
+// around the MDI client (light grey) whose children hold the views of the open runs.
+
+#include "platform/gui/TMDIFrame.h"
+
+class QToolBar;
+
+class newproMDIClient : public TMDIClient {
+public:
+    newproMDIClient();
+};
+
+class newproMDIChild : public TMDIChild {
+public:
+    newproMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow, bool shrinkToClient);
+};
+
+class FQARDecoratedMDIFrame : public TDecoratedMDIFrame {
+public:
+    FQARDecoratedMDIFrame(const std::string& caption, int menuResource, newproMDIClient* client,
+                          TCommandTarget* application);
+};
+
+// The main tool bar; the program-wide pointer is set when it is created.
+class FVEPControlBar {
+public:
+    explicit FVEPControlBar(TDecoratedMDIFrame& frame);
+    QToolBar* Bar() const { return bar; }
+    void ReleaseCreateButtons();
+    void PressSnapButton();
+    void ReleaseSnapButton();
+    void ReleaseInterpolateButton();
+    bool IsSnapDown() const;
+    bool IsInterpolateDown() const;
+
+private:
+    QAction* Button(int id) const;
+    QToolBar* bar;
+};
+
+extern FVEPControlBar* theControlBar;

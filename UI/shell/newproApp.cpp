@@ -1,0 +1,83 @@
+#include "UI/shell/newproApp.h"
+
+#include "UI/shell/AboutDialog.h"
+#include "UI/shell/FQARDecoratedMDIFrame.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+constexpr const char* kAppName = "KOLM QAR";
+// Tool-bar location table: top, left, right.
+constexpr TDecoratedMDIFrame::Edge kToolBarEdges[3] = {TDecoratedMDIFrame::Top, TDecoratedMDIFrame::Left,
+                                                       TDecoratedMDIFrame::Right};
+} // namespace
+
+newproApp::newproApp(bool installServices) : TApplication(kAppName, installServices) {
+    // Help menu.
+    SetCommand(24381, [this] { Help("qar.hlp", HELP_CONTENTS, 0); });
+    SetCommand(262, [this] { Help("qar.hlp", HELP_CONTENTS, 0); });
+    SetEnabler(262, [this](TCommandEnabler& ce) { ce.Enable(HasCurrentRun()); });
+    for (int id : {24383, 24384, 24385})
+        SetCommand(id, [this, id] { Help("qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(id)); });
+    SetCommand(24388, [this] { Help("kolm.hlp", HELP_CONTENTS, 0); });
+    SetCommand(24382, [this] { Help("qar.hlp", HELP_HELPONHELP, 0); });
+    SetCommand(24389, [this] { About(); });
+    SetCommand(24343, [this] { MoveToolBar(); });
+    // Accepted and nothing happens.
+    for (int id : {309, 310, 311})
+        SetCommand(id, [] {});
+}
+
+newproApp::~newproApp() {
+    delete splash;
+}
+
+void newproApp::InitMainWindow() {
+    auto* client = new newproMDIClient;
+    frame = new FQARDecoratedMDIFrame(GetName(), 100, client, this);
+    // Unless started minimised without activation, the main window opens maximised.
+    if (showCommand != SW_SHOWMINNOACTIVE)
+        showCommand = SW_SHOWMAXIMIZED;
+    frame->AssignAccelerators(ParseAcceleratorTable(AcceleratorResource(100)));
+    controlBar = std::make_unique<FVEPControlBar>(*frame);
+    theControlBar = controlBar.get();
+    toolBarPosition = 0;
+    frame->InsertToolBar(controlBar->Bar(), kToolBarEdges[toolBarPosition]);
+    frame->statusBar()->setFont([&] {
+        QFont f = frame->statusBar()->font();
+        f.setPointSize(10);
+        return f;
+    }());
+    frame->SetDropHandler([this](const std::vector<std::string>& paths) { FilesDropped(paths); });
+    SetMainWindow(frame);
+}
+
+void newproApp::InitInstance() {
+    TApplication::InitInstance();
+    splash = new AboutDialog(frame, true);
+    splash->setAttribute(Qt::WA_DeleteOnClose, false);
+    QObject::connect(splash, &QDialog::finished, splash, [this] {
+        splash->hide();
+        splash->deleteLater();
+        splash = nullptr;
+    });
+    splash->show();
+}
+
+void newproApp::FilesDropped(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (openFile)
+            openFile(path);
+}
+
+void newproApp::MoveToolBar() {
+    toolBarPosition = (toolBarPosition + 1) % 3;
+    frame->InsertToolBar(controlBar->Bar(), kToolBarEdges[toolBarPosition]);
+}
+
+void newproApp::About() {
+    AboutDialog about(frame, false);
+    about.Execute();
+}

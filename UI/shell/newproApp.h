@@ -1,0 +1,49 @@
+#pragma once
+// The application object: builds the MDI main window with menu 100, accelerator table 100, the tool bar and
+// the status bar, shows the start-up splash, and handles the main-menu commands that no window handles.
+
+#include "platform/gui/TApplication.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AboutDialog;
+class FQARDecoratedMDIFrame;
+class FVEPControlBar;
+class QStatusBar;
+
+class newproApp : public TApplication {
+public:
+    explicit newproApp(bool installServices = true);
+    ~newproApp() override;
+
+    FQARDecoratedMDIFrame* Frame() const { return frame; }
+    FVEPControlBar* ControlBar() const { return controlBar.get(); }
+    AboutDialog* Splash() const { return splash; }
+    int ToolBarPosition() const { return toolBarPosition; }
+    void SetShowCommand(int command) { showCommand = command; }
+
+    // Files dropped on the frame or the client; each goes to the opener (the run document's, once runs can be
+    // opened), in drop order.
+    void SetFileOpener(std::function<void(const std::string&)> opener) { openFile = std::move(opener); }
+    void FilesDropped(const std::vector<std::string>& paths);
+
+    // Whether a run is the current document; no run can be open in this build.
+    virtual bool HasCurrentRun() const { return false; }
+
+protected:
+    void InitMainWindow() override;
+    void InitInstance() override;
+
+private:
+    void MoveToolBar();
+    void About();
+
+    FQARDecoratedMDIFrame* frame = nullptr;
+    std::unique_ptr<FVEPControlBar> controlBar;
+    AboutDialog* splash = nullptr;
+    int toolBarPosition = 0;
+    std::function<void(const std::string&)> openFile;
+};

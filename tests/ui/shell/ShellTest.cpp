@@ -1,0 +1,179 @@
+#include "UI/shell/AboutDialog.h"
+#include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/newproApp.h"
+
+#include "platform/base/ScriptedServices.h"
+#include "platform/gui/Help.h"
+#include "platform/gui/Timers.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+
+namespace {
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+} // namespace
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+    ScriptedMessageBox boxes;
+    ScriptedWaitCursor cursors;
+    RecordingHelpService help;
+    ManualTimerService clock;
+};
+
+TEST_F(ShellTest, StartsAsKolmQarWithMenuHundredAndQuits) {
+    newproApp app(false);
+    app.Start();
+    FQARDecoratedMDIFrame* frame = app.Frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "KOLM QAR");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame->menuBar()->actions().size(), 12);
+    EXPECT_EQ(frame->GetClientWindow()->background().color(), QColor(192, 192, 192));
+    TCommandActions& actions = frame->Actions();
+    // Built: help, about, move tool bar, exit. Not built yet: present and disabled.
+    for (int id : {24381, 24384, 24385, 24388, 24382, 24383, 24389, 24343, 24310})
+        EXPECT_TRUE(actions.Find(id)->isEnabled()) << id;
+    for (int id : {24331, 24332, 65, 137, 76, 131, 226, 252, 24337, 24340, 53, 24361, 24363})
+        EXPECT_FALSE(actions.Find(id)->isEnabled()) << id;
+    EXPECT_EQ(actions.Find(24310)->text().toStdString(), "E&xit\tAlt+F4");
+    // Accelerator table 100: Alt+Backspace is Undo, and the accepted do-nothing keys reach the application.
+    ASSERT_TRUE(actions.Find(24321));
+    EXPECT_EQ(actions.Find(24321)->shortcuts().front(), QKeySequence("Alt+Backspace"));
+    EXPECT_EQ(actions.Find(309)->shortcuts().front(), QKeySequence("Ctrl+Alt+S"));
+    EXPECT_TRUE(actions.Find(309)->isEnabled());
+    frame->close();
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(ShellTest, ShowCommandSevenStartsMinimised) {
+    newproApp app(false);
+    app.SetShowCommand(SW_SHOWMINNOACTIVE);
+    app.Start();
+    EXPECT_TRUE(app.Frame()->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(ShellTest, SplashIsCentredOnTopAndClosesAfterFiveSeconds) {
+    newproApp app(false);
+    app.Start();
+    AboutDialog* splash = app.Splash();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(splash->Control(IDOK)->isVisible());
+    EXPECT_EQ(splash->GetDlgItemText(AboutDialog::IDC_VERSION), "Version 1.0b, July 1999");
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(splash->x(), (desktop.width() - splash->width()) / 2);
+    EXPECT_EQ(splash->y(), (desktop.height() - splash->height()) / 2);
+    clock.Advance(4999);
+    EXPECT_TRUE(splash->isVisible());
+    clock.Advance(1);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_EQ(splash->result(), IDCANCEL);
+}
+
+TEST_F(ShellTest, SplashClosesAtAClickOutsideIt) {
+    newproApp app(false);
+    app.Start();
+    AboutDialog* splash = app.Splash();
+    ASSERT_TRUE(splash);
+    QTest::mouseClick(app.Frame()->GetClientWindow()->viewport(), Qt::RightButton);
+    EXPECT_FALSE(splash->isVisible());
+    clock.Advance(10000); // no tick after it closed
+}
+
+TEST_F(ShellTest, AboutFromTheHelpMenuIsModalWithOkAndNotSelfClosing) {
+    newproApp app(false);
+    app.Start();
+    QTimer::singleShot(0, [&] {
+        auto* about = dynamic_cast<AboutDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(about);
+        EXPECT_FALSE(about->IsSplash());
+        EXPECT_TRUE(about->Control(IDOK)->isVisible());
+        EXPECT_FALSE(about->windowFlags() & Qt::WindowStaysOnTopHint);
+        clock.Advance(6000);
+        EXPECT_TRUE(about->isVisible());
+        QTest::mouseClick(static_cast<QWidget*>(about->Control(IDOK)), Qt::LeftButton);
+    });
+    EXPECT_TRUE(app.Frame()->Router().Execute(24389));
+}
+
+TEST_F(ShellTest, HelpCommandsAndF1) {
+    newproApp app(false);
+    app.Start();
+    TCommandRouter& router = app.Frame()->Router();
+    router.Execute(24384);
+    router.Execute(24388);
+    ASSERT_EQ(help.calls.size(), 2u);
+    EXPECT_EQ(help.calls[0].file, "qar.hlp");
+    EXPECT_EQ(help.calls[0].command, HELP_CONTEXT);
+    EXPECT_EQ(help.calls[0].data, 24384u);
+    EXPECT_EQ(help.calls[1].file, "kolm.hlp");
+    EXPECT_EQ(help.calls[1].command, HELP_CONTENTS);
+    // F1 opens the contents; a command given while it is held shows its topic and is not carried out.
+    QTest::keyPress(app.Frame(), Qt::Key_F1);
+    ASSERT_EQ(help.calls.size(), 3u);
+    EXPECT_EQ(help.calls[2].command, HELP_CONTENTS);
+    router.Execute(24343);
+    QTest::keyRelease(app.Frame(), Qt::Key_F1);
+    ASSERT_EQ(help.calls.size(), 4u);
+    EXPECT_EQ(help.calls[3].command, HELP_CONTEXT);
+    EXPECT_EQ(help.calls[3].data, 24343u);
+    EXPECT_EQ(app.ToolBarPosition(), 0);
+    // Closing the program quits both help files that were used.
+    app.Frame()->close();
+    ASSERT_EQ(help.calls.size(), 6u);
+    EXPECT_EQ(help.calls[4].command, HELP_QUIT);
+    EXPECT_EQ(help.calls[5].command, HELP_QUIT);
+}
+
+TEST_F(ShellTest, MoveToolBarCyclesTopLeftRight) {
+    newproApp app(false);
+    app.Start();
+    QToolBar* bar = app.ControlBar()->Bar();
+    EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::TopToolBarArea);
+    app.Frame()->Router().Execute(24343);
+    EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::LeftToolBarArea);
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    app.Frame()->Router().Execute(24343);
+    EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::RightToolBarArea);
+    app.Frame()->Router().Execute(24343);
+    EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::TopToolBarArea);
+    EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+}
+
+TEST_F(ShellTest, DroppedFilesAreOpenedInOrderAndAScreenshotIsWritten) {
+    newproApp app(false);
+    std::vector<std::string> opened;
+    app.SetFileOpener([&](const std::string& p) { opened.push_back(p); });
+    app.Start();
+    app.FilesDropped({"/runs/a", "/runs/b", "/runs/c"});
+    EXPECT_EQ(opened, (std::vector<std::string>{"/runs/a", "/runs/b", "/runs/c"}));
+    auto* child = new newproMDIChild(*app.Frame()->GetClientWindow(), "Plan View", new QWidget, false);
+    child->show();
+    EXPECT_TRUE(app.Frame()->Router().QueryEnable(24363).enabled);
+    app.Frame()->resize(1024, 700);
+    const QPixmap shot = app.Frame()->grab();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QString::fromStdString((std::filesystem::current_path() / "kolmqar-main-window.png").string()));
+}
