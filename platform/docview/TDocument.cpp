@@ -71,26 +71,43 @@ bool TDocument::HasView(const TView* view) const {
     return std::find(views.begin(), views.end(), view) != views.end();
 }
 
+namespace {
+// A view as delivery found it: a view opened later at the same address is another view.
+struct Pending {
+    TView* view;
+    unsigned id;
+};
+std::vector<Pending> Snapshot(const std::vector<TView*>& views) {
+    std::vector<Pending> out;
+    out.reserve(views.size());
+    for (TView* v : views)
+        out.push_back({v, v->GetViewId()});
+    return out;
+}
+} // namespace
+
+bool TDocument::StillHere(TView* view, unsigned id) const {
+    return HasView(view) && view->GetViewId() == id;
+}
+
 bool TDocument::NotifyViews(int code, std::intptr_t item, TView* exclude) {
     // The views as they are now; one that closes meanwhile is skipped, one that opens waits for the next.
-    std::vector<TView*> snapshot = views;
     bool all = true;
-    for (TView* view : snapshot) {
-        if (view == exclude || !HasView(view))
+    for (const Pending& p : Snapshot(views)) {
+        if (p.view == exclude || !StillHere(p.view, p.id))
             continue;
-        if (!view->HandleNotification(code, item))
+        if (!p.view->HandleNotification(code, item))
             all = false;
     }
     return all;
 }
 
 TView* TDocument::QueryViews(int code, std::intptr_t item, TView* exclude) {
-    std::vector<TView*> snapshot = views;
-    for (TView* view : snapshot) {
-        if (view == exclude || !HasView(view))
+    for (const Pending& p : Snapshot(views)) {
+        if (p.view == exclude || !StillHere(p.view, p.id))
             continue;
-        if (view->HandleNotification(code, item) && HasView(view))
-            return view;
+        if (p.view->HandleNotification(code, item) && StillHere(p.view, p.id))
+            return p.view;
     }
     return nullptr;
 }
@@ -106,12 +123,12 @@ bool TDocument::SetDocPath(const char* newPath) {
 
 void TDocument::SetTitle(const char* newTitle) {
     title = newTitle ? newTitle : "";
-    std::vector<TView*> snapshot = views;
+    std::vector<Pending> snapshot = Snapshot(views);
     int index = 0;
-    for (TView* view : snapshot) {
+    for (const Pending& p : snapshot) {
         ++index;
-        if (HasView(view))
-            view->SetDocTitle(title.c_str(), snapshot.size() > 1 ? index : 0);
+        if (StillHere(p.view, p.id))
+            p.view->SetDocTitle(title.c_str(), snapshot.size() > 1 ? index : 0);
     }
 }
 

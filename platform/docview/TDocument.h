@@ -58,6 +58,7 @@ private:
     friend class TView;
     void AttachView(TView* view);
     void DetachView(TView* view);
+    bool StillHere(TView* view, unsigned id) const;
 
     TDocManager* manager;
     TDocument* parent;
