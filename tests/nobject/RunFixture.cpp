@@ -1,0 +1,68 @@
+#include "RunFixture.h"
+
+#include "NOBJECT/RunDataClasses.h"
+
+void RunFixture::SetUp() {
+    ASSERT_EQ(RegisterRunDataClasses(), PtOK);
+    dictionaryFile = tmp / "qar.dic";
+    runDir = tmp / "runs/site";
+    ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
+    int16 code = 0;
+    dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str(), &code);
+    ASSERT_NE(dictionary, nullptr) << code;
+    ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
+    ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
+    ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+}
+
+void RunFixture::TearDown() {
+    if (prefs) {
+        prefs->Release();
+        prefs = nullptr;
+    }
+    if (db.GetState() == PtBase::Open)
+        db.CloseDatabase();
+    db.DisconnectDatabase();
+    CloseDictionary(dictionary);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+}
+
+void RunFixture::Reopen() {
+    if (prefs) {
+        prefs->Release();
+        prefs = nullptr;
+    }
+    ASSERT_EQ(db.CloseDatabase(), PtOK);
+    ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+}
+
+PtObjectId RunFixture::Keep(PtObject* object) {
+    EXPECT_EQ(object->AssignToDatabase(&db), PtOK);
+    EXPECT_EQ(object->Store(), PtOK);
+    PtObjectId oid = object->ObjectId();
+    object->Release();
+    return oid;
+}
+
+FPreferences* RunFixture::Preferences() {
+    if (!prefs) {
+        prefs = new FPreferences();
+        EXPECT_EQ(prefs->AssignToDatabase(&db), PtOK);
+        EXPECT_EQ(prefs->Store(), PtOK);
+    }
+    return prefs;
+}
+
+void RunFixture::AddPoint(FPolylineObject* object, FPoint* point, float x, float y, float z) {
+    point->x.value = x;
+    point->y.value = y;
+    point->z.value = z;
+    if (!object->DatabaseOf()) {
+        EXPECT_EQ(object->AssignToDatabase(&db), PtOK);
+    }
+    EXPECT_EQ(point->AssignToDatabase(&db), PtOK);
+    EXPECT_EQ(point->Store(), PtOK);
+    EXPECT_EQ(object->GetPointSet()->Append(point), PtOK);
+    EXPECT_EQ(object->Store(), PtOK);
+    point->Release();
+}
