@@ -1,5 +1,6 @@
 #include "UI/document/FPoetDocManager.h"
 #include "UI/document/FPoetDocument.h"
+#include "UI/document/QarInstallation.h"
 
 #include "TempDir.h"
 #include "platform/base/PrivateProfile.h"
@@ -192,4 +193,21 @@ TEST_F(RunManager, SaveEnablerFollowsDirtyFlagAndMode) {
     EXPECT_TRUE(manager.CanSave());
     FPoetDocManager always(dmMDI | dmSaveEnable);
     EXPECT_FALSE(always.CanSave()) << "no current run";
+}
+
+TEST(QarInstallation, FirstStartWritesADictionaryThatOpensRuns) {
+    ScopedIniDir ini;
+    ASSERT_TRUE(EnsureInstallationSettings());
+    char name[100];
+    GetPrivateProfileString("QAR", "MasterDictionary", "", name, 100, "qar.ini");
+    EXPECT_EQ(std::string(name), ini / "qar.dic");
+    int16 code = 0;
+    PtDictionary* dict = OpenDictionary("LOCAL", name, &code);
+    EXPECT_NE(dict, nullptr) << code;
+    CloseDictionary(dict);
+    // A key already there is kept.
+    WritePrivateProfileString("QAR", "MasterDictionary", "/elsewhere/qar.dic", "qar.ini");
+    ASSERT_TRUE(EnsureInstallationSettings());
+    GetPrivateProfileString("QAR", "MasterDictionary", "", name, 100, "qar.ini");
+    EXPECT_STREQ(name, "/elsewhere/qar.dic");
 }

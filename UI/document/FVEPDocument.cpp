@@ -1,0 +1,461 @@
+#include "UI/document/FVEPDocument.h"
+
+#include "NOBJECT/EMDesign.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FContourZone.h"
+#include "NOBJECT/FDBError.h"
+#include "NOBJECT/FDXFPolyline.h"
+#include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FGroundZone.h"
+#include "NOBJECT/FObject.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "NOBJECT/FTreeZone.h"
+#include "UI/document/FPoetDocManager.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ProgressGauge.h"
+#include "platform/base/WaitCursor.h"
+
+namespace {
+constexpr const char* kSource = "..\\UI\\VEPDOC";
+
+FDrawingDataFactory& DrawingDataFactory() {
+    static FDrawingDataFactory factory;
+    return factory;
+}
+
+std::string Text(unsigned id) {
+    FResourceString s(ApplicationModule(), 200);
+    return s.Load(id);
+}
+} // namespace
+
+void FVEPDocument::SetDrawingDataFactory(FDrawingDataFactory factory) {
+    DrawingDataFactory() = std::move(factory);
+}
+
+FVEPDocument::FVEPDocument(TDocManager& manager, TDocument* parent) : FPoetDocument(manager, parent) {}
+
+FVEPDocument::~FVEPDocument() {
+    DropSets();
+}
+
+void FVEPDocument::NestingError() {
+    MessageBox(MainWindowHandle(), Text(25611), "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void FVEPDocument::DropSets() {
+    static constexpr SetIndex order[] = {
+        kTrafficChoices, kEmissions,    kRoadways,  kBarriers,    kBuildings, kElevationLines, kGroundZones,
+        kTreeZones,      kContourZones, kEMDesigns, kPreferences, kReceivers, kDXFPolylines,   kAttenuators};
+    for (SetIndex i : order)
+        sets[i].reset();
+}
+
+bool FVEPDocument::Open(int mode, const char* path) {
+    if (!FPoetDocument::Open(mode, path))
+        return false;
+    PtBase* db = GetDatabase();
+    db->SetOptionWord(1);
+    sets[kTrafficChoices] = std::make_unique<FTrafficChoiceAllSet>(db);
+    sets[kEmissions] = std::make_unique<FEmissionAllSet>(db);
+    sets[kRoadways] = std::make_unique<FRoadwayAllSet>(db);
+    sets[kBarriers] = std::make_unique<FBarrierAllSet>(db);
+    sets[kBuildings] = std::make_unique<FBuildingAllSet>(db);
+    sets[kElevationLines] = std::make_unique<FElevationLineAllSet>(db);
+    sets[kGroundZones] = std::make_unique<FGroundZoneAllSet>(db);
+    sets[kTreeZones] = std::make_unique<FTreeZoneAllSet>(db);
+    sets[kContourZones] = std::make_unique<FContourZoneAllSet>(db);
+    sets[kPreferences] = std::make_unique<FPreferencesAllSet>(db);
+    sets[kReceivers] = std::make_unique<FReceiverAllSet>(db);
+    sets[kDXFPolylines] = std::make_unique<FDXFPolylineAllSet>(db);
+    sets[kAttenuators] = std::make_unique<PtAllSet<FAttenuator>>(db);
+    sets[kEMDesigns] = std::make_unique<EMDesignAllSet>(db);
+
+    if (FEmission* emission = GetEmission())
+        emission->Release();
+    RefreshPreferences();
+    PurgeDXFObjects();
+    RebuildDrawingData();
+    editOwner = nullptr;
+    return true;
+}
+
+// A plan sheet or profile must be registered again after every opening or revert of the run.
+void FVEPDocument::RefreshPreferences() {
+    FPreferences* preferences = GetPreferences();
+    if (!preferences)
+        return;
+    unitSystem = preferences->unitSystem;
+    preferences->planRegistered = 0;
+    preferences->profileRegistered = 0;
+    if (int16 code = preferences->Store(3))
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+    preferences->Release();
+}
+
+bool FVEPDocument::Close() {
+    drawingData.reset();
+    PurgeDXFObjects();
+    DropSets();
+    return FPoetDocument::Close();
+}
+
+bool FVEPDocument::Commit(bool force) {
+    bool save = force || IsDirty();
+    TDocument::Commit(force);
+    PtBase* db = GetDatabase();
+    if (db->TransactionDepth() != 0) {
+        CommitEdit();
+        if (db->TransactionDepth() > 1)
+            NestingError();
+        int16 code = save ? db->CommitTransaction() : db->AbortTransaction();
+        if (code)
+            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        if ((code = db->BeginTransaction()))
+            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+    }
+    SetDirty(false);
+    return true;
+}
+
+bool FVEPDocument::Revert(bool clear) {
+    PtBase* db = GetDatabase();
+    if (db->TransactionDepth() != 0) {
+        AbortEdit(editOwner);
+        if (db->TransactionDepth() > 1)
+            NestingError();
+        if (int16 code = db->AbortTransaction())
+            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        NotifyViews(vnRunReverted);
+        SetDirty(false);
+        if (int16 code = db->BeginTransaction())
+            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        RefreshPreferences();
+        RebuildDrawingData();
+    } else {
+        SetDirty(false);
+    }
+    return TDocument::Revert(clear);
+}
+
+bool FVEPDocument::UndoEdit(bool clear) {
+    PtBase* db = GetDatabase();
+    if (db->TransactionDepth() != 0) {
+        AbortEdit(editOwner);
+        if (db->TransactionDepth() > 1)
+            NestingError();
+        NotifyViews(vnRunReverted);
+        RebuildDrawingData();
+    } else {
+        SetDirty(false);
+    }
+    return TDocument::Revert(clear);
+}
+
+void FVEPDocument::BeginEdit(const void* owner) {
+    CommitEdit();
+    editOwner = owner;
+    if (int16 code = GetDatabase()->BeginTransaction())
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+}
+
+void FVEPDocument::CommitEdit() {
+    if (!editOwner)
+        return;
+    PtBase* db = GetDatabase();
+    if (db->TransactionDepth() != 2)
+        NestingError();
+    if (int16 code = db->CommitTransaction())
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+    editOwner = nullptr;
+}
+
+int16 FVEPDocument::AbortEdit(const void* owner) {
+    if (!editOwner)
+        return 0;
+    PtBase* db = GetDatabase();
+    if (owner != editOwner || db->TransactionDepth() != 2)
+        NestingError();
+    editOwner = nullptr;
+    if (int16 code = db->AbortTransaction())
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+    return 0;
+}
+
+TView* FVEPDocument::FindUnappliedEdit(bool ask, std::uint32_t messageId, TView* skip) {
+    CommitEdit();
+    ObjectEditQueryStruct query;
+    query.messageId = messageId;
+    query.ask = ask ? 1 : 0;
+    return QueryViews(vnObjectEditQuery, reinterpret_cast<std::intptr_t>(&query), skip);
+}
+
+int16 FVEPDocument::BeginExclusive(std::uint32_t applyId, std::uint32_t saveId, uint16_t buttons) {
+    if (TView* editing = FindUnappliedEdit(true, applyId, nullptr)) {
+        editing->BringWindowToTop();
+        return 0;
+    }
+    auto* manager = dynamic_cast<FPoetDocManager*>(&GetDocManager());
+    if (!manager)
+        return 0;
+    manager->SetSavePrompt(saveId, buttons);
+    int16 result = manager->FlushDoc(*this) ? 1 : 0;
+    manager->SetSavePrompt(32508, uint16_t(MB_YESNOCANCEL));
+    if (result) {
+        if (++exclusiveCount == 1)
+            if (int16 code = GetDatabase()->AbortTransaction())
+                ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+    }
+    return result;
+}
+
+void FVEPDocument::EndExclusive() {
+    if (exclusiveCount == 1)
+        if (int16 code = GetDatabase()->BeginTransaction())
+            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+    if (exclusiveCount > 0)
+        --exclusiveCount;
+}
+
+void FVEPDocument::MarkChanged(bool invalidatesResults, bool checkNesting) {
+    SetDirty(true);
+    if (checkNesting) {
+        int16 depth = GetDatabase()->TransactionDepth();
+        if (!(depth <= 1 || (depth == 2 && editOwner))) {
+            NestingError();
+            return;
+        }
+    }
+    if (!invalidatesResults)
+        return;
+    FPreferences* preferences = GetPreferences();
+    if (!preferences)
+        return;
+    if (preferences->resultsState != 0) {
+        MessageBox(MainWindowHandle(), Text(25616), GetTitle(), MB_OK | MB_ICONEXCLAMATION);
+        preferences->resultsState = 0;
+        if (int16 code = preferences->Store(3)) {
+            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+            preferences->Release();
+            return;
+        }
+        preferences->Release();
+        NotifyViews(vnResultsDiscarded);
+        return;
+    }
+    preferences->Release();
+}
+
+PtObject* FVEPDocument::GetObjectAt(PtSetBase* set, int32 index) {
+    if (!set || index < 0)
+        return nullptr;
+    PtObject* object = nullptr;
+    int16 code = set->GetObject(object, index, PtFromStart);
+    if (code != PtOK) {
+        if (code != PtEndOfSet)
+            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        return nullptr;
+    }
+    object->Retain();
+    set->PutBack(object);
+    return object;
+}
+
+PtObject* FVEPDocument::GetFirstObject(PtSetBase* set) {
+    if (!set || set->Count() == 0)
+        return nullptr;
+    return GetObjectAt(set, 0);
+}
+
+PtObject* FVEPDocument::RunQueryFirst(PtAllSetBase* all, PtQuery& query, PtSetBase& result) {
+    if (!all)
+        return nullptr;
+    result.Clear();
+    if (int16 code = RunQuery(*all, query, result)) {
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        return nullptr;
+    }
+    if (result.Count() == 0)
+        return nullptr;
+    result.Seek(0, PtFromStart);
+    PtObject* object = nullptr;
+    if (int16 code = result.GetObject(object, 0, PtFromCurrent)) {
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        return nullptr;
+    }
+    object->Retain();
+    result.PutBack(object);
+    return object;
+}
+
+template <class T> T* FVEPDocument::FindByName(PtAllSetBase* all, const char* name) {
+    PtLSet<T> result(GetDatabase());
+    PtQuery query;
+    query.SetCondition("name", PtString(name ? name : ""), PtEQ);
+    PtObject* found = RunQueryFirst(all, query, result);
+    T* typed = dynamic_cast<T*>(found);
+    if (found && !typed)
+        found->Release();
+    return typed;
+}
+
+FReceiver* FVEPDocument::FindReceiverByName(const char* n) {
+    return FindByName<FReceiver>(Receivers(), n);
+}
+FRoadway* FVEPDocument::FindRoadwayByName(const char* n) {
+    return FindByName<FRoadway>(Roadways(), n);
+}
+FBarrier* FVEPDocument::FindBarrierByName(const char* n) {
+    return FindByName<FBarrier>(Barriers(), n);
+}
+FBuilding* FVEPDocument::FindBuildingByName(const char* n) {
+    return FindByName<FBuilding>(Buildings(), n);
+}
+FElevationLine* FVEPDocument::FindElevationLineByName(const char* n) {
+    return FindByName<FElevationLine>(ElevationLines(), n);
+}
+FGroundZone* FVEPDocument::FindGroundZoneByName(const char* n) {
+    return FindByName<FGroundZone>(GroundZones(), n);
+}
+FTreeZone* FVEPDocument::FindTreeZoneByName(const char* n) {
+    return FindByName<FTreeZone>(TreeZones(), n);
+}
+FContourZone* FVEPDocument::FindContourZoneByName(const char* n) {
+    return FindByName<FContourZone>(ContourZones(), n);
+}
+FTrafficChoice* FVEPDocument::FindTrafficChoiceByName(const char* n) {
+    return FindByName<FTrafficChoice>(TrafficChoices(), n);
+}
+EMDesign* FVEPDocument::FindEMDesignByName(const char* n) {
+    return FindByName<EMDesign>(EMDesigns(), n);
+}
+FEmission* FVEPDocument::FindEmissionByName(const char* n) {
+    return FindByName<FEmission>(Emissions(), n);
+}
+
+void FVEPDocument::FillNameList(PtSetBase* set, FNameList& list) {
+    list.Clear();
+    if (!set)
+        return;
+    for (int16 code = set->Seek(0, PtFromStart); code == PtOK; code = set->Seek(1, PtFromCurrent)) {
+        PtObject* object = nullptr;
+        if (int16 got = set->GetObject(object, 0, PtFromCurrent)) {
+            ReportDBError(MainWindowHandle(), got, kSource, __LINE__);
+            continue;
+        }
+        PtString name;
+        object->ReportName(&name);
+        if (name.Length() > 0)
+            list.Add(name.c_str());
+        set->PutBack(object);
+    }
+}
+
+FPreferences* FVEPDocument::GetPreferences() {
+    PtAllSetBase* all = PreferencesSet();
+    if (!all)
+        return nullptr;
+    if (all->Count() > 0)
+        return dynamic_cast<FPreferences*>(GetObjectAt(all, 0));
+    auto* preferences = new FPreferences();
+    int16 code = preferences->AssignToDatabase(GetDatabase());
+    if (code == PtOK)
+        code = preferences->Store(3);
+    if (code) {
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        preferences->Release();
+        return nullptr;
+    }
+    return preferences;
+}
+
+FEmission* FVEPDocument::GetEmission() {
+    PtAllSetBase* all = Emissions();
+    if (!all)
+        return nullptr;
+    if (all->Count() > 0)
+        return dynamic_cast<FEmission*>(GetObjectAt(all, 0));
+    auto* emission = new FEmission();
+    int16 code = emission->AssignToDatabase(GetDatabase());
+    for (int16 type = 5; code == PtOK && type <= 8; ++type) {
+        auto* element = new FEmissionElementStruct();
+        element->vehicleType = type;
+        element->similarType = 9;
+        code = element->AssignToDatabase(GetDatabase());
+        if (code == PtOK)
+            code = element->Store(3);
+        if (code == PtOK)
+            code = emission->elements.Append(element, 0);
+        element->Release();
+    }
+    if (code == PtOK)
+        code = emission->Store(3);
+    if (code) {
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        emission->Release();
+        return nullptr;
+    }
+    return emission;
+}
+
+void FVEPDocument::PurgeDXFObjects() {
+    PtAllSetBase* all = DXFPolylines();
+    if (!all || all->Count() == 0)
+        return;
+    BeginExclusive(25625, 25649, uint16_t(MB_YESNOCANCEL)); // the purge goes on whatever the answer
+    HWND main = MainWindowHandle();
+    MessageBox(main, Text(25053), GetTitle(), MB_OK);
+    std::unique_ptr<IProgressGauge> gauge;
+    if (main) {
+        gauge = CreateProgressGauge(main, 0, all->Count(), "Purging DXF Objects");
+        gauge->SetMessageText(Text(25055));
+        gauge->SetDetailText("");
+        gauge->EnableOkButton(false);
+        gauge->EnableCancelButton(false);
+        gauge->Show(true);
+    }
+    {
+        FWaitCursorScope wait;
+        int done = 0;
+        const int32 total = all->Count();
+        // Deleting shrinks the set: the first member is always the next one.
+        while (done < total && all->Count() > 0) {
+            PtObject* object = nullptr;
+            if (int16 code = all->GetObject(object, 0, PtFromStart)) {
+                ReportDBError(main, code, kSource, __LINE__);
+                break;
+            }
+            int16 code = object->Delete(1);
+            if (int16 back = all->PutBack(object))
+                ReportDBWarning(main, IDS_LINK_COUNT_NOT_ZERO, back, kSource, __LINE__);
+            if (code) {
+                ReportDBError(main, code, kSource, __LINE__);
+                break;
+            }
+            ++done;
+            if (gauge)
+                gauge->Step(done, 5, true);
+        }
+    }
+    gauge.reset();
+    EndExclusive();
+}
+
+void FVEPDocument::RebuildDrawingData() {
+    drawingData.reset();
+    if (DrawingDataFactory())
+        drawingData = DrawingDataFactory()(MainWindowHandle(), *this);
+}
+
+Transactor::Transactor(FVEPDocument& d, std::uint32_t applyId, std::uint32_t saveId)
+    : begun(d.BeginExclusive(applyId, saveId, uint16_t(MB_OKCANCEL))), doc(d) {}
+
+Transactor::~Transactor() {
+    if (begun == 1)
+        doc.EndExclusive();
+}

@@ -1,0 +1,286 @@
+#include "UI/document/FPoetDocManager.h"
+#include "UI/document/FVEPDocument.h"
+
+#include "NOBJECT/FDXFPolyline.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "TempDir.h"
+#include "platform/base/PrivateProfile.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class RunView : public TView {
+public:
+    explicit RunView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Plan View"; }
+    bool HandleNotification(int code, std::intptr_t item) override {
+        codes.push_back(code);
+        if (code == vnObjectEditQuery) {
+            lastQueryId = reinterpret_cast<const ObjectEditQueryStruct*>(item)->messageId;
+            return holdsEdits;
+        }
+        return code == vnCommit || code == vnRevert;
+    }
+    void BringWindowToTop() override { ++broughtToTop; }
+    std::vector<int> codes;
+    bool holdsEdits = false;
+    std::uint32_t lastQueryId = 0;
+    int broughtToTop = 0;
+};
+
+class RunDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string dic = ini / "qar.dic";
+        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
+        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
+        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
+        manager.AddTemplate(
+            std::make_unique<TDocTemplateT<FVEPDocument, RunView>>("Plan View", "Runs", "", "", 0));
+        files.Answer(runs / "site");
+        manager.CmFileNew();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        view = static_cast<RunView*>(doc->GetViews().at(0));
+        db = doc->GetDatabase();
+    }
+    void Reopen() {
+        manager.DeleteDocument(doc);
+        files.Answer(runs / "site/objects.dat");
+        manager.CmFileOpen();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        view = static_cast<RunView*>(doc->GetViews().at(0));
+        db = doc->GetDatabase();
+    }
+    PtObjectId AddReceiver(const char* name) {
+        auto* r = new FReceiver();
+        r->SetName(name);
+        EXPECT_EQ(r->AssignToDatabase(db), PtOK);
+        EXPECT_EQ(r->Store(3), PtOK);
+        PtObjectId id = r->ObjectId();
+        r->Release();
+        return id;
+    }
+    std::size_t BoxesWith(const std::string& text) {
+        std::size_t n = 0;
+        for (const auto& b : boxes.boxes)
+            n += b.text == text;
+        return n;
+    }
+
+    ScopedIniDir ini;
+    TempDir runs;
+    ScriptedMessageBox boxes;
+    ScriptedFileDialog files;
+    FPoetDocManager manager{dmMDI};
+    FVEPDocument* doc = nullptr;
+    RunView* view = nullptr;
+    PtBase* db = nullptr;
+    const std::string nesting =
+        "A Transaction Nesting Error has occurred.  Your data may not be correctly stored.  "
+        "You should close this run and re-open it.";
+};
+
+} // namespace
+
+TEST_F(RunDocument, OpeningMakesPreferencesAndEmissionInsideTheLongTransaction) {
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_EQ(doc->PreferencesSet()->Count(), 1);
+    FEmission* emission = doc->GetEmission();
+    ASSERT_NE(emission, nullptr);
+    ASSERT_EQ(emission->elements.Count(), 4);
+    for (int16 i = 0; i < 4; ++i) {
+        FEmissionElementStruct* e = nullptr;
+        ASSERT_EQ(emission->elements.Get(e, i, PtFromStart), PtOK);
+        EXPECT_EQ(e->vehicleType, 5 + i);
+        EXPECT_EQ(e->similarType, 9);
+        emission->elements.PutBack(e);
+    }
+    emission->Release();
+    // Not saved: a revert throws them away, and the next use makes them again.
+    doc->Revert(false);
+    EXPECT_EQ(doc->Emissions()->Count(), 0);
+    FPreferences* again = doc->GetPreferences();
+    ASSERT_NE(again, nullptr);
+    again->Release();
+}
+
+TEST_F(RunDocument, RegistrationIsClearedAtEveryOpening) {
+    FPreferences* p = doc->GetPreferences();
+    p->planRegistered = 1;
+    p->profileRegistered = 1;
+    p->unitSystem = 0;
+    p->Store(3);
+    p->Release();
+    doc->Commit(true);
+    Reopen();
+    p = doc->GetPreferences();
+    EXPECT_EQ(p->planRegistered, 0);
+    EXPECT_EQ(p->profileRegistered, 0);
+    EXPECT_EQ(doc->GetUnitSystem(), 0);
+    p->Release();
+}
+
+TEST_F(RunDocument, CommitSavesAndRevertThrowsAwayAndTellsTheViews) {
+    AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    EXPECT_TRUE(doc->Commit(false));
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    AddReceiver("R2");
+    doc->SetDirty();
+    view->codes.clear();
+    doc->Revert(false);
+    EXPECT_EQ(view->codes, (std::vector<int>{vnRunReverted, vnRevert}));
+    EXPECT_EQ(doc->Receivers()->Count(), 1);
+    Reopen();
+    FReceiver* r = doc->FindReceiverByName("R1");
+    ASSERT_NE(r, nullptr);
+    r->Release();
+    EXPECT_EQ(doc->FindReceiverByName("R2"), nullptr);
+}
+
+TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {
+    AddReceiver("unmarked");
+    doc->Commit(false); // not dirty: the long transaction's changes are thrown away
+    EXPECT_EQ(doc->Receivers()->Count(), 0);
+}
+
+TEST_F(RunDocument, ASecondOwnersEditCommitsTheFirst) {
+    int a = 0, b = 0;
+    doc->BeginEdit(&a);
+    EXPECT_EQ(db->TransactionDepth(), 2);
+    AddReceiver("by a");
+    doc->BeginEdit(&b);
+    EXPECT_EQ(doc->GetEditOwner(), &b);
+    EXPECT_EQ(db->TransactionDepth(), 2);
+    AddReceiver("by b");
+    EXPECT_EQ(doc->AbortEdit(&b), 0);
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_EQ(doc->Receivers()->Count(), 1) << "a's edit was committed into the long transaction";
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(RunDocument, AbortByAnotherOwnerIsANestingErrorAndStillAborts) {
+    int a = 0, b = 0;
+    doc->BeginEdit(&a);
+    AddReceiver("by a");
+    doc->AbortEdit(&b);
+    EXPECT_EQ(BoxesWith(nesting), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Error");
+    EXPECT_EQ(doc->GetEditOwner(), nullptr);
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_EQ(doc->Receivers()->Count(), 0);
+}
+
+TEST_F(RunDocument, MarkChangedChecksNesting) {
+    ASSERT_EQ(db->BeginTransaction(), PtOK); // depth 2 without an edit owner
+    doc->MarkChanged(false, true);
+    EXPECT_EQ(BoxesWith(nesting), 1u);
+    db->AbortTransaction();
+}
+
+TEST_F(RunDocument, MarkChangedDiscardsValidResultsOnce) {
+    doc->MarkChanged(true, true);
+    EXPECT_EQ(boxes.Count(), 0u) << "no results: no message";
+    FPreferences* p = doc->GetPreferences();
+    p->resultsState = 2;
+    p->Store(3);
+    p->Release();
+    view->codes.clear();
+    doc->MarkChanged(true, true);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "site");
+    EXPECT_EQ(boxes.Last().style & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(view->codes, (std::vector<int>{vnResultsDiscarded}));
+    p = doc->GetPreferences();
+    EXPECT_EQ(p->resultsState, 0);
+    p->Release();
+    EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(RunDocument, ExclusiveOperationsRunWithoutTheLongTransactionAndNest) {
+    {
+        Transactor outer(*doc, 25655, 25651);
+        ASSERT_TRUE(outer.Begun());
+        EXPECT_EQ(db->TransactionDepth(), 0);
+        {
+            Transactor inner(*doc, 25654, 25650);
+            EXPECT_TRUE(inner.Begun());
+            EXPECT_EQ(doc->ExclusiveCount(), 2);
+        }
+        EXPECT_EQ(db->TransactionDepth(), 0);
+        AddReceiver("stored at once");
+    }
+    EXPECT_EQ(doc->ExclusiveCount(), 0);
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    doc->Revert(false);
+    EXPECT_EQ(doc->Receivers()->Count(), 1) << "what the exclusive operation stored stays";
+    EXPECT_EQ(manager.SavePromptId(), 32508u);
+}
+
+TEST_F(RunDocument, EndExclusiveWithoutABeginChangesNothing) {
+    doc->EndExclusive();
+    EXPECT_EQ(doc->ExclusiveCount(), 0);
+    EXPECT_EQ(db->TransactionDepth(), 1);
+}
+
+TEST_F(RunDocument, ExclusiveOperationWaitsForADialogWithUnappliedChanges) {
+    view->holdsEdits = true;
+    EXPECT_EQ(doc->BeginExclusive(25655, 25651, MB_OKCANCEL), 0);
+    EXPECT_EQ(view->lastQueryId, 25655u);
+    EXPECT_EQ(view->broughtToTop, 1);
+    EXPECT_EQ(db->TransactionDepth(), 1);
+}
+
+TEST_F(RunDocument, ExclusiveOperationOnADirtyRunAsksWithItsSaveMessage) {
+    doc->SetDirty();
+    boxes.Answer(IDCANCEL);
+    EXPECT_EQ(doc->BeginExclusive(25655, 25651, MB_OKCANCEL), 0);
+    EXPECT_EQ(boxes.Last().text,
+              "You must save the changes to this run before Calculating Sound Results.  Save the changes?");
+    EXPECT_EQ(boxes.Last().style & MB_TYPEMASK, MB_OKCANCEL);
+    boxes.Answer(IDOK);
+    EXPECT_EQ(doc->BeginExclusive(25655, 25651, MB_OKCANCEL), 1);
+    EXPECT_FALSE(doc->IsDirty());
+    doc->EndExclusive();
+}
+
+TEST_F(RunDocument, DXFPolylinesDoNotOutliveAnOpening) {
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new FDXFPolyline();
+        p->AssignToDatabase(db);
+        p->Store(3);
+        p->Release();
+    }
+    doc->Commit(true);
+    EXPECT_EQ(doc->DXFPolylines()->Count(), 3);
+    Reopen();
+    EXPECT_EQ(doc->DXFPolylines()->Count(), 0);
+    EXPECT_EQ(BoxesWith("Unconverted DXF Objects will now be dropped from this run.  Please be patient."),
+              1u);
+}
+
+TEST_F(RunDocument, FindersAndNameList) {
+    AddReceiver("R'1");
+    AddReceiver("R2");
+    FReceiver* r = doc->FindReceiverByName("R'1");
+    ASSERT_NE(r, nullptr);
+    r->Release();
+    EXPECT_EQ(doc->FindReceiverByName("R3"), nullptr);
+    struct Names : FNameList {
+        void Clear() override { names.clear(); }
+        void Add(const char* n) override { names.push_back(n); }
+        std::vector<std::string> names{"old"};
+    } list;
+    doc->FillNameList(doc->Receivers(), list);
+    EXPECT_EQ(list.names, (std::vector<std::string>{"R'1", "R2"}));
+    EXPECT_EQ(doc->GetObjectAt(doc->Receivers(), -1), nullptr);
+    EXPECT_EQ(doc->GetObjectAt(doc->Receivers(), 5), nullptr);
+}
