@@ -1,0 +1,28 @@
+#pragma once
+// The contouring program's drawing: an ASCII DXF file with a header (extents), a layer table and the
+// contour lines as polylines, one layer "Contour_<level>" per level.
+
+#include "tools/contour/ContourTracer.h"
+
+#include <string>
+#include <vector>
+
+// "Contour_" and the level: 65, -30, 52.5 (shortest form that reads back as the level).
+std::string ContourLayerName(double level);
+
+struct ContourExtents {
+    double minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
+};
+
+// Writes the drawing to path; false when it cannot be written completely.
+bool WriteContourDrawing(const std::string& path, const ContourExtents& extents,
+                         const std::vector<ContourLine>& lines);
+
+// Writes the drawing under a temporary name beside path and then renames it to path, so that path
+// exists only once the drawing is complete.
+bool PublishContourDrawing(const std::string& path, const ContourExtents& extents,
+                           const std::vector<ContourLine>& lines, std::string& error);
+
+// The whole program: command-line arguments after the program's name; gives the exit code (0 done,
+// 1 bad command line, 2 bad configuration, 3 bad grid, 4 drawing not written) and the message.
+int RunContourProgram(const std::vector<std::string>& arguments, std::string& message);
