@@ -8,6 +8,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/SystemTimer.h"
 #include "platform/base/WaitCursor.h"
+#include "platform/objdb/PtCodes.h"
 #include "platform/objdb/PtObject.h"
 
 #include <cstdio>
@@ -136,23 +137,40 @@ void FPoetDocManager::CmFileSaveAs() {
         return;
 
     FWaitCursorScope wait;
-    if (int16 code = CreateDatabase(doc->GetDatabase(), path, 1)) {
+    fs::path target(path);
+    std::error_code ec;
+    if (fs::exists(target / kRunDataFile, ec)) {
+        ReportDBError(nullptr, PtExists, kSource, __LINE__); // never over another run
+        return;
+    }
+    // The copy is made in a folder of its own beside the target and takes the target's name only when it is
+    // complete, so a failed copy leaves neither a half run behind nor the open run closed.
+    fs::path staging = target;
+    staging += ".saving";
+    fs::remove_all(staging, ec);
+    if (int16 code = CreateDatabase(doc->GetDatabase(), staging.c_str(), 1)) {
         ReportDBError(nullptr, code, kSource, __LINE__);
         return;
     }
     fs::path from = doc->GetDocPath();
+    bool copied = true;
+    for (const char* file : {kRunDataFile, kRunIndexFile})
+        copied = copied && CopyFileSafely(from / file, staging / file);
+    if (copied) {
+        fs::rename(staging, target, ec); // an empty folder at the target is replaced
+        copied = !ec;
+    }
+    if (!copied) {
+        fs::remove_all(staging, ec);
+        MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (doc->CanClose()) {
         if (!doc->Close())
             return;
         DeleteDocument(doc);
     }
-    for (const char* file : {kRunDataFile, kRunIndexFile}) {
-        if (!CopyFileSafely(from / file, fs::path(path) / file)) {
-            MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-    }
-    CreateDoc(*tmpl, path, nullptr, 0);
+    CreateDoc(*tmpl, target.c_str(), nullptr, 0);
     if (IsDiskSpaceCheckOn())
         CheckDiskSpace(timerId);
 }

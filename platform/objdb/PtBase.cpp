@@ -244,7 +244,7 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
     fs::path dir(folder);
     std::error_code ec;
     if (!fs::is_regular_file(dir / kDataFile, ec))
-        return PtFileError;
+        return fs::is_directory(dir, ec) ? PtNotARun : PtFileError;
 
     std::vector<ClassLine> lines;
     int16 code = ReadClassFile(dir / kIndexFile, kIndexHeader, lines);

@@ -42,6 +42,8 @@ const char* ErrorText(int code) {
         return "The object has been deleted.";
     case PtNotFound:
         return "The object cannot be found.";
+    case PtNotARun:
+        return "The folder does not hold a run: objects.dat is missing.";
     case PtTransactionOpen:
         return "A transaction is still open.";
     default:

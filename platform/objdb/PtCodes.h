@@ -24,6 +24,7 @@ inline constexpr int16 PtOtherDatabase = -2016;
 inline constexpr int16 PtObjectDeleted = -2017;
 inline constexpr int16 PtNotFound = -2018;
 inline constexpr int16 PtTransactionOpen = -2019;
+inline constexpr int16 PtNotARun = -2020;
 // SQLite's primary result code r reaches callers as PtSqliteBase - r.
 inline constexpr int16 PtSqliteBase = -2100;
 

@@ -198,6 +198,7 @@ TEST_F(RunDatabase, MissingOrForeignIndexIsRefused) {
     std::ofstream(runDir + "/objects.idx") << "KOLMQAR-OBJECTS 1\n9002 SomethingElse 0\n";
     EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtWrongDictionary);
     EXPECT_EQ(db.OpenDatabase((tmp / "nowhere").c_str(), 2, dictionary), PtFileError);
+    EXPECT_EQ(db.OpenDatabase(tmp.path().c_str(), 2, dictionary), PtNotARun) << "a folder that is not a run";
 }
 
 TEST(Dictionary, MissingFileOrLocationIsAnError) {

@@ -159,6 +159,52 @@ TEST_F(RunManager, SaveAsCopiesTheRunAndOpensTheCopy) {
     EXPECT_TRUE(fs::is_regular_file(runs / "copy/objects.dat"));
     EXPECT_TRUE(fs::is_regular_file(runs / "copy/objects.idx"));
     EXPECT_FALSE(fs::exists(runs / "copy/objects.dat.copy"));
+    EXPECT_FALSE(fs::exists(runs / "copy.saving"));
+}
+
+TEST_F(RunManager, SaveAsOntoAnExistingRunIsRefused) {
+    ASSERT_NE(NewRun(runs / "other"), nullptr);
+    manager.DeleteDocument(Current());
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    boxes.ClearRecord();
+    files.Answer(runs / "other");
+    manager.CmFileSaveAs();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("already exists"), std::string::npos);
+    EXPECT_EQ(Current(), doc);
+    EXPECT_TRUE(doc->IsOpen());
+}
+
+TEST_F(RunManager, AFailedCopyLeavesTheOpenRunOpenAndIntact) {
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    fs::rename(runs / "site/objects.idx", runs / "idx.aside"); // the copy cannot read it
+    files.Answer(runs / "copy");
+    manager.CmFileSaveAs();
+    fs::rename(runs / "idx.aside", runs / "site/objects.idx");
+    EXPECT_EQ(boxes.Last().text, "Unable to perform File|SaveAs for current run.");
+    EXPECT_EQ(boxes.Last().caption, "Error");
+    EXPECT_EQ(Current(), doc);
+    EXPECT_TRUE(doc->IsOpen());
+    EXPECT_EQ(doc->GetDatabase()->TransactionDepth(), 1);
+    EXPECT_FALSE(fs::exists(runs / "copy"));
+    EXPECT_FALSE(fs::exists(runs / "copy.saving"));
+}
+
+TEST_F(RunManager, BadPlacesGiveAClearMessage) {
+    // A folder that is not a run.
+    fs::create_directories(runs / "empty");
+    files.Answer(runs / "empty/anything");
+    manager.CmFileOpen();
+    EXPECT_EQ(Current(), nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find("does not hold a run"), std::string::npos);
+    // A place where no folder can be made.
+    std::ofstream(runs / "plain") << "x";
+    EXPECT_EQ(NewRun(runs / "plain/site"), nullptr);
+    EXPECT_EQ(boxes.Last().text, "Unable to create new database " + (runs / "plain/site") + ".");
 }
 
 TEST_F(RunManager, DiskSpaceTimerRunsWhileARunIsCurrent) {
