@@ -1,0 +1,211 @@
+#include "platform/sheet/TSpreadSheet.h"
+#include "platform/sheet/TTabStrip.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QTest>
+
+#include <map>
+
+namespace {
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_sheet";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A list of row texts behind a sheet in on-demand mode, with a log of the events.
+struct Backing {
+    std::vector<std::string> rows;
+    std::vector<std::string> log;
+    void Attach(TSpreadSheet& sheet) {
+        sheet.onQueryData = [this, &sheet](TQueryData& q) {
+            log.push_back("want " + std::to_string(q.row) + "+" + std::to_string(q.rowsNeeded) + " dir " +
+                          std::to_string(q.direction));
+            for (int r = q.row; r < q.row + q.rowsNeeded && r <= static_cast<int>(rows.size()); ++r) {
+                sheet.SetBlockText(1, r, -1, r, rows[static_cast<std::size_t>(r - 1)] + "\r");
+                ++q.rowsLoaded;
+            }
+            q.atTop = q.row == 1;
+            q.atBottom = q.row + q.rowsNeeded > static_cast<int>(rows.size());
+        };
+        sheet.onVirtualClearData = [this, &sheet](int row, int count) {
+            log.push_back("discard " + std::to_string(row) + "+" + std::to_string(count));
+            // Held rows come back before they are dropped: read them out.
+            for (int r = row; r < row + count; ++r) {
+                std::string text = sheet.GetBlockText(1, r, -1, r);
+                text.pop_back();
+                rows[static_cast<std::size_t>(r - 1)] = text;
+            }
+        };
+    }
+};
+} // namespace
+
+class SheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+};
+
+TEST_F(SheetTest, BlockTextReplacesRowsAndReadsBackWithCarriageReturns) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(3);
+    sheet.SetMaxRows(4);
+    sheet.SetBlockText(1, 1, -1, 1, "a\tb\tc\r");
+    sheet.SetBlockText(1, 1, -1, 2, "x\ty\r\nq\r");
+    EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 2), "x\ty\t\rq\t\t\r"); // the row's cells are replaced
+    EXPECT_EQ(sheet.GetCellText(3, 1), "");
+    sheet.SetCellText(2, 0, "Name");
+    EXPECT_EQ(sheet.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "Name");
+    sheet.SetCellText(9, 9, "outside"); // ignored
+    EXPECT_EQ(sheet.GetCellText(9, 9), "");
+}
+
+TEST_F(SheetTest, InsertAndDeleteShiftTheFollowingRows) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(2);
+    sheet.SetMaxRows(4);
+    sheet.SetBlockText(1, 1, -1, 3, "1\tone\r2\ttwo\r3\tthree\r");
+    sheet.SetBorder(1, 2, 8);
+    sheet.InsertRow(2);
+    EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 4), "1\tone\r\t\r2\ttwo\r3\tthree\r");
+    EXPECT_EQ(sheet.GetBorder(1, 3), 8); // formats move with their rows
+    sheet.DeleteRow(1);
+    EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 3), "\t\r2\ttwo\r3\tthree\r");
+    EXPECT_EQ(sheet.GetCellText(1, 4), "");
+}
+
+TEST_F(SheetTest, CopyAndPasteAsTabAndCarriageReturnText) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(3);
+    sheet.SetMaxRows(4);
+    sheet.SetBlockText(1, 1, -1, 2, "1\t2\t3\r4\t5\t6\r");
+    sheet.SelectBlock(2, 1, 3, 2);
+    sheet.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "2\t3\r\n5\t6\r\n");
+    std::vector<std::pair<int, int>> changed;
+    sheet.onCellChanged = [&](int c, int r) { changed.push_back({c, r}); };
+    sheet.SetLock(2, 4, 2, 4, true);
+    sheet.SelectBlock(1, 3, 1, 3);
+    sheet.Paste();
+    EXPECT_EQ(sheet.GetBlockText(1, 3, -1, 4), "2\t3\t\r5\t\t\r"); // the locked cell is left alone
+    EXPECT_EQ(changed.size(), 3u);
+    sheet.SelectBlock(1, 1, -1, 1);
+    int c1, r1, c2, r2;
+    ASSERT_TRUE(sheet.GetSelection(c1, r1, c2, r2));
+    EXPECT_EQ(c1, 0); // a whole row
+    EXPECT_EQ(c2, -1);
+    sheet.CutSelection();
+    EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 1), "\t\t\r");
+}
+
+TEST_F(SheetTest, OnDemandModeAsksForRowsAsTheyScrollAndHandsThemBack) {
+    Backing data;
+    for (int i = 1; i <= 200; ++i)
+        data.rows.push_back(std::to_string(i) + "\tpoint " + std::to_string(i));
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(2);
+    sheet.SetVirtualMode(true);
+    sheet.SetVirtualOverscan(5);
+    data.Attach(sheet);
+    sheet.SetMaxRows(200);
+    sheet.resize(300, 10 * sheet.rowHeight(0) + sheet.horizontalHeader()->height() + 4);
+    sheet.show();
+    sheet.RefreshVirtual();
+    ASSERT_FALSE(data.log.empty());
+    EXPECT_EQ(data.log.back().rfind("want 1+", 0), 0u);
+    EXPECT_EQ(data.log.back().substr(data.log.back().size() - 5), "dir 3"); // at the top
+    EXPECT_EQ(sheet.VirtualFirstRow(), 1);
+    const int held = sheet.VirtualRowCount();
+    EXPECT_GT(held, 5);
+    EXPECT_LT(held, 40);
+    EXPECT_EQ(sheet.GetCellText(2, 3), "point 3");
+    EXPECT_EQ(sheet.GetCellText(2, 150), ""); // not held
+    // An edit in a held row comes back before the row is dropped.
+    sheet.SetCellText(2, 2, "edited");
+    data.log.clear();
+    sheet.verticalScrollBar()->setValue(sheet.verticalScrollBar()->maximum());
+    ASSERT_GE(data.log.size(), 2u);
+    EXPECT_EQ(data.log[0], "discard 1+" + std::to_string(held));
+    EXPECT_EQ(data.rows[1], "2\tedited");
+    EXPECT_EQ(data.log[1].substr(data.log[1].size() - 5), "dir 4"); // at the bottom
+    EXPECT_EQ(sheet.VirtualFirstRow() + sheet.VirtualRowCount() - 1, 200);
+    EXPECT_EQ(sheet.GetCellText(2, 200), "point 200");
+    EXPECT_EQ(sheet.GetCellText(2, 2), "");
+    // Scrolling up by a little asks only for the rows above what is held.
+    data.log.clear();
+    const int first = sheet.VirtualFirstRow();
+    sheet.GoToCell(1, first - 3);
+    ASSERT_FALSE(data.log.empty());
+    EXPECT_EQ(data.log.back().substr(data.log.back().size() - 5), "dir 2");
+    EXPECT_EQ(sheet.GetCellText(2, first - 3), "point " + std::to_string(first - 3));
+}
+
+TEST_F(SheetTest, PrintsHeaderFooterAndPagesToPdf) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(2);
+    sheet.SetMaxRows(150);
+    for (int r = 1; r <= 150; ++r)
+        sheet.SetBlockText(1, r, -1, r, std::to_string(r) + "\trow\r");
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir / "table.pdf"));
+    TSheetPrintSpec spec;
+    spec.jobName = "Sound Levels";
+    spec.header = "/lTable: Sound Levels/r<Project Name?>";
+    spec.footer = "/l/runs/site/c/p/r26 December 2026";
+    const int all = sheet.Print(printer, spec);
+    EXPECT_GE(all, 2);
+    spec.blockOnly = true;
+    spec.row1 = 1;
+    spec.row2 = 3;
+    printer.setOutputFileName(QString::fromStdString(dir / "block.pdf"));
+    EXPECT_EQ(sheet.Print(printer, spec), 1);
+    QFile pdf(QString::fromStdString(dir / "table.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), all);
+}
+
+TEST_F(SheetTest, ColumnWidthsInCharactersAndHiding) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(3);
+    sheet.SetMaxRows(1);
+    sheet.SetColumnWidth(1, 10);
+    sheet.SetColumnWidth(2, 0);
+    EXPECT_DOUBLE_EQ(sheet.GetColumnWidth(1), 10);
+    EXPECT_TRUE(sheet.isColumnHidden(1));
+    EXPECT_FALSE(sheet.isColumnHidden(0));
+    sheet.SetColumnWidth(2, 5);
+    EXPECT_FALSE(sheet.isColumnHidden(1));
+}
+
+TEST_F(SheetTest, TabStripAndGauge) {
+    TTabStrip tabs;
+    std::vector<int> clicked;
+    tabs.onTabClicked = [&](int t) { clicked.push_back(t); };
+    tabs.SetTabCount(5);
+    tabs.SetCaption(1, "LAeq1h Hourly");
+    EXPECT_EQ(tabs.GetCaption(1), "LAeq1h Hourly");
+    tabs.setCurrentIndex(2); // as a click does
+    tabs.SetCurrentTab(0);   // putting the strip back fires nothing
+    tabs.SetTabCount(3);
+    EXPECT_EQ(tabs.GetTabCount(), 3);
+    EXPECT_EQ(clicked, std::vector<int>{2});
+    TGauge gauge;
+    gauge.SetMax(10000);
+    gauge.SetMin(0);
+    gauge.SetValue(500);
+    EXPECT_EQ(gauge.value(), 500);
+}
