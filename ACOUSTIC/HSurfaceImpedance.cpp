@@ -76,7 +76,7 @@ Complex HSurfaceImpedance::BoundaryLoss(const Complex& z) {
 void HSurfaceImpedance::Prepare(float psi, float f) {
     impedance = DelanyBazley(f, flowResistivity);
     admittance = Admittance(impedance);
-    sinGrazing = std::sin(psi);
+    sinGrazing = static_cast<float>(std::sin(static_cast<double>(psi)));
 }
 
 Complex HSurfaceImpedance::PlaneWaveCoefficient() const {
@@ -117,7 +117,7 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
     const float phi = static_cast<float>(Arg(z));
     int q = 0;
     if (m >= 1e-15f)
-        q = static_cast<int>(std::log10(m) / ImpedanceLogStep + 27.0);
+        q = static_cast<int>(std::log10(static_cast<double>(m)) / ImpedanceLogStep + 27.0);
     if (q < 0)
         q = 0;
     if (q > BoundaryLossMagnitudeSteps - 1)
@@ -150,7 +150,7 @@ void HFastSurfaceImpedance::Prepare(float psi, float f) {
     const float sigmaCgs = flowResistivity <= 0.0f ? 1.0f : flowResistivity / 1000.0f;
     impedance = ImpedanceLookup(f, sigmaCgs);
     admittance = Admittance(impedance);
-    sinGrazing = std::sin(psi);
+    sinGrazing = static_cast<float>(std::sin(static_cast<double>(psi)));
 }
 
 int FlowResistivityClassOfNRC(float nrc) {

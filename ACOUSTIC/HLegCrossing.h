@@ -1,0 +1,29 @@
+#pragma once
+// What the acoustic model reads of one crossing of a leg with an input object. The calculation's
+// intersection record answers it, so the model does not depend on the layer that builds legs.
+
+#include "platform/base/WinTypes.h"
+
+#include <string>
+
+class HLegCrossing {
+public:
+    virtual ~HLegCrossing() = default;
+    // Position along the leg as a fraction: 0 at the source end, 1 at the receiver.
+    virtual float FromBase() const = 0;
+    // Ground and top elevation at the crossing, feet.
+    virtual float Zground() const = 0;
+    virtual float Ztop() const = 0;
+    // Angle between the leg and the crossed segment, radians.
+    virtual float Angle() const = 0;
+    virtual int16 Flags() const = 0;
+    // Name of the crossed object; empty when it has none.
+    virtual std::string CrossedObjectName() const = 0;
+    // Flow resistivity (cgs rayls) of a crossed ground zone.
+    virtual int32 CrossedGroundZoneFlowResistivity() const = 0;
+    // Average height (feet) of a crossed tree zone.
+    virtual float CrossedTreeZoneAverageHeight() const = 0;
+};
+
+// Feet to metres inside the acoustic model.
+inline constexpr float FeetToMetres = 0.305f;

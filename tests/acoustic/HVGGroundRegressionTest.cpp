@@ -1,0 +1,200 @@
+#include "ACOUSTIC/HVGGroundRegression.h"
+#include "ACOUSTIC/HVGPoint.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Profile {
+    std::vector<std::unique_ptr<HVGPoint>> owned;
+    std::vector<HVGPoint*> points;
+
+    HVGGroundPoint& Ground(float x, float y, int16 hpp = 0) {
+        auto p = std::make_unique<HVGGroundPoint>(HPoint(x, y), 300.0f, 2, 0, 0);
+        p->topIsHPP = hpp;
+        return Add(std::move(p));
+    }
+    HVGGroundPoint& Source(float x, float y) {
+        return Add(std::make_unique<HVGSourcePoint>(HVGGroundPoint(HPoint(x, y), 20000.0f, 1, 0, 0),
+                                                    HPoint(x, y + 0.1f), HPoint(x, y + 1.525f),
+                                                    HPoint(x, y + 3.66f), 1));
+    }
+    HVGGroundPoint& Receiver(float x, float y, float height) {
+        return Add(std::make_unique<HVGReceiverPoint>(HVGGroundPoint(HPoint(x, y), 300.0f, 2, 0, 0),
+                                                      HPoint(x, y + height)));
+    }
+    template <class T> T& Add(std::unique_ptr<T> p) {
+        T& ref = *p;
+        points.push_back(p.get());
+        owned.push_back(std::move(p));
+        return ref;
+    }
+    int16 Count() const { return static_cast<int16>(points.size()); }
+};
+
+TEST(LinearRegression, FitsSmallPointSets) {
+    Profile p;
+    p.Ground(0, 0);
+    p.Ground(1, 1);
+    p.Ground(2, 1);
+    p.Ground(3, 3);
+    LinearRegression r;
+    float m = 9, b = 9;
+    // By hand: n = 4, Sx = 6, Sy = 5, Sxy = 12, Sxx = 14: sxy = 4.5, sxx = 5.
+    EXPECT_EQ(r.Fit(p.points.data(), 0, 3, m, b), 0);
+    EXPECT_FLOAT_EQ(m, 0.9f);
+    EXPECT_NEAR(b, -0.1f, 1e-6);
+    EXPECT_EQ(r.Fit(p.points.data(), p.Count(), m, b), 0);
+    EXPECT_FLOAT_EQ(m, 0.9f);
+    // Through (0, y0): slope = Sum(y x) / Sum(x^2) = 12 / 14.
+    EXPECT_EQ(r.FitFixedIntercept(p.points.data(), 0, 3, m, b), 0);
+    EXPECT_FLOAT_EQ(m, 12.0f / 14.0f);
+    EXPECT_EQ(b, 0.0f);
+    // Through (1, 1) over points 1..3: slope 4 / 5.
+    EXPECT_EQ(r.FitThroughFirst(p.points.data(), 1, 3, m, b), 0);
+    EXPECT_FLOAT_EQ(m, 0.8f);
+    EXPECT_FLOAT_EQ(b, 0.2f);
+    // Through (3, 3) over all: slope 15 / 14.
+    EXPECT_EQ(r.FitThroughLast(p.points.data(), 0, 3, m, b), 0);
+    EXPECT_FLOAT_EQ(m, 15.0f / 14.0f);
+    EXPECT_FLOAT_EQ(b, 3.0f - 3.0f * 15.0f / 14.0f);
+}
+
+TEST(LinearRegression, ErrorCodes) {
+    Profile p;
+    p.Ground(2, 0);
+    p.Ground(2, 1);
+    p.Ground(2, 5);
+    LinearRegression r;
+    float m = 9, b = 9;
+    EXPECT_EQ(r.Fit(p.points.data(), 0, 2, m, b), -3);
+    EXPECT_EQ(m, 0.0f);
+    EXPECT_EQ(b, 0.0f);
+    EXPECT_EQ(r.FitThroughFirst(p.points.data(), 0, 2, m, b), -4);
+    EXPECT_EQ(r.FitThroughLast(p.points.data(), 0, 2, m, b), -4);
+    EXPECT_EQ(r.Fit(p.points.data(), 1, 1, m, b), -1);
+    EXPECT_EQ(r.Fit(nullptr, 0, 2, m, b), -2);
+    Profile origin;
+    origin.Ground(0, 0);
+    origin.Ground(0, 2);
+    EXPECT_EQ(r.FitFixedIntercept(origin.points.data(), 0, 1, m, b), -4);
+}
+
+TEST(HRegressionLineSegment, RemovedPointsSortedAndBuildingsCounted) {
+    HRegressionLineSegment s;
+    HVGGroundPoint g(HPoint(0, 0), 300.0f, 2, 0, 0);
+    HVGBuildingPoint building(g, HPoint(0, 5), 0.5f);
+    s.AddRemoved({&g, 2.0f, 0.2f});
+    s.AddRemoved({&building, 1.0f, 0.1f});
+    s.AddRemoved({&g, 2.0f, 0.2f});
+    ASSERT_EQ(s.RemovedCount(), 3);
+    EXPECT_EQ(s.RemovedPoints()[0].point, &building);
+    EXPECT_EQ(s.BuildingCount(), 1);
+    ScriptedMessageBox boxes;
+    s.SetParent(&g);
+    EXPECT_EQ(boxes.Count(), 0u);
+    s.SetParent(&g);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, " Parent already set  \nline 869 of ..\\ACOUSTIC\\LSQUARES");
+}
+
+TEST(HVGGroundRegression, ImportantPointsKeepTheReceiverLast) {
+    Profile p;
+    p.Source(0, 0);
+    p.Ground(5, 3, 1);
+    p.Ground(10, 4, 1);
+    p.Ground(15, 2, 1);
+    p.Receiver(20, 0, 1.5f);
+    HVGGroundRegression r(p.points.data(), p.Count(), 0, 0);
+    EXPECT_EQ(r.Important(0).index, 0);
+    EXPECT_EQ(r.Important(1).index, 1);
+    EXPECT_EQ(r.Important(2).index, 2);
+    EXPECT_EQ(r.Important(3).index, 4) << "the third HPP point gives way to the receiver";
+    EXPECT_EQ(r.Important(4).point, nullptr);
+    EXPECT_EQ(r.Important(4).index, -1);
+}
+
+TEST(HVGGroundRegression, SourceToReceiverFitsThroughTheStartHeight) {
+    Profile p;
+    p.Source(0, 0);
+    p.Ground(10, 1);
+    p.Ground(20, 2);
+    p.Receiver(30, 3, 1.5f);
+    HVGGroundRegression r(p.points.data(), p.Count(), 0, 0);
+    r.Start();
+    HSegment out;
+    ASSERT_EQ(r.Next(out), 1);
+    EXPECT_EQ(r.LineType(), 24);
+    EXPECT_EQ(out.p1, HPoint(0, 0));
+    EXPECT_FLOAT_EQ(out.p2.x, 30.0f);
+    EXPECT_FLOAT_EQ(out.p2.y, 3.0f);
+    HRegressionLineSegment *first, *second;
+    EXPECT_EQ(r.FitPair(first, second), 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(first->Parent(), p.points[0]);
+    EXPECT_EQ(static_cast<HVGGroundPoint*>(p.points[0])->RegressionSegment(), first);
+    EXPECT_EQ(first->StartsAtParent(), 1);
+    ASSERT_EQ(first->RemovedCount(), 4);
+    EXPECT_NEAR(first->RemovedPoints()[1].fraction, 10.0f / std::sqrt(909.0f), 1e-6);
+    r.Advance();
+    EXPECT_EQ(r.Next(out), -1);
+}
+
+TEST(HVGGroundRegression, FreeStartAndAdjacentPairs) {
+    Profile p;
+    p.Source(0, 0);
+    p.Ground(10, 2, 1);
+    p.Receiver(20, 0, 1.5f);
+    HVGGroundRegression r(p.points.data(), p.Count(), 1, 0);
+    r.Start();
+    HSegment out;
+    EXPECT_EQ(r.Next(out), 2) << "the source carries no hull flag";
+    EXPECT_EQ(r.LineType(), 136);
+    const HSegment *a, *b;
+    EXPECT_EQ(r.Split(a, b), 136);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(*a, r.Line());
+}
+
+TEST(HVGGroundRegression, GroundToGroundPairSplitsAtTheLastGroundSegment) {
+    // Worked by hand: through (10, 5) over points 1..4, slope -90 / 350; the line meets the ground
+    // segment (20, 0) -> (25, 4) at x = 23.5714 / 1.0571 = 22.297.
+    Profile p;
+    p.Source(0, 0);
+    p.Ground(10, 5, 1);
+    p.Ground(15, 0);
+    p.Ground(20, 0);
+    p.Ground(25, 4, 1);
+    p.Receiver(40, 0, 1.5f);
+    HVGGroundRegression r(p.points.data(), p.Count(), 0, 0);
+    r.Start();
+    HSegment out;
+    ASSERT_EQ(r.Next(out), 1);
+    HRegressionLineSegment *first, *second;
+    r.FitPair(first, second);
+    r.Advance();
+    ASSERT_EQ(r.Next(out), 6);
+    EXPECT_EQ(r.LineType(), 34);
+    EXPECT_FLOAT_EQ(out.p2.y, 5.0f - 15.0f * 90.0f / 350.0f);
+    ASSERT_EQ(r.FitPair(first, second), 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const float hitX = 22.297297f;
+    EXPECT_NEAR(first->Segment().p2.x, hitX, 1e-3);
+    EXPECT_NEAR(second->Segment().p1.x, hitX, 1e-3);
+    EXPECT_EQ(second->Segment().p2, HPoint(25, 4));
+    EXPECT_EQ(first->Parent(), p.points[1]);
+    EXPECT_EQ(second->Parent(), p.points[3]);
+    EXPECT_EQ(second->StartsAtParent(), 0);
+    EXPECT_EQ(first->RemovedCount(), 3);
+    EXPECT_EQ(second->RemovedCount(), 2);
+}
+
+} // namespace
