@@ -13,6 +13,7 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
+#include "NOBJECT/RunDataClasses.h"
 #include "platform/objdb/PtArchive.h"
 
 #include <cstring>
@@ -472,4 +473,107 @@ TEST_F(RoundTrip, PortionsAreLoadedWithTheirOwnerAndNamed) {
     FRoadPortion empty;
     empty.ReportName(&name);
     EXPECT_EQ(S(name), "");
+}
+
+TEST_F(RoundTrip, EveryClassReadsBackWhatItWrote) {
+    std::vector<std::pair<PtObjectId, std::vector<std::uint8_t>>> stored;
+    for (const PtClassInfo* cls : RunDataClasses()) {
+        if (!cls->create)
+            continue;
+        PtObject* object = cls->create();
+        ASSERT_NE(object, nullptr) << cls->name;
+        std::vector<std::uint8_t> before = Payload(*object);
+        if (before.empty()) { // the bare base stores nothing and is never stored alone
+            object->Release();
+            continue;
+        }
+        stored.push_back({Keep(object), before});
+    }
+    Reopen();
+    for (const auto& [oid, before] : stored) {
+        PtObject* object = nullptr;
+        ASSERT_EQ(db.Load(oid, object), PtOK);
+        EXPECT_EQ(Payload(*object), before) << object->ClassInfo()->name;
+        object->Release();
+    }
+}
+
+TEST_F(RoundTrip, ReferencesAndSetsOfPointsDesignsAndPreferences) {
+    auto* road = new FRoadway();
+    auto* rp = new FRoadPoint();
+    rp->Retain();
+    AddPoint(road, rp, 1, 1);
+    auto* barrier = new FBarrier();
+    auto* bp = new FBarrierPoint();
+    bp->Retain();
+    AddPoint(barrier, bp, 2, 2);
+    auto* shielded = new FRoadPortion(road, rp);
+    bp->shieldedList.Append(shielded);
+    shielded->Release();
+    auto* reflected = new FRoadPortion(road, rp);
+    bp->reflectionList.Append(reflected);
+    reflected->Release();
+    ASSERT_EQ(bp->Store(), PtOK);
+
+    auto* image = new FImageRoadway();
+    image->barrier.SetTarget(barrier);
+    image->roadway.SetTarget(road);
+    auto* ip = new FImageRoadPoint();
+    ip->barrierPoint.SetTarget(bp);
+    ip->roadPoint.SetTarget(rp);
+    AddPoint(image, ip, 3, 3);
+    PtObjectId imageId = Keep(image);
+
+    auto* receiver = new FReceiver();
+    auto* adjustment = new FRoadAdjustment(road, rp, 75);
+    receiver->adjustments.Append(adjustment);
+    adjustment->Release();
+    PtObjectId receiverId = Keep(receiver);
+
+    auto* prefs = new FPreferences();
+    prefs->roadwayTemplate.SetTarget(road);
+    prefs->barrierTemplate.SetTarget(barrier);
+    PtObjectId prefsId = Keep(prefs);
+    PtObjectId roadId = road->ObjectId();
+    PtObjectId barrierId = barrier->ObjectId();
+    rp->Release();
+    bp->Release();
+    Keep(road);
+    Keep(barrier);
+
+    Reopen();
+    auto* image2 = Load<FImageRoadway>(imageId);
+    FBarrier* b2 = nullptr;
+    ASSERT_EQ(image2->barrier.LoadTarget(b2), PtOK);
+    EXPECT_EQ(b2->ObjectId(), barrierId);
+    FPoint* p = nullptr;
+    ASSERT_EQ(image2->GetFirstPoint(p), PtOK);
+    auto* ip2 = dynamic_cast<FImageRoadPoint*>(p);
+    ASSERT_NE(ip2, nullptr);
+    FBarrierPoint* bp2 = nullptr;
+    ASSERT_EQ(ip2->barrierPoint.LoadTarget(bp2), PtOK);
+    EXPECT_EQ(bp2->shieldedList.Count(), 1);
+    EXPECT_EQ(bp2->reflectionList.Count(), 1);
+    FRoadPortion* portion = nullptr;
+    ASSERT_EQ(bp2->shieldedList.Get(portion, 0, PtFromStart), PtOK);
+    EXPECT_TRUE(portion->point.SameTarget(ip2->roadPoint));
+    bp2->shieldedList.PutBack(portion);
+    ip2->barrierPoint.UnloadTarget();
+    image2->ReleasePoint(p);
+    image2->barrier.UnloadTarget();
+    image2->Release();
+
+    auto* receiver2 = Load<FReceiver>(receiverId);
+    FRoadAdjustment* a2 = nullptr;
+    ASSERT_EQ(receiver2->adjustments.Get(a2, 0, PtFromStart), PtOK);
+    EXPECT_EQ(a2->adjustment, 75);
+    EXPECT_EQ(a2->Object()->ObjectId(), roadId);
+    receiver2->adjustments.PutBack(a2);
+    receiver2->Release();
+
+    auto* prefs2 = Load<FPreferences>(prefsId);
+    EXPECT_EQ(prefs2->roadwayTemplate.TargetId(), roadId);
+    EXPECT_EQ(prefs2->barrierTemplate.TargetId(), barrierId);
+    EXPECT_FALSE(prefs2->receiverTemplate.HasTarget());
+    prefs2->Release();
 }
