@@ -110,7 +110,10 @@ bool ReadGridFile(const std::string& path, GridFileData& data, std::string& erro
         std::string tag;
         int32_t size;
         if (!b.Tag(tag) || !b.Long(size))
-            return r.Fail(at, "the grid file ends without its end record");
+            return r.Fail(at, first ? "not a grid file: no title record"
+                                    : "the grid file ends without its end record");
+        if (first && tag != "TITL")
+            return r.Fail(at, "not a grid file: no title record");
         if (size < 0 || static_cast<std::size_t>(size) > b.Left() / 4)
             return r.Fail(at, "record " + tag + " has a size of " + std::to_string(size) +
                                   " words, beyond the end of the file");

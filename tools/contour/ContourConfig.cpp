@@ -93,7 +93,11 @@ bool ReadContourConfig(const std::string& path, ContourConfig& config, std::stri
             v[k].find('e') == std::string::npos)
             break;
         double level;
-        if (k + 2 >= v.size() || !Number(v[k + 1], level)) {
+        if (k + 2 >= v.size()) {
+            error = "the contour levels (entry 13) do not end with -9999";
+            return false;
+        }
+        if (!Number(v[k + 1], level)) {
             error = "malformed contour level in entry 13: \"" +
                     (k + 1 < v.size() ? v[k + 1] : std::string()) + "\"";
             return false;

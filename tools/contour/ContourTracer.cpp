@@ -104,7 +104,7 @@ bool ContourTracer::Build(const GridFileData& grid, std::string& error) {
             }
         for (long long a = 0; a < cellsI; ++a)
             for (long long b = 0; b < cellsJ; ++b)
-                refined.insert(CellId{p.i0 + a * p.step, p.j0 + b * p.step, p.step});
+                refined.insert(CellId{c.i0 + a * p.step, c.j0 + b * p.step, p.step});
         placed[s.name] = c;
     }
 
