@@ -2,6 +2,9 @@
 
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/FVEPStatusBar.h"
+#include "platform/base/MessageBox.h"
+#include "platform/tablet/Tablet.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -45,13 +48,11 @@ void newproApp::InitMainWindow() {
     theControlBar = controlBar.get();
     toolBarPosition = 0;
     frame->InsertToolBar(controlBar->Bar(), kToolBarEdges[toolBarPosition]);
-    frame->statusBar()->setFont([&] {
-        QFont f = frame->statusBar()->font();
-        f.setPointSize(10);
-        return f;
-    }());
+    statusBar = std::make_unique<FVEPStatusBar>(*frame->statusBar());
     frame->SetDropHandler([this](const std::vector<std::string>& paths) { FilesDropped(paths); });
     SetMainWindow(frame);
+    SetMainWindowHandle(HandleOf(frame));
+    InstallQtTabletSource();
 }
 
 void newproApp::InitInstance() {

@@ -12,6 +12,7 @@
 class AboutDialog;
 class FQARDecoratedMDIFrame;
 class FVEPControlBar;
+class FVEPStatusBar;
 class QStatusBar;
 
 class newproApp : public TApplication {
@@ -21,6 +22,7 @@ public:
 
     FQARDecoratedMDIFrame* Frame() const { return frame; }
     FVEPControlBar* ControlBar() const { return controlBar.get(); }
+    FVEPStatusBar* StatusBar() const { return statusBar.get(); }
     AboutDialog* Splash() const { return splash; }
     int ToolBarPosition() const { return toolBarPosition; }
     void SetShowCommand(int command) { showCommand = command; }
@@ -43,6 +45,7 @@ private:
 
     FQARDecoratedMDIFrame* frame = nullptr;
     std::unique_ptr<FVEPControlBar> controlBar;
+    std::unique_ptr<FVEPStatusBar> statusBar;
     AboutDialog* splash = nullptr;
     int toolBarPosition = 0;
     std::function<void(const std::string&)> openFile;

@@ -95,8 +95,7 @@ TDecoratedMDIFrame::TDecoratedMDIFrame(const std::string& title, TMDIClient* c, 
     setWindowTitle(QString::fromStdString(title));
     setCentralWidget(client);
     actions = new TCommandActions(router, this);
-    hintLabel = new QLabel(this);
-    statusBar()->addWidget(hintLabel, 1);
+    statusBar()->setSizeGripEnabled(false);
     setAcceptDrops(true);
     SetCommand(24310, [this] { close(); });
 }
@@ -244,7 +243,12 @@ void TDecoratedMDIFrame::InsertToolBar(QToolBar* bar, Edge edge) {
 
 void TDecoratedMDIFrame::SetHint(int id) {
     hintId = id;
-    hintLabel->setText(QString::fromStdString(HintText()));
+    // The hint covers the bar's own fields while it shows, as a temporary message does.
+    const std::string text = HintText();
+    if (text.empty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(QString::fromStdString(text));
 }
 
 std::string TDecoratedMDIFrame::HintText() const {

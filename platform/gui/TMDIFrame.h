@@ -74,7 +74,6 @@ public:
     int HintId() const { return hintId; }
     void SetHint(int id);
     std::string HintText() const;
-    QLabel* HintLabel() const { return hintLabel; }
 
     void SetDropHandler(TFileDropHandler handler);
     // The active view or dialog first, then its MDI child, the client, the frame, the application.
@@ -93,7 +92,6 @@ private:
     TCommandActions* actions;
     std::vector<TMenuEntry> menuTable;
     int hintId = 0;
-    QLabel* hintLabel;
     TFileDropHandler onDrop;
 };
 

@@ -1,5 +1,6 @@
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/FVEPStatusBar.h"
 #include "UI/shell/newproApp.h"
 
 #include "platform/base/ScriptedServices.h"
@@ -176,4 +177,20 @@ TEST_F(ShellTest, DroppedFilesAreOpenedInOrderAndAScreenshotIsWritten) {
     const QPixmap shot = app.Frame()->grab();
     EXPECT_FALSE(shot.isNull());
     shot.save(QString::fromStdString((std::filesystem::current_path() / "kolmqar-main-window.png").string()));
+}
+
+TEST_F(ShellTest, MenuHintsShowInTheStatusBar) {
+    newproApp app(false);
+    app.Start();
+    FQARDecoratedMDIFrame* frame = app.Frame();
+    emit frame->PopupByText("&Tables")->aboutToShow();
+    EXPECT_EQ(frame->HintId(), 76);
+    EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Display Sound Level Roadway Input Table");
+    emit frame->PopupByText("&Edit")->aboutToShow();
+    EXPECT_EQ(frame->HintId(), 24321);
+    EXPECT_EQ(frame->HintText(), "Reverses the last operation");
+    emit frame->PopupByText("&Edit")->aboutToHide();
+    EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "");
+    ASSERT_TRUE(app.StatusBar());
+    EXPECT_EQ(app.StatusBar()->LabelText(), "Objects Shown:");
 }
