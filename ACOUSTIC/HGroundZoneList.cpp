@@ -1,0 +1,207 @@
+#include "ACOUSTIC/HGroundZoneList.h"
+
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HLegCrossing.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+template <class List, class Zone> void InsertSorted(List& zones, std::unique_ptr<Zone> zone) {
+    auto it = zones.begin();
+    while (it != zones.end() && (*it)->firstCrossing.p1 < zone->firstCrossing.p1)
+        ++it;
+    zones.insert(it, std::move(zone));
+}
+
+bool SameWord(const std::string& word, const char* keyword) {
+    std::string upper(word);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == keyword;
+}
+
+// Calls add() for each line whose first word is the keyword and which carries three numbers; other
+// lines, comments and malformed zone lines are skipped. False when the file cannot be opened.
+template <class Add> bool ReadZoneLines(const std::string& fileName, const char* keyword, Add add) {
+    std::ifstream in(fileName);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > 255)
+            line.resize(255);
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || !SameWord(first, keyword))
+            continue;
+        double a, b, c;
+        if (!(words >> a >> b >> c))
+            continue;
+        add(c);
+    }
+    return true;
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+// HGroundZoneList
+
+int16 HGroundZoneList::Flush() {
+    zones.clear();
+    status = 2;
+    return 1;
+}
+
+void HGroundZoneList::Insert(std::unique_ptr<HVGGroundZone> zone) {
+    InsertSorted(zones, std::move(zone));
+}
+
+void HGroundZoneList::AddGroundZone(const HLegCrossing& crossing, float legLength) {
+    const std::string name = crossing.CrossedObjectName();
+    const float x = crossing.FromBase() * legLength;
+    const float y = crossing.Zground() * FeetToMetres;
+    const HPoint P(x, y);
+    Insert(std::make_unique<HVGGroundZone>(static_cast<float>(crossing.CrossedGroundZoneFlowResistivity()),
+                                           name, HSegment(P, P), HSegment()));
+    if (AcousticTrace)
+        *AcousticTrace << "End AddGroundZone() " << name << std::endl;
+}
+
+int16 HGroundZoneList::HasZoneNamed(const std::string& name) const {
+    for (const auto& zone : zones)
+        if (zone->zoneName == name)
+            return 1;
+    return 0;
+}
+
+int16 HGroundZoneList::Pair() {
+    const int n = static_cast<int>(zones.size());
+    if (n < 1) {
+        status = 2;
+        return status;
+    }
+    std::vector<HVGGroundZone*> z;
+    for (const auto& zone : zones)
+        z.push_back(zone.get());
+    status = 1;
+    int i = n - 1;
+    while (i >= 1 && status == 1) {
+        if (!z[i] || !z[i - 1] || z[i - 1]->IsClosed() || z[i]->zoneName != z[i - 1]->zoneName) {
+            status = 0;
+        } else {
+            z[i - 1]->SetSecondCrossing(z[i]->firstCrossing);
+            for (auto it = zones.begin(); it != zones.end(); ++it)
+                if (it->get() == z[i]) {
+                    zones.erase(it);
+                    break;
+                }
+            z[i] = nullptr;
+        }
+        i -= 2;
+    }
+    if (i == 0 && status == 1) {
+        // An odd count: the first crossing closes a zone that holds the start of the leg.
+        z[0]->SetSecondCrossing(HSegment(HPoint(-0.01f, 0.0f), HPoint(-0.01f, 5.0f)));
+        z[0]->SwapCrossings();
+    }
+    return status;
+}
+
+void HGroundZoneList::Print() const {
+    if (!AcousticTrace)
+        return;
+    for (const auto& zone : zones)
+        *AcousticTrace << static_cast<const HVGZone3D&>(*zone) << std::endl;
+}
+
+int16 HGroundZoneList::ReadFile(const std::string& fileName) {
+    // The third number would give an impedance, which nothing keeps.
+    const bool opened = ReadZoneLines(fileName, "GROUNDZONE", [this](double) {
+        Insert(std::make_unique<HVGGroundZone>(0.0f, std::string(), HSegment(), HSegment()));
+        if (AcousticTrace)
+            *AcousticTrace << "Adding Ground Zone\n";
+    });
+    if (!opened)
+        return 0;
+    status = Pair();
+    return 1;
+}
+
+// -------------------------------------------------------------------------------------------------
+// HTreeZoneList
+
+int16 HTreeZoneList::Flush() {
+    zones.clear();
+    status = 2;
+    return 1;
+}
+
+void HTreeZoneList::Insert(std::unique_ptr<HVGTreeZone> zone) {
+    InsertSorted(zones, std::move(zone));
+}
+
+void HTreeZoneList::AddTreeZone(const HLegCrossing& crossing, float legLength) {
+    const std::string name = crossing.CrossedObjectName();
+    const float x = crossing.FromBase() * legLength;
+    const HSegment boundary(HPoint(x, 1.0e-30f), HPoint(x, crossing.Ztop() * FeetToMetres));
+    if (HasZoneNamed(name)) {
+        HVGTreeZone* last = LastZone();
+        if (last && last->zoneName == name && !last->IsClosed()) {
+            if (AcousticTrace)
+                *AcousticTrace << name << " Was appended to previous zone" << std::endl;
+            last->SetSecondCrossing(boundary);
+        }
+    } else {
+        Insert(std::make_unique<HVGTreeZone>(crossing.CrossedTreeZoneAverageHeight() * FeetToMetres, name,
+                                             boundary, HSegment()));
+    }
+    if (AcousticTrace)
+        *AcousticTrace << "End AddTreeZone()" << name << std::endl;
+}
+
+int16 HTreeZoneList::HasZoneNamed(const std::string& name) const {
+    for (const auto& zone : zones)
+        if (zone->zoneName == name)
+            return 1;
+    return 0;
+}
+
+int16 HTreeZoneList::Validate() {
+    status = 1;
+    for (const auto& zone : zones)
+        if (!zone->IsClosed()) {
+            status = 2;
+            return 2;
+        }
+    return 1;
+}
+
+long double HTreeZoneList::LengthInside(const HSegment& path) const {
+    if (status == 2)
+        return 0.0L;
+    long double total = 0.0L;
+    for (const auto& zone : zones)
+        total += zone->LengthInside(path);
+    return total;
+}
+
+void HTreeZoneList::Print() const {
+    if (!AcousticTrace)
+        return;
+    for (const auto& zone : zones)
+        *AcousticTrace << static_cast<const HVGZone3D&>(*zone) << std::endl;
+}
+
+int16 HTreeZoneList::ReadFile(const std::string& fileName) {
+    const bool opened = ReadZoneLines(fileName, "TREEZONE", [this](double) {
+        Insert(std::make_unique<HVGTreeZone>(0.0f, std::string(), HSegment(), HSegment()));
+    });
+    if (!opened)
+        return 0;
+    status = Validate();
+    return 1;
+}

@@ -1,0 +1,200 @@
+#include "ACOUSTIC/HGroundZoneList.h"
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HVGPoint.h"
+#include "ACOUSTIC/HVGSegment.h"
+#include "FakeLegCrossing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace {
+
+FakeLegCrossing Crossing(const std::string& name, float fromBase, float zground = 0, float ztop = 0) {
+    FakeLegCrossing c;
+    c.name = name;
+    c.fromBase = fromBase;
+    c.zground = zground;
+    c.ztop = ztop;
+    c.groundFlowResistivity = 150;
+    c.treeAverageHeight = 30.0f;
+    return c;
+}
+
+std::string DataFile(const char* name) {
+    return std::string(QAR_TEST_DATA_DIR) + "/acoustic/" + name;
+}
+
+TEST(HVGSegment, ImpedanceOfTheFirstPoint) {
+    HVGGroundPoint g(HPoint(0, 0), 300.0f, 2, 0, 0);
+    HVGReceiverPoint r(g, HPoint(0, 2));
+    HVGPoint plain(HPoint(1, 1), 0);
+    const HVGSegment fromGround(g, plain);
+    EXPECT_EQ(fromGround.Impedance(), &g.impedance);
+    EXPECT_EQ(fromGround.p2, HPoint(1, 1));
+    EXPECT_EQ(HVGSegment(r, g).Impedance(), nullptr);
+    EXPECT_EQ(HVGSegment(plain, g).Impedance(), nullptr);
+    EXPECT_EQ(HVGSegment().SegmentType(), 0);
+}
+
+TEST(HVGZone3D, CrossingsContainmentAndPrint) {
+    HVGZone3D zone(HPoint(1, 0), HPoint(1, 5), HPoint(4, 3), HPoint(4, 8), 1);
+    EXPECT_EQ(zone.Contains(HPoint(2, 1)), 1);
+    EXPECT_EQ(zone.Contains(HPoint(4, 4)), 0);
+    EXPECT_EQ(zone.ContainsX(HPoint(4, 4)), 1);
+    EXPECT_EQ(zone.Contains(HPoint(1, 0)), 1);
+    EXPECT_EQ(zone.IsClosed(), 0);
+    zone.SwapCrossings();
+    EXPECT_EQ(zone.IsClosed(), 1);
+    EXPECT_EQ(zone.FirstCrossing().p1, HPoint(4, 3));
+    zone.SetName("Park");
+    std::ostringstream os;
+    os << zone;
+    EXPECT_EQ(os.str(),
+              "Three Dimensional Zone \n  through (4,3)->(4,8)\n  and     (1,0)->(1,5)\n  Name Park");
+    std::ostringstream os2;
+    os2 << HVGZone2D(HPoint(0, 0), HPoint(0, 1), 1);
+    EXPECT_EQ(os2.str(), "Two Dimensional Zone \n  through (0,0)->(0,1)");
+}
+
+class TreeZoneLength : public ::testing::Test {
+protected:
+    // Trees 5 m high between x = 10 and x = 20.
+    HVGTreeZone zone{5.0f, "T", HSegment(HPoint(10, 1e-30f), HPoint(10, 5)),
+                     HSegment(HPoint(20, 1e-30f), HPoint(20, 5))};
+    long double Inside(HPoint a, HPoint b) { return zone.LengthInside(HSegment(a, b)); }
+};
+
+TEST_F(TreeZoneLength, Cases) {
+    EXPECT_EQ(Inside(HPoint(12, 1), HPoint(18, 2)), 0.0L) << "inside but crossing nothing";
+    EXPECT_NEAR(static_cast<double>(Inside(HPoint(0, 1), HPoint(30, 4))), std::hypot(10.0, 1.0), 1e-5);
+    // Rising from inside through the top: start to exit.
+    EXPECT_NEAR(static_cast<double>(Inside(HPoint(12, 1), HPoint(22, 9))), std::hypot(5.0, 4.0), 1e-5);
+    // Descending through the top: entry to end.
+    EXPECT_NEAR(static_cast<double>(Inside(HPoint(12, 9), HPoint(18, 1))), 5.0, 1e-5);
+    // Entering through the first side at (10, 4.5) and leaving through the top at (12, 5).
+    EXPECT_NEAR(static_cast<double>(Inside(HPoint(0, 2), HPoint(20, 7))), std::hypot(2.0, 0.5), 1e-5);
+    // Through the second side only: start to the crossing.
+    EXPECT_NEAR(static_cast<double>(Inside(HPoint(15, 1), HPoint(25, 1))), 5.0, 1e-5);
+}
+
+TEST(HGroundZoneList, PairsFromTheEndOfTheLeg) {
+    HGroundZoneList list;
+    for (float f : {0.2f, 0.5f, 0.8f})
+        list.AddGroundZone(Crossing("A", f, 10.0f), 100.0f);
+    EXPECT_EQ(list.Status(), 2);
+    EXPECT_EQ(list.Pair(), 1);
+    ASSERT_EQ(list.Zones().size(), 2u);
+    const HVGGroundZone& first = *list.Zones()[0];
+    EXPECT_FLOAT_EQ(first.FirstCrossing().p1.x, -0.01f)
+        << "the unmatched crossing holds the start of the leg";
+    EXPECT_FLOAT_EQ(first.SecondCrossing().p1.x, 20.0f);
+    EXPECT_FLOAT_EQ(first.SecondCrossing().p1.y, 10.0f * 0.305f);
+    EXPECT_EQ(first.FlowResistivity(), 150.0f);
+    const HVGGroundZone& second = *list.Zones()[1];
+    EXPECT_FLOAT_EQ(second.FirstCrossing().p1.x, 50.0f);
+    EXPECT_FLOAT_EQ(second.SecondCrossing().p1.x, 80.0f);
+    EXPECT_EQ(second.IsClosed(), 1);
+}
+
+TEST(HGroundZoneList, InterleavedZonesAreInconsistentAndEmptyIsNotReady) {
+    HGroundZoneList list;
+    list.AddGroundZone(Crossing("A", 0.1f), 100.0f);
+    list.AddGroundZone(Crossing("B", 0.2f), 100.0f);
+    list.AddGroundZone(Crossing("A", 0.3f), 100.0f);
+    list.AddGroundZone(Crossing("B", 0.4f), 100.0f);
+    EXPECT_EQ(list.Pair(), 0);
+    HGroundZoneList empty;
+    EXPECT_EQ(empty.Pair(), 2);
+    HGroundZoneList unnamed;
+    unnamed.AddGroundZone(Crossing("", 0.4f), 100.0f);
+    unnamed.AddGroundZone(Crossing("", 0.1f), 100.0f);
+    EXPECT_FLOAT_EQ(unnamed.Zones()[0]->FirstCrossing().p1.x, 10.0f) << "kept sorted along the leg";
+    EXPECT_EQ(unnamed.Pair(), 1);
+    EXPECT_EQ(unnamed.Zones().size(), 1u);
+    EXPECT_EQ(unnamed.HasZoneNamed(""), 1);
+    EXPECT_EQ(unnamed.HasZoneNamed("A"), 0);
+    EXPECT_EQ(unnamed.Flush(), 1);
+    EXPECT_EQ(unnamed.Status(), 2);
+    EXPECT_TRUE(unnamed.Zones().empty());
+}
+
+TEST(HTreeZoneList, LeavingAndReEnteringAndOpenZones) {
+    HTreeZoneList list;
+    for (float f : {0.1f, 0.2f, 0.3f, 0.4f})
+        list.AddTreeZone(Crossing("A", f, 0, 40.0f), 100.0f);
+    ASSERT_EQ(list.Zones().size(), 1u);
+    EXPECT_EQ(list.Zones()[0]->IsClosed(), 1);
+    EXPECT_FLOAT_EQ(list.Zones()[0]->SecondCrossing().p1.x, 20.0f);
+    EXPECT_FLOAT_EQ(list.Zones()[0]->FirstCrossing().p2.y, 40.0f * 0.305f);
+    EXPECT_FLOAT_EQ(list.Zones()[0]->Height(), 30.0f * 0.305f);
+    EXPECT_EQ(list.LengthInside(HSegment(HPoint(0, 1), HPoint(30, 1))), 0.0L) << "not validated yet";
+    EXPECT_EQ(list.Validate(), 1);
+    EXPECT_NEAR(static_cast<double>(list.LengthInside(HSegment(HPoint(0, 1), HPoint(30, 1)))), 10.0, 1e-5);
+
+    HTreeZoneList open;
+    open.AddTreeZone(Crossing("A", 0.1f), 100.0f);
+    open.AddTreeZone(Crossing("B", 0.2f), 100.0f);
+    open.AddTreeZone(Crossing("A", 0.3f), 100.0f);
+    EXPECT_EQ(open.Zones().size(), 2u);
+    EXPECT_EQ(open.Zones()[0]->IsClosed(), 0);
+    EXPECT_EQ(open.Validate(), 2);
+    EXPECT_EQ(open.LengthInside(HSegment(HPoint(0, 1), HPoint(30, 1))), 0.0L);
+
+    HTreeZoneList empty;
+    EXPECT_EQ(empty.Validate(), 1);
+    EXPECT_EQ(empty.LengthInside(HSegment(HPoint(0, 1), HPoint(30, 1))), 0.0L);
+}
+
+TEST(ZoneLists, TraceLines) {
+    std::ostringstream trace;
+    AcousticTrace = &trace;
+    HGroundZoneList ground;
+    ground.AddGroundZone(Crossing("Field", 0.5f), 10.0f);
+    HTreeZoneList trees;
+    trees.AddTreeZone(Crossing("Wood", 0.1f), 10.0f);
+    trees.AddTreeZone(Crossing("Wood", 0.2f), 10.0f);
+    AcousticTrace = nullptr;
+    EXPECT_EQ(trace.str(),
+              "End AddGroundZone() Field\nEnd AddTreeZone()Wood\nWood Was appended to previous zone\n"
+              "End AddTreeZone()Wood\n");
+    std::ostringstream printed;
+    AcousticTrace = &printed;
+    ground.Print();
+    AcousticTrace = nullptr;
+    EXPECT_EQ(printed.str().rfind("Three Dimensional Zone \n  through (5,0)->(5,0)\n", 0), 0u);
+    ground.Print();
+}
+
+TEST(ZoneFiles, GoodFile) {
+    HGroundZoneList ground;
+    ASSERT_EQ(ground.ReadFile(DataFile("zones.txt")), 1);
+    EXPECT_EQ(ground.Status(), 1);
+    EXPECT_EQ(ground.Zones().size(), 2u) << "three crossings pair into two zones";
+    HTreeZoneList trees;
+    ASSERT_EQ(trees.ReadFile(DataFile("zones.txt")), 1);
+    EXPECT_EQ(trees.Zones().size(), 2u);
+    EXPECT_EQ(trees.Status(), 2) << "zones from a file are open";
+}
+
+TEST(ZoneFiles, MalformedAndMissingFiles) {
+    HGroundZoneList ground;
+    ASSERT_EQ(ground.ReadFile(DataFile("zones_malformed.txt")), 1);
+    // Only the lower-case line and the overlong line with three numbers in its first 255 characters count.
+    EXPECT_EQ(ground.Zones().size(), 1u);
+    EXPECT_EQ(ground.Status(), 1);
+    HTreeZoneList trees;
+    ASSERT_EQ(trees.ReadFile(DataFile("zones_malformed.txt")), 1);
+    EXPECT_EQ(trees.Zones().size(), 1u) << "the last line has no line feed";
+    HGroundZoneList missing;
+    missing.AddGroundZone(Crossing("A", 0.5f), 10.0f);
+    EXPECT_EQ(missing.ReadFile(DataFile("no_such_file.txt")), 0);
+    EXPECT_EQ(missing.Zones().size(), 1u) << "the list is left unchanged";
+    EXPECT_EQ(missing.Status(), 2);
+    HTreeZoneList missingTrees;
+    EXPECT_EQ(missingTrees.ReadFile(DataFile("no_such_file.txt")), 0);
+}
+
+} // namespace
