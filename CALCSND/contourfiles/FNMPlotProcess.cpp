@@ -104,7 +104,7 @@ NMPlotWaitResult WaitForNMPlot(FTimerCondition& condition, FNMPlotProcess* proce
         waited += poll;
         if (condition.IsDone())
             return NMPlotWaitResult::Done;
-        if (process && !process->IsRunning()) {
+        if (process && process->Pid() > 0 && !process->IsRunning()) {
             // The drawing may have been completed just before the program ended.
             if (condition.IsDone())
                 return NMPlotWaitResult::Done;

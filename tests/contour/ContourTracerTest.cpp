@@ -4,6 +4,7 @@
 
 #include "CALCSND/contourfiles/ContourSetFile.h"
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
+#include "CALCSND/contourfiles/GridReader.h"
 #include "platform/base/PrivateProfile.h"
 
 #include "ContourTestFiles.h"
@@ -289,4 +290,42 @@ TEST(ContourProgram, BadInputGivesAClearErrorAndNoDrawing) {
     std::string message;
     EXPECT_EQ(RunContourProgram({"/bat"}, message), 1);
     EXPECT_NE(message.find("usage"), std::string::npos);
+}
+
+TEST(ContourProgram, RandomlyDamagedGridsNeverCrash) {
+    TempDir dir;
+    std::string good = dir / "good.grd";
+    Refinement r;
+    r.maxLevel = 2;
+    r.refine = [](double x0, double y0, double, int) { return x0 >= 0 && y0 >= 0; };
+    GridFileBuilder(good, Cone, -20, -20, 5, 9, 9).Write(r);
+    const std::vector<unsigned char> bytes = FileBytes(good);
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<unsigned char> b = bytes;
+        int flips = 1 + static_cast<int>(next() % 4);
+        for (int k = 0; k < flips; ++k)
+            b[next() % b.size()] = static_cast<unsigned char>(next() >> 8);
+        if (round % 5 == 0)
+            b.resize(next() % b.size());
+        std::string path = dir / "damaged.grd";
+        WriteFile(path, std::string(b.begin(), b.end()));
+        GridFileData data;
+        std::string error;
+        if (ReadGridFile(path, data, error)) {
+            ContourTracer tracer;
+            if (tracer.Build(data, error)) {
+                ++accepted;
+                tracer.Trace(10.0);
+            }
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+        QARGridReader header(path);
+        header.ReadHeader();
+    }
+    // Many damages hit only values, which stay readable.
+    EXPECT_GT(accepted, 0);
 }
