@@ -272,3 +272,26 @@ TEST(FObject, RoadwayOnStructureSegmentsAreExcluded) {
     FBarrier b;
     EXPECT_EQ(b.IsExcludedAttenuatorSegment(&p, nullptr), 0);
 }
+
+TEST(FObject, DuplicatesOutsideTheFactory) {
+    FImageRoadway image;
+    image.name = "Image7";
+    FPolylineObject* a = image.Duplicate(nullptr);
+    PtString name;
+    a->ReportName(&name);
+    EXPECT_EQ(Text(name), "ImageRoadway") << "a default image roadway";
+    FDXFPolyline dxf;
+    dxf.closed = 1;
+    auto* b = dynamic_cast<FDXFPolyline*>(dxf.Duplicate(nullptr));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->closed, 0);
+    EMReceiver receiver;
+    receiver.name = "PReceiver4";
+    receiver.level = 1.0f;
+    auto* c = dynamic_cast<EMReceiver*>(receiver.Duplicate(nullptr));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Text(c->name), "PReceiver4");
+    EXPECT_EQ(c->level, kNotCalculated);
+    for (PtObject* o : {static_cast<PtObject*>(a), static_cast<PtObject*>(b), static_cast<PtObject*>(c)})
+        o->Release();
+}
