@@ -48,7 +48,6 @@ FNMPlotInterface::FNMPlotInterface(const std::string& runDirectory, const std::s
     }
     if (executable.empty()) {
         status = IDS_NO_NMPLOT_ENTRY;
-        templatePath.clear();
         return;
     }
     configPath = DirectoryOf(executable) + "qar.cfg";

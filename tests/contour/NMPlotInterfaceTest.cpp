@@ -71,6 +71,7 @@ TEST(NMPlotInterface, MissingEntryFallsBackToTheProgramBesideOrFails) {
     // No entry and no contouring program beside the program.
     FNMPlotInterface none("/runs/a", "", app / "qar");
     EXPECT_EQ(none.status, IDS_NO_NMPLOT_ENTRY);
+    EXPECT_EQ(none.templatePath, app / "qartmplt.cfg");
     EXPECT_TRUE(none.configPath.empty());
     EXPECT_TRUE(none.commandLine.empty());
 

@@ -78,6 +78,10 @@ bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
         d.Group(0, "POLYLINE");
         d.Group(8, layer);
         d.Group(66, "1");
+        // The header's point carries the elevation only.
+        d.Real(10, 0.0);
+        d.Real(20, 0.0);
+        d.Real(30, line.level);
         d.Group(70, line.closed ? "1" : "0");
         for (const ContourPoint& p : line.points) {
             d.Group(0, "VERTEX");
