@@ -577,3 +577,26 @@ TEST_F(RoundTrip, ReferencesAndSetsOfPointsDesignsAndPreferences) {
     EXPECT_FALSE(prefs2->receiverTemplate.HasTarget());
     prefs2->Release();
 }
+
+TEST_F(RoundTrip, QueriesFindObjectsByName) {
+    for (const char* name : {"North", "South", "North"}) {
+        auto* barrier = new FBarrier();
+        barrier->name = name;
+        Keep(barrier);
+    }
+    auto* point = new FNamedPoint();
+    point->pointNumber = 42;
+    Keep(point);
+    FBarrierAllSet barriers(&db);
+    FBarrierQuery query;
+    query.SetCondition("name", PtString("North"), PtEQ);
+    PtLSet<FBarrier> found;
+    ASSERT_EQ(RunQuery(barriers, query, found), PtOK);
+    EXPECT_EQ(found.Count(), 2);
+    FNamedPointAllSet points(&db);
+    FNamedPointQuery byNumber;
+    byNumber.SetCondition("pointNumber", std::int64_t(42), PtEQ);
+    PtLSet<FNamedPoint> numbered;
+    ASSERT_EQ(RunQuery(points, byNumber, numbered), PtOK);
+    EXPECT_EQ(numbered.Count(), 1);
+}
