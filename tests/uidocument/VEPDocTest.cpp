@@ -1,10 +1,17 @@
 #include "UI/document/FPoetDocManager.h"
 #include "UI/document/FVEPDocument.h"
 
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FDXFPolyline.h"
+#include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
+#include "NOBJECT/FTreeZone.h"
 #include "TempDir.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
@@ -283,4 +290,86 @@ TEST_F(RunDocument, FindersAndNameList) {
     EXPECT_EQ(list.names, (std::vector<std::string>{"R'1", "R2"}));
     EXPECT_EQ(doc->GetObjectAt(doc->Receivers(), -1), nullptr);
     EXPECT_EQ(doc->GetObjectAt(doc->Receivers(), 5), nullptr);
+}
+
+TEST_F(RunDocument, ARunMadeThroughTheFactoryComesBackWhole) {
+    // Every kind of object is made by the factory, stored, saved, closed and opened again.
+    FPreferences* p = doc->GetPreferences();
+    ASSERT_NE(p, nullptr);
+    std::vector<PtObject*> made = {p->NewReceiver(),     p->NewReceiver(), p->NewRoadway(),
+                                   p->NewBarrier(),      p->NewBuilding(), p->NewTerrainLine(),
+                                   p->NewGroundZone(),   p->NewTreeZone(), p->NewContourZone(),
+                                   p->NewTrafficChoice()};
+    std::vector<std::string> names;
+    for (PtObject* o : made) {
+        ASSERT_NE(o, nullptr);
+        PtString name;
+        o->ReportName(&name);
+        names.push_back(name.str());
+        ASSERT_EQ(o->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(o->Store(3), PtOK);
+        o->Release();
+    }
+    EXPECT_NE(names[0], names[1]) << "the counter makes names differ";
+    p->unitSystem = 0;
+    p->Store(3);
+    p->Release();
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->Commit(false));
+
+    for (int16 units : {0, 1}) {
+        Reopen();
+        EXPECT_EQ(doc->GetUnitSystem(), units);
+        EXPECT_EQ(doc->Receivers()->Count(), 2);
+        EXPECT_EQ(doc->Attenuators()->Count(), 6)
+            << "roadway, barrier, building, terrain line, ground and tree zone";
+        FReceiver* r = doc->FindReceiverByName(names[1].c_str());
+        ASSERT_NE(r, nullptr);
+        r->Release();
+        std::vector<std::string> back;
+        for (PtAllSetBase* set :
+             {doc->Receivers(), doc->Roadways(), doc->Barriers(), doc->Buildings(), doc->ElevationLines(),
+              doc->GroundZones(), doc->TreeZones(), doc->ContourZones(), doc->TrafficChoices()})
+            for (int32 i = 0; i < set->Count(); ++i) {
+                PtObject* o = doc->GetObjectAt(set, i);
+                PtString name;
+                o->ReportName(&name);
+                back.push_back(name.str());
+                o->Release();
+            }
+        std::vector<std::string> expected = names;
+        // The new roadway came with a traffic choice of its own.
+        expected.insert(expected.end() - 1, "traffic1");
+        EXPECT_EQ(back, expected);
+        p = doc->GetPreferences();
+        EXPECT_EQ(p->receiverCounter, 2);
+        EXPECT_EQ(p->trafficChoiceCounter, 2);
+        p->unitSystem = 1; // the second round opens in metric
+        p->Store(3);
+        p->Release();
+        doc->SetDirty();
+        doc->Commit(false);
+    }
+}
+
+TEST_F(RunDocument, RevertDropsEveryEditSinceTheLastSave) {
+    AddReceiver("saved");
+    doc->SetDirty();
+    doc->Commit(false);
+    int owner = 0;
+    doc->BeginEdit(&owner);
+    AddReceiver("edit");
+    doc->CommitEdit();
+    AddReceiver("long");
+    FReceiver* saved = doc->FindReceiverByName("saved");
+    ASSERT_NE(saved, nullptr);
+    saved->SetName("renamed");
+    saved->Store(3);
+    doc->SetDirty();
+    doc->Revert(false);
+    EXPECT_EQ(doc->Receivers()->Count(), 1);
+    PtString name;
+    saved->GetName(&name);
+    EXPECT_STREQ(name, "saved") << "the loaded copy is back to what was saved";
+    saved->Release();
 }
