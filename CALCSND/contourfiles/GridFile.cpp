@@ -132,7 +132,7 @@ bool ReadGridFile(const std::string& path, GridFileData& data, std::string& erro
             return true;
         } else if (tag == "CASE" || tag == "TEXT" || tag == "MTRC") {
             std::string s;
-            if (!b.String(s, payload - 4 * (payload >= 4)))
+            if (!b.String(s, payload >= 4 ? payload - 4 : 0))
                 return r.Fail(at, "record " + tag + " holds a malformed string");
             if (tag == "CASE")
                 data.caseText = s;

@@ -1,6 +1,7 @@
 #include "CALCSND/contourfiles/GridReader.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,7 @@ int32 GridReader::ReadLong() {
 }
 
 bool GridReader::ReadRecordHeader() {
-    if (atEnd || nextPos + std::int64_t{8} > fileSize) {
+    if (atEnd || lastRecord || nextPos + std::int64_t{8} > fileSize) {
         atEnd = true;
         return false;
     }
@@ -44,8 +45,8 @@ bool GridReader::ReadRecordHeader() {
     size = ReadLong();
     std::int64_t next = recordPos + std::int64_t{8} + std::int64_t{4} * size;
     // A size that points past the end (or backwards) leaves this record the last one read.
-    if (size < 0 || next > fileSize)
-        nextPos = static_cast<int32>(fileSize);
+    if (size < 0 || next > fileSize || next > INT32_MAX)
+        lastRecord = true;
     else
         nextPos = static_cast<int32>(next);
     return true;

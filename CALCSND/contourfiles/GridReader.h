@@ -41,6 +41,7 @@ protected:
     std::ifstream in;
     bool open = false;
     bool atEnd = false;
+    bool lastRecord = false; // the current record's size points past the end of the file
     std::int64_t fileSize = 0;
     int32 recordPos = 0;
     int32 nextPos = 0;
