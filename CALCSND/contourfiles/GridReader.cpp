@@ -1,8 +1,8 @@
 #include "CALCSND/contourfiles/GridReader.h"
 
 #include <cctype>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
