@@ -211,6 +211,10 @@ void FBarrierDesign::ReportName(PtString* out) const {
         *out = name;
 }
 
+void ReportPerturbedResultError(int16 code, int line) {
+    Report(code, line);
+}
+
 int16 SyncPerturbSet(FPerturbOnDemandLSet& set, FBarrier* barrier) {
     GSSSegIter segments(barrier);
     segments.First();

@@ -4,6 +4,8 @@
 
 #include "NOBJECT/FPoint.h"
 
+#include <cstddef>
+
 class FBarrier;
 class FBuilding;
 class FReceiver;
@@ -102,6 +104,39 @@ int16 SyncPerturbSet(FPerturbOnDemandLSet& set, FBarrier* barrier);
 // a barrier reference only that barrier's wrapper is searched.
 int16 GetPerturbationNumber(FBarrierDesign* design, const PtOnDemandBase* barrier,
                             const PtOnDemandBase& barrierPoint, int16& number);
+
+void ReportPerturbedResultError(int16 code, int line);
+
+// The stored level of result for the design's current choices. R is a perturbation result record: `levels`
+// (one value per combination), `barrier` and `barrierPoint` of its segment, and GetSecondBarrier and
+// GetSecondBarrierPoint (none for a one-segment result). Two segments index na * (Ub + Db + 2) + nb, with
+// Ub and Db the second segment's steps.
+template <class R> int16 GetPerturbedResult(FBarrierDesign* design, R& result, float& level) {
+    level = 0.0f;
+    int16 na = 0;
+    if (int16 code = GetPerturbationNumber(design, &result.barrier, result.barrierPoint, na))
+        return code;
+    std::size_t index = std::size_t(na < 0 ? 0 : na);
+    if (FBarrierPointOnDemand* second = result.GetSecondBarrierPoint()) {
+        int16 nb = 0;
+        if (int16 code = GetPerturbationNumber(design, result.GetSecondBarrier(), *second, nb))
+            return code;
+        FBarrierPointOnDemand ref = *second;
+        FBarrierPoint* point = nullptr;
+        if (int16 code = ref.LoadTarget(point)) {
+            ReportPerturbedResultError(code, 581);
+            return code;
+        }
+        index = index * std::size_t(point->perturbationsUp + point->perturbationsDown + 2) + std::size_t(nb);
+        ref.UnloadTarget();
+    }
+    if (index >= result.levels.size()) {
+        ReportPerturbedResultError(PtNotFound, 596);
+        return PtNotFound;
+    }
+    level = result.levels[index];
+    return PtOK;
+}
 
 using FBarrierDesignAllSet = PtAllSet<FBarrierDesign>;
 using FBarrierDesignOnDemand = PtOnDemand<FBarrierDesign>;

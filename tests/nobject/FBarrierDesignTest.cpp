@@ -185,3 +185,80 @@ TEST_F(Design, PerturbationNumbersAndCopies) {
     barrier->Release();
     other->Release();
 }
+
+namespace {
+// The shape of the calculation's perturbation results.
+struct VectorResult {
+    virtual ~VectorResult() = default;
+    virtual FBarrierPointOnDemand* GetSecondBarrierPoint() { return nullptr; }
+    virtual FBarrierOnDemand* GetSecondBarrier() { return nullptr; }
+    std::vector<float> levels;
+    FBarrierOnDemand barrier;
+    FBarrierPointOnDemand barrierPoint;
+};
+struct MatrixResult : VectorResult {
+    FBarrierPointOnDemand* GetSecondBarrierPoint() override { return &secondBarrierPoint; }
+    FBarrierOnDemand* GetSecondBarrier() override { return &secondBarrier; }
+    FBarrierOnDemand secondBarrier;
+    FBarrierPointOnDemand secondBarrierPoint;
+};
+} // namespace
+
+TEST_F(Design, PerturbedResultsAreIndexedByTheCurrentChoices) {
+    FBarrier* first = MakeBarrier(2, 1);  // U = 2, D = 1: 5 choices
+    FBarrier* second = MakeBarrier(2, 1); // second point's U = 2, D = 1 as well
+    FBarrierPoint* secondStart = nullptr;
+    {
+        FPoint* p = nullptr;
+        ASSERT_EQ(second->points.Get(p, 0, PtFromStart), PtOK);
+        secondStart = dynamic_cast<FBarrierPoint*>(p);
+        secondStart->perturbationsUp = 1; // Ub = 1, Db = 1: 4 choices
+        second->points.PutBack(p);
+    }
+    auto* design = new FBarrierDesign();
+    for (FBarrier* b : {first, second}) {
+        auto* w = new FBarrierWrapper(b);
+        design->wrappers.Append(w);
+        w->Release();
+    }
+    // Current choices: 3 on the first barrier's segment, 1 on the second's.
+    FBarrierWrapper* w = nullptr;
+    FPerturb* r = nullptr;
+    ASSERT_EQ(design->wrappers.Get(w, 0, PtFromStart), PtOK);
+    ASSERT_EQ(w->perturbations.Get(r, 0, PtFromStart), PtOK);
+    r->choice = 3;
+    MatrixResult matrix;
+    matrix.barrier = w->barrier;
+    matrix.barrierPoint = r->firstPoint;
+    w->perturbations.PutBack(r);
+    design->wrappers.PutBack(w);
+    ASSERT_EQ(design->wrappers.Get(w, 1, PtFromStart), PtOK);
+    ASSERT_EQ(w->perturbations.Get(r, 0, PtFromStart), PtOK);
+    r->choice = 1;
+    matrix.secondBarrier = w->barrier;
+    matrix.secondBarrierPoint = r->firstPoint;
+    w->perturbations.PutBack(r);
+    design->wrappers.PutBack(w);
+
+    VectorResult vector;
+    vector.barrier = matrix.barrier;
+    vector.barrierPoint = matrix.barrierPoint;
+    vector.levels = {10, 11, 12, 13, 14};
+    float level = -1;
+    EXPECT_EQ(GetPerturbedResult(design, vector, level), PtOK);
+    EXPECT_EQ(level, 13.0f);
+
+    for (int i = 0; i < 20; ++i)
+        matrix.levels.push_back(float(100 + i));
+    EXPECT_EQ(GetPerturbedResult(design, matrix, level), PtOK);
+    EXPECT_EQ(level, 100.0f + 3 * 4 + 1) << "na * (Ub + Db + 2) + nb";
+
+    matrix.levels.resize(5);
+    EXPECT_EQ(GetPerturbedResult(design, matrix, level), PtNotFound);
+    EXPECT_EQ(level, 0.0f);
+    ASSERT_EQ(boxes.Count(), 1u);
+    boxes.ClearRecord();
+    Keep(design);
+    first->Release();
+    second->Release();
+}
