@@ -1,0 +1,521 @@
+#include "ACOUSTIC/HGroundPointList.h"
+
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HLegCrossing.h"
+#include "ACOUSTIC/HSegment.h"
+#include "ACOUSTIC/ModelParameters.h"
+
+#include <cmath>
+
+namespace {
+
+HPoint Own(const HVGPoint& p) {
+    return HPoint(p.x, p.y);
+}
+bool IsUnset(const HPoint& p) {
+    return p.x == UnsetCoordinate && p.y == UnsetCoordinate;
+}
+bool LessOrEqual(const HVGPoint& a, const HVGPoint& b) {
+    return a == b || a < b;
+}
+
+float FlowResistivityOf(const HVGPoint& p) {
+    const auto* g = dynamic_cast<const HVGGroundPoint*>(&p);
+    return g ? g->FlowResistivity() : 1.0f;
+}
+
+void SetFlowResistivityOf(HVGPoint& p, float cgs) {
+    if (auto* g = dynamic_cast<HVGGroundPoint*>(&p))
+        g->SetFlowResistivity(cgs);
+}
+
+void Trace(const char* text) {
+    if (AcousticTrace)
+        *AcousticTrace << text << std::endl;
+}
+
+// Moves every point of from into to; a point is freed only when to does not hold it.
+void Synchronise(HSortedPointList& from, HSortedPointList& to) {
+    while (!to.IsEmpty()) {
+        HVGPoint* p = to.First();
+        to.Detach(p, !from.Holds(p));
+    }
+    for (HVGPoint* p : from)
+        to.Insert(p);
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+// HSortedPointList
+
+void HSortedPointList::Insert(HVGPoint* point) {
+    auto it = points.begin();
+    while (it != points.end() && **it < *point)
+        ++it;
+    points.insert(it, point);
+}
+
+bool HSortedPointList::Detach(HVGPoint* point, bool free) {
+    for (auto it = points.begin(); it != points.end(); ++it)
+        if (*it == point) {
+            points.erase(it);
+            if (free)
+                delete point;
+            return true;
+        }
+    return false;
+}
+
+void HSortedPointList::Empty(bool free) {
+    if (free)
+        for (HVGPoint* p : points)
+            delete p;
+    points.clear();
+}
+
+bool HSortedPointList::Holds(const HVGPoint* point) const {
+    for (const HVGPoint* p : points)
+        if (p == point)
+            return true;
+    return false;
+}
+
+std::vector<HVGPoint*> HSortedPointList::Snapshot() const {
+    std::vector<HVGPoint*> snapshot(points.begin(), points.end());
+    snapshot.push_back(nullptr);
+    return snapshot;
+}
+
+// -------------------------------------------------------------------------------------------------
+// HGroundPointList
+
+HGroundPointList::HGroundPointList() = default;
+
+HGroundPointList::~HGroundPointList() {
+    workingList.Empty(true);
+}
+
+int16 HGroundPointList::Reset() {
+    workingList.Empty(true);
+    status = 2;
+    sourcePoint = nullptr;
+    receiverPoint = nullptr;
+    reflectingBarrierPoint = nullptr;
+    return 1;
+}
+
+void HGroundPointList::Print() const {
+    if (!AcousticTrace)
+        return;
+    for (const HVGPoint* p : workingList)
+        *AcousticTrace << *p << std::endl;
+}
+
+int16 HGroundPointList::MarkBuilt() {
+    if (status != GroundPointListError)
+        status = 1;
+    return status;
+}
+
+void HGroundPointList::InsertPoint(HVGPoint* point) {
+    if (point)
+        workingList.Insert(point);
+}
+
+void HGroundPointList::AddReceiver(const HLegCrossing& crossing, float scale) {
+    const float x = crossing.FromBase() * scale;
+    const float zg = crossing.Zground() * FeetToMetres;
+    const float zt = crossing.Ztop() * FeetToMetres;
+    const HVGGroundPoint ground(HPoint(x, zg), ModelFlowResistivity, 2, 0, 0);
+    receiverPoint = new HVGReceiverPoint(ground, HPoint(x, zt));
+    workingList.Insert(receiverPoint);
+}
+
+void HGroundPointList::AddTerrainPoint(const HLegCrossing& crossing, float scale) {
+    if (crossing.FromBase() > 1.0f || crossing.FromBase() < 0.0f)
+        return;
+    const float x = crossing.FromBase() * scale;
+    const float zg = crossing.Zground() * FeetToMetres;
+    workingList.Insert(new HVGGroundPoint(HPoint(x, zg), ModelFlowResistivity, 2, 0, 0));
+}
+
+int16 HGroundPointList::RemoveRoadInteriors() {
+    if (status == GroundPointListError)
+        return 0;
+    const std::vector<HVGPoint*> snapshot = workingList.Snapshot();
+    int start = -1, depth = 0;
+    for (int i = 0; snapshot[i]; ++i) {
+        const int16 road = snapshot[i]->PartOfRoad();
+        if (start == -1) {
+            if (road == 1) {
+                start = i;
+                depth = 1;
+            }
+            continue;
+        }
+        if (road == 1)
+            ++depth;
+        else if (road == 2)
+            --depth;
+        if (depth == 0) {
+            const int end = i;
+            for (int k = start + 1; k <= end - 2; ++k)
+                workingList.Detach(snapshot[k], false);
+            start = -1;
+        }
+    }
+    return 1;
+}
+
+int16 HGroundPointList::AddStructureSupports() {
+    if (status == GroundPointListError)
+        return 0;
+    const std::vector<HVGPoint*> snapshot = workingList.Snapshot();
+    int start = -1;
+    for (int i = 0; snapshot[i]; ++i) {
+        const int16 structure = snapshot[i]->OnStructure();
+        if (start == -1) {
+            if (structure == 1)
+                start = i;
+            continue;
+        }
+        if (structure == 1)
+            continue;
+        if (structure != 0)
+            return 0;
+        const int last = i - 1;
+        const HVGPoint& first = *snapshot[start];
+        if (!IsSourcePoint(first) && !(start > 0 && snapshot[start - 1]->OnStructure() == 2))
+            workingList.Insert(new HVGGroundPoint(HPoint(first.x - 2e-05f, first.y - 20.0f),
+                                                  StructureSupportFlowResistivity, 1, 2, 0));
+        if (snapshot[last + 1]->OnStructure() != 2)
+            workingList.Insert(
+                new HVGGroundPoint(HPoint(snapshot[last]->x + 2e-05f, snapshot[last]->y - 20.0f),
+                                   StructureSupportFlowResistivity, 1, 2, 0));
+        start = -1;
+    }
+    return 1;
+}
+
+int16 HGroundPointList::ProcessBerms() {
+    if (status == GroundPointListError)
+        return 0;
+    const std::vector<HVGPoint*> snapshot = workingList.Snapshot();
+    for (int i = 0; snapshot[i]; ++i) {
+        auto* berm = dynamic_cast<HVGBermBarrierPoint*>(snapshot[i]);
+        if (!berm || berm->IsPerturbable())
+            continue;
+        berm->SetPerturbable(1);
+        berm->RestoreTop();
+        ProcessBerm(berm);
+        berm->SetPerturbable(0);
+        Trace("Processing Berm");
+    }
+    return 1;
+}
+
+void HGroundPointList::ProcessBerm(HVGBermBarrierPoint* berm) {
+    if (!berm || CheckBermFootprint(berm))
+        return;
+    Trace("Processing Berm");
+    FitBermSides(berm);
+    if (CheckBermFootprint(berm))
+        return;
+    if (berm->Position(0) != Own(*berm))
+        AddBermOutline(berm);
+}
+
+int16 HGroundPointList::CheckBermFootprint(HVGBermBarrierPoint* berm) {
+    const HVGGroundPoint& left = berm->bermPoints[0];
+    const HVGGroundPoint& right = berm->bermPoints[3];
+    const float increment = berm->PerturbationIncrement();
+    for (HVGPoint* p : workingList) {
+        if (p == berm || !LessOrEqual(left, *p) || !LessOrEqual(*p, right) || p->CanBeIgnored() != 1)
+            continue;
+        if (-1e-5f < increment && increment < 1e-5f && IsBarrierPoint(*p) && p->x == berm->x)
+            continue;
+        status = GroundPointListError;
+        if (AcousticTrace) {
+            *AcousticTrace << "Left Point ";
+            left.HPoint::Print(*AcousticTrace);
+            *AcousticTrace << std::endl << "Right Point ";
+            right.HPoint::Print(*AcousticTrace);
+            *AcousticTrace << std::endl << "Error Point " << *p << std::endl;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void HGroundPointList::FitBermSides(HVGBermBarrierPoint* berm) {
+    const std::vector<HVGPoint*> snapshot = workingList.Snapshot();
+    int index = -1;
+    for (int i = 0; snapshot[i]; ++i)
+        if (snapshot[i] == berm)
+            index = i;
+    if (index < 0)
+        return;
+    FitBermSide(snapshot, index, 0, berm);
+    FitBermSide(snapshot, index, 3, berm);
+}
+
+void HGroundPointList::FitBermSide(const std::vector<HVGPoint*>& snapshot, int index, int side,
+                                   HVGBermBarrierPoint* berm) {
+    if (status == GroundPointListError)
+        return;
+    HVGGroundPoint* points = berm->bermPoints;
+    const bool left = side == 0;
+    HVGGroundPoint& foot = points[left ? 0 : 3];
+    HVGGroundPoint& corner = points[left ? 1 : 2];
+    HSegment top(Own(points[1]), Own(points[2]));
+    HSegment slope =
+        left ? HSegment(Own(points[0]), Own(points[1])) : HSegment(Own(points[2]), Own(points[3]));
+    int result = -1;
+    HPoint hit;
+    if (foot == corner) {
+        result = 0;
+        hit = Own(foot);
+    } else {
+        const int count = static_cast<int>(snapshot.size()) - 1;
+        for (int k = index; result == -1 && (left ? k > 0 : k + 1 < count); k += left ? -1 : 1) {
+            HSegment ground = left ? HSegment(Own(*snapshot[k - 1]), Own(*snapshot[k]))
+                                   : HSegment(Own(*snapshot[k]), Own(*snapshot[k + 1]));
+            if (ground.Intersect(top, hit)) {
+                result = 0;
+            } else if (ground.Intersect(slope, hit)) {
+                result = 1;
+            } else {
+                hit = ground.line.Intersect(slope.line);
+                if (!IsUnset(hit)) {
+                    if (left && hit < Own(points[1]) && hit > ground.p1)
+                        result = 1;
+                    if (!left && hit > Own(points[2]) && hit < ground.p2)
+                        result = 1;
+                }
+            }
+        }
+    }
+    if (result == 0) {
+        corner = HVGGroundPoint(hit, 300.0f, 1, 0, 0);
+        foot.Set(UnsetCoordinate, UnsetCoordinate);
+    } else if (result == 1) {
+        foot.Set(hit.x, hit.y);
+    } else {
+        Trace(left ? "No Left Berm intersection found!" : "No Right Berm intersection found!");
+        status = GroundPointListError;
+    }
+}
+
+void HGroundPointList::AddBermOutline(HVGBermBarrierPoint* berm) {
+    if (status == GroundPointListError)
+        return;
+    const std::vector<HVGPoint*> snapshot = workingList.Snapshot();
+    HVGGroundPoint* points = berm->bermPoints;
+    if (points[0] == points[1])
+        points[0].Set(UnsetCoordinate, UnsetCoordinate);
+    if (points[3] == points[2])
+        points[3].Set(UnsetCoordinate, UnsetCoordinate);
+    const HVGGroundPoint& low = IsUnset(Own(points[0])) ? points[1] : points[0];
+    const HVGGroundPoint& high = IsUnset(Own(points[3])) ? points[2] : points[3];
+    for (int i = 0; snapshot[i]; ++i) {
+        HVGPoint* p = snapshot[i];
+        if (!LessOrEqual(low, *p) || !LessOrEqual(*p, high))
+            continue;
+        if (IsBarrierPoint(*p) && p->x == berm->x)
+            continue;
+        workingList.Detach(p, false);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (IsUnset(Own(points[i])))
+            continue;
+        if (i == 2 && berm->TopWidth() < MinimumBermTopWidth)
+            continue;
+        workingList.Insert(new HVGGroundPoint(points[i], 0));
+    }
+}
+
+int16 HGroundPointList::ReprocessPoint(HVGPoint* point) {
+    if (!point || point->RestoreTop() == 0)
+        return 0;
+    if (auto* berm = dynamic_cast<HVGBermBarrierPoint*>(point))
+        ProcessBerm(berm);
+    return 1;
+}
+
+int16 HGroundPointList::ReprocessBerms() {
+    const std::vector<HVGPoint*> snapshot = workingList.Snapshot();
+    for (int i = 0; snapshot[i]; ++i)
+        ReprocessPoint(snapshot[i]);
+    return 1;
+}
+
+int HGroundPointList::IndexOf(const HVGPoint* point) const {
+    int i = 0;
+    for (const HVGPoint* p : workingList) {
+        if (p == point)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+int16 HGroundPointList::ReplaceByGroundPoint(HVGPoint* point, int16 permanent) {
+    auto* ground = dynamic_cast<HVGGroundPoint*>(point);
+    if (!ground)
+        return 0;
+    workingList.Detach(point, false);
+    auto* replacement = new HVGGroundPoint(*ground, 0);
+    replacement->Classify(2);
+    replacement->onStructure = 0;
+    workingList.Insert(replacement);
+    if (permanent == 1) {
+        replacement->SetZeroBarrierGP(0);
+        if (point == sourcePoint)
+            sourcePoint = nullptr;
+        if (point == receiverPoint)
+            receiverPoint = nullptr;
+        if (point == reflectingBarrierPoint)
+            reflectingBarrierPoint = nullptr;
+        delete point;
+    } else {
+        replacement->SetZeroBarrierGP(1);
+    }
+    return 1;
+}
+
+// -------------------------------------------------------------------------------------------------
+// HSimpleGroundPointList
+
+HSimpleGroundPointList::~HSimpleGroundPointList() {
+    Reset();
+}
+
+int16 HSimpleGroundPointList::Reset() {
+    for (HVGPoint* p : masterList)
+        workingList.Detach(p, false);
+    workingList.Empty(true);
+    masterList.Empty(true);
+    status = 2;
+    sourcePoint = nullptr;
+    receiverPoint = nullptr;
+    reflectingBarrierPoint = nullptr;
+    return 0;
+}
+
+void HSimpleGroundPointList::Print() const {
+    if (!AcousticTrace)
+        return;
+    *AcousticTrace << "<<<Working List>>>" << std::endl;
+    HGroundPointList::Print();
+    *AcousticTrace << "<<<Master List>>>" << std::endl;
+    for (const HVGPoint* p : masterList)
+        *AcousticTrace << *p << std::endl;
+}
+
+int16 HSimpleGroundPointList::ReplaceByGroundPoint(HVGPoint* point, int16 permanent) {
+    if (permanent == 1)
+        masterList.Detach(point, false);
+    return HGroundPointList::ReplaceByGroundPoint(point, permanent);
+}
+
+int16 HSimpleGroundPointList::SaveToMaster() {
+    Synchronise(workingList, masterList);
+    return 0;
+}
+
+int16 HSimpleGroundPointList::RestoreFromMaster() {
+    Synchronise(masterList, workingList);
+    return 0;
+}
+
+int16 HSimpleGroundPointList::FinishBuild() {
+    SaveToMaster();
+    return 0;
+}
+
+void HSimpleGroundPointList::DeletePoints(float below, float above, int from, int to) {
+    if (from != -1 && from == to)
+        return;
+    const std::vector<HVGPoint*> P = workingList.Snapshot();
+    int n = static_cast<int>(P.size()) - 1;
+    if (to != -1 && to + 1 < n)
+        n = to + 1;
+    int j = from == -1 ? 1 : from;
+    if (j < 1)
+        j = 1;
+    while (j < n) {
+        while (j < n - 1 && (P[j]->CanBeIgnored() == 1 ||
+                             std::fabs(FlowResistivityOf(*P[j]) - FlowResistivityOf(*P[j - 1])) > 1e-6f))
+            ++j;
+        if (j >= n - 1)
+            return;
+        const int start = j - 1;
+        int k = j;
+        bool ok = true;
+        while (ok && k < n - 1) {
+            ++k;
+            const HSegment chord(Own(*P[start]), Own(*P[k]));
+            for (int i = start + 1; i < k && ok; ++i) {
+                const float d = chord.SignedDistance(Own(*P[i]));
+                if (P[i]->CanBeIgnored() == 1 || FlowResistivityOf(*P[i]) != FlowResistivityOf(*P[i - 1]) ||
+                    d < -below || d > above)
+                    ok = false;
+            }
+        }
+        if (!ok)
+            --k;
+        for (int i = start + 1; i < k; ++i) {
+            if (AcousticTrace)
+                *AcousticTrace << "Deleting Points" << *P[i] << std::endl;
+            workingList.Detach(P[i], P[i]->IsZeroBarrierGP() != 0);
+        }
+        j = k + 1;
+    }
+}
+
+int16 HSimpleGroundPointList::AverageFlowResistivities(int from, int to, int16 includeFirst) {
+    if (from != -1 && from == to)
+        return 0;
+    const std::vector<HVGPoint*> P = workingList.Snapshot();
+    int n = static_cast<int>(P.size()) - 1;
+    int i = from == -1 ? 1 : from;
+    if (includeFirst)
+        i = 0;
+    if (to != -1 && n - 1 > to)
+        n = to + 1;
+    int first = i, last = i;
+    double sum = 0.0, total = 0.0;
+    int16 result = 0;
+    auto length = [&](int k) { return static_cast<double>(HSegment(Own(*P[k]), Own(*P[k + 1])).Length()); };
+    for (; i < n; ++i) {
+        const auto* ground = dynamic_cast<const HVGGroundPoint*>(P[i]);
+        const bool hpp = ground && ground->TopIsHPP() && !IsReflectiveBarrierPoint(*P[i]);
+        if (hpp || i == n - 1) {
+            if (first + 2 < last || (first == 1 && first + 1 < last) || (includeFirst && first + 1 <= last)) {
+                const float average = static_cast<float>(std::exp(2.302585093 * sum / total));
+                for (int k = first; k <= last; ++k)
+                    SetFlowResistivityOf(*P[k], average);
+                result = 1;
+            }
+            first = last = i;
+            if (i < n - 1) {
+                total = length(i);
+                sum = std::log10(static_cast<double>(FlowResistivityOf(*P[i]))) * total;
+            }
+        } else {
+            last = i;
+            const double l = length(i);
+            sum += std::log10(static_cast<double>(FlowResistivityOf(*P[i]))) * l;
+            total += l;
+        }
+    }
+    return result;
+}
+
+int16 HSimpleGroundPointList::RestoreFlowResistivities() {
+    for (HVGPoint* p : workingList)
+        if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+            g->impedance.flowResistivity = g->impedance.flowResistivityCopy;
+    return 1;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The profile of one vertical cut as an ordered list of points, with a master copy that each barrier
+// perturbation restores from, and the passes that post-process, thin and average it.
+
+#include "ACOUSTIC/HVGPoint.h"
+#include "platform/base/WinTypes.h"
+
+#include <list>
+#include <vector>
+
+class HLegCrossing;
+
+// Point pointers in ascending point order; a new point goes in front of equal ones. The list does not
+// own its points: the ground point lists free them.
+class HSortedPointList {
+public:
+    void Insert(HVGPoint* point);
+    // Removes the point (by identity) and frees it when asked; false when it is not listed.
+    bool Detach(HVGPoint* point, bool free);
+    void Empty(bool free);
+    bool Holds(const HVGPoint* point) const;
+    std::size_t Count() const { return points.size(); }
+    bool IsEmpty() const { return points.empty(); }
+    HVGPoint* First() const { return points.empty() ? nullptr : points.front(); }
+    // The points in list order, closed by a null entry.
+    std::vector<HVGPoint*> Snapshot() const;
+    std::list<HVGPoint*>::const_iterator begin() const { return points.begin(); }
+    std::list<HVGPoint*>::const_iterator end() const { return points.end(); }
+
+private:
+    std::list<HVGPoint*> points;
+};
+
+inline constexpr int16 GroundPointListError = -12000;
+
+class HGroundPointList {
+public:
+    HGroundPointList();
+    HGroundPointList(const HGroundPointList&) = delete;
+    HGroundPointList& operator=(const HGroundPointList&) = delete;
+    // Frees what is still listed, so no point outlives its list.
+    virtual ~HGroundPointList();
+
+    virtual int16 Reset();
+    virtual void Print() const;
+    virtual int16 MarkBuilt();
+    virtual int16 GetStatus() const { return status; }
+
+    HSortedPointList& GetWorkingList() { return workingList; }
+    HVGSourcePoint* GetSourcePoint() const { return sourcePoint; }
+    HVGReceiverPoint* GetReceiverPoint() const { return receiverPoint; }
+    HVGReflectiveBarrierPoint* GetReflectingBarrierPoint() const { return reflectingBarrierPoint; }
+
+    // Adding crossings; scale is the leg's length in metres.
+    void AddReceiver(const HLegCrossing& crossing, float scale);
+    void AddTerrainPoint(const HLegCrossing& crossing, float scale);
+    // Takes ownership of a point made elsewhere and lists it.
+    void InsertPoint(HVGPoint* point);
+    void SetSourcePoint(HVGSourcePoint* point) { sourcePoint = point; }
+    void SetReflectingBarrierPoint(HVGReflectiveBarrierPoint* point) { reflectingBarrierPoint = point; }
+
+    int16 RemoveRoadInteriors();
+    int16 ProcessBerms();
+    int16 AddStructureSupports();
+
+    void ProcessBerm(HVGBermBarrierPoint* berm);
+    // 1 when the footprint holds a point that must stay (the list is then in error), else 0.
+    int16 CheckBermFootprint(HVGBermBarrierPoint* berm);
+    void FitBermSides(HVGBermBarrierPoint* berm);
+    void FitBermSide(const std::vector<HVGPoint*>& snapshot, int index, int side, HVGBermBarrierPoint* berm);
+    void AddBermOutline(HVGBermBarrierPoint* berm);
+    int16 ReprocessPoint(HVGPoint* point);
+    int16 ReprocessBerms();
+    int IndexOf(const HVGPoint* point) const;
+
+    virtual int16 ReplaceByGroundPoint(HVGPoint* point, int16 permanent);
+
+protected:
+    HSortedPointList workingList;
+    // 2 empty, 1 built, -12000 a berm step failed.
+    int16 status = 2;
+    HVGSourcePoint* sourcePoint = nullptr;
+    HVGReceiverPoint* receiverPoint = nullptr;
+    HVGReflectiveBarrierPoint* reflectingBarrierPoint = nullptr;
+};
+
+class HSimpleGroundPointList : public HGroundPointList {
+public:
+    HSimpleGroundPointList() = default;
+    ~HSimpleGroundPointList() override;
+
+    int16 Reset() override;
+    void Print() const override;
+    int16 ReplaceByGroundPoint(HVGPoint* point, int16 permanent) override;
+
+    HSortedPointList& GetMasterList() { return masterList; }
+    int16 SaveToMaster();
+    int16 RestoreFromMaster();
+    int16 FinishBuild();
+    void DeletePoints(float below, float above, int from, int to);
+    int16 AverageFlowResistivities(int from, int to, int16 includeFirst);
+    int16 RestoreFlowResistivities();
+
+private:
+    HSortedPointList masterList;
+};
