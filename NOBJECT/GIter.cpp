@@ -3,6 +3,8 @@
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBarrierDesign.h"
 
+#include <utility>
+
 namespace {
 int32 PointCount(FPolylineObject* object) {
     FPointOnDemandLSet* set = object ? object->GetPointSet() : nullptr;
@@ -492,7 +494,9 @@ void GMSSegIter::Next() {
 
 // The barriers of a design.
 
-FBarrierWrapSetSegIter::FBarrierWrapSetSegIter(PtLSet<FBarrierWrapper>* wrapperSet) : wrappers(wrapperSet) {
+FBarrierWrapSetSegIter::FBarrierWrapSetSegIter(PtLSet<FBarrierWrapper>* wrapperSet,
+                                               SegmentRecord segmentRecord)
+    : wrappers(wrapperSet), record(std::move(segmentRecord)) {
     First();
 }
 
@@ -549,6 +553,7 @@ void FBarrierWrapSetSegIter::Take(int16 code) {
             secondPoint = dynamic_cast<FBarrierPoint*>(p2);
             if (code == PtOK && firstPoint && secondPoint) {
                 status = PtOK;
+                Record(secondPoint);
                 return;
             }
             if (p1)
@@ -583,11 +588,13 @@ void FBarrierWrapSetSegIter::Next() {
     if (code == PtOK) {
         newObject = 0;
         status = PtOK;
+        Record(secondPoint);
         return;
     }
     if (code != PtEndOfSet) {
         status = code;
         return;
     }
+    Record(nullptr);
     NextWrapper();
 }

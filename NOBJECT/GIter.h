@@ -7,6 +7,8 @@
 #include "NOBJECT/FObject.h"
 #include "NOBJECT/FPoint.h"
 
+#include <functional>
+
 class FBarrier;
 class FBarrierPoint;
 class FBarrierWrapper;
@@ -167,7 +169,11 @@ private:
 // The segments of the barriers of a barrier design's wrapper set, through each barrier's own walk.
 class FBarrierWrapSetSegIter : public GIter {
 public:
-    explicit FBarrierWrapSetSegIter(PtLSet<FBarrierWrapper>* wrappers);
+    // Sets the caller's calculation segment record: at every delivered segment, and with no second point
+    // once a barrier's last segment has been passed.
+    using SegmentRecord = std::function<void(FBarrier* barrier, FBarrierPoint* first, FBarrierPoint* second)>;
+
+    explicit FBarrierWrapSetSegIter(PtLSet<FBarrierWrapper>* wrappers, SegmentRecord record = nullptr);
     ~FBarrierWrapSetSegIter() override;
     FBarrierWrapSetSegIter(const FBarrierWrapSetSegIter&) = delete;
     FBarrierWrapSetSegIter& operator=(const FBarrierWrapSetSegIter&) = delete;
@@ -185,6 +191,11 @@ public:
 private:
     void ReleaseAll();
     void Take(int16 seekCode);
+    void Record(FBarrierPoint* second) {
+        if (record)
+            record(barrier, firstPoint, second);
+    }
+    SegmentRecord record;
 };
 
 // Typed access for the walks the system uses.

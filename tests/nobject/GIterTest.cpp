@@ -164,7 +164,10 @@ TEST_F(Iterators, BarriersOfADesignSkipShortOnes) {
         wrappers.Append(w);
         w->Release();
     }
-    FBarrierWrapSetSegIter it(&wrappers);
+    std::vector<std::string> records;
+    FBarrierWrapSetSegIter it(&wrappers, [&](FBarrier*, FBarrierPoint* first, FBarrierPoint* second) {
+        records.push_back(Seg(first, second));
+    });
     std::vector<std::string> seen;
     std::vector<int> fresh;
     for (; it.status == PtOK; it.Next()) {
@@ -174,6 +177,8 @@ TEST_F(Iterators, BarriersOfADesignSkipShortOnes) {
     EXPECT_EQ(seen, (std::vector<std::string>{"11-12", "12-13"}));
     EXPECT_EQ(fresh, (std::vector<int>{1, 0}));
     EXPECT_EQ(it.status, PtEndOfSet);
+    EXPECT_EQ(records, (std::vector<std::string>{"11-12", "12-13", "13--1"}))
+        << "the record follows every segment and the end of each barrier";
     b1->Release();
     b2->Release();
 }
