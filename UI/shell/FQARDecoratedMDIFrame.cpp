@@ -1,12 +1,57 @@
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 
+#include "UI/shell/APXPrintOut.h"
+#include "UI/shell/PreviewWindow.h"
+#include "UI/shell/newproApp.h"
+
 #include <QAction>
 #include <QToolBar>
 
 FVEPControlBar* theControlBar = nullptr;
 
-newproMDIClient::newproMDIClient() {
+newproMDIClient::newproMDIClient(newproApp* a) : app(a) {
     setBackground(QColor(192, 192, 192));
+    if (!app)
+        return;
+    const auto printable = [this](TCommandEnabler& ce) {
+        if (!activeSubWindow()) {
+            ce.Enable(false);
+            return;
+        }
+        ce.Enable(app->GetPrinter().SetupOk());
+    };
+    SetCommand(24337, [this] { CmPrint(); });
+    SetEnabler(24337, printable);
+    SetCommand(24338, [this] { CmPrintSetup(); });
+    SetEnabler(24338, printable);
+    // Graphical views enable Print Preview themselves.
+    SetCommand(24340, [this] { CmPrintPreview(); });
+    DisableCommand(24340);
+}
+
+void newproMDIClient::CmPrint() {
+    auto* child = dynamic_cast<TMDIChild*>(activeSubWindow());
+    if (!child)
+        return;
+    TPrinter& printer = app->GetPrinter();
+    const auto* view = dynamic_cast<IPrintableView*>(child->GetClientWindow());
+    APXPrintOut printout(printer, view ? view->GetViewTypeName() : GetTitle(), child, true);
+    app->printing = 1;
+    printer.Print(child->GetClientWindow(), printout, true);
+    app->printing = 0;
+}
+
+void newproMDIClient::CmPrintSetup() { app->GetPrinter().Setup(this); }
+
+void newproMDIClient::CmPrintPreview() {
+    auto* child = dynamic_cast<TMDIChild*>(activeSubWindow());
+    TPrinter& printer = app->GetPrinter();
+    app->printing = 1;
+    {
+        PreviewWindow preview(parentWidget(), printer, child, "Print Preview");
+        preview.exec();
+    }
+    app->printing = 0;
 }
 
 newproMDIChild::newproMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,

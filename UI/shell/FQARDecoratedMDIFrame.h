@@ -6,9 +6,20 @@
 
 class QToolBar;
 
+class newproApp;
+
+// The client also prints: Print, Print Setup and Print Preview of the active child's graphical view.
 class newproMDIClient : public TMDIClient {
 public:
-    newproMDIClient();
+    explicit newproMDIClient(newproApp* app = nullptr);
+    // The title of print-outs of windows that are not graphical views.
+    std::string GetTitle() const { return windowTitle().toStdString(); }
+
+private:
+    void CmPrint();
+    void CmPrintSetup();
+    void CmPrintPreview();
+    newproApp* app;
 };
 
 class newproMDIChild : public TMDIChild {

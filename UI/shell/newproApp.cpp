@@ -38,7 +38,7 @@ newproApp::~newproApp() {
 }
 
 void newproApp::InitMainWindow() {
-    auto* client = new newproMDIClient;
+    auto* client = new newproMDIClient(this);
     frame = new FQARDecoratedMDIFrame(GetName(), 100, client, this);
     // Unless started minimised without activation, the main window opens maximised.
     if (showCommand != SW_SHOWMINNOACTIVE)
@@ -65,6 +65,12 @@ void newproApp::InitInstance() {
         splash = nullptr;
     });
     splash->show();
+}
+
+TPrinter& newproApp::GetPrinter() {
+    if (!printer)
+        printer = std::make_unique<TPrinter>();
+    return *printer;
 }
 
 void newproApp::FilesDropped(const std::vector<std::string>& paths) {

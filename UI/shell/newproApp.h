@@ -2,6 +2,7 @@
 // The application object: builds the MDI main window with menu 100, accelerator table 100, the tool bar and
 // the status bar, shows the start-up splash, and handles the main-menu commands that no window handles.
 
+#include "platform/gui/Printing.h"
 #include "platform/gui/TApplication.h"
 
 #include <functional>
@@ -32,6 +33,11 @@ public:
     void SetFileOpener(std::function<void(const std::string&)> opener) { openFile = std::move(opener); }
     void FilesDropped(const std::vector<std::string>& paths);
 
+    // The shared printer, made on first use.
+    TPrinter& GetPrinter();
+    // 1 while a view is printed or previewed.
+    int16 printing = 0;
+
     // Whether a run is the current document; no run can be open in this build.
     virtual bool HasCurrentRun() const { return false; }
 
@@ -49,4 +55,5 @@ private:
     AboutDialog* splash = nullptr;
     int toolBarPosition = 0;
     std::function<void(const std::string&)> openFile;
+    std::unique_ptr<TPrinter> printer;
 };

@@ -67,7 +67,7 @@ TPainterDC::TPainterDC(QPaintDevice* device)
     Init();
 }
 
-TPainterDC::TPainterDC(QPainter& p) : painter(&p) {
+TPainterDC::TPainterDC(QPainter& p) : painter(&p), base(p.worldTransform()) {
     if (p.device() && p.device()->devType() == QInternal::Image)
         image = static_cast<QImage*>(p.device());
     Init();
@@ -77,7 +77,7 @@ TPainterDC::~TPainterDC() {
     if (!ownPainter) {
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter->setClipping(false);
-        painter->resetTransform();
+        painter->setWorldTransform(base);
     }
 }
 
@@ -253,7 +253,7 @@ COLORREF TPainterDC::SetPixel(int x, int y, COLORREF color) {
 COLORREF TPainterDC::GetPixel(int x, int y) const {
     if (!image)
         return CLR_INVALID;
-    const QPoint d = Mapping().map(QPoint(x, y));
+    const QPoint d = (Mapping() * base).map(QPoint(x, y));
     if (!image->rect().contains(d))
         return CLR_INVALID;
     const QRgb px = image->pixel(d);

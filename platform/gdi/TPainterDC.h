@@ -96,6 +96,8 @@ private:
 
     std::unique_ptr<QPainter> ownPainter;
     QPainter* painter;
+    // A borrowed painter's own transform (a preview's scaling); the mapping applies on top of it.
+    QTransform base;
     QImage* image = nullptr;
     bool rasterOps = false;
     State state;

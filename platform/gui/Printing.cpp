@@ -2,10 +2,14 @@
 
 #include "platform/gdi/TPainterDC.h"
 
+#include <QImage>
 #include <QPageSetupDialog>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <cmath>
 
 void TPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) {
     minPage = 1;
@@ -48,6 +52,8 @@ bool TPrinter::Print(QWidget* parent, TPrintout& printout, bool prompt) {
             to = std::min(maxPage, printer->toPage());
         }
     }
+    fromPage = from;
+    toPage = to;
     printer->setDocName(QString::fromStdString(printout.GetTitle()));
     QPainter painter;
     if (!painter.begin(printer.get()))
@@ -65,4 +71,91 @@ bool TPrinter::Print(QWidget* parent, TPrintout& printout, bool prompt) {
     painter.end();
     printout.EndPrinting();
     return pagesPrinted > 0;
+}
+
+bool TPrinter::SetupOk() const {
+    return printer->isValid();
+}
+
+TDevMode DevModeOf(const QPrinter& printer) {
+    TDevMode dm;
+    const QPageLayout layout = printer.pageLayout();
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE;
+    dm.dmOrientation =
+        layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    dm.dmPaperWidth = static_cast<int>(std::lround(mm.width() * 10));
+    dm.dmPaperLength = static_cast<int>(std::lround(mm.height() * 10));
+    switch (layout.pageSize().id()) {
+    case QPageSize::Letter:
+        dm.dmPaperSize = DMPAPER_LETTER;
+        break;
+    case QPageSize::Tabloid:
+        dm.dmPaperSize = DMPAPER_TABLOID;
+        break;
+    case QPageSize::Ledger:
+        dm.dmPaperSize = DMPAPER_LEDGER;
+        break;
+    case QPageSize::Legal:
+        dm.dmPaperSize = DMPAPER_LEGAL;
+        break;
+    case QPageSize::A3:
+        dm.dmPaperSize = DMPAPER_A3;
+        break;
+    case QPageSize::A4:
+        dm.dmPaperSize = DMPAPER_A4;
+        break;
+    case QPageSize::A5:
+        dm.dmPaperSize = DMPAPER_A5;
+        break;
+    case QPageSize::B4:
+        dm.dmPaperSize = DMPAPER_B4;
+        break;
+    case QPageSize::B5:
+        dm.dmPaperSize = DMPAPER_B5;
+        break;
+    case QPageSize::ArchC:
+        dm.dmPaperSize = DMPAPER_CSHEET;
+        break;
+    case QPageSize::ArchD:
+        dm.dmPaperSize = DMPAPER_DSHEET;
+        break;
+    case QPageSize::ArchE:
+        dm.dmPaperSize = DMPAPER_ESHEET;
+        break;
+    default:
+        dm.dmPaperSize = 0;
+    }
+    return dm;
+}
+
+TPreviewPage::TPreviewPage(QWidget* parent, TPrintout& p, QPrinter& pr, int n)
+    : QWidget(parent), printout(p), printer(pr), page(n) {}
+
+void TPreviewPage::SetPageNum(int n) {
+    page = n;
+    update();
+}
+
+void TPreviewPage::paintEvent(QPaintEvent*) {
+    QPainter screen(this);
+    screen.fillRect(rect(), Qt::white);
+    screen.setPen(Qt::black);
+    screen.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (page < 1 || !printout.HasPage(page) || width() < 2 || height() < 2)
+        return;
+    // The page is drawn at the printer's resolution scaled down to the widget: the same logical layout as
+    // on paper.
+    const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.scale(static_cast<double>(width()) / paper.width(), static_cast<double>(height()) / paper.height());
+        TPainterDC dc(p);
+        printout.SetPrintParams(dc, {paper.width(), paper.height()});
+        printout.PrintPage(dc, page, {0, 0, paper.width(), paper.height()});
+    }
+    screen.drawImage(0, 0, image);
+    screen.drawRect(rect().adjusted(0, 0, -1, -1));
 }

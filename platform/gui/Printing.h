@@ -4,11 +4,56 @@
 
 #include "platform/gdi/TDC.h"
 
+#include <QWidget>
+
 #include <memory>
 #include <string>
 
 class QPrinter;
 class QWidget;
+
+// The printer's paper as the views read it.
+inline constexpr int DM_ORIENTATION = 0x0001;
+inline constexpr int DM_PAPERSIZE = 0x0002;
+inline constexpr int DM_PAPERLENGTH = 0x0004;
+inline constexpr int DM_PAPERWIDTH = 0x0008;
+inline constexpr int DM_SCALE = 0x0010;
+inline constexpr int DMORIENT_PORTRAIT = 1;
+inline constexpr int DMORIENT_LANDSCAPE = 2;
+inline constexpr int DMPAPER_LETTER = 1;
+inline constexpr int DMPAPER_TABLOID = 3;
+inline constexpr int DMPAPER_LEDGER = 4;
+inline constexpr int DMPAPER_LEGAL = 5;
+inline constexpr int DMPAPER_A3 = 8;
+inline constexpr int DMPAPER_A4 = 9;
+inline constexpr int DMPAPER_A5 = 11;
+inline constexpr int DMPAPER_B4 = 12;
+inline constexpr int DMPAPER_B5 = 13;
+inline constexpr int DMPAPER_CSHEET = 24;
+inline constexpr int DMPAPER_DSHEET = 25;
+inline constexpr int DMPAPER_ESHEET = 26;
+
+struct TDevMode {
+    int dmFields = 0;
+    int dmOrientation = DMORIENT_PORTRAIT;
+    int dmPaperSize = 0;   // one of the codes above, 0 for others
+    int dmPaperLength = 0; // tenths of a millimetre, portrait height
+    int dmPaperWidth = 0;  // tenths of a millimetre, portrait width
+    int dmScale = 100;     // per cent
+};
+
+TDevMode DevModeOf(const QPrinter& printer);
+
+// What printing needs of a graphical view: its page count for the printer's paper, one page drawn into a
+// device context, and the end of printing (it restores its screen state).
+class IPrintableView {
+public:
+    virtual ~IPrintableView() = default;
+    virtual std::string GetViewTypeName() const = 0;
+    virtual int LayoutPrintPages(const TDevMode& devMode) = 0;
+    virtual void PrintPage(TDC& dc, bool erase, const TRect& rect, int page) = 0;
+    virtual void EndPrinting() = 0;
+};
 
 class TPrintout {
 public:
@@ -41,8 +86,31 @@ public:
     // Page set-up dialog; false when cancelled.
     bool Setup(QWidget* parent);
     int PagesPrinted() const { return pagesPrinted; }
+    // The page range of the last print dialog, and of the preview: -1 when none is set.
+    int fromPage = -1;
+    int toPage = -1;
+    int minPage = 1;
+    int maxPage = 1;
+    // Whether the printer can print (a set-up error greys Print and Print Setup).
+    bool SetupOk() const;
 
 private:
     std::unique_ptr<QPrinter> printer;
     int pagesPrinted = 0;
+};
+
+// A page of a print-out drawn scaled into a widget, as the preview shows it. Page 0 is blank.
+class TPreviewPage : public QWidget {
+public:
+    TPreviewPage(QWidget* parent, TPrintout& printout, QPrinter& printer, int page);
+    void SetPageNum(int page);
+    int GetPageNum() const { return page; }
+
+protected:
+    void paintEvent(class QPaintEvent* event) override;
+
+private:
+    TPrintout& printout;
+    QPrinter& printer;
+    int page;
 };
