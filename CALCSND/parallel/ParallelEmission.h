@@ -1,0 +1,20 @@
+#pragma once
+// The emission model's parallel-source levels and user vehicles, read from the run's stored records.
+
+#include "CALCSND/TrafficValues.h"
+#include "NOBJECT/FPoint.h"
+
+#include <vector>
+
+class FEmission;
+
+// Lower (tire), upper (engine) and stack levels in dB of a source's hourly traffic on a pavement; all 0
+// without traffic or after a database error (reported with "..\CALCSND\EMIT" and line 756).
+void CalcParallelSourceEmission(FTrafficChoiceOnDemand& traffic, int16 pavement, double& lower, double& upper,
+                                double& stack);
+
+// The flows of a traffic choice in stored order; 0 or the database code that stopped the walk.
+int16 VehicleFlowValuesOf(FTrafficChoice& traffic, std::vector<FVehicleFlowValues>& flows);
+
+// The run's user-defined vehicles; an emission object that cannot be read gives what was read.
+std::vector<FEmissionElementValues> EmissionElementValuesOf(FEmission* emission);
