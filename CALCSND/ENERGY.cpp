@@ -1,0 +1,66 @@
+#include "CALCSND/ENERGY.h"
+
+#include "CALCSND/CalcBreak.h"
+#include "platform/base/FResourceString.h"
+
+#include <algorithm>
+
+void FEnergyListWalk::StandOn(std::size_t index) {
+    current = index;
+    status = current < entries.size() ? int16(0) : kEnergyListEnd;
+}
+
+const FFreeEnergyValues* FEnergyListWalk::Current() const {
+    return status == 0 ? &entries[current] : nullptr;
+}
+
+void FEnergyListWalk::First() {
+    StandOn(0);
+    if (status == 0) {
+        remainingEnergy = totalEnergy - entries[current].energy;
+        accumulatedEnergy = 0.0f;
+    }
+}
+
+void FEnergyListWalk::Advance() {
+    if (current < entries.size())
+        StandOn(current + 1);
+}
+
+void FEnergyListWalk::Next(float value) {
+    accumulatedEnergy = accumulatedEnergy + value;
+    if (remainingEnergy * 10.0 < accumulatedEnergy) {
+        status = kEnergyListEnd;
+        return;
+    }
+    Advance();
+    if (status == 0)
+        remainingEnergy = remainingEnergy - entries[current].energy;
+}
+
+void FEnergyListWalk::Build(const FEnergyOfSegment& energyOf) {
+    for (First(); status == 0; Advance()) {
+        FFreeEnergyValues& entry = entries[current];
+        if (entry.segment >= 0) {
+            entry.energy = energyOf(entry.segment);
+        } else {
+            FResourceString strings(ApplicationModule(), 255);
+            if (CalcBreakStops(CalcBreak(nullptr, strings.Load(26030), "..\\CALCSND\\ENERGY", 639))) {
+                status = kCalcBreakStop;
+                return;
+            }
+        }
+    }
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const FFreeEnergyValues& a, const FFreeEnergyValues& b) { return a.energy > b.energy; });
+    totalEnergy = 0.0f;
+    for (StandOn(0); status == 0; Advance())
+        totalEnergy = totalEnergy + entries[current].energy;
+    First();
+}
+
+void FEnergyListWalk::ClearEntries() {
+    entries.clear();
+    StandOn(0);
+}
