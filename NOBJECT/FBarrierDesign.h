@@ -127,8 +127,13 @@ template <class R> int16 GetPerturbedResult(FBarrierDesign* design, R& result, f
             ReportPerturbedResultError(code, 581);
             return code;
         }
-        index = index * std::size_t(point->perturbationsUp + point->perturbationsDown + 2) + std::size_t(nb);
+        int choices = point->perturbationsUp + point->perturbationsDown + 2;
         ref.UnloadTarget();
+        if (choices <= 0 || nb < 0 || nb >= choices) {
+            ReportPerturbedResultError(PtNotFound, 596);
+            return PtNotFound;
+        }
+        index = index * std::size_t(choices) + std::size_t(nb);
     }
     if (index >= result.levels.size()) {
         ReportPerturbedResultError(PtNotFound, 596);
