@@ -41,7 +41,9 @@ void newproMDIClient::CmPrint() {
     app->printing = 0;
 }
 
-void newproMDIClient::CmPrintSetup() { app->GetPrinter().Setup(this); }
+void newproMDIClient::CmPrintSetup() {
+    app->GetPrinter().Setup(this);
+}
 
 void newproMDIClient::CmPrintPreview() {
     auto* child = dynamic_cast<TMDIChild*>(activeSubWindow());

@@ -4,6 +4,8 @@
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/FVEPStatusBar.h"
 #include "platform/base/MessageBox.h"
+#include "platform/docview/TDocManager.h"
+#include "platform/docview/TView.h"
 #include "platform/tablet/Tablet.h"
 
 #include <QApplication>
@@ -65,6 +67,28 @@ void newproApp::InitInstance() {
         splash = nullptr;
     });
     splash->show();
+}
+
+bool newproApp::HasCurrentRun() const {
+    const TDocManager* manager = GetDocManager();
+    return manager && manager->GetCurrentDoc();
+}
+
+newproMDIChild* newproApp::EvNewView(TView& view) {
+    int shrink = 0;
+    if (int index = view.FindProperty("Shrink To View"))
+        view.GetProperty(index, &shrink, 0);
+    int iconId = 0;
+    if (int index = view.FindProperty("Icon ID"))
+        view.GetProperty(index, &iconId, 0);
+    TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
+    auto* window = static_cast<QWidget*>(view.GetWindow());
+    if (!client || !window)
+        return nullptr;
+    auto* child = new newproMDIChild(*client, "", window, shrink != 0);
+    child->setProperty("iconId", iconId);
+    child->show();
+    return child;
 }
 
 TPrinter& newproApp::GetPrinter() {

@@ -15,6 +15,9 @@ class FQARDecoratedMDIFrame;
 class FVEPControlBar;
 class FVEPStatusBar;
 class QStatusBar;
+class TDocManager;
+class TView;
+class newproMDIChild;
 
 class newproApp : public TApplication {
 public:
@@ -38,8 +41,14 @@ public:
     // 1 while a view is printed or previewed.
     int16 printing = 0;
 
-    // Whether a run is the current document; no run can be open in this build.
-    virtual bool HasCurrentRun() const { return false; }
+    // The run document manager; none until the run documents are joined to the shell.
+    virtual TDocManager* GetDocManager() const { return nullptr; }
+    // Whether a run is the current document.
+    bool HasCurrentRun() const;
+    // The document manager announces a new view: it gets an MDI child around its window (the view's
+    // GetWindow gives its QWidget). Returns the child, or nullptr when the main window has no MDI client or
+    // the view no window.
+    newproMDIChild* EvNewView(TView& view);
 
 protected:
     void InitMainWindow() override;

@@ -1,4 +1,5 @@
 #include "platform/base/ScriptedServices.h"
+#include "platform/gui/Cursors.h"
 #include "platform/gui/Printing.h"
 #include "platform/gui/QtServices.h"
 #include "platform/gui/TWindow.h"
@@ -151,4 +152,14 @@ TEST_F(WindowsTest, MessageBoxesOfTheProgramShowAQMessageBox) {
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(service.Show(nullptr, "Save changes?", "KOLM QAR", MB_YESNOCANCEL | MB_ICONQUESTION), IDCANCEL);
+}
+
+TEST_F(WindowsTest, CursorsByNumber) {
+    EXPECT_EQ(LoadCursor(IDC_ARROW).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(LoadCursor(IDC_CROSS).shape(), Qt::CrossCursor);
+    EXPECT_EQ(LoadCursor(IDC_WAIT).shape(), Qt::WaitCursor);
+    const QCursor input = LoadCursor(IDC_INPUT);
+    EXPECT_EQ(input.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(input.hotSpot(), QPoint(1, 1)); // the arrow's tip
+    EXPECT_EQ(LoadCursor(12345).shape(), Qt::ArrowCursor);
 }

@@ -4,6 +4,8 @@
 #include "UI/shell/newproApp.h"
 
 #include "platform/base/ScriptedServices.h"
+#include "platform/docview/TDocManager.h"
+#include "platform/docview/TDocument.h"
 #include "platform/gui/Help.h"
 #include "platform/gui/Timers.h"
 
@@ -193,4 +195,56 @@ TEST_F(ShellTest, MenuHintsShowInTheStatusBar) {
     EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "");
     ASSERT_TRUE(app.StatusBar());
     EXPECT_EQ(app.StatusBar()->LabelText(), "Objects Shown:");
+}
+
+namespace {
+// A view whose window is a widget, with the two properties the application reads.
+class WidgetView : public TView {
+public:
+    WidgetView(TDocument& doc, int shrink, int icon) : TView(doc), shrink(shrink), icon(icon) {}
+    const char* GetViewName() override { return "Plan View"; }
+    void* GetWindow() override { return &window; }
+    int PropertyCount() override { return TView::PropertyCount() + 2; }
+    int FindProperty(const char* name) override {
+        if (std::string(name) == "Shrink To View")
+            return 3;
+        if (std::string(name) == "Icon ID")
+            return 4;
+        return TView::FindProperty(name);
+    }
+    int GetProperty(int index, void* dest, int textlen) override {
+        if (index == 3 || index == 4) {
+            *static_cast<int*>(dest) = index == 3 ? shrink : icon;
+            return sizeof(int);
+        }
+        return TView::GetProperty(index, dest, textlen);
+    }
+    QWidget window;
+    int shrink, icon;
+};
+} // namespace
+
+TEST_F(ShellTest, ANewViewGetsAnMdiChildAroundItsWindow) {
+    newproApp app(false);
+    app.Start();
+    TDocManager manager(dmMDI);
+    TDocument doc(manager);
+    auto* view = new WidgetView(doc, 1, 1006);
+    view->window.resize(320, 240);
+    newproMDIChild* child = app.EvNewView(*view);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->GetClientWindow(), &view->window);
+    EXPECT_EQ(child->property("iconId").toInt(), 1006);
+    EXPECT_EQ(app.Frame()->GetClientWindow()->subWindowList().size(), 1);
+    EXPECT_GE(child->width(), 320); // shrunk to the view: the frame is sized around it
+    child->setWidget(nullptr);      // the view owns its window here
+    delete child;
+    delete view;
+}
+
+TEST_F(ShellTest, RunReturnsWhenTheMainWindowCloses) {
+    newproApp app(false);
+    QTimer::singleShot(50, [&] { app.Frame()->Router().Execute(24310); }); // File > Exit
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_FALSE(app.Frame()->isVisible());
 }
