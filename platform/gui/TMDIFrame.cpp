@@ -11,10 +11,37 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+namespace {
+// A button face: the initials of the button's name in a frame (the bitmaps are the program's own choice).
+QIcon ToolIcon(const std::string& name) {
+    QString initials;
+    bool start = true;
+    for (QChar c : QString::fromStdString(name)) {
+        if (start && c.isLetter())
+            initials += c.toUpper();
+        start = c == ' ' || c == '-';
+    }
+    initials = initials.left(2);
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(64, 64, 64));
+    p.drawRect(1, 1, 21, 21);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(1, 1, 22, 22), Qt::AlignCenter, initials);
+    return QIcon(pixmap);
+}
+} // namespace
 
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
     std::vector<std::string> paths;
@@ -201,7 +228,8 @@ QToolBar* TDecoratedMDIFrame::BuildToolBar(const std::vector<TToolEntry>& table)
             continue;
         }
         // A button is its own action (the menu item's may carry another text); it sends the same command.
-        auto* a = new QAction(QString::fromStdString(e.name), bar);
+        auto* a = new QAction(ToolIcon(e.name), QString::fromStdString(e.name), bar);
+        a->setToolTip(QString::fromStdString(e.name));
         a->setData(e.id);
         const int id = e.id;
         if (e.kind == TToolEntry::Group) {
@@ -221,12 +249,16 @@ QToolBar* TDecoratedMDIFrame::BuildToolBar(const std::vector<TToolEntry>& table)
     }
     // Buttons follow the enablers like the menu items do.
     auto* refresh = new QTimer(bar);
-    connect(refresh, &QTimer::timeout, bar, [this, bar] {
+    const auto update = [this, bar] {
         for (QAction* a : bar->actions())
             if (int id = a->data().toInt())
                 a->setEnabled(router.QueryEnable(id).enabled);
-    });
+    };
+    connect(refresh, &QTimer::timeout, bar, update);
     refresh->start(100);
+    update();
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setIconSize(QSize(24, 24));
     return bar;
 }
 
