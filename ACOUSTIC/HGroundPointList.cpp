@@ -1,9 +1,14 @@
 #include "ACOUSTIC/HGroundPointList.h"
 
 #include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/HLegCrossing.h"
 #include "ACOUSTIC/HSegment.h"
 #include "ACOUSTIC/ModelParameters.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FImageRoadway.h"
+#include "NOBJECT/FRoadway.h"
 
 #include <cmath>
 
@@ -124,6 +129,8 @@ void HGroundPointList::InsertPoint(HVGPoint* point) {
 }
 
 void HGroundPointList::AddReceiver(const HLegCrossing& crossing, float scale) {
+    if (CrossedTypeCode(crossing) != kTypeReceiver)
+        return;
     const float x = crossing.FromBase() * scale;
     const float zg = crossing.Zground() * FeetToMetres;
     const float zt = crossing.Ztop() * FeetToMetres;
@@ -133,11 +140,123 @@ void HGroundPointList::AddReceiver(const HLegCrossing& crossing, float scale) {
 }
 
 void HGroundPointList::AddTerrainPoint(const HLegCrossing& crossing, float scale) {
+    const int16 type = CrossedTypeCode(crossing);
+    if (type != kTypeElevationLine && type != kTypeTreeZone)
+        return;
     if (crossing.FromBase() > 1.0f || crossing.FromBase() < 0.0f)
         return;
     const float x = crossing.FromBase() * scale;
     const float zg = crossing.Zground() * FeetToMetres;
     workingList.Insert(new HVGGroundPoint(HPoint(x, zg), ModelFlowResistivity, 2, 0, 0));
+}
+
+void HGroundPointList::AddBuilding(const HLegCrossing& crossing, float scale) {
+    const auto* building = dynamic_cast<const FBuilding*>(crossing.CrossedObject());
+    if (!building || CrossedTypeCode(crossing) != kTypeBuilding)
+        return;
+    const float x = crossing.FromBase() * scale;
+    const float zg = crossing.Zground() * FeetToMetres;
+    const float zt = crossing.Ztop() * FeetToMetres;
+    const HVGGroundPoint ground(HPoint(x, zg), ModelFlowResistivity, 1, 0, 0);
+    workingList.Insert(
+        new HVGBuildingPoint(ground, HPoint(x, zt), 1.0f - building->buildingPercentage / 100.0f));
+}
+
+void HGroundPointList::AddRoadway(const HLegCrossing& crossing, float scale, float angle, int16 isSource) {
+    const int16 type = CrossedTypeCode(crossing);
+    FRoadway* roadway = nullptr;
+    FRoadPoint* roadPoint = nullptr;
+    FImageRoadway* image = nullptr;
+    FImageRoadPoint* imagePoint = nullptr;
+    if (type == kTypeRoadway) {
+        roadway = dynamic_cast<FRoadway*>(crossing.CrossedObject());
+        roadPoint = dynamic_cast<FRoadPoint*>(crossing.CrossedFirstPoint());
+    } else if (type == kTypeImageRoadway) {
+        image = dynamic_cast<FImageRoadway*>(crossing.CrossedObject());
+        imagePoint = dynamic_cast<FImageRoadPoint*>(crossing.CrossedFirstPoint());
+        if (image)
+            image->roadway.LoadTarget(roadway);
+        if (imagePoint)
+            imagePoint->roadPoint.LoadTarget(roadPoint);
+    }
+    auto release = [&] {
+        if (image)
+            image->roadway.UnloadTarget();
+        if (imagePoint)
+            imagePoint->roadPoint.UnloadTarget();
+    };
+    // A roadway whose road or road point cannot be had is not added either.
+    if (!roadway || !roadPoint) {
+        release();
+        AcousticWarning(nullptr, " Error adding roadway to vertical geometry. ", GroundPointListFile, 120);
+        return;
+    }
+    const float zg = crossing.Zground() * FeetToMetres;
+    const float x = crossing.FromBase() * scale;
+    float sigma = static_cast<float>(GroundFlowResistivityTable[0]);
+    float h = MinimumRoadHalfWidth;
+    const float width = roadway->width.value;
+    if (angle >= 1e-5f || angle <= -1e-5f)
+        h = static_cast<float>((width / 2.0f * FeetToMetres) /
+                               std::fabs(std::sin(static_cast<double>(angle))));
+    if (2.0f * width < h)
+        h = 2.0f * width;
+    if (h <= MinimumRoadHalfWidth)
+        sigma = ModelFlowResistivity;
+    const int16 structure = roadPoint->onStructure;
+    if (isSource) {
+        const HVGGroundPoint ground(HPoint(x, zg), sigma, 1, structure, 0);
+        sourcePoint = new HVGSourcePoint(ground, HPoint(x, zg + 0.1f), HPoint(x, zg + 5.0f * FeetToMetres),
+                                         HPoint(x, zg + 12.0f * FeetToMetres), 1);
+        workingList.Insert(sourcePoint);
+        if (h <= MinimumRoadHalfWidth)
+            sourcePoint->SetPartOfRoad(0);
+    } else if (x - h > 0.0f) {
+        workingList.Insert(new HVGGroundPoint(HPoint(x - h, zg), sigma, 2, structure, 1));
+    }
+    if (h > MinimumRoadHalfWidth)
+        workingList.Insert(new HVGGroundPoint(HPoint(x + h, zg), ModelFlowResistivity, 2, structure, 2));
+    release();
+}
+
+HVGBarrierPoint HGroundPointList::MakeBarrierPoint(HLegCrossing& crossing, float scale, int16 index) const {
+    const auto* point = dynamic_cast<const FBarrierPoint*>(crossing.CrossedFirstPoint());
+    const float zt = crossing.Ztop() * FeetToMetres;
+    const float zg = crossing.Zground() * FeetToMetres;
+    const float inputHeight = zt - zg;
+    const float x = crossing.FromBase() * scale;
+    const float increment = point ? point->perturbationIncrement.value * FeetToMetres : 0.0f;
+    const HVGGroundPoint ground(HPoint(x, zg), ModelFlowResistivity, 1, point ? point->onStructure : 0, 0);
+    const float nrcLeft = point ? point->nrcLeft : 0.0f;
+    const float nrcRight = point ? point->nrcRight : 0.0f;
+    const bool swapped = (crossing.Flags() & 0x10) != 0;
+    const HBarrierSurfaceImpedance right = HBarrierSurfaceImpedance::FromNRC(swapped ? nrcLeft : nrcRight);
+    const HBarrierSurfaceImpedance left = HBarrierSurfaceImpedance::FromNRC(swapped ? nrcRight : nrcLeft);
+    return HVGBarrierPoint(ground, HPoint(x, zt), inputHeight, increment, point ? point->perturbationsUp : 0,
+                           point ? point->perturbationsDown : 0, right, left, &crossing, index);
+}
+
+void HGroundPointList::AddReflectingBarrier(HLegCrossing& crossing, float scale, int16 index) {
+    if (CrossedTypeCode(crossing) != kTypeBarrier)
+        return;
+    const HVGBarrierPoint b = MakeBarrierPoint(crossing, scale, index);
+    reflectingBarrierPoint = new HVGReflectiveBarrierPoint(
+        HVGGroundPoint(b, 0), b.top, b.inputHeight, b.perturbationIncrement, b.perturbationsUp,
+        b.perturbationsDown, b.rightImpedance, b.leftImpedance, b.intersection, b.intersectionIndex);
+    workingList.Insert(reflectingBarrierPoint);
+}
+
+void HGroundPointList::AddBarrier(HLegCrossing& crossing, float scale, int16 index) {
+    const auto* barrier = dynamic_cast<const FBarrier*>(crossing.CrossedObject());
+    if (!barrier || CrossedTypeCode(crossing) != kTypeBarrier)
+        return;
+    if (barrier->barrierType == 0) {
+        workingList.Insert(new HVGBarrierPoint(MakeBarrierPoint(crossing, scale, index)));
+    } else if (barrier->barrierType == 1) {
+        workingList.Insert(new HVGBermBarrierPoint(MakeBarrierPoint(crossing, scale, index),
+                                                   barrier->topWidth.value * FeetToMetres, barrier->rise,
+                                                   barrier->run));
+    }
 }
 
 int16 HGroundPointList::RemoveRoadInteriors() {

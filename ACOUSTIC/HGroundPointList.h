@@ -51,9 +51,15 @@ public:
     HVGReceiverPoint* GetReceiverPoint() const { return receiverPoint; }
     HVGReflectiveBarrierPoint* GetReflectingBarrierPoint() const { return reflectingBarrierPoint; }
 
-    // Adding crossings; scale is the leg's length in metres.
+    // Adding crossings; scale is the leg's length in metres. Each leaves the list alone for a crossed
+    // object of a type it does not handle.
     void AddReceiver(const HLegCrossing& crossing, float scale);
     void AddTerrainPoint(const HLegCrossing& crossing, float scale);
+    void AddBuilding(const HLegCrossing& crossing, float scale);
+    void AddRoadway(const HLegCrossing& crossing, float scale, float angle, int16 isSource);
+    // The barrier point keeps the crossing to take its top from later.
+    void AddBarrier(HLegCrossing& crossing, float scale, int16 index);
+    void AddReflectingBarrier(HLegCrossing& crossing, float scale, int16 index);
     // Takes ownership of a point made elsewhere and lists it.
     void InsertPoint(HVGPoint* point);
     void SetSourcePoint(HVGSourcePoint* point) { sourcePoint = point; }
@@ -76,6 +82,9 @@ public:
     virtual int16 ReplaceByGroundPoint(HVGPoint* point, int16 permanent);
 
 protected:
+    // The barrier point of a barrier crossing, made from the crossed barrier point's values.
+    HVGBarrierPoint MakeBarrierPoint(HLegCrossing& crossing, float scale, int16 index) const;
+
     HSortedPointList workingList;
     // 2 empty, 1 built, -12000 a berm step failed.
     int16 status = 2;

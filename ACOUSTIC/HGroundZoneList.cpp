@@ -2,6 +2,8 @@
 
 #include "ACOUSTIC/AcousticModel.h"
 #include "ACOUSTIC/HLegCrossing.h"
+#include "NOBJECT/FGroundZone.h"
+#include "NOBJECT/FTreeZone.h"
 
 #include <cctype>
 #include <fstream>
@@ -61,12 +63,13 @@ void HGroundZoneList::Insert(std::unique_ptr<HVGGroundZone> zone) {
 }
 
 void HGroundZoneList::AddGroundZone(const HLegCrossing& crossing, float legLength) {
-    const std::string name = crossing.CrossedObjectName();
+    const std::string name = CrossedObjectName(crossing);
     const float x = crossing.FromBase() * legLength;
     const float y = crossing.Zground() * FeetToMetres;
     const HPoint P(x, y);
-    Insert(std::make_unique<HVGGroundZone>(static_cast<float>(crossing.CrossedGroundZoneFlowResistivity()),
-                                           name, HSegment(P, P), HSegment()));
+    const auto* zone = dynamic_cast<const FGroundZone*>(crossing.CrossedObject());
+    const float value = zone ? static_cast<float>(zone->flowResistivity) : 0.0f;
+    Insert(std::make_unique<HVGGroundZone>(value, name, HSegment(P, P), HSegment()));
     if (AcousticTrace)
         *AcousticTrace << "End AddGroundZone() " << name << std::endl;
 }
@@ -145,7 +148,7 @@ void HTreeZoneList::Insert(std::unique_ptr<HVGTreeZone> zone) {
 }
 
 void HTreeZoneList::AddTreeZone(const HLegCrossing& crossing, float legLength) {
-    const std::string name = crossing.CrossedObjectName();
+    const std::string name = CrossedObjectName(crossing);
     const float x = crossing.FromBase() * legLength;
     const HSegment boundary(HPoint(x, 1.0e-30f), HPoint(x, crossing.Ztop() * FeetToMetres));
     if (HasZoneNamed(name)) {
@@ -156,8 +159,9 @@ void HTreeZoneList::AddTreeZone(const HLegCrossing& crossing, float legLength) {
             last->SetSecondCrossing(boundary);
         }
     } else {
-        Insert(std::make_unique<HVGTreeZone>(crossing.CrossedTreeZoneAverageHeight() * FeetToMetres, name,
-                                             boundary, HSegment()));
+        const auto* zone = dynamic_cast<const FTreeZone*>(crossing.CrossedObject());
+        const float height = zone ? zone->averageHeight.value * FeetToMetres : 0.0f;
+        Insert(std::make_unique<HVGTreeZone>(height, name, boundary, HSegment()));
     }
     if (AcousticTrace)
         *AcousticTrace << "End AddTreeZone()" << name << std::endl;

@@ -6,6 +6,9 @@
 
 #include <string>
 
+class FObject;
+class FPoint;
+
 class HLegCrossing {
 public:
     virtual ~HLegCrossing() = default;
@@ -17,13 +20,15 @@ public:
     // Angle between the leg and the crossed segment, radians.
     virtual float Angle() const = 0;
     virtual int16 Flags() const = 0;
-    // Name of the crossed object; empty when it has none.
-    virtual std::string CrossedObjectName() const = 0;
-    // Flow resistivity (cgs rayls) of a crossed ground zone.
-    virtual int32 CrossedGroundZoneFlowResistivity() const = 0;
-    // Average height (feet) of a crossed tree zone.
-    virtual float CrossedTreeZoneAverageHeight() const = 0;
+    // The crossed segment's owner object and the point that begins the segment; none when unknown.
+    virtual FObject* CrossedObject() const = 0;
+    virtual FPoint* CrossedFirstPoint() const = 0;
 };
+
+// Type code of the crossed object, 0 when there is none.
+int16 CrossedTypeCode(const HLegCrossing& crossing);
+// Name of the crossed object; empty when it has none.
+std::string CrossedObjectName(const HLegCrossing& crossing);
 
 // Feet to metres inside the acoustic model.
 inline constexpr float FeetToMetres = 0.305f;

@@ -6,16 +6,14 @@
 struct FakeLegCrossing : HLegCrossing {
     float fromBase = 0, zground = 0, ztop = 0, angle = 1.5707963f;
     int16 flags = 0;
-    std::string name;
-    int32 groundFlowResistivity = 0;
-    float treeAverageHeight = 0;
+    FObject* object = nullptr;
+    FPoint* firstPoint = nullptr;
 
     float FromBase() const override { return fromBase; }
     float Zground() const override { return zground; }
     float Ztop() const override { return ztop; }
     float Angle() const override { return angle; }
     int16 Flags() const override { return flags; }
-    std::string CrossedObjectName() const override { return name; }
-    int32 CrossedGroundZoneFlowResistivity() const override { return groundFlowResistivity; }
-    float CrossedTreeZoneAverageHeight() const override { return treeAverageHeight; }
+    FObject* CrossedObject() const override { return object; }
+    FPoint* CrossedFirstPoint() const override { return firstPoint; }
 };

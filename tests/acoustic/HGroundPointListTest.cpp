@@ -1,6 +1,13 @@
 #include "ACOUSTIC/HGroundPointList.h"
 #include "ACOUSTIC/AcousticModel.h"
 #include "FakeLegCrossing.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FImageRoadway.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "platform/base/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +261,10 @@ TEST_F(Berms, KeptPointInTheFootprintOrNoGroundIsAnError) {
 
 TEST(HGroundPointList, ReceiverAndTerrainCrossings) {
     HSimpleGroundPointList list;
+    FReceiver receiverObject;
+    FElevationLine terrainLine;
     FakeLegCrossing receiver;
+    receiver.object = &receiverObject;
     receiver.fromBase = 1.0f;
     receiver.zground = 10.0f;
     receiver.ztop = 15.0f;
@@ -264,6 +274,9 @@ TEST(HGroundPointList, ReceiverAndTerrainCrossings) {
     EXPECT_EQ(list.GetReceiverPoint()->y, 10.0f * 0.305f);
     EXPECT_EQ(list.GetReceiverPoint()->FlowResistivity(), ModelFlowResistivity);
     FakeLegCrossing terrain;
+    terrain.object = &terrainLine;
+    list.AddReceiver(terrain, 100.0f);
+    EXPECT_EQ(list.GetWorkingList().Count(), 1u) << "not a receiver";
     terrain.fromBase = 0.25f;
     list.AddTerrainPoint(terrain, 100.0f);
     terrain.fromBase = 1.5f;
@@ -278,6 +291,205 @@ TEST(HGroundPointList, ReceiverAndTerrainCrossings) {
     AcousticTrace = nullptr;
     EXPECT_EQ(trace.str().rfind("<<<Working List>>>\nGround point at (25,0)", 0), 0u);
     EXPECT_NE(trace.str().find("<<<Master List>>>\nGround point at (25,0)"), std::string::npos);
+}
+
+class RoadwayCrossings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        roadway.width.value = 12.0f;
+        crossing.object = &roadway;
+        crossing.firstPoint = &roadPoint;
+        crossing.zground = 10.0f;
+    }
+    FRoadway roadway;
+    FRoadPoint roadPoint;
+    FakeLegCrossing crossing;
+    HSimpleGroundPointList list;
+
+    const HVGGroundPoint& At(int i) {
+        return *static_cast<HVGGroundPoint*>(list.GetWorkingList().Snapshot()[i]);
+    }
+};
+
+TEST_F(RoadwayCrossings, SourceRoadwayWithItsSurface) {
+    roadPoint.onStructure = 1;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 1);
+    ASSERT_EQ(list.GetWorkingList().Count(), 2u);
+    HVGSourcePoint* source = list.GetSourcePoint();
+    ASSERT_NE(source, nullptr);
+    const float zg = 10.0f * 0.305f;
+    EXPECT_EQ(source->FlowResistivity(), 20000.0f);
+    EXPECT_EQ(source->PartOfRoad(), 1);
+    EXPECT_EQ(source->OnStructure(), 1);
+    EXPECT_EQ(source->CanBeIgnored(), 1);
+    EXPECT_EQ(source->TirePoint(), HPoint(0, zg + 0.1f));
+    EXPECT_EQ(source->EnginePoint(), HPoint(0, zg + 5.0f * 0.305f));
+    EXPECT_EQ(source->StackPoint(), HPoint(0, zg + 12.0f * 0.305f));
+    const HVGGroundPoint& end = At(1);
+    EXPECT_FLOAT_EQ(end.x, 6.0f * 0.305f);
+    EXPECT_EQ(end.PartOfRoad(), 2);
+    EXPECT_EQ(end.FlowResistivity(), ModelFlowResistivity);
+    EXPECT_EQ(end.OnStructure(), 1);
+}
+
+TEST_F(RoadwayCrossings, NarrowSourceIsOrdinaryGround) {
+    roadway.width.value = 0.0f;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 1);
+    ASSERT_EQ(list.GetWorkingList().Count(), 1u);
+    EXPECT_EQ(list.GetSourcePoint()->PartOfRoad(), 0);
+    EXPECT_EQ(list.GetSourcePoint()->FlowResistivity(), ModelFlowResistivity);
+}
+
+TEST_F(RoadwayCrossings, CrossedRoadwayEdges) {
+    crossing.fromBase = 0.5f;
+    list.AddRoadway(crossing, 100.0f, 0.5235988f, 0);
+    ASSERT_EQ(list.GetWorkingList().Count(), 2u);
+    const float h = 6.0f * 0.305f / std::sin(0.5235988f);
+    EXPECT_NEAR(At(0).x, 50.0f - h, 1e-4);
+    EXPECT_EQ(At(0).PartOfRoad(), 1);
+    EXPECT_EQ(At(0).FlowResistivity(), 20000.0f);
+    EXPECT_EQ(At(0).CanBeIgnored(), 2);
+    EXPECT_NEAR(At(1).x, 50.0f + h, 1e-4);
+    EXPECT_EQ(At(1).PartOfRoad(), 2);
+    EXPECT_EQ(list.GetSourcePoint(), nullptr);
+}
+
+TEST_F(RoadwayCrossings, ZeroAngleWideningAndTheSourceEnd) {
+    crossing.fromBase = 0.5f;
+    list.AddRoadway(crossing, 100.0f, 0.0f, 0);
+    ASSERT_EQ(list.GetWorkingList().Count(), 1u) << "no ending edge";
+    EXPECT_FLOAT_EQ(At(0).x, 50.0f - 0.01f);
+    EXPECT_EQ(At(0).FlowResistivity(), ModelFlowResistivity);
+    list.Reset();
+    roadway.width.value = 1.0f;
+    list.AddRoadway(crossing, 100.0f, 0.01f, 0);
+    EXPECT_FLOAT_EQ(At(0).x, 48.0f) << "at most twice the width";
+    list.Reset();
+    roadway.width.value = 12.0f;
+    crossing.fromBase = 0.01f;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 0);
+    ASSERT_EQ(list.GetWorkingList().Count(), 1u) << "no beginning edge before the source end";
+    EXPECT_EQ(At(0).PartOfRoad(), 2);
+}
+
+TEST_F(RoadwayCrossings, ImageRoadwayUsesTheMirroredRoadway) {
+    FImageRoadway image;
+    FImageRoadPoint imagePoint;
+    image.roadway.SetTarget(&roadway);
+    imagePoint.roadPoint.SetTarget(&roadPoint);
+    crossing.object = &image;
+    crossing.firstPoint = &imagePoint;
+    crossing.fromBase = 0.5f;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 0);
+    EXPECT_EQ(list.GetWorkingList().Count(), 2u);
+    EXPECT_FALSE(image.roadway.IsLoaded());
+    EXPECT_FALSE(imagePoint.roadPoint.IsLoaded());
+}
+
+TEST_F(RoadwayCrossings, OtherObjectsAreWarnedAbout) {
+    ScriptedMessageBox boxes;
+    FReceiver receiver;
+    crossing.object = &receiver;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 1);
+    EXPECT_EQ(list.GetWorkingList().Count(), 0u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              " Error adding roadway to vertical geometry. \nline 120 of ..\\ACOUSTIC\\GNDPLIST");
+    // An image roadway whose roadway cannot be had is not added either.
+    FImageRoadway image;
+    FImageRoadPoint imagePoint;
+    crossing.object = &image;
+    crossing.firstPoint = &imagePoint;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 1);
+    EXPECT_EQ(list.GetWorkingList().Count(), 0u);
+    EXPECT_EQ(boxes.Count(), 2u);
+}
+
+class BarrierCrossings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        point.perturbationIncrement.value = 2.0f;
+        point.perturbationsUp = 3;
+        point.perturbationsDown = 1;
+        point.nrcLeft = 0.5f;
+        point.nrcRight = 0.0f;
+        point.onStructure = 1;
+        crossing.object = &barrier;
+        crossing.firstPoint = &point;
+        crossing.fromBase = 0.5f;
+        crossing.zground = 10.0f;
+        crossing.ztop = 25.0f;
+    }
+    FBarrier barrier;
+    FBarrierPoint point;
+    FakeLegCrossing crossing;
+    HSimpleGroundPointList list;
+};
+
+TEST_F(BarrierCrossings, WallWithItsSides) {
+    list.AddBarrier(crossing, 100.0f, 3);
+    ASSERT_EQ(list.GetWorkingList().Count(), 1u);
+    auto* wall = dynamic_cast<HVGBarrierPoint*>(list.GetWorkingList().First());
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->Kind(), BarrierPointKind);
+    EXPECT_EQ(wall->top, HPoint(50.0f, 25.0f * 0.305f));
+    EXPECT_EQ(HPoint(wall->x, wall->y), HPoint(50.0f, 10.0f * 0.305f));
+    EXPECT_FLOAT_EQ(wall->InputHeight(), 25.0f * 0.305f - 10.0f * 0.305f);
+    EXPECT_FLOAT_EQ(wall->PerturbationIncrement(), 2.0f * 0.305f);
+    EXPECT_EQ(wall->IsPerturbable(), 1);
+    EXPECT_EQ(wall->PerturbationsUp(), 3);
+    EXPECT_EQ(wall->OnStructure(), 1);
+    EXPECT_EQ(wall->Intersection(), &crossing);
+    EXPECT_EQ(wall->IntersectionIndex(), 3);
+    EXPECT_EQ(wall->rightImpedance.flowResistivity, 20000000.0f);
+    EXPECT_EQ(wall->leftImpedance.flowResistivity, 102000.0f);
+    list.Reset();
+    crossing.flags = 0x10;
+    list.AddBarrier(crossing, 100.0f, 3);
+    wall = dynamic_cast<HVGBarrierPoint*>(list.GetWorkingList().First());
+    EXPECT_EQ(wall->rightImpedance.flowResistivity, 102000.0f) << "the orientation bit swaps the sides";
+    EXPECT_EQ(wall->leftImpedance.flowResistivity, 20000000.0f);
+}
+
+TEST_F(BarrierCrossings, BermsOtherTypesAndTheReflectingBarrier) {
+    barrier.barrierType = 1;
+    barrier.topWidth.value = 10.0f;
+    barrier.rise = 1.0f;
+    barrier.run = 3.0f;
+    list.AddBarrier(crossing, 100.0f, 1);
+    auto* berm = dynamic_cast<HVGBermBarrierPoint*>(list.GetWorkingList().First());
+    ASSERT_NE(berm, nullptr);
+    EXPECT_FLOAT_EQ(berm->TopWidth(), 10.0f * 0.305f);
+    EXPECT_EQ(berm->SideSlopeRun(), 3.0f);
+    list.Reset();
+    barrier.barrierType = 5;
+    list.AddBarrier(crossing, 100.0f, 1);
+    EXPECT_EQ(list.GetWorkingList().Count(), 0u);
+    list.AddReflectingBarrier(crossing, 100.0f, 2);
+    ASSERT_NE(list.GetReflectingBarrierPoint(), nullptr);
+    EXPECT_EQ(list.GetReflectingBarrierPoint()->Kind(), ReflectiveBarrierPointKind);
+    EXPECT_EQ(list.GetReflectingBarrierPoint()->IntersectionIndex(), 2);
+    EXPECT_EQ(list.GetWorkingList().Count(), 1u);
+}
+
+TEST(BuildingCrossing, GapFractionFromThePercentage) {
+    FBuilding building;
+    building.buildingPercentage = 20;
+    FakeLegCrossing crossing;
+    crossing.object = &building;
+    crossing.fromBase = 0.5f;
+    crossing.ztop = 30.0f;
+    HSimpleGroundPointList list;
+    list.AddBuilding(crossing, 100.0f);
+    auto* point = dynamic_cast<HVGBuildingPoint*>(list.GetWorkingList().First());
+    ASSERT_NE(point, nullptr);
+    EXPECT_FLOAT_EQ(point->GapFraction(), 0.8f);
+    EXPECT_EQ(point->top, HPoint(50.0f, 30.0f * 0.305f));
+    EXPECT_EQ(point->CanBeIgnored(), 1);
+    FReceiver receiver;
+    crossing.object = &receiver;
+    list.AddBuilding(crossing, 100.0f);
+    EXPECT_EQ(list.GetWorkingList().Count(), 1u);
 }
 
 } // namespace

@@ -3,23 +3,47 @@
 #include "ACOUSTIC/HVGPoint.h"
 #include "ACOUSTIC/HVGSegment.h"
 #include "FakeLegCrossing.h"
+#include "NOBJECT/FGroundZone.h"
+#include "NOBJECT/FTreeZone.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
 
-FakeLegCrossing Crossing(const std::string& name, float fromBase, float zground = 0, float ztop = 0) {
+// Zone objects by name, alive for the whole test program.
+template <class Zone> Zone* ZoneNamed(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<Zone>> zones;
+    auto& zone = zones[name];
+    if (!zone) {
+        zone = std::make_unique<Zone>();
+        zone->SetName(name.c_str());
+    }
+    return zone.get();
+}
+
+FakeLegCrossing Crossing(const std::string& name, float fromBase, float zground = 0) {
     FakeLegCrossing c;
-    c.name = name;
+    FGroundZone* zone = ZoneNamed<FGroundZone>(name);
+    zone->flowResistivity = 150;
+    c.object = zone;
     c.fromBase = fromBase;
     c.zground = zground;
+    return c;
+}
+
+FakeLegCrossing TreeCrossing(const std::string& name, float fromBase, float ztop = 0) {
+    FakeLegCrossing c;
+    FTreeZone* zone = ZoneNamed<FTreeZone>(name);
+    zone->averageHeight.value = 30.0f;
+    c.object = zone;
+    c.fromBase = fromBase;
     c.ztop = ztop;
-    c.groundFlowResistivity = 150;
-    c.treeAverageHeight = 30.0f;
     return c;
 }
 
@@ -124,7 +148,7 @@ TEST(HGroundZoneList, InterleavedZonesAreInconsistentAndEmptyIsNotReady) {
 TEST(HTreeZoneList, LeavingAndReEnteringAndOpenZones) {
     HTreeZoneList list;
     for (float f : {0.1f, 0.2f, 0.3f, 0.4f})
-        list.AddTreeZone(Crossing("A", f, 0, 40.0f), 100.0f);
+        list.AddTreeZone(TreeCrossing("A", f, 40.0f), 100.0f);
     ASSERT_EQ(list.Zones().size(), 1u);
     EXPECT_EQ(list.Zones()[0]->IsClosed(), 1);
     EXPECT_FLOAT_EQ(list.Zones()[0]->SecondCrossing().p1.x, 20.0f);
@@ -135,9 +159,9 @@ TEST(HTreeZoneList, LeavingAndReEnteringAndOpenZones) {
     EXPECT_NEAR(static_cast<double>(list.LengthInside(HSegment(HPoint(0, 1), HPoint(30, 1)))), 10.0, 1e-5);
 
     HTreeZoneList open;
-    open.AddTreeZone(Crossing("A", 0.1f), 100.0f);
-    open.AddTreeZone(Crossing("B", 0.2f), 100.0f);
-    open.AddTreeZone(Crossing("A", 0.3f), 100.0f);
+    open.AddTreeZone(TreeCrossing("A", 0.1f), 100.0f);
+    open.AddTreeZone(TreeCrossing("B", 0.2f), 100.0f);
+    open.AddTreeZone(TreeCrossing("A", 0.3f), 100.0f);
     EXPECT_EQ(open.Zones().size(), 2u);
     EXPECT_EQ(open.Zones()[0]->IsClosed(), 0);
     EXPECT_EQ(open.Validate(), 2);
@@ -154,8 +178,8 @@ TEST(ZoneLists, TraceLines) {
     HGroundZoneList ground;
     ground.AddGroundZone(Crossing("Field", 0.5f), 10.0f);
     HTreeZoneList trees;
-    trees.AddTreeZone(Crossing("Wood", 0.1f), 10.0f);
-    trees.AddTreeZone(Crossing("Wood", 0.2f), 10.0f);
+    trees.AddTreeZone(TreeCrossing("Wood", 0.1f), 10.0f);
+    trees.AddTreeZone(TreeCrossing("Wood", 0.2f), 10.0f);
     AcousticTrace = nullptr;
     EXPECT_EQ(trace.str(),
               "End AddGroundZone() Field\nEnd AddTreeZone()Wood\nWood Was appended to previous zone\n"
@@ -188,6 +212,11 @@ TEST(ZoneFiles, MalformedAndMissingFiles) {
     HTreeZoneList trees;
     ASSERT_EQ(trees.ReadFile(DataFile("zones_malformed.txt")), 1);
     EXPECT_EQ(trees.Zones().size(), 1u) << "the last line has no line feed";
+    FakeLegCrossing noObject;
+    HGroundZoneList anonymous;
+    anonymous.AddGroundZone(noObject, 10.0f);
+    EXPECT_EQ(anonymous.Zones()[0]->Name(), "");
+    EXPECT_EQ(anonymous.Zones()[0]->FlowResistivity(), 0.0f);
     HGroundZoneList missing;
     missing.AddGroundZone(Crossing("A", 0.5f), 10.0f);
     EXPECT_EQ(missing.ReadFile(DataFile("no_such_file.txt")), 0);
