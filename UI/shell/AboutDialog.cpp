@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,8 +79,13 @@ void AboutDialog::SetupWindow() {
         move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
     }
     SetTimer(kSplashTimer, kSplashMilliseconds);
-    // A click anywhere closes the splash, also outside it.
+    // A click anywhere closes the splash, also outside it: the program's windows are watched, and the
+    // pointer is grabbed once the splash shows.
     qApp->installEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !closing)
+            grabMouse();
+    });
 }
 
 void AboutDialog::EvTimer(int id) {
@@ -93,6 +99,8 @@ void AboutDialog::CloseSplash() {
     closing = true;
     KillTimer(kSplashTimer);
     qApp->removeEventFilter(this);
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
     CloseWindow(IDCANCEL);
 }
 

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QToolBar>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -183,4 +187,21 @@ TEST_F(FrameTest, WindowCommandsFollowTheChildrenAndCloseAllAsksFirst) {
     client->agree = true;
     frame.Router().Execute(24365);
     EXPECT_TRUE(client->subWindowList().isEmpty());
+}
+
+TEST_F(FrameTest, FilesDroppedOnTheClientReachTheFrameInOrder) {
+    auto* client = new TMDIClient;
+    TDecoratedMDIFrame frame("KOLM QAR", client, nullptr);
+    std::vector<std::string> got;
+    frame.SetDropHandler([&](const std::vector<std::string>& paths) { got = paths; });
+    frame.show();
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile("/runs/a"), QUrl::fromLocalFile("/runs/b"), QUrl("http://example.invalid/x")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client->viewport(), &drop);
+    EXPECT_EQ(got, (std::vector<std::string>{"/runs/a", "/runs/b"})); // only local files
 }

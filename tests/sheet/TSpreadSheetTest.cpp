@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QHeaderView>
 #include <QTest>
 
 #include <map>
@@ -208,4 +208,41 @@ TEST_F(SheetTest, TabStripAndGauge) {
     gauge.SetMin(0);
     gauge.SetValue(500);
     EXPECT_EQ(gauge.value(), 500);
+}
+
+TEST_F(SheetTest, TypedCellsLockingAndEvents) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(4);
+    sheet.SetMaxRows(3);
+    TCellFormat check;
+    check.type = TCellType::CheckBox;
+    sheet.SetCellFormat(1, -1, 1, -1, check); // the whole column, rows present or to come
+    TCellFormat button;
+    button.type = TCellType::Button;
+    button.label = "Show";
+    sheet.SetCellFormat(2, 1, 2, 3, button);
+    sheet.SetLock(3, -1, 3, -1, true);
+    std::vector<std::string> events;
+    sheet.onCellChanged = [&](int c, int r) {
+        events.push_back("changed " + std::to_string(c) + "," + std::to_string(r));
+    };
+    sheet.onButtonClicked = [&](int c, int r) {
+        events.push_back("button " + std::to_string(c) + "," + std::to_string(r));
+    };
+    QAbstractItemModel* m = sheet.model();
+    EXPECT_TRUE(m->flags(m->index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(sheet.GetCellText(1, 2), "1");
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString().toStdString(), "Show");
+    EXPECT_FALSE(m->flags(m->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(sheet.IsLocked(3, 2));
+    EXPECT_FALSE(m->setData(m->index(0, 2), "x", Qt::EditRole)); // locked
+    EXPECT_TRUE(m->setData(m->index(0, 3), "typed", Qt::EditRole));
+    sheet.resize(400, 200);
+    sheet.show();
+    const QRect cell = sheet.visualRect(m->index(2, 1));
+    QTest::mouseClick(sheet.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(events, (std::vector<std::string>{"changed 1,2", "changed 4,1", "button 2,3"}));
+    sheet.SetCellText(4, 2, "program"); // the program's own writes are not edits
+    EXPECT_EQ(events.size(), 3u);
 }
