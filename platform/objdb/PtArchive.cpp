@@ -49,6 +49,14 @@ void PtArchive::FieldOf(std::string& s) {
     }
 }
 
+void PtArchive::AddKey(const char* name, double value) {
+    keys.push_back({name, value});
+}
+
+void PtArchive::AddKey(const char* name, std::int64_t value) {
+    keys.push_back({name, value});
+}
+
 void PtArchive::Key(const char* name, PtString& value) {
     Key(name, value.str());
 }
@@ -81,7 +89,7 @@ void PtArchive::FieldOf(PtSetBase& set) {
         return;
     }
     for (auto& e : set.entries) {
-        if (e.object && e.object->ObjectId() != 0) {
+        if (e.object && e.object->IsStored()) {
             // The member has an identity now: the database keeps it from here on.
             e.oid = e.object->ObjectId();
             if (!set.db)
@@ -96,9 +104,9 @@ void PtArchive::FieldOf(PtSetBase& set) {
             else if (set.db && e.oid)
                 NewTargetIfUnstored(set.db, e.oid);
         }
-        if (e.oid)
-            LinkTo(e.oid);
-        PtObjectId oid = e.oid;
+        if (PtObjectId linked = e.object ? e.object->ObjectId() : e.oid)
+            LinkTo(linked);
+        PtObjectId oid = e.object ? e.object->ObjectId() : e.oid;
         Bytes(&oid, sizeof oid);
     }
 }
@@ -108,9 +116,11 @@ void PtArchive::FieldOf(PtOnDemandBase& ref) {
         PtObjectId oid = 0;
         Bytes(&oid, sizeof oid);
         ref.Bind(db, oid);
+        if (ref.loadWithOwner && oid && db)
+            ref.LoadTarget(); // a target that cannot be loaded shows when it is used
         return;
     }
-    if (ref.unassigned && ref.unassigned->ObjectId() != 0) {
+    if (ref.unassigned && ref.unassigned->IsStored()) {
         PtObject* held = ref.unassigned;
         ref.db = held->DatabaseOf();
         ref.oid = held->ObjectId();
@@ -123,9 +133,9 @@ void PtArchive::FieldOf(PtOnDemandBase& ref) {
         else if (ref.db && ref.oid)
             NewTargetIfUnstored(ref.db, ref.oid);
     }
-    if (ref.oid)
-        LinkTo(ref.oid);
-    PtObjectId oid = ref.oid;
+    PtObjectId oid = ref.unassigned ? ref.unassigned->ObjectId() : ref.oid;
+    if (oid)
+        LinkTo(oid);
     Bytes(&oid, sizeof oid);
 }
 

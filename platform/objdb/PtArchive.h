@@ -54,9 +54,9 @@ public:
         Field(value);
         if (mode != Reading) {
             if constexpr (std::is_floating_point_v<T>)
-                keys.push_back({name, double(value)});
+                AddKey(name, double(value));
             else
-                keys.push_back({name, std::int64_t(value)});
+                AddKey(name, std::int64_t(value));
         }
     }
 
@@ -70,6 +70,9 @@ public:
     void Bytes(void* p, std::size_t n);
 
 private:
+    // Out of line: keeps the variant's construction out of every persist function.
+    void AddKey(const char* name, double value);
+    void AddKey(const char* name, std::int64_t value);
     void NewTargetIfUnstored(PtBase* database, PtObjectId oid);
     template <class T> void Field(T& value) {
         if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {

@@ -303,23 +303,22 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
 }
 
 void PtBase::FreeCachedObjects() {
-    auto detach = [](std::unordered_map<PtObjectId, PtObject*>& objects) {
-        std::vector<PtObject*> all;
-        for (auto& [oid, object] : objects)
-            all.push_back(object);
-        objects.clear();
-        for (PtObject* object : all) {
+    // Everything is detached first. Only objects nobody holds are freed here; freeing one may end the holds
+    // of others (the members its sets held), which then free themselves, so none is touched afterwards.
+    std::vector<PtObject*> unheld;
+    for (auto* objects : {&identity, &deletedAlive}) {
+        for (auto& [oid, object] : *objects) {
             object->db = nullptr;
             object->oid = 0;
             object->stored = false;
             if (object->holds == 0)
-                delete object;
-            // Objects still held are freed at their last Release.
+                unheld.push_back(object);
         }
-    };
-    detach(identity);
-    detach(deletedAlive);
+        objects->clear();
+    }
     memoryResident.clear();
+    for (PtObject* object : unheld)
+        delete object;
 }
 
 int16 PtBase::CloseDatabase() {
@@ -623,7 +622,9 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
         return fail(sqlite3_errcode(sql));
     sqlite3_bind_int64(put, 1, object->oid);
     sqlite3_bind_int(put, 2, object->ClassInfo()->id);
-    sqlite3_bind_blob(put, 3, buffer.data(), int(buffer.size()), SQLITE_STATIC);
+    // An object without fields still has a (zero-length) record.
+    sqlite3_bind_blob(put, 3, buffer.empty() ? static_cast<const void*>("") : buffer.data(),
+                      int(buffer.size()), SQLITE_STATIC);
     ++statements;
     int rc = sqlite3_step(put);
     sqlite3_reset(put);

@@ -3,7 +3,7 @@
 #include "platform/objdb/PtBase.h"
 
 PtOnDemandBase::PtOnDemandBase(const PtOnDemandBase& other)
-    : db(other.db), oid(other.oid), unassigned(other.unassigned) {
+    : db(other.db), oid(other.oid), unassigned(other.unassigned), loadWithOwner(other.loadWithOwner) {
     if (unassigned)
         unassigned->Retain();
 }
@@ -40,7 +40,7 @@ void PtOnDemandBase::Bind(PtBase* database, PtObjectId id) {
 }
 
 int16 PtOnDemandBase::SetTarget(PtObject* target) {
-    if (target && target->ObjectId() != 0) {
+    if (target && target->IsStored()) {
         Bind(target->DatabaseOf(), target->ObjectId());
         return PtOK;
     }
@@ -56,7 +56,7 @@ int16 PtOnDemandBase::LoadTarget() {
     if (loaded)
         return PtOK;
     if (unassigned) {
-        if (unassigned->ObjectId() == 0) {
+        if (!unassigned->IsStored()) {
             loaded = unassigned;
             loaded->Retain();
             return PtOK;

@@ -34,8 +34,9 @@ protected:
 
     PtBase* db = nullptr;
     PtObjectId oid = 0;
-    PtObject* unassigned = nullptr; // a target without identity yet, held by the reference
+    PtObject* unassigned = nullptr; // a target not stored yet, held by the reference
     PtObject* loaded = nullptr;     // held while loaded
+    bool loadWithOwner = false;
 };
 
 template <class T> class PtOnDemand : public PtOnDemandBase {
@@ -49,4 +50,10 @@ public:
     }
     T* Get() const { return dynamic_cast<T*>(loaded); }
     T* operator->() const { return Get(); }
+};
+
+// A reference whose target is brought into memory together with its owner.
+template <class T> class PtRef : public PtOnDemand<T> {
+public:
+    PtRef() { this->loadWithOwner = true; }
 };

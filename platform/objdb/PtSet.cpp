@@ -124,11 +124,11 @@ int16 PtSetBase::Append(PtObject* object, int16) {
     if (object->DatabaseOf() && db && object->DatabaseOf() != db)
         return PtOtherDatabase;
     Adopt(object);
-    if (object->ObjectId() != 0) {
+    if (object->IsStored()) {
         entries.push_back({object->ObjectId(), nullptr});
     } else {
-        object->Retain();
-        entries.push_back({0, object});
+        object->Retain(); // held until it is stored with the set's owner
+        entries.push_back({object->ObjectId(), object});
     }
     return PtOK;
 }
@@ -141,7 +141,7 @@ int16 PtSetBase::Insert(PtObject* object) {
     Adopt(object);
     std::size_t at = entries.empty() ? 0 : std::min<std::size_t>(std::size_t(cursor), entries.size());
     Entry e{object->ObjectId(), nullptr};
-    if (e.oid == 0) {
+    if (!object->IsStored()) {
         object->Retain();
         e.object = object;
     }

@@ -70,6 +70,77 @@ TEST_F(RunDatabase, OneInstanceThroughTwoPaths) {
     owner->Release();
 }
 
+TEST_F(RunDatabase, AssignedButUnstoredMembersAreHeldUntilTheirOwnerIsStored) {
+    auto* owner = new TThing();
+    owner->AssignToDatabase(&db);
+    auto* child = new TThing();
+    child->name = "assigned first";
+    ASSERT_EQ(child->AssignToDatabase(&db), PtOK);
+    owner->children.Append(child);
+    owner->partner.SetTarget(child);
+    child->Release(); // the set and the reference still hold it
+    ASSERT_EQ(owner->Store(), PtOK);
+    PtObjectId ownerId = owner->ObjectId();
+    owner->Release();
+    Reopen();
+    PtObject* o = nullptr;
+    ASSERT_EQ(db.Load(ownerId, o), PtOK);
+    auto* t = static_cast<TThing*>(o);
+    TThing* c = nullptr;
+    ASSERT_EQ(t->children.Get(c, 0, PtFromStart), PtOK);
+    EXPECT_STREQ(c->name, "assigned first");
+    t->children.PutBack(c);
+    ASSERT_EQ(t->partner.LoadTarget(c), PtOK);
+    t->partner.UnloadTarget();
+    t->Release();
+}
+
+TEST_F(RunDatabase, AnObjectWithoutFieldsIsStored) {
+    auto* e = new TEmpty();
+    e->AssignToDatabase(&db);
+    EXPECT_EQ(e->Store(), PtOK);
+    PtObjectId oid = e->ObjectId();
+    e->Release();
+    Reopen();
+    PtObject* back = nullptr;
+    ASSERT_EQ(db.Load(oid, back), PtOK);
+    EXPECT_NE(dynamic_cast<TEmpty*>(back), nullptr);
+    back->Release();
+}
+
+TEST_F(RunDatabase, AReferenceCanComeInWithItsOwner) {
+    PtObjectId target = Make<TThing>("target");
+    PtObject* t = nullptr;
+    ASSERT_EQ(db.Load(target, t), PtOK);
+    auto* holder = new TWithRef();
+    holder->target.SetTarget(t);
+    t->Release();
+    holder->AssignToDatabase(&db);
+    ASSERT_EQ(holder->Store(), PtOK);
+    PtObjectId holderId = holder->ObjectId();
+    holder->Release();
+    Reopen();
+    PtObject* h = nullptr;
+    ASSERT_EQ(db.Load(holderId, h), PtOK);
+    auto* w = static_cast<TWithRef*>(h);
+    ASSERT_TRUE(w->target.IsLoaded());
+    EXPECT_STREQ(w->target->name, "target");
+    w->Release();
+}
+
+TEST_F(RunDatabase, ClosingFreesCachedOwnersAndWhatTheirSetsHeld) {
+    PtObjectId ownerId = Make<TThing>("owner");
+    PtObject* o = nullptr;
+    ASSERT_EQ(db.Load(ownerId, o), PtOK);
+    auto* owner = static_cast<TThing*>(o);
+    auto* pending = new TThing(); // appended, never stored
+    owner->children.Append(pending);
+    pending->Release();
+    owner->Release(); // cached, unheld, holding pending through its set
+    EXPECT_EQ(db.CloseDatabase(), PtOK);
+    ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+}
+
 TEST_F(RunDatabase, OnDemandReferences) {
     PtObjectId a = Make<TThing>("a");
     PtObjectId b = Make<TThing>("b");

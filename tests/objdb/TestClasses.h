@@ -52,6 +52,21 @@ public:
     int32 flag = 7;
 };
 
+// No fields at all, and a reference loaded with its owner.
+class TEmpty : public PtObject {
+    PT_DECLARE_CLASS(TEmpty)
+};
+
+class TWithRef : public TBase {
+    PT_DECLARE_CLASS(TWithRef)
+public:
+    void persist(PtArchive& ar) override {
+        TBase::persist(ar);
+        ar(target);
+    }
+    PtRef<TThing> target;
+};
+
 // Kept in memory only.
 class TRunTime : public PtObject {
     PT_DECLARE_CLASS(TRunTime)
