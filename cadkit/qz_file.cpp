@@ -94,11 +94,13 @@ FILE* QZ_OPEN_MSG_FILE(const char* name) {
 }
 
 void QZ_DISPLAY_MSG(const char* code, int16 number, const char* location) {
+    // Without a message file nothing can be written, so the error file is not even created.
     FILE* msg = QZ_OPEN_MSG_FILE("QZMSG.DAT");
+    if (!msg)
+        return;
     FILE* err = QZ_OPEN_FILE(qz_kit_path("MSG", "QZERR.DAT").c_str(), "at");
-    if (!msg || !err) {
+    if (!err) {
         QZ_CLOSE_FILE(msg);
-        QZ_CLOSE_FILE(err);
         return;
     }
     QZ_SEEK_FILE(msg, 0, 0);

@@ -1,0 +1,808 @@
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "cadkit/qz_dxf.h"
+#include "cadkit/qz_file.h"
+#include "cadkit/qz_list.h"
+
+namespace {
+
+enum FieldKind { kInt, kReal, kText, kStyle };
+
+struct Field {
+    int16 code;
+    FieldKind kind;
+    size_t offset;
+};
+
+#define F(T, code, kind, member)                                                                             \
+    { code, kind, offsetof(T, member) }
+#define P(T, code, member)                                                                                   \
+    F(T, code, kReal, member.x), F(T, code + 10, kReal, member.y), F(T, code + 20, kReal, member.z)
+
+const Field pointFields[] = {P(QZ_PNT_ENT, 10, pnt), F(QZ_PNT_ENT, 50, kReal, angle)};
+const Field lineFields[] = {P(QZ_LINE_ENT, 10, start), P(QZ_LINE_ENT, 11, end)};
+const Field circleFields[] = {P(QZ_CIRCLE_ENT, 10, center), F(QZ_CIRCLE_ENT, 40, kReal, radius)};
+const Field arcFields[] = {P(QZ_ARC_ENT, 10, center), F(QZ_ARC_ENT, 40, kReal, radius),
+                           F(QZ_ARC_ENT, 50, kReal, start_angle), F(QZ_ARC_ENT, 51, kReal, end_angle)};
+const Field solidFields[] = {P(QZ_SOLID_ENT, 10, corner[0]), P(QZ_SOLID_ENT, 11, corner[1]),
+                             P(QZ_SOLID_ENT, 12, corner[2]), P(QZ_SOLID_ENT, 13, corner[3])};
+const Field faceFields[] = {P(QZ_3DFACE_ENT, 10, corner[0]), P(QZ_3DFACE_ENT, 11, corner[1]),
+                            P(QZ_3DFACE_ENT, 12, corner[2]), P(QZ_3DFACE_ENT, 13, corner[3]),
+                            F(QZ_3DFACE_ENT, 70, kInt, flags)};
+const Field textFields[] = {P(QZ_TEXT_ENT, 10, insert),
+                            F(QZ_TEXT_ENT, 40, kReal, height),
+                            F(QZ_TEXT_ENT, 1, kText, value),
+                            F(QZ_TEXT_ENT, 50, kReal, rotation),
+                            F(QZ_TEXT_ENT, 41, kReal, width_factor),
+                            F(QZ_TEXT_ENT, 51, kReal, oblique),
+                            F(QZ_TEXT_ENT, 7, kStyle, style),
+                            F(QZ_TEXT_ENT, 71, kInt, gen_flags),
+                            F(QZ_TEXT_ENT, 72, kInt, h_just),
+                            F(QZ_TEXT_ENT, 73, kInt, v_just),
+                            P(QZ_TEXT_ENT, 11, align)};
+const Field shapeFields[] = {P(QZ_SHAPE_ENT, 10, insert),         F(QZ_SHAPE_ENT, 40, kReal, size),
+                             F(QZ_SHAPE_ENT, 2, kText, name),     F(QZ_SHAPE_ENT, 50, kReal, rotation),
+                             F(QZ_SHAPE_ENT, 41, kReal, x_scale), F(QZ_SHAPE_ENT, 51, kReal, oblique)};
+const Field attdefFields[] = {P(QZ_ATTDEF_ENT, 10, insert),
+                              F(QZ_ATTDEF_ENT, 40, kReal, height),
+                              F(QZ_ATTDEF_ENT, 1, kText, value),
+                              F(QZ_ATTDEF_ENT, 3, kText, prompt),
+                              F(QZ_ATTDEF_ENT, 2, kText, tag),
+                              F(QZ_ATTDEF_ENT, 70, kInt, flags),
+                              F(QZ_ATTDEF_ENT, 73, kInt, field_length),
+                              F(QZ_ATTDEF_ENT, 50, kReal, rotation),
+                              F(QZ_ATTDEF_ENT, 41, kReal, width_factor),
+                              F(QZ_ATTDEF_ENT, 51, kReal, oblique),
+                              F(QZ_ATTDEF_ENT, 7, kStyle, style),
+                              F(QZ_ATTDEF_ENT, 71, kInt, gen_flags),
+                              F(QZ_ATTDEF_ENT, 72, kInt, h_just),
+                              F(QZ_ATTDEF_ENT, 74, kInt, v_just),
+                              P(QZ_ATTDEF_ENT, 11, align)};
+const Field attribFields[] = {
+    P(QZ_ATTRIB_ENT, 10, insert),          F(QZ_ATTRIB_ENT, 40, kReal, height),
+    F(QZ_ATTRIB_ENT, 1, kText, value),     F(QZ_ATTRIB_ENT, 2, kText, tag),
+    F(QZ_ATTRIB_ENT, 70, kInt, flags),     F(QZ_ATTRIB_ENT, 73, kInt, field_length),
+    F(QZ_ATTRIB_ENT, 50, kReal, rotation), F(QZ_ATTRIB_ENT, 41, kReal, width_factor),
+    F(QZ_ATTRIB_ENT, 51, kReal, oblique),  F(QZ_ATTRIB_ENT, 7, kStyle, style),
+    F(QZ_ATTRIB_ENT, 71, kInt, gen_flags), F(QZ_ATTRIB_ENT, 72, kInt, h_just),
+    F(QZ_ATTRIB_ENT, 74, kInt, v_just),    P(QZ_ATTRIB_ENT, 11, align)};
+const Field dimFields[] = {F(QZ_DIM_ENT, 2, kText, block),
+                           F(QZ_DIM_ENT, 3, kText, style),
+                           F(QZ_DIM_ENT, 1, kText, text),
+                           P(QZ_DIM_ENT, 10, def_pnt),
+                           P(QZ_DIM_ENT, 11, text_mid),
+                           P(QZ_DIM_ENT, 12, clone_ins),
+                           P(QZ_DIM_ENT, 13, def_pnt2),
+                           P(QZ_DIM_ENT, 14, def_pnt3),
+                           P(QZ_DIM_ENT, 15, def_pnt4),
+                           P(QZ_DIM_ENT, 16, arc_pnt),
+                           F(QZ_DIM_ENT, 40, kReal, leader_length),
+                           F(QZ_DIM_ENT, 50, kReal, rotation),
+                           F(QZ_DIM_ENT, 51, kReal, horizontal),
+                           F(QZ_DIM_ENT, 52, kReal, oblique),
+                           F(QZ_DIM_ENT, 53, kReal, text_angle),
+                           F(QZ_DIM_ENT, 70, kInt, dim_type)};
+const Field vertexFields[] = {
+    P(QZ_VERTEX_ENT, 10, location),         F(QZ_VERTEX_ENT, 40, kReal, start_width),
+    F(QZ_VERTEX_ENT, 41, kReal, end_width), F(QZ_VERTEX_ENT, 42, kReal, bulge),
+    F(QZ_VERTEX_ENT, 70, kInt, flags),      F(QZ_VERTEX_ENT, 50, kReal, tangent),
+    F(QZ_VERTEX_ENT, 71, kInt, index[0]),   F(QZ_VERTEX_ENT, 72, kInt, index[1]),
+    F(QZ_VERTEX_ENT, 73, kInt, index[2]),   F(QZ_VERTEX_ENT, 74, kInt, index[3])};
+const Field polylineFields[] = {
+    F(QZ_POLYLINE_ENT, 66, kInt, vertices_follow), P(QZ_POLYLINE_ENT, 10, elevation),
+    F(QZ_POLYLINE_ENT, 70, kInt, flags),           F(QZ_POLYLINE_ENT, 40, kReal, start_width),
+    F(QZ_POLYLINE_ENT, 41, kReal, end_width),      F(QZ_POLYLINE_ENT, 71, kInt, m_count),
+    F(QZ_POLYLINE_ENT, 72, kInt, n_count),         F(QZ_POLYLINE_ENT, 73, kInt, m_density),
+    F(QZ_POLYLINE_ENT, 74, kInt, n_density),       F(QZ_POLYLINE_ENT, 75, kInt, surface_type)};
+const Field insertFields[] = {F(QZ_INSERT_ENT, 66, kInt, attribs_follow),
+                              F(QZ_INSERT_ENT, 2, kText, block),
+                              P(QZ_INSERT_ENT, 10, insert),
+                              F(QZ_INSERT_ENT, 41, kReal, x_scale),
+                              F(QZ_INSERT_ENT, 42, kReal, y_scale),
+                              F(QZ_INSERT_ENT, 43, kReal, z_scale),
+                              F(QZ_INSERT_ENT, 50, kReal, rotation),
+                              F(QZ_INSERT_ENT, 70, kInt, columns),
+                              F(QZ_INSERT_ENT, 71, kInt, rows),
+                              F(QZ_INSERT_ENT, 44, kReal, column_spacing),
+                              F(QZ_INSERT_ENT, 45, kReal, row_spacing)};
+const Field viewportFields[] = {P(QZ_VIEWPORT_ENT, 10, center), F(QZ_VIEWPORT_ENT, 40, kReal, width),
+                                F(QZ_VIEWPORT_ENT, 41, kReal, height), F(QZ_VIEWPORT_ENT, 68, kInt, status),
+                                F(QZ_VIEWPORT_ENT, 69, kInt, id)};
+#undef P
+#undef F
+
+template <size_t N> constexpr size_t countOf(const Field (&)[N]) {
+    return N;
+}
+
+bool isCommonGroup(int16 code) {
+    return code == 5 || code == 6 || code == 8 || code == 38 || code == 39 || code == 62 || code == 67 ||
+           code == 210 || code == 220 || code == 230;
+}
+
+bool startsWith(const char* value, const char* prefix) {
+    return std::strncmp(value, prefix, std::strlen(prefix)) == 0;
+}
+
+// Stores one group into a record by the field table; false when the code is not the record's.
+bool storeField(void* record, const Field* fields, size_t count, int16 code, const char* value) {
+    for (size_t i = 0; i < count; ++i) {
+        const Field& f = fields[i];
+        if (f.code != code)
+            continue;
+        char* base = static_cast<char*>(record) + f.offset;
+        if (f.kind == kStyle && !value[0])
+            qz_replace_text(reinterpret_cast<char**>(base), "STANDARD");
+        else if (!value[0])
+            return true; // an empty value keeps the default
+        else if (f.kind == kInt)
+            *reinterpret_cast<int16*>(base) = qz_dxf_int(value);
+        else if (f.kind == kReal)
+            *reinterpret_cast<double*>(base) = qz_dxf_real(value);
+        else
+            qz_replace_text(reinterpret_cast<char**>(base), value);
+        return true;
+    }
+    return false;
+}
+
+// Frees a record that was never attached to its header.
+void dropRecord(int16 type, void* record) {
+    if (!record)
+        return;
+    QZ_ENTITY holder{};
+    holder.type = type;
+    holder.data = record;
+    QZ_PURGE_ENTITY_DATA(&holder);
+}
+
+// Reads an entity's own groups up to the next group with code 0; the common groups go to the header.
+// 0 at that group, -2 at end of file.
+int16 readGroups(FILE* stream, QZ_ENTITY* header, void* record, const Field* fields, size_t count,
+                 int16* code, char* value, bool readFirst = true) {
+    if (readFirst && QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+        return -2;
+    while (*code != 0) {
+        if (isCommonGroup(*code))
+            QZ_DXFI_GET_B_GROUPS(header, code, value);
+        else
+            storeField(record, fields, count, *code, value);
+        if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+            return -2;
+    }
+    return 0;
+}
+
+template <typename T>
+int16 readSimple(FILE* stream, QZ_ENTITY* entity, int16* code, char* value, int16 type, T* (*create)(),
+                 const Field* fields, size_t count) {
+    if (!entity)
+        return -1;
+    if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+        return -2;
+    T* record = create();
+    if (!record)
+        return -1;
+    entity->type = type;
+    if (readGroups(stream, entity, record, fields, count, code, value, false) != 0) {
+        dropRecord(type, record);
+        return -2;
+    }
+    entity->data = record;
+    return 0;
+}
+
+} // namespace
+
+int16 QZ_DXFI_GET_B_GROUPS(QZ_ENTITY* entity, const int16* code, const char* value) {
+    if (!entity || !code || !value || !value[0])
+        return 0;
+    switch (*code) {
+    case 5:
+        qz_replace_text(&entity->handle, value);
+        break;
+    case 6:
+        qz_replace_text(&entity->ltype, value);
+        break;
+    case 8:
+        qz_replace_text(&entity->layer, value);
+        break;
+    case 38:
+        entity->elevation = qz_dxf_real(value);
+        break;
+    case 39:
+        entity->thickness = qz_dxf_real(value);
+        break;
+    case 62:
+        entity->color = qz_dxf_int(value);
+        break;
+    case 210:
+        entity->extrusion.x = qz_dxf_real(value);
+        break;
+    case 220:
+        entity->extrusion.y = qz_dxf_real(value);
+        break;
+    case 230:
+        entity->extrusion.z = qz_dxf_real(value);
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+int16 QZ_DXFI_GET_POINT(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_POINT, QZ_CREATE_PNT_ENT, pointFields, countOf(pointFields));
+}
+int16 QZ_DXFI_GET_LINE(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_LINE, QZ_CREATE_LINE_ENT, lineFields, countOf(lineFields));
+}
+int16 QZ_DXFI_GET_3DLINE(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_3DLINE, QZ_CREATE_3DLINE_ENT, lineFields, countOf(lineFields));
+}
+int16 QZ_DXFI_GET_CIRCLE(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_CIRCLE, QZ_CREATE_CIRCLE_ENT, circleFields, countOf(circleFields));
+}
+int16 QZ_DXFI_GET_ARC(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_ARC, QZ_CREATE_ARC_ENT, arcFields, countOf(arcFields));
+}
+int16 QZ_DXFI_GET_TRACE(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_TRACE, QZ_CREATE_TRACE_ENT, solidFields, countOf(solidFields));
+}
+int16 QZ_DXFI_GET_SOLID(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_SOLID, QZ_CREATE_SOLID_ENT, solidFields, countOf(solidFields));
+}
+int16 QZ_DXFI_GET_3DFACE(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_3DFACE, QZ_CREATE_3DFACE_ENT, faceFields, countOf(faceFields));
+}
+int16 QZ_DXFI_GET_TEXT(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_TEXT, QZ_CREATE_TEXT_ENT, textFields, countOf(textFields));
+}
+int16 QZ_DXFI_GET_SHAPE(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_SHAPE, QZ_CREATE_SHAPE_ENT, shapeFields, countOf(shapeFields));
+}
+int16 QZ_DXFI_GET_ATTDEF(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_ATTDEF, QZ_CREATE_ATTDEF_ENT, attdefFields, countOf(attdefFields));
+}
+int16 QZ_DXFI_GET_ATTRIB(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_ATTRIB, QZ_CREATE_ATTRIB_ENT, attribFields, countOf(attribFields));
+}
+int16 QZ_DXFI_GET_VERTEX(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_VERTEX, QZ_CREATE_VERTEX_ENT, vertexFields, countOf(vertexFields));
+}
+int16 QZ_DXFI_GET_DIM(FILE* s, QZ_ENTITY* e, int16* c, char* v) {
+    return readSimple(s, e, c, v, QZ_DIMENSION, QZ_CREATE_DIM_ENT, dimFields, countOf(dimFields));
+}
+
+int16 QZ_DXFI_GET_POLYLINE_VERTICES(FILE* stream, QZ_POLYLINE_ENT* polyline, int16* code, char* value) {
+    if (!polyline || !polyline->vertices)
+        return -1;
+    double runStart = polyline->start_width;
+    double runEnd = polyline->end_width;
+    for (;;) { // the current group is VERTEX
+        if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+            return -2;
+        QZ_VERTEX_ENT* vertex = QZ_CREATE_VERTEX_ENT();
+        QZ_ENTITY* header = QZ_CREATE_ENTITY();
+        if (!vertex || !header) {
+            std::free(vertex);
+            QZ_PURGE_ENTITY(header);
+            return -1;
+        }
+        header->type = QZ_VERTEX;
+        vertex->start_width = runStart;
+        vertex->end_width = runEnd;
+        bool gaveStart = false, gaveEnd = false;
+        bool more = false;
+        for (;;) {
+            bool seqend = startsWith(value, "SEQEND");
+            if (*code != 0 || seqend) {
+                if (isCommonGroup(*code))
+                    QZ_DXFI_GET_B_GROUPS(header, code, value);
+                else if (storeField(vertex, vertexFields, countOf(vertexFields), *code, value) && value[0]) {
+                    gaveStart = gaveStart || *code == 40;
+                    gaveEnd = gaveEnd || *code == 41;
+                }
+            }
+            // A vertex ends at the next VERTEX, at SEQEND, or at any other entity (a list without its
+            // SEQEND).
+            if (seqend || *code == 0) {
+                more = *code == 0 && startsWith(value, "VERTEX");
+                break;
+            }
+            if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0) {
+                std::free(vertex);
+                QZ_PURGE_ENTITY(header);
+                return -2;
+            }
+        }
+        if (gaveStart && !gaveEnd)
+            vertex->end_width = vertex->start_width;
+        if (gaveStart) {
+            runStart = vertex->start_width;
+            runEnd = vertex->end_width;
+        } else if (gaveEnd) {
+            runStart = runEnd = vertex->end_width;
+        }
+        header->data = vertex;
+        LL_ADD_LIST_ITEM(polyline->vertices, LL_TAIL, header, QZ_DT_VERTEX);
+        if (!more)
+            return 0;
+    }
+}
+
+int16 QZ_DXFI_GET_POLYLINE(FILE* stream, QZ_ENTITY* entity, int16* code, char* value) {
+    if (!entity)
+        return -1;
+    if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+        return -2;
+    QZ_POLYLINE_ENT* record = QZ_CREATE_POLYLINE_ENT();
+    if (!record)
+        return -1;
+    entity->type = QZ_POLYLINE;
+    bool gaveStart = false, gaveEnd = false;
+    while (*code != 0) {
+        if (isCommonGroup(*code))
+            QZ_DXFI_GET_B_GROUPS(entity, code, value);
+        else if (storeField(record, polylineFields, countOf(polylineFields), *code, value) && value[0]) {
+            gaveStart = gaveStart || *code == 40;
+            gaveEnd = gaveEnd || *code == 41;
+        }
+        if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0) {
+            dropRecord(QZ_POLYLINE, record);
+            return -2;
+        }
+    }
+    if (startsWith(value, "VERTEX")) {
+        if (gaveStart && !gaveEnd)
+            record->end_width = record->start_width;
+        record->vertices = LL_CREATE_LIST();
+        int16 status = QZ_DXFI_GET_POLYLINE_VERTICES(stream, record, code, value);
+        if (status != 0) {
+            dropRecord(QZ_POLYLINE, record);
+            return status;
+        }
+    }
+    entity->data = record;
+    return 0;
+}
+
+int16 QZ_DXFI_GET_INSERT_ATTRIBS(FILE* stream, QZ_INSERT_ENT* insert, int16* code, char* value) {
+    if (!insert || !insert->attribs)
+        return -1;
+    for (;;) { // the current group is ATTRIB
+        if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+            return -2;
+        QZ_ATTRIB_ENT* attrib = QZ_CREATE_ATTRIB_ENT();
+        QZ_ENTITY* header = QZ_CREATE_ENTITY();
+        if (!attrib || !header) {
+            std::free(attrib);
+            QZ_PURGE_ENTITY(header);
+            return -1;
+        }
+        header->type = QZ_ATTRIB;
+        if (readGroups(stream, header, attrib, attribFields, countOf(attribFields), code, value, false) !=
+            0) {
+            dropRecord(QZ_ATTRIB, attrib);
+            QZ_PURGE_ENTITY(header);
+            return -2;
+        }
+        header->data = attrib;
+        LL_ADD_LIST_ITEM(insert->attribs, LL_TAIL, header, QZ_DT_ATTRIB);
+        if (!startsWith(value, "ATTRIB"))
+            return 0;
+    }
+}
+
+int16 QZ_DXFI_GET_INSERT(FILE* stream, QZ_ENTITY* entity, int16* code, char* value) {
+    if (!entity)
+        return -1;
+    if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+        return -2;
+    QZ_INSERT_ENT* record = QZ_CREATE_INSERT_ENT();
+    if (!record)
+        return -1;
+    entity->type = QZ_INSERT;
+    if (readGroups(stream, entity, record, insertFields, countOf(insertFields), code, value, false) != 0) {
+        dropRecord(QZ_INSERT, record);
+        return -2;
+    }
+    if (startsWith(value, "ATTRIB")) {
+        record->attribs = LL_CREATE_LIST();
+        int16 status = QZ_DXFI_GET_INSERT_ATTRIBS(stream, record, code, value);
+        if (status != 0) {
+            dropRecord(QZ_INSERT, record);
+            return status;
+        }
+    }
+    entity->data = record;
+    return 0;
+}
+
+int16 QZ_DXFI_GET_VIEWPORT_LAYERS(FILE* stream, LL_LIST_HDR* layers, int16* code, char* value) {
+    if (!layers)
+        return -1;
+    while (*code == 1003) {
+        if (value[0]) {
+            char* name = qz_copy_text(value);
+            if (name)
+                LL_ADD_LIST_ITEM(layers, LL_TAIL, name, QZ_DT_STRING);
+        }
+        if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+            return -2;
+    }
+    return 0;
+}
+
+int16 QZ_DXFI_GET_VIEWPORT(FILE* stream, QZ_ENTITY* entity, int16* code, char* value) {
+    if (!entity)
+        return -1;
+    if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+        return -2;
+    QZ_VIEWPORT_ENT* r = QZ_CREATE_VIEWPORT_ENT();
+    if (!r)
+        return -1;
+    entity->type = QZ_VIEWPORT;
+    int n1010 = 0, n1020 = 0, n1030 = 0, n1040 = 0, n1070 = 0;
+    double* reals1040[] = {&r->twist,          &r->view_height,   &r->view_center_x,  &r->view_center_y,
+                           &r->lens_length,    &r->front_clip,    &r->back_clip,      &r->snap_angle,
+                           &r->snap_base_x,    &r->snap_base_y,   &r->snap_spacing_x, &r->snap_spacing_y,
+                           &r->grid_spacing_x, &r->grid_spacing_y};
+    int16* ints1070[] = {&r->xdata_version, &r->view_mode,     &r->circle_zoom, &r->fast_zoom,
+                         &r->ucs_icon,      &r->snap_on,       &r->grid_on,     &r->snap_style,
+                         &r->snap_isopair,  &r->hidden_in_plot};
+    while (*code != 0) {
+        bool readNext = true;
+        if (isCommonGroup(*code)) {
+            QZ_DXFI_GET_B_GROUPS(entity, code, value);
+        } else if (*code == 1003) {
+            if (!r->frozen_layers)
+                r->frozen_layers = LL_CREATE_LIST();
+            if (QZ_DXFI_GET_VIEWPORT_LAYERS(stream, r->frozen_layers, code, value) != 0) {
+                dropRecord(QZ_VIEWPORT, r);
+                return -2;
+            }
+            readNext = false; // the group after the names is handled here as usual
+        } else if (value[0]) {
+            switch (*code) {
+            case 1001:
+                std::strncpy(r->app_name, value, 4);
+                r->app_name[4] = 0;
+                break;
+            case 1002:
+                std::strncpy(r->control, value, 5);
+                r->control[5] = 0;
+                break;
+            case 1010:
+                if (n1010 < 2)
+                    (n1010 == 0 ? r->view_target : r->view_direction).x = qz_dxf_real(value);
+                ++n1010;
+                break;
+            case 1020:
+                if (n1020 < 2)
+                    (n1020 == 0 ? r->view_target : r->view_direction).y = qz_dxf_real(value);
+                ++n1020;
+                break;
+            case 1030:
+                if (n1030 < 2)
+                    (n1030 == 0 ? r->view_target : r->view_direction).z = qz_dxf_real(value);
+                ++n1030;
+                break;
+            case 1040:
+                if (n1040 < 14)
+                    *reals1040[n1040] = qz_dxf_real(value);
+                ++n1040;
+                break;
+            case 1070:
+                if (n1070 < 10)
+                    *ints1070[n1070] = qz_dxf_int(value);
+                ++n1070;
+                break;
+            default:
+                storeField(r, viewportFields, countOf(viewportFields), *code, value);
+                break;
+            }
+        }
+        if (readNext && QZ_DXFI_READ_GRPVAL(stream, code, value) != 0) {
+            dropRecord(QZ_VIEWPORT, r);
+            return -2;
+        }
+    }
+    entity->data = r;
+    return 0;
+}
+
+int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* value) {
+    if (!stream)
+        return -1;
+    if (!code || !value)
+        return -3;
+    if (*code < 0 && QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+        return -2;
+    using Reader = int16 (*)(FILE*, QZ_ENTITY*, int16*, char*);
+    static const struct {
+        const char* name;
+        Reader reader;
+        int16 type;
+    } readers[] = {
+        {"LINE", QZ_DXFI_GET_LINE, QZ_LINE},
+        {"POINT", QZ_DXFI_GET_POINT, QZ_POINT},
+        {"CIRCLE", QZ_DXFI_GET_CIRCLE, QZ_CIRCLE},
+        {"ARC", QZ_DXFI_GET_ARC, QZ_ARC},
+        {"TRACE", QZ_DXFI_GET_TRACE, QZ_TRACE},
+        {"SOLID", QZ_DXFI_GET_SOLID, QZ_SOLID},
+        {"TEXT", QZ_DXFI_GET_TEXT, QZ_TEXT},
+        {"SHAPE", QZ_DXFI_GET_SHAPE, QZ_SHAPE},
+        {"INSERT", QZ_DXFI_GET_INSERT, QZ_INSERT},
+        {"ATTDEF", QZ_DXFI_GET_ATTDEF, QZ_ATTDEF},
+        {"ATTRIB", QZ_DXFI_GET_ATTRIB, QZ_ATTRIB},
+        {"POLYLINE", QZ_DXFI_GET_POLYLINE, QZ_POLYLINE},
+        {"VERTEX", QZ_DXFI_GET_VERTEX, QZ_VERTEX},
+        {"3DLINE", QZ_DXFI_GET_3DLINE, QZ_3DLINE},
+        {"3DFACE", QZ_DXFI_GET_3DFACE, QZ_3DFACE},
+        {"DIMENSION", QZ_DXFI_GET_DIM, QZ_DIMENSION},
+        {"VIEWPORT", QZ_DXFI_GET_VIEWPORT, QZ_VIEWPORT},
+    };
+    for (const auto& r : readers)
+        if (startsWith(value, r.name))
+            return r.reader(stream, entity, code, value) == 0 ? r.type : -3;
+    // A type the kit does not read: passed over up to the next entity.
+    do {
+        if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+            return -3;
+    } while (*code != 0);
+    return 0;
+}
+
+namespace {
+
+void widen(QZ_RECT_3D& box, double x, double y) {
+    box.min.x = QZ_RMIN(box.min.x, x);
+    box.min.y = QZ_RMIN(box.min.y, y);
+    box.max.x = QZ_RMAX(box.max.x, x);
+    box.max.y = QZ_RMAX(box.max.y, y);
+}
+
+void widenByEntity(QZ_RECT_3D& box, QZ_ENTITY* e) {
+    switch (e->type) {
+    case QZ_POINT: {
+        auto* p = static_cast<QZ_PNT_ENT*>(e->data);
+        widen(box, p->pnt.x, p->pnt.y);
+        break;
+    }
+    case QZ_TEXT: {
+        auto* t = static_cast<QZ_TEXT_ENT*>(e->data);
+        widen(box, t->insert.x, t->insert.y);
+        break;
+    }
+    case QZ_LINE:
+    case QZ_3DLINE: {
+        auto* l = static_cast<QZ_LINE_ENT*>(e->data);
+        widen(box, l->start.x, l->start.y);
+        widen(box, l->end.x, l->end.y);
+        break;
+    }
+    case QZ_CIRCLE: {
+        auto* c = static_cast<QZ_CIRCLE_ENT*>(e->data);
+        widen(box, c->center.x - c->radius, c->center.y - c->radius);
+        widen(box, c->center.x + c->radius, c->center.y + c->radius);
+        break;
+    }
+    case QZ_POLYLINE: {
+        auto* p = static_cast<QZ_POLYLINE_ENT*>(e->data);
+        if (!p->vertices)
+            break;
+        for (LL_LIST_ITEM* it = p->vertices->first; it; it = it->next) {
+            auto* v = static_cast<QZ_ENTITY*>(it->data);
+            if (v && v->data) {
+                auto* vx = static_cast<QZ_VERTEX_ENT*>(v->data);
+                widen(box, vx->location.x, vx->location.y);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool endsSection(const char* value) {
+    return startsWith(value, "ENDSEC") || startsWith(value, "ENDEOF");
+}
+
+// After a failed entity reader, the reading goes on at the next group with code 0; false at end of file.
+bool skipToNextEntity(FILE* stream, int16* code, char* value) {
+    do {
+        if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
+            return false;
+    } while (*code != 0);
+    return true;
+}
+
+} // namespace
+
+int16 QZ_DXFI_READ_ENTITIES_SECTION(FILE* stream, QZ_DATA_AREA* da) {
+    if (!da || !da->scrn_glb)
+        return 0;
+    QZ_RECT_3D& box = da->scrn_glb->dwg_box;
+    box = {{1.7e200, 1.7e200, 1.7e200}, {-1.7e200, -1.7e200, -1.7e200}};
+    if (QZ_DXFI_FIND_ENTITY_SECTION(stream, 0) != 0) {
+        QZ_DISPLAY_MSG("NOENTITIES", 0, "qz_dxfi_read_entities_section");
+        return 0;
+    }
+    int16 code = 0;
+    char value[QZ_DXF_VALUE_SIZE];
+    if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
+        return 0;
+    for (;;) {
+        if (code == 0 && endsSection(value))
+            return 0;
+        QZ_ENTITY* entity = QZ_CREATE_ENTITY();
+        int16 type = QZ_DXFI_GETNXT_ENTITY(stream, entity, &code, value);
+        if (type > 0) {
+            widenByEntity(box, entity);
+            LL_ADD_LIST_ITEM(da->entity_list, LL_TAIL, entity, type);
+            continue;
+        }
+        QZ_PURGE_ENTITY(entity);
+        if (type == 0)
+            continue;
+        QZ_DISPLAY_MSG("UNKENTITY", 0, "qz_dxfi_read_entities_section");
+        if (std::feof(stream) || (code != 0 && !skipToNextEntity(stream, &code, value)))
+            return 0;
+        if (!entity && !skipToNextEntity(stream, &code, value))
+            return 0;
+    }
+}
+
+namespace {
+
+// Reads one definition whose BLOCK group is current. 0 when it was appended and ended by ENDBLK, 2 when
+// appended and ended by ENDSEC or ENDEOF, 1 when it was dropped.
+int16 getBlock(FILE* stream, LL_LIST_HDR* blocks) {
+    QZ_BLOCK_ENT* block = QZ_CREATE_BLOCK_ENT();
+    int16 code = 0;
+    char value[QZ_DXF_VALUE_SIZE];
+    if (!block || QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0) {
+        QZ_PURGE_BLOCK(block);
+        return 1;
+    }
+    for (;;) {
+        if (code == 0) {
+            bool endsec = endsSection(value);
+            if (endsec || startsWith(value, "ENDBLK")) {
+                LL_ADD_LIST_ITEM(blocks, LL_TAIL, block, QZ_DT_BLOCK);
+                return endsec ? 2 : 0;
+            }
+            QZ_ENTITY* entity = QZ_CREATE_ENTITY();
+            int16 type = QZ_DXFI_GETNXT_ENTITY(stream, entity, &code, value);
+            if (type > 0) {
+                if (!block->entities)
+                    block->entities = LL_CREATE_LIST();
+                if (block->entities)
+                    LL_ADD_LIST_ITEM(block->entities, LL_TAIL, entity, type);
+                else
+                    QZ_PURGE_ENTITY(entity);
+                continue;
+            }
+            QZ_PURGE_ENTITY(entity);
+            if (type == 0)
+                continue;
+            QZ_PURGE_BLOCK(block);
+            return 1;
+        }
+        if (value[0]) {
+            switch (code) {
+            case 1:
+                qz_replace_text(&block->xref_path, value);
+                break;
+            case 2:
+                qz_replace_text(&block->name, value);
+                break;
+            case 3:
+                qz_replace_text(&block->name2, value);
+                break;
+            case 8:
+                qz_replace_text(&block->layer, value);
+                break;
+            case 10:
+                block->base.x = qz_dxf_real(value);
+                break;
+            case 20:
+                block->base.y = qz_dxf_real(value);
+                break;
+            case 30:
+                block->base.z = qz_dxf_real(value);
+                break;
+            case 70:
+                block->flags = qz_dxf_int(value);
+                break;
+            default:
+                break;
+            }
+        }
+        if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0) {
+            QZ_PURGE_BLOCK(block);
+            return 1;
+        }
+    }
+}
+
+} // namespace
+
+int16 QZ_DXFI_GET_BLOCK(FILE* stream, LL_LIST_HDR* blocks) {
+    if (!stream || !blocks)
+        return 1;
+    return getBlock(stream, blocks) == 1 ? 1 : 0;
+}
+
+int16 QZ_DXFI_FIND_BLOCK_INDEX(FILE* stream, const char* name) {
+    if (!stream || !name)
+        return 0;
+    int16 code = 0;
+    char value[QZ_DXF_VALUE_SIZE];
+    int16 count = 0;
+    const size_t n = std::strlen(name);
+    while (QZ_DXFI_READ_GRPVAL(stream, &code, value) == 0) {
+        if (code == 0 && startsWith(value, "ENDSEC"))
+            return 0;
+        if (code != 0 || !startsWith(value, "BLOCK"))
+            continue;
+        ++count;
+        for (;;) {
+            if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
+                return 0;
+            if (startsWith(value, "ENDBLK"))
+                break;
+            if (code == 2 && std::strncmp(value, name, n) == 0)
+                return count;
+        }
+    }
+    return 0;
+}
+
+int16 QZ_DXFI_LOAD_BLOCKS(FILE* stream, LL_LIST_HDR* blocks, const char* name) {
+    if (!stream || !blocks)
+        return 1;
+    int16 code = 0;
+    char value[QZ_DXF_VALUE_SIZE];
+    if (name) {
+        int16 index = QZ_DXFI_FIND_BLOCK_INDEX(stream, name);
+        if (index == 0 || QZ_DXFI_FIND_BLOCKS_SECTION(stream, 0) != 0)
+            return 1;
+        int16 passed = 0;
+        while (passed < index) {
+            if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
+                return 1;
+            if (code == 0 && startsWith(value, "BLOCK"))
+                ++passed;
+        }
+        QZ_DXFI_GET_BLOCK(stream, blocks);
+        return 0;
+    }
+    int16 count = 0;
+    for (;;) {
+        if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
+            return 1;
+        if (code == 0 && startsWith(value, "BLOCK")) {
+            ++count;
+            // A definition closed by ENDSEC ends the section as well.
+            if (getBlock(stream, blocks) == 2)
+                return 0;
+            continue;
+        }
+        if (code == 0 && startsWith(value, "ENDSEC"))
+            return count > 0 ? 0 : 1;
+    }
+}
+
+int16 QZ_DXFI_READ_BLOCKS_SECTION(FILE* stream, QZ_DATA_AREA* da) {
+    if (!da)
+        return 1;
+    int16 found = QZ_DXFI_FIND_BLOCKS_SECTION(stream, 0);
+    if (found != 0)
+        return found;
+    return QZ_DXFI_LOAD_BLOCKS(stream, da->block_list, nullptr);
+}

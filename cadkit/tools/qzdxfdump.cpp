@@ -1,0 +1,116 @@
+// Prints what a DXF file holds as the drawing kit reads it: the header extents, the table records, the
+// entities by type, the drawing box and the block definitions.
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "cadkit/qz_dxf.h"
+#include "cadkit/qz_file.h"
+
+namespace {
+
+const char* entityName(int16 type) {
+    switch (type) {
+    case QZ_POINT:
+        return "POINT";
+    case QZ_LINE:
+        return "LINE";
+    case QZ_CIRCLE:
+        return "CIRCLE";
+    case QZ_ARC:
+        return "ARC";
+    case QZ_TRACE:
+        return "TRACE";
+    case QZ_SOLID:
+        return "SOLID";
+    case QZ_TEXT:
+        return "TEXT";
+    case QZ_SHAPE:
+        return "SHAPE";
+    case QZ_ATTDEF:
+        return "ATTDEF";
+    case QZ_ATTRIB:
+        return "ATTRIB";
+    case QZ_POLYLINE:
+        return "POLYLINE";
+    case QZ_VERTEX:
+        return "VERTEX";
+    case QZ_3DLINE:
+        return "3DLINE";
+    case QZ_3DFACE:
+        return "3DFACE";
+    case QZ_DIMENSION:
+        return "DIMENSION";
+    case QZ_INSERT:
+        return "INSERT";
+    case QZ_VIEWPORT:
+        return "VIEWPORT";
+    default:
+        return "?";
+    }
+}
+
+void printCounts(LL_LIST_HDR* list, const char* indent) {
+    std::map<std::string, int> counts;
+    for (LL_LIST_ITEM* it = list ? list->first : nullptr; it; it = it->next)
+        ++counts[entityName(it->data_type)];
+    for (const auto& [name, n] : counts)
+        std::printf("%s%s %d\n", indent, name.c_str(), n);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qzdxfdump FILE.dxf\n");
+        return 2;
+    }
+    FILE* f = QZ_DXF_OPEN(argv[1], 0);
+    if (!f) {
+        std::fprintf(stderr, "qzdxfdump: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    QZ_DATA_AREA* da = QZ_CREATE_DATA_AREA();
+    if (!da) {
+        QZ_CLOSE_FILE(f);
+        std::fprintf(stderr, "qzdxfdump: out of memory\n");
+        return 1;
+    }
+    LL_LIST_HDR* tables[] = {da->vport_list, da->ltype_list, da->layer_list, da->style_list,
+                             da->view_list,  da->ucs_list,   da->appid_list, da->dimstyle_list};
+    const char* tableNames[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE"};
+    int before[8];
+    for (int i = 0; i < 8; ++i)
+        before[i] = tables[i]->count;
+
+    int header = QZ_DXFI_READ_HEADER_SECTION(f, da->header);
+    int tablesResult = QZ_DXFI_READ_TABLES_SECTION(f, da);
+    QZ_DXFI_READ_ENTITIES_SECTION(f, da);
+    int blocks = QZ_DXFI_READ_BLOCKS_SECTION(f, da);
+    QZ_CLOSE_FILE(f);
+
+    const QZ_HEADER* h = da->header;
+    std::printf("header: %s\n", header == 0 ? "read" : "none");
+    std::printf("  EXTMIN %g %g %g\n", h->EXTMIN.x, h->EXTMIN.y, h->EXTMIN.z);
+    std::printf("  EXTMAX %g %g %g\n", h->EXTMAX.x, h->EXTMAX.y, h->EXTMAX.z);
+    std::printf("tables: %s\n", tablesResult == 0 ? "read" : "incomplete");
+    for (int i = 0; i < 8; ++i)
+        std::printf("  %s %d\n", tableNames[i], tables[i]->count - before[i]);
+    std::printf("entities: %d\n", da->entity_list->count);
+    printCounts(da->entity_list, "  ");
+    const QZ_RECT_3D& box = da->scrn_glb->dwg_box;
+    if (da->entity_list->count > 0 && box.min.x <= box.max.x)
+        std::printf("drawing box: %g %g - %g %g\n", box.min.x, box.min.y, box.max.x, box.max.y);
+    else
+        std::printf("drawing box: empty\n");
+    std::printf("blocks: %d%s\n", da->block_list->count, blocks == 2 ? " (no section)" : "");
+    for (LL_LIST_ITEM* it = da->block_list->first; it; it = it->next) {
+        auto* b = static_cast<QZ_BLOCK_ENT*>(it->data);
+        std::printf("  %s base %g %g %g entities %d\n", b->name ? b->name : "(unnamed)", b->base.x, b->base.y,
+                    b->base.z, b->entities ? b->entities->count : 0);
+        printCounts(b->entities, "    ");
+    }
+    QZ_PURGE_DATA_AREA(da);
+    return 0;
+}
