@@ -3,6 +3,8 @@
 #include "UI/shell/APXPrintOut.h"
 #include "UI/shell/PreviewWindow.h"
 #include "UI/shell/newproApp.h"
+#include "platform/docview/TDocManager.h"
+#include "platform/docview/TDocument.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -27,6 +29,16 @@ newproMDIClient::newproMDIClient(newproApp* a) : app(a) {
     // Graphical views enable Print Preview themselves.
     SetCommand(24340, [this] { CmPrintPreview(); });
     DisableCommand(24340);
+}
+
+bool newproMDIClient::CanCloseChildren() {
+    const TDocManager* manager = app ? app->GetDocManager() : nullptr;
+    if (!manager)
+        return true;
+    for (TDocument* doc : manager->GetDocuments())
+        if (!doc->CanClose())
+            return false;
+    return true;
 }
 
 void newproMDIClient::CmPrint() {

@@ -14,6 +14,8 @@ public:
     explicit newproMDIClient(newproApp* app = nullptr);
     // The title of print-outs of windows that are not graphical views.
     std::string GetTitle() const { return windowTitle().toStdString(); }
+    // Every open run may close (each changed one may ask to be saved first).
+    bool CanCloseChildren() override;
 
 private:
     void CmPrint();

@@ -9,6 +9,9 @@
 #include "platform/tablet/Tablet.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -17,6 +20,21 @@ constexpr const char* kAppName = "KOLM QAR";
 // Tool-bar location table: top, left, right.
 constexpr TDecoratedMDIFrame::Edge kToolBarEdges[3] = {TDecoratedMDIFrame::Top, TDecoratedMDIFrame::Left,
                                                        TDecoratedMDIFrame::Right};
+// The program's icon: a barrier between a road and a house.
+QIcon ProgramIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(QColor(192, 192, 192));
+    QPainter p(&pixmap);
+    p.fillRect(0, 22, 32, 10, QColor(64, 64, 64));
+    p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+    p.drawLine(0, 27, 32, 27);
+    p.fillRect(14, 6, 4, 16, QColor(0, 96, 0));
+    p.setPen(Qt::black);
+    p.setBrush(QColor(160, 32, 32));
+    p.drawRect(22, 12, 8, 8);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 newproApp::newproApp(bool installServices) : TApplication(kAppName, installServices) {
@@ -45,6 +63,7 @@ void newproApp::InitMainWindow() {
     // Unless started minimised without activation, the main window opens maximised.
     if (showCommand != SW_SHOWMINNOACTIVE)
         showCommand = SW_SHOWMAXIMIZED;
+    frame->setWindowIcon(ProgramIcon());
     frame->AssignAccelerators(ParseAcceleratorTable(AcceleratorResource(100)));
     controlBar = std::make_unique<FVEPControlBar>(*frame);
     theControlBar = controlBar.get();

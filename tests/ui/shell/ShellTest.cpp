@@ -248,3 +248,37 @@ TEST_F(ShellTest, RunReturnsWhenTheMainWindowCloses) {
     EXPECT_EQ(app.Run(), 0);
     EXPECT_FALSE(app.Frame()->isVisible());
 }
+
+namespace {
+class AskingDoc : public TDocument {
+public:
+    using TDocument::TDocument;
+    bool CanClose() override {
+        ++asked;
+        return agree;
+    }
+    int asked = 0;
+    bool agree = false;
+};
+class ManagedApp : public newproApp {
+public:
+    ManagedApp() : newproApp(false) {}
+    TDocManager* GetDocManager() const override { return const_cast<TDocManager*>(&manager); }
+    TDocManager manager{dmMDI};
+};
+} // namespace
+
+TEST_F(ShellTest, CloseAllAsksEveryRunFirst) {
+    ManagedApp app;
+    app.Start();
+    auto* doc = new AskingDoc(app.manager);
+    auto* child = new newproMDIChild(*app.Frame()->GetClientWindow(), "", new QWidget, false);
+    child->show();
+    app.Frame()->Router().Execute(24365);
+    EXPECT_EQ(doc->asked, 1);
+    EXPECT_EQ(app.Frame()->GetClientWindow()->subWindowList().size(), 1); // Cancel keeps every child
+    doc->agree = true;
+    app.Frame()->Router().Execute(24365);
+    EXPECT_TRUE(app.Frame()->GetClientWindow()->subWindowList().isEmpty());
+    EXPECT_FALSE(app.Frame()->windowIcon().isNull());
+}
