@@ -1,0 +1,484 @@
+#include "CALCSND/parallel/FCheckParallelInput.h"
+
+#include "CALCSND/SPEEDS.h"
+#include "CALCSND/parallel/ParallelEmission.h"
+#include "NOBJECT/EMDesign.h"
+#include "NOBJECT/FDBError.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "UI/document/FVEPDocument.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/MessageBox.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int16 kMaxErrors = 50;
+constexpr int32 kMaxLocations = 25;
+constexpr int32 kMaxRoadways = 25;
+constexpr double kTolerance = 1e-7;
+
+enum : unsigned {
+    IDS_EXAMINING_RECEIVERS = 26009,
+    IDS_DUPLICATE_FOUND = 26015,
+    IDS_DEGENERATE_SEGMENT = 26016,
+    IDS_SELF_INTERSECTION = 26017,
+    IDS_USER_BREAK = 26026,
+    IDS_CHECK_SUCCESSFUL = 26027
+};
+
+// The string table's text, or the text the check needs when the table lacks it.
+std::string Text(unsigned id, const char* fallback) {
+    FResourceString s(ApplicationModule(), 100);
+    std::string text = s.Load(id);
+    return text.empty() ? fallback : text;
+}
+
+const char* VehicleName(int16 type) {
+    static const char* const names[] = {"Automobile",    "Medium Trucks",  "Heavy Trucks",   "Bus",
+                                        "Motorcycles",   "User vehicle 1", "User vehicle 2", "User vehicle 3",
+                                        "User vehicle 4"};
+    return type >= 0 && type <= 8 ? names[type] : "<unknown>";
+}
+
+struct PlanPoint {
+    float x, y;
+};
+
+bool Equal(double a, double b) {
+    return std::fabs(a - b) <= kTolerance + std::fabs(b) * kTolerance;
+}
+bool SamePlanPosition(const PlanPoint& a, const PlanPoint& b) {
+    return Equal(a.x, b.x) && Equal(a.y, b.y);
+}
+
+// Whether point p lies on segment a-b, ends included.
+bool PointOnSegment(const PlanPoint& p, const PlanPoint& a, const PlanPoint& b) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double l2 = dx * dx + dy * dy;
+    if (l2 <= kTolerance)
+        return Equal(p.x, a.x) && Equal(p.y, a.y);
+    const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2;
+    if (t < -kTolerance || t > 1.0 + kTolerance)
+        return false;
+    const double fx = a.x + t * dx - p.x, fy = a.y + t * dy - p.y;
+    return std::sqrt(fx * fx + fy * fy) <= kTolerance * (1.0 + std::fabs(p.x) + std::fabs(p.y));
+}
+
+bool Degenerate(const PlanPoint& a, const PlanPoint& b) {
+    return std::fabs(double(a.x) - b.x) <= kTolerance * std::fabs(b.x) + kTolerance &&
+           std::fabs(double(a.y) - b.y) <= kTolerance * std::fabs(b.y) + kTolerance;
+}
+
+bool SegmentsIntersect(const PlanPoint& p0, const PlanPoint& p1, const PlanPoint& q0, const PlanPoint& q1) {
+    const double d1x = double(p1.x) - p0.x, d1y = double(p1.y) - p0.y;
+    const double d2x = double(q1.x) - q0.x, d2y = double(q1.y) - q0.y;
+    const double wx = double(p0.x) - q0.x, wy = double(p0.y) - q0.y;
+    if (std::fabs(d1x) <= kTolerance && std::fabs(d1y) <= kTolerance)
+        return PointOnSegment(p0, q0, q1);
+    if (std::fabs(d2x) <= kTolerance && std::fabs(d2y) <= kTolerance)
+        return PointOnSegment(q0, p0, p1);
+    const double cross = d1x * d2y - d1y * d2x;
+    if (std::fabs(cross) <= kTolerance)
+        return false;
+    const float u = float((d1x * wy - d1y * wx) / cross);
+    const float v = float((d2x * wy - d2y * wx) / cross);
+    auto within = [](float t) { return t >= -1e-7f && t <= 1.0f + 2e-7f; };
+    return within(u) && within(v);
+}
+
+double Direction(const PlanPoint& a, const PlanPoint& b) {
+    const double twoPi = 4.0 * std::asin(1.0);
+    double t = std::atan2(double(b.y) - a.y, double(b.x) - a.x);
+    if (t < 0.0)
+        t += twoPi;
+    return t;
+}
+
+// The path a-b-c turns back on itself.
+bool FoldsBack(const PlanPoint& a, const PlanPoint& b, const PlanPoint& c) {
+    const double pi = 2.0 * std::asin(1.0);
+    double t1 = Direction(a, b), t2 = Direction(b, c);
+    if (t1 == t2)
+        return false;
+    if (t1 >= pi - kTolerance)
+        t1 -= pi;
+    if (t2 >= pi - kTolerance)
+        t2 -= pi;
+    return std::fabs(t1 - t2) <= kTolerance;
+}
+
+// Segment k of an open polyline meets another of its segments.
+bool SegmentCrossesObject(const std::vector<PlanPoint>& p, std::size_t k) {
+    for (std::size_t j = 0; j + 1 < p.size(); ++j) {
+        if (j == k)
+            continue;
+        bool meets;
+        if (j + 1 == k)
+            meets = FoldsBack(p[j], p[k], p[k + 1]);
+        else if (j == k + 1)
+            meets = FoldsBack(p[k], p[k + 1], p[j + 1]);
+        else
+            meets = SegmentsIntersect(p[k], p[k + 1], p[j], p[j + 1]);
+        if (meets)
+            return true;
+    }
+    return false;
+}
+
+// The first point of every object of a set; objects without points are skipped. 0 or the database code.
+template <class O> struct Positioned {
+    O* object;
+    PlanPoint at;
+};
+template <class O> int16 Positions(PtLSet<O>& set, std::vector<Positioned<O>>& out) {
+    const int32 n = set.Count();
+    for (int32 k = 0; k < n; ++k) {
+        O* object = nullptr;
+        if (int16 code = set.Get(object, k, PtFromStart))
+            return code;
+        object->Retain();
+        set.PutBack(object);
+        if (object->points.Count() == 0) {
+            object->Release();
+            continue;
+        }
+        FPoint* point = nullptr;
+        if (int16 code = object->points.Get(point, 0, PtFromStart)) {
+            object->Release();
+            return code;
+        }
+        out.push_back({object, {point->x.value, point->y.value}});
+        object->points.PutBack(point);
+    }
+    return PtOK;
+}
+template <class O> void ReleaseAll(std::vector<Positioned<O>>& list) {
+    for (auto& p : list)
+        p.object->Release();
+    list.clear();
+}
+
+} // namespace
+
+FCheckParallelInput::FCheckParallelInput(HWND parentWindow, FVEPDocument& document, EMDesign* checked)
+    : design(checked), parent(parentWindow), doc(document) {
+    gauge = CreateProgressGauge(parent, 0, 100, "Check Parallel Input");
+    gauge->EnableOkButton(false);
+    gauge->EnableCancelButton(false);
+    gauge->SetMessageText("");
+    gauge->SetDetailText("");
+    gauge->Show(true);
+    FEmission* emission = doc.GetEmission();
+    const std::vector<FEmissionElementValues> elements = EmissionElementValuesOf(emission);
+    if (emission)
+        emission->Release();
+    uint16 mask = 0;
+    GetDefinedVehicleTypes(mask, elements);
+    definedTypes |= mask;
+}
+
+FCheckParallelInput::~FCheckParallelInput() = default;
+
+void FCheckParallelInput::EndMessage() {
+    std::string text = message.str();
+    message.str("");
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+void FCheckParallelInput::CountError() {
+    ++errorCount;
+    errorsFound = 1;
+}
+
+bool FCheckParallelInput::ShouldStop() const {
+    return (gauge && gauge->Result() == 2) || errorCount >= kMaxErrors;
+}
+
+void FCheckParallelInput::Error() {
+    EndMessage();
+    CountError();
+}
+
+std::string FCheckParallelInput::TypeName(const PtObject* object) const {
+    const auto* o = dynamic_cast<const FObject*>(object);
+    switch (o ? o->GetTypeCode() : -1) {
+    case kTypeEMReceiver:
+        return "Receiver";
+    case kTypeEMSource:
+        return "Source";
+    case kTypeEMSurface:
+        return "Surface";
+    default:
+        return "unknown";
+    }
+}
+
+int16 FCheckParallelInput::ShowResult() {
+    int16 result = 0;
+    const bool userBreak = gauge && gauge->Result() == 2;
+    if (errorCount >= kMaxErrors) {
+        message << "Too many errors found, check terminated";
+        EndMessage();
+    }
+    if (userBreak) {
+        message << Text(IDS_USER_BREAK, "User Break");
+        Error();
+    } else if (errorsFound) {
+        message << "Found " << errorCount << " error" << (errorCount == 1 ? " " : "s ") << "in input data";
+        EndMessage();
+    } else {
+        message << Text(IDS_CHECK_SUCCESSFUL, "Check successful, no errors found");
+        EndMessage();
+        result = 1;
+    }
+    gauge.reset();
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    MessageBox(parent, text, kParallelCheckTitle, MB_OK | (result ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+    return result;
+}
+
+void FCheckParallelInput::Run() {
+    if (!design)
+        return;
+    CheckCounts();
+    if (!CheckSurface())
+        return;
+    if (ShouldStop())
+        return;
+    ExamineReceivers();
+    if (ShouldStop())
+        return;
+    ExamineSources();
+}
+
+void FCheckParallelInput::CheckCounts() {
+    const int32 receivers = design->receivers.Count();
+    const int32 sources = design->sources.Count();
+    const int32 surfaces = design->surfaces.Count();
+    if (receivers == 0) {
+        message << "No receivers in design: Must have at least one receiver";
+        Error();
+    } else if (receivers > kMaxLocations) {
+        message << "Too many receivers in design: Can only have a maximum of " << kMaxLocations;
+        Error();
+    }
+    if (sources == 0) {
+        message << "No sources in design: Must have at least one source";
+        Error();
+    } else if (sources > kMaxRoadways) {
+        message << "Too many sources in design: Can only have a maximum of " << kMaxRoadways;
+        Error();
+    }
+    if (surfaces == 0) {
+        message << "No surface in this design: Must have one surface";
+        Error();
+    } else if (surfaces > 1) {
+        message << "Too many surfaces: Only one surface allowed";
+        Error();
+    }
+}
+
+bool FCheckParallelInput::CheckSurface() {
+    if (design->surfaces.Count() == 0)
+        return false;
+    EMSurface* surface = nullptr;
+    if (int16 code = design->surfaces.Seek(0, PtFromStart)) {
+        ReportDBError(parent, code, kParallelCheckFile, 489);
+        return false;
+    }
+    if (int16 code = design->surfaces.Get(surface, 0, PtFromCurrent)) {
+        ReportDBError(parent, code, kParallelCheckFile, 491);
+        return false;
+    }
+    surface->Retain();
+    design->surfaces.PutBack(surface);
+
+    std::vector<PlanPoint> points;
+    std::vector<std::string> names;
+    const int32 n = surface->points.Count();
+    bool ok = true;
+    for (int32 k = 0; k < n; ++k) {
+        FPoint* point = nullptr;
+        if (int16 code = surface->points.Get(point, k, PtFromStart)) {
+            ReportDBError(parent, code, kParallelCheckFile, 295);
+            ok = false;
+            break;
+        }
+        points.push_back({point->x.value, point->y.value});
+        PtString name;
+        point->GetPointName(&name);
+        names.push_back(name.Length() ? name.str() : std::to_string(point->pointNumber));
+        surface->points.PutBack(point);
+    }
+    if (ok) {
+        for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+            if (Degenerate(points[k], points[k + 1])) {
+                message << Text(IDS_DEGENERATE_SEGMENT, "Degenerate segment: ") << TypeName(surface) << " "
+                        << static_cast<const PtObject*>(surface) << "::" << names[k];
+                Error();
+                break;
+            }
+            if (SegmentCrossesObject(points, k)) {
+                message << Text(IDS_SELF_INTERSECTION, "Self Intersection: ") << TypeName(surface) << " "
+                        << static_cast<const PtObject*>(surface) << "::" << names[k];
+                Error();
+                break;
+            }
+        }
+        if (!ShouldStop() && !points.empty()) {
+            surfaceMinX = surfaceMaxX = points.front().x;
+            for (const PlanPoint& p : points) {
+                surfaceMinX = std::min(surfaceMinX, p.x);
+                surfaceMaxX = std::max(surfaceMaxX, p.x);
+            }
+        }
+    }
+    surface->Release();
+    return ok;
+}
+
+void FCheckParallelInput::ExamineReceivers() {
+    receiverPass = 1;
+    if (design->receivers.Count() == 0)
+        return;
+    gauge->SetMessageText(Text(IDS_EXAMINING_RECEIVERS, "examining receivers..."));
+    gauge->SetRange(0, int(design->receivers.Count() - 1));
+    gauge->EnableCancelButton(true);
+    gauge->Show(true);
+    std::vector<Positioned<EMReceiver>> list;
+    if (int16 code = Positions(design->receivers, list)) {
+        ReportDBError(parent, code, kParallelCheckFile, 331);
+        ReleaseAll(list);
+        return;
+    }
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const PlanPoint p = list[k].at;
+        if (surfaceMinX < p.x && p.x < surfaceMaxX) {
+            message << "Receiver " << static_cast<const PtObject*>(list[k].object)
+                    << " inside surface horizontal extents";
+            Error();
+            if (ShouldStop())
+                return ReleaseAll(list);
+        }
+        for (std::size_t j = k + 1; j < list.size(); ++j)
+            if (SamePlanPosition(p, list[j].at)) {
+                message << Text(IDS_DUPLICATE_FOUND, "Duplicate found: ") << TypeName(list[k].object) << " "
+                        << static_cast<const PtObject*>(list[k].object) << " and " << TypeName(list[j].object)
+                        << " " << static_cast<const PtObject*>(list[j].object);
+                Error();
+                if (ShouldStop())
+                    return ReleaseAll(list);
+            }
+        gauge->Step(int(k) + 1, 1, false);
+        if (ShouldStop())
+            return ReleaseAll(list);
+    }
+    receiverPass = 2;
+    ReleaseAll(list);
+}
+
+void FCheckParallelInput::ExamineSources() {
+    sourcePass = 1;
+    if (design->sources.Count() == 0)
+        return;
+    gauge->SetMessageText("examining sources...");
+    gauge->SetRange(0, int(design->sources.Count() - 1));
+    gauge->EnableCancelButton(true);
+    gauge->Show(true);
+    std::vector<Positioned<EMSource>> list;
+    if (int16 code = Positions(design->sources, list)) {
+        ReportDBError(parent, code, kParallelCheckFile, 407);
+        ReleaseAll(list);
+        return;
+    }
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const PlanPoint p = list[k].at;
+        if (p.x < surfaceMinX || p.x > surfaceMaxX) {
+            message << "Source " << static_cast<const PtObject*>(list[k].object)
+                    << " outside surface horizontal extents";
+            Error();
+            if (ShouldStop())
+                return ReleaseAll(list);
+        }
+        CheckSourceTraffic(*list[k].object);
+        if (ShouldStop())
+            return ReleaseAll(list);
+        for (std::size_t j = k + 1; j < list.size(); ++j)
+            if (SamePlanPosition(p, list[j].at)) {
+                message << Text(IDS_DUPLICATE_FOUND, "Duplicate found: ") << TypeName(list[k].object) << " "
+                        << static_cast<const PtObject*>(list[k].object) << " and " << TypeName(list[j].object)
+                        << " " << static_cast<const PtObject*>(list[j].object);
+                Error();
+                if (ShouldStop())
+                    return ReleaseAll(list);
+            }
+        gauge->Step(int(k) + 1, 1, false);
+        if (ShouldStop())
+            return ReleaseAll(list);
+    }
+    sourcePass = 2;
+    ReleaseAll(list);
+}
+
+void FCheckParallelInput::CheckSourceTraffic(EMSource& source) {
+    if (!source.trafficChoice.HasTarget())
+        return;
+    FTrafficChoice* traffic = nullptr;
+    if (int16 code = source.trafficChoice.LoadTarget(traffic)) {
+        ReportDBError(parent, code, kParallelCheckFile, 216);
+        return;
+    }
+    std::vector<FVehicleFlowValues> flows;
+    const int16 code = VehicleFlowValuesOf(*traffic, flows);
+    source.trafficChoice.UnloadTarget();
+    if (code) {
+        ReportDBError(parent, code, kParallelCheckFile, 223);
+        return;
+    }
+    const PtObject* name = &source;
+    unsigned seen = 0;
+    for (const FVehicleFlowValues& flow : flows) {
+        const int16 t = flow.vehicleType;
+        const bool countable = t >= 0 && t <= 8;
+        if (countable && (seen & (1u << t))) {
+            message << "Repeated Vehicle In Traffic: " << name << " vehicle=" << VehicleName(t);
+            Error();
+            if (ShouldStop())
+                return;
+        }
+        if (countable)
+            seen |= 1u << t;
+        if (!countable || !(definedTypes & (1u << t))) {
+            message << "Undefined Vehicle In Traffic: " << name << " vehicle=" << VehicleName(t);
+            Error();
+            if (ShouldStop())
+                return;
+        }
+        if (flow.volumeSpeed <= 0.0f && flow.volume > 0) {
+            message << "Bad traffic speed: " << name << " vehicle=" << VehicleName(t)
+                    << " volume=LAeq1h Hourly";
+            Error();
+            if (ShouldStop())
+                return;
+        }
+    }
+}
+
+int16 CheckParallelInput(HWND parent, FVEPDocument& doc, EMDesign* design) {
+    Transactor guard(doc, 25654, 25650);
+    if (!guard.Begun())
+        return 0;
+    FCheckParallelInput check(parent, doc, design);
+    check.Run();
+    return check.ShowResult();
+}

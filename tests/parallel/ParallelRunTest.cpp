@@ -1,0 +1,453 @@
+// The check and the calculation on designs stored in a run made through the run document.
+
+#include "CALCSND/parallel/Echomar.h"
+#include "CALCSND/parallel/FCheckParallelInput.h"
+#include "CALCSND/parallel/ParallelCalculation.h"
+
+#include "NOBJECT/EMDesign.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "TempDir.h"
+#include "UI/document/FPoetDocManager.h"
+#include "UI/document/FVEPDocument.h"
+#include "platform/base/PrivateProfile.h"
+#include "platform/base/ScriptedServices.h"
+#include "platform/objdb/PtBase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RunView : public TView {
+public:
+    explicit RunView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Parallel Barrier View"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnCommit || code == vnRevert; }
+};
+
+struct Flow {
+    int16 type;
+    int32 volume;
+    float speed;
+};
+
+struct Place {
+    float x, y;
+};
+
+// The current directory for the report, restored afterwards.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const std::string& dir) : old(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCurrentDir() { std::filesystem::current_path(old); }
+
+private:
+    std::filesystem::path old;
+};
+
+class ParallelRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string dic = ini / "qar.dic";
+        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
+        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
+        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
+        manager.AddTemplate(std::make_unique<TDocTemplateT<FVEPDocument, RunView>>("Parallel Barrier View",
+                                                                                   "Runs", "", "", 0));
+        files.Answer(runs / "site");
+        manager.CmFileNew();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+    }
+    void TearDown() override {
+        if (design)
+            design->Release();
+    }
+
+    static FPoint* At(const Place& p) {
+        auto* point = new FPoint();
+        point->x.value = p.x;
+        point->y.value = p.y;
+        return point;
+    }
+    void Add(FPointOnDemandLSet& points, FPoint* point) {
+        points.Append(point);
+        made.push_back(point);
+    }
+    FTrafficChoice* Traffic(const std::vector<Flow>& flows) {
+        auto* traffic = new FTrafficChoice();
+        made.push_back(traffic);
+        for (const Flow& f : flows) {
+            auto* v = new FVehicleFlowStruct();
+            v->vehicleType = f.type;
+            v->volume = f.volume;
+            v->volumeSpeed.value = f.speed;
+            traffic->vehicles.Append(v);
+            made.push_back(v);
+        }
+        return traffic;
+    }
+    void AddReceiver(const char* name, Place at) {
+        auto* r = new EMReceiver();
+        r->name = name;
+        Add(r->points, At(at));
+        r->design.SetTarget(design);
+        design->receivers.Append(r);
+        made.push_back(r);
+    }
+    void AddSource(const char* name, Place at,
+                   const std::vector<Flow>& flows = {{0, 1000, 60.0f}, {2, 100, 55.0f}}) {
+        auto* s = new EMSource();
+        s->name = name;
+        Add(s->points, At(at));
+        s->trafficChoice.SetTarget(Traffic(flows));
+        s->design.SetTarget(design);
+        design->sources.Append(s);
+        made.push_back(s);
+    }
+    void AddSurface(const char* name, const std::vector<Place>& points, double nrc) {
+        auto* s = new EMSurface();
+        s->name = name;
+        for (const Place& p : points) {
+            auto* sp = new EMSurfacePoint();
+            sp->x.value = p.x;
+            sp->y.value = p.y;
+            sp->nrc = nrc;
+            Add(s->points, sp);
+        }
+        s->design.SetTarget(design);
+        design->surfaces.Append(s);
+        made.push_back(s);
+    }
+    void NewDesign() {
+        design = new EMDesign();
+        design->name = "PB Design1";
+    }
+    // Two 15-ft walls w apart with a roadway on each side of the middle and a location 25 ft behind each.
+    void TwoWalls(float w, double nrc) {
+        NewDesign();
+        const float h = w / 2.0f;
+        AddSurface("Surface1", {{h, 15.0f}, {h, 0.0f}, {-h, 0.0f}, {-h, 15.0f}}, nrc);
+        AddSource("Source1", {10.0f, 0.0f});
+        AddSource("Source2", {-10.0f, 0.0f});
+        AddReceiver("PReceiver1", {h + 25.0f, 15.0f});
+        AddReceiver("PReceiver2", {-h - 25.0f, 15.0f});
+        Save();
+    }
+    // Stores the design with its parts and saves the run.
+    void Save() {
+        ASSERT_EQ(design->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(design->Store(3), PtOK);
+        for (PtObject* o : made)
+            o->Release();
+        made.clear();
+        doc->Commit(true);
+    }
+    std::vector<float> Levels() {
+        std::vector<float> levels;
+        for (int32 k = 0; k < design->receivers.Count(); ++k) {
+            EMReceiver* r = nullptr;
+            EXPECT_EQ(design->receivers.Get(r, k, PtFromStart), PtOK);
+            levels.push_back(r->level);
+            design->receivers.PutBack(r);
+        }
+        return levels;
+    }
+    std::vector<std::string> CheckLines() {
+        for (auto it = boxes.boxes.rbegin(); it != boxes.boxes.rend(); ++it)
+            if (it->caption == kParallelCheckTitle) {
+                std::vector<std::string> lines;
+                std::istringstream in(it->text);
+                for (std::string line; std::getline(in, line);)
+                    lines.push_back(line);
+                return lines;
+            }
+        return {};
+    }
+    std::vector<std::string> Check() {
+        boxes.ClearRecord();
+        CheckParallelInput(nullptr, *doc, design);
+        return CheckLines();
+    }
+
+    ScopedIniDir ini;
+    TempDir runs;
+    ScriptedMessageBox boxes;
+    ScriptedFileDialog files;
+    ScriptedGauges gauges;
+    FPoetDocManager manager{dmMDI};
+    FVEPDocument* doc = nullptr;
+    PtBase* db = nullptr;
+    EMDesign* design = nullptr;
+    std::vector<PtObject*> made;
+};
+
+using Lines = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(ParallelRun, CheckOfAnEmptyDesignListsEveryMissingPart) {
+    NewDesign();
+    Save();
+    EXPECT_EQ(CheckParallelInput(nullptr, *doc, design), 0);
+    EXPECT_EQ(CheckLines(),
+              (Lines{"No receivers in design: Must have at least one receiver",
+                     "No sources in design: Must have at least one source",
+                     "No surface in this design: Must have one surface", "Found 3 errors in input data"}));
+    EXPECT_EQ(gauges.gauges.at(0)->caption, "Check Parallel Input");
+    EXPECT_TRUE(gauges.gauges.at(0)->destroyed);
+}
+
+TEST_F(ParallelRun, CheckCountsAtAndAboveTheLimits) {
+    NewDesign();
+    AddSurface("Surface1", {{50, 15}, {50, 0}, {-50, 0}, {-50, 15}}, 0.0);
+    AddSurface("Surface2", {{50, 15}, {-50, 15}}, 0.0);
+    for (int k = 0; k < 26; ++k) {
+        AddReceiver(("R" + std::to_string(k)).c_str(), {60.0f + k, 10.0f});
+        AddSource(("S" + std::to_string(k)).c_str(), {-40.0f + 3.0f * k, 0.0f});
+    }
+    Save();
+    EXPECT_EQ(Check(),
+              (Lines{"Too many receivers in design: Can only have a maximum of 25",
+                     "Too many sources in design: Can only have a maximum of 25",
+                     "Too many surfaces: Only one surface allowed", "Found 3 errors in input data"}));
+}
+
+TEST_F(ParallelRun, CheckOfGeometryAndTraffic) {
+    NewDesign();
+    AddSurface("Surface1", {{50, 15}, {50, 0}, {-50, 0}, {-50, 15}}, 0.0);
+    AddReceiver("Inside", {0, 20});
+    AddReceiver("AtMax", {50, 10}); // on the bound: not inside
+    AddReceiver("A", {80, 5});
+    AddReceiver("B", {80, 5});
+    AddReceiver("C", {80, 5});
+    AddSource("AtMin", {-50, 0});
+    AddSource("Outside", {60, 0});
+    AddSource("Traffic", {0, 0},
+              {{0, 100, 60}, {0, 50, 50}, {9, 10, 50}, {5, 10, 40}, {1, 10, 0}, {3, 0, 0}});
+    Save();
+    EXPECT_EQ(Check(), (Lines{"Receiver Inside inside surface horizontal extents",
+                              "Duplicate found: Receiver A and Receiver B",
+                              "Duplicate found: Receiver A and Receiver C",
+                              "Duplicate found: Receiver B and Receiver C",
+                              "Source Outside outside surface horizontal extents",
+                              "Repeated Vehicle In Traffic: Traffic vehicle=Automobile",
+                              "Undefined Vehicle In Traffic: Traffic vehicle=<unknown>",
+                              "Undefined Vehicle In Traffic: Traffic vehicle=User vehicle 1",
+                              "Bad traffic speed: Traffic vehicle=Medium Trucks volume=LAeq1h Hourly",
+                              "Found 9 errors in input data"}));
+}
+
+TEST_F(ParallelRun, CheckOfTheSurfaceShape) {
+    NewDesign();
+    AddSurface("Surface1", {{50, 15}, {50, 15}, {50, 0}, {-50, 0}, {-50, 15}}, 0.0);
+    AddReceiver("R", {80, 5});
+    AddSource("S", {0, 0});
+    Save();
+    // Unnamed points are named by their number.
+    EXPECT_EQ(Check(), (Lines{"Degenerate segment: Surface Surface1::0", "Found 1 error in input data"}));
+
+    design->Release();
+    NewDesign();
+    AddSurface("Crossing", {{50, 15}, {50, 0}, {-50, 10}, {60, 10}}, 0.0);
+    AddReceiver("R", {80, 5});
+    AddSource("S", {0, 0});
+    Save();
+    EXPECT_EQ(Check(), (Lines{"Self Intersection: Surface Crossing::0", "Found 1 error in input data"}));
+}
+
+TEST_F(ParallelRun, CheckPassesAWellFormedDesignAndStopsOnUserBreak) {
+    TwoWalls(100.0f, 0.0);
+    EXPECT_EQ(CheckParallelInput(nullptr, *doc, design), 1);
+    EXPECT_EQ(CheckLines(), (Lines{"Check successful, no errors found"}));
+    gauges.CancelAt(1);
+    EXPECT_EQ(Check(), (Lines{"User Break"}));
+}
+
+TEST_F(ParallelRun, CheckRefusedSaveRunsNothing) {
+    TwoWalls(100.0f, 0.0);
+    doc->SetDirty(true);
+    boxes.Answer(IDCANCEL);
+    boxes.ClearRecord();
+    EXPECT_EQ(CheckParallelInput(nullptr, *doc, design), 0);
+    EXPECT_TRUE(CheckLines().empty());
+}
+
+TEST_F(ParallelRun, CalculationStoresEveryLocationsDegradationInTheRun) {
+    TwoWalls(100.0f, 0.0);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    EXPECT_EQ(boxes.Last().text, "Process completed successfully");
+    EXPECT_EQ(boxes.Last().caption, "Parallel barrier design");
+    EXPECT_EQ(design->state, 1);
+    const FRecordedGauge& g = *gauges.gauges.back();
+    EXPECT_EQ(g.caption, "Echomar Calculation");
+    EXPECT_EQ(g.messages.front(), "Converting design data");
+    EXPECT_EQ(g.messages.back(), "Processing source 6 of 6");
+    const std::vector<float> hard = Levels();
+    ASSERT_EQ(hard.size(), 2u);
+    EXPECT_GT(hard[0], 0.0f);
+    EXPECT_LT(hard[0], 20.0f);
+
+    // Saved with the run, the results come back from the file.
+    const PtObjectId id = design->ObjectId();
+    doc->Commit(true);
+    design->Release();
+    design = nullptr;
+    manager.DeleteDocument(doc);
+    files.Answer(runs / "site/objects.dat");
+    manager.CmFileOpen();
+    doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+    ASSERT_NE(doc, nullptr);
+    db = doc->GetDatabase();
+    PtObject* loaded = nullptr;
+    ASSERT_EQ(db->Load(id, loaded), PtOK);
+    design = dynamic_cast<EMDesign*>(loaded);
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->state, 1);
+    EXPECT_EQ(Levels(), hard);
+
+    // Valid results are discarded only when the user agrees.
+    boxes.Answer(IDOK); // the check's list
+    boxes.Answer(IDNO);
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcNotRun);
+    EXPECT_EQ(boxes.Last().text, "Current data is valid.\nDiscard and recalculate?");
+    EXPECT_EQ(design->state, 1);
+}
+
+TEST_F(ParallelRun, AbsorptiveOrWiderWallsDegradeLess) {
+    TwoWalls(100.0f, 0.0);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    const std::vector<float> hard = Levels();
+    design->Release();
+    TwoWalls(100.0f, 0.6);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    const std::vector<float> soft = Levels();
+    design->Release();
+    TwoWalls(200.0f, 0.0);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    const std::vector<float> wide = Levels();
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_LT(soft[k], hard[k]) << k;
+        EXPECT_LT(wide[k], hard[k]) << k;
+    }
+}
+
+TEST_F(ParallelRun, CancelKeepsTheLevelsAndLeavesResultsInvalid) {
+    TwoWalls(100.0f, 0.0);
+    gauges.CancelAt(500);
+    // The check's gauge is the first, the calculation's the second: cancel only the second.
+    gauges.CancelAt(-1);
+    struct CancelSecond : IProgressGaugeFactory {
+        ScriptedGauges& inner;
+        int made = 0;
+        explicit CancelSecond(ScriptedGauges& g) : inner(g) {}
+        std::unique_ptr<IProgressGauge> Create(HWND p, int lo, int hi, const std::string& c) override {
+            if (++made == 2)
+                inner.CancelAt(500);
+            return inner.Create(p, lo, hi, c);
+        }
+    } factory(gauges);
+    IProgressGaugeFactory* previous = SetProgressGaugeFactory(&factory);
+    const int16 result = CalculateParallelDesign(nullptr, *doc, *design);
+    SetProgressGaugeFactory(previous);
+    EXPECT_EQ(result, pcCancelled);
+    EXPECT_EQ(boxes.Last().text, "Process Aborted");
+    EXPECT_EQ(design->state, 2);
+    EXPECT_EQ(Levels(), (std::vector<float>{kNotCalculated, kNotCalculated}));
+}
+
+TEST_F(ParallelRun, ADesignThatCannotBeLoadedIsNotReportedAsCompleted) {
+    NewDesign();
+    AddSurface("Point", {{50, 15}}, 0.0); // passes the check, has no segment
+    AddReceiver("R", {80, 5});
+    AddSource("S", {50, 0});
+    Save();
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcFailed);
+    EXPECT_EQ(boxes.Last().text, "Process Aborted");
+    EXPECT_EQ(design->state, 2);
+    EXPECT_EQ(Levels(), (std::vector<float>{kNotCalculated}));
+}
+
+TEST_F(ParallelRun, StoreErrorsAreReturnedAndReported) {
+    TwoWalls(100.0f, 0.0);
+    Echomar model;
+    ASSERT_EQ(model.Load(*design), 0);
+    EXPECT_EQ(model.receiverCount, 2);
+    EXPECT_EQ(model.subSourceCount, 6);
+    model.Prepare();
+    ASSERT_EQ(model.Run(), 1);
+    EMReceiver* r = nullptr;
+    ASSERT_EQ(design->receivers.Get(r, 1, PtFromStart), PtOK);
+    r->Retain();
+    design->receivers.PutBack(r);
+    ASSERT_EQ(r->Delete(1), PtOK);
+    r->Release();
+    boxes.ClearRecord();
+    EXPECT_NE(model.StoreResults(*design), 0);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("..\\CALCSND\\ECHOMAR"), std::string::npos);
+}
+
+TEST_F(ParallelRun, ReportIsWrittenOnlyWhenSwitchedOn) {
+    TempDir work;
+    ScopedCurrentDir cd(work.path());
+    const std::string file = work / "echomar.vep";
+    TwoWalls(100.0f, 0.0);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    WritePrivateProfileString("Diagnostics", "parallel", "1", "qar.ini");
+    { std::ofstream(file) << "an old report\n"; }
+    boxes.Answer(IDOK); // the check's list
+    boxes.Answer(IDYES);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 38u);
+    const Lines head{"Hyperbolic Tangent Barrier Attenuation Formula Used",
+                     "Target Radius =  1.0",
+                     "Max. Barrier Atten. = 100.0",
+                     "Random Seed =    0",
+                     "",
+                     "Receivers",
+                     "",
+                     "Rec.    x       z      alpha  edge",
+                     " 1       75.0    15.0  0.5    1",
+                     " 2      -75.0    15.0  0.5    2",
+                     "",
+                     "",
+                     "Sources",
+                     "",
+                     "Sou.    x       z       Level  Dist.  Barr.  Alpha",
+                     "                        @50ft  Term   Term   Term"};
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + long(head.size())), head);
+    // Three sub-sources per source point at 0, 5 and 12 ft.
+    EXPECT_EQ(lines[16].substr(0, 23), " 1       10.0     0.0  ");
+    EXPECT_EQ(lines[17].substr(0, 23), " 2       10.0     5.0  ");
+    EXPECT_EQ(lines[18].substr(0, 23), " 3       10.0    12.0  ");
+    EXPECT_EQ(lines[16].substr(28), "   10.0   15.0   29.0");
+    const Lines surfaces{"", "", "Surfaces", "",
+                         "Sur.    x1      z1      x2      z2     Abs. Co.  Type    Edge", "",
+                         "Edge 1   50.0    15.0", "Edge 2  -50.0    15.0", "",
+                         " 1       50.0    16.0    50.0    15.0  0.00      Phantom  1",
+                         " 2       50.0    15.0    50.0     0.0  0.00      Barrier  1",
+                         " 3       50.0     0.0   -50.0     0.0  0.00      No Barr",
+                         " 4      -50.0     0.0   -50.0    15.0  0.00      Barrier  2",
+                         " 5      -50.0    15.0   -50.0    16.0  0.00      Phantom  2",
+                         // The roadways' lower sub-sources lie on the ground segment.
+                         "Warning - source 1 is dangerously close to surface 3",
+                         "Warning - source 4 is dangerously close to surface 3"};
+    EXPECT_EQ(Lines(lines.begin() + 22, lines.begin() + 22 + long(surfaces.size())), surfaces);
+    EXPECT_EQ(lines.size(), 22 + surfaces.size());
+}
