@@ -113,6 +113,13 @@ TEST_F(ImpedanceTables, TableMethodInterpolatesTheDirectOne) {
     }
     // Beyond the grid: 0.
     EXPECT_EQ(fast.BoundaryLoss(Complex(1e12, 1e11)), ComplexZero);
+    // Phases outside the grid use its first or last step; magnitudes below it its first.
+    for (const double phase : {-1.0, -0.3, 1.6, 3.0}) {
+        const Complex G2 = fast.BoundaryLoss(Complex(5.0 * std::cos(phase), 5.0 * std::sin(phase)));
+        EXPECT_TRUE(std::isfinite(G2.re) && std::isfinite(G2.im)) << phase;
+    }
+    const Complex small = fast.BoundaryLoss(Complex(1e-20, 0.0));
+    EXPECT_NEAR(small.re, 1.0, 1e-3);
 }
 
 TEST_F(ImpedanceTables, GroundReflectionCoefficient) {
