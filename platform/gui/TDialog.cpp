@@ -42,6 +42,7 @@ QWidget* TDialog::Control(int id) const {
 QPushButton* TDialog::AddButton(int id, const std::string& text) {
     auto* b = new QPushButton(QString::fromStdString(text), this);
     b->setAutoDefault(false);
+    b->setProperty("controlId", id);
     connect(b, &QPushButton::clicked, this, [this, id] { EvCommand(id); });
     AddControl(id, b);
     return b;

@@ -212,7 +212,8 @@ void TDecoratedMDIFrame::AssignAccelerators(const std::vector<TAccelerator>& tab
         QList<QKeySequence> keys = a->shortcuts();
         keys << QKeySequence::fromString(QString::fromStdString(acc.keys));
         a->setShortcuts(keys);
-        a->setShortcutContext(Qt::ApplicationShortcut);
+        // The main window's table: its keys work wherever the focus is inside the frame.
+        a->setShortcutContext(Qt::WindowShortcut);
         addAction(a); // reachable by its keys with or without a menu item
     }
 }

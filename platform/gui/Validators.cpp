@@ -266,7 +266,10 @@ bool TValidatedEdit::IsValid() {
 
 bool TValidatedEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit && event->type() == QEvent::FocusOut && edit->isEnabled() && edit->isVisible()) {
-        if (!IsValid())
+        // Leaving for the Cancel button, or for another window, checks nothing: the value is not taken.
+        QWidget* next = QApplication::focusWidget();
+        const bool toCancel = next && next->property("controlId").toInt() == IDCANCEL;
+        if (next && !toCancel && next->window() == edit->window() && !IsValid())
             edit->setFocus();
     }
     return QObject::eventFilter(watched, event);

@@ -101,8 +101,9 @@ private:
 bool ParseLong(const std::string& text, long long& value);
 bool ParseDouble(const std::string& text, double& value);
 
-// Binds a validator to a line edit: keystrokes are filtered, and leaving the field with an invalid value
-// shows the error and keeps the focus there. The edit owns the validator.
+// Binds a validator to a line edit: keystrokes are filtered, and leaving the field for another control of
+// its window (but Cancel) with an invalid value shows the error and keeps the focus there. The edit owns
+// the validator.
 class TValidatedEdit : public QObject {
 public:
     TValidatedEdit(QLineEdit* edit, std::unique_ptr<TValidator> validator);

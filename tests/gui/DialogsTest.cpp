@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 
 class DialogsTest : public ::testing::Test {
 protected:
@@ -136,4 +137,26 @@ TEST_F(DialogsTest, HelpPagesByFileAndContext) {
     EXPECT_NE(help.WindowOf("qar.hlp")->toPlainText().indexOf("Keyboard shortcuts"), -1);
     help.WinHelp(nullptr, "qar.hlp", HELP_QUIT, 0);
     EXPECT_EQ(help.WindowOf("qar.hlp"), nullptr);
+}
+
+TEST_F(DialogsTest, LeavingAFieldChecksItButCancelDoesNot) {
+    TDialog dialog;
+    QLineEdit* a = dialog.AddEdit(101, 7);
+    QLineEdit* b = dialog.AddEdit(102, 7);
+    QPushButton* cancel = dialog.AddButton(IDCANCEL, "Cancel");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(a);
+    layout->addWidget(b);
+    layout->addWidget(cancel);
+    dialog.SetValidator(101, std::make_unique<TInt16RangeValidator>(20, 80, 7));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    a->setFocus();
+    a->setText("5");
+    b->setFocus();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 20 to 80");
+    EXPECT_TRUE(a->hasFocus()); // the focus stays in the field
+    cancel->setFocus();
+    EXPECT_EQ(boxes.Count(), 1u);
 }
