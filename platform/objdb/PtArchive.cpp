@@ -63,8 +63,11 @@ void PtArchive::Key(const char* name, PtString& value) {
 
 void PtArchive::Key(const char* name, std::string& value) {
     FieldOf(value);
-    if (mode != Reading)
-        keys.push_back({name, value});
+    if (mode != Reading) {
+        PtKey& key = keys.emplace_back();
+        key.name = name;
+        key.value.emplace<std::string>(value);
+    }
 }
 
 void PtArchive::FieldOf(PtSetBase& set) {

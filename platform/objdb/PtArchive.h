@@ -15,7 +15,7 @@ class PtOnDemandBase;
 
 // A field that queries can test and sort on.
 struct PtKey {
-    const char* name;
+    const char* name = "";
     std::variant<std::int64_t, double, std::string> value;
 };
 
