@@ -1,3 +1,5 @@
+#include "CALCSND/geometry/FIntersect.h"
+#include "CALCSND/geometry/FLeg.h"
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "CALCSND/geometry/FSegment.h"
 
@@ -5,6 +7,9 @@ std::vector<const PtClassInfo*> CalcGeometryClasses() {
     return {&FRunTime::classInfo,
             &FSegment::classInfo,
             &FRoadSegment::classInfo,
+            &FLeg::classInfo,
+            &FIntersect::classInfo,
+            &FIntersectPackage::classInfo,
             &FReceiverResults::classInfo,
             &FPerturbVectorResult::classInfo,
             &FPerturbMatrixResult::classInfo};
