@@ -519,6 +519,7 @@ void Echomar::TraceRay() {
     for (;;) {
         if (!ReflectionSearch(i)) {
             StrikeEvent(i, false);
+            lastRaySegment = i;
             return;
         }
         EchomarRaySegment& s = raySegments[i];
@@ -538,8 +539,11 @@ void Echomar::TraceRay() {
             }
         }
         ++i;
-        if (i >= kEchomarMaxRaySegments || raySegments[i].energy < kFloor || raySegments[i].path > kPathLimit)
+        if (i >= kEchomarMaxRaySegments || raySegments[i].energy < kFloor ||
+            raySegments[i].path > kPathLimit) {
+            lastRaySegment = i - 1;
             return;
+        }
     }
 }
 
@@ -721,7 +725,8 @@ void Echomar::NormalizeAndTotal() {
             double sum = 0.0;
             for (const soustruct& s : subSources)
                 sum += PowerTenth(results[r.number][s.number][v]);
-            results[r.number][0][v] = 10.0 * std::log10(sum);
+            if (sum > 0.0) // without sub-sources the totals stay 0
+                results[r.number][0][v] = 10.0 * std::log10(sum);
         }
     if (report)
         report->flush();

@@ -177,6 +177,8 @@ public:
     int ray = 0;
     int currentSubSource = 0; // index into subSources
     EchomarRaySegment raySegments[kEchomarMaxRaySegments] = {};
+    // The last segment the last ray was traced along (0 to 20).
+    int lastRaySegment = 0;
     EchomarRandom random;
     double growthFactor = 1.0;
     // The height of the sources' mean above which H is measured, and W = edge 1 x - edge 2 x.

@@ -279,3 +279,53 @@ TEST(EchomarRun, CancelStopsAtTheGaugeStepWithoutNormalising) {
     EXPECT_EQ(e.ray, 1500);
     EXPECT_EQ(e.results[1][0][erFreeField], 0.0);
 }
+
+TEST(EchomarRays, BouncingRaysEndAtTheSegmentLimitTheEnergyFloorOrThePathLimit) {
+    struct Case {
+        double width, nrc;
+        int lastSegment;
+    } cases[] = {
+        {100.0, 0.0, 20}, // 21 segments: 50 + 20 x 100 ft, lossless
+        {100.0, 0.9, 6},  // 0.1^7 of the energy is below 1e-7 after the 7th reflection
+        {1200.0, 0.0, 8}, // 600 + 8 x 1200 ft passes 10,000 ft
+    };
+    for (const Case& c : cases) {
+        FEchomarInput in = TwoWalls(c.width, c.nrc);
+        for (auto& p : in.surface)
+            if (p.z > 0.0)
+                p.z = 1000.0; // walls too high to pass over
+        Echomar e;
+        ASSERT_EQ(e.Load(in), 0);
+        e.Prepare();
+        e.currentSubSource = 1;
+        e.ray = 1;
+        e.StartRay();
+        e.raySegments[0].startX = 0.0;
+        e.raySegments[0].angle = 0.0;
+        e.SetUpSegment(0);
+        e.TraceRay();
+        EXPECT_EQ(e.lastRaySegment, c.lastSegment) << c.width << " " << c.nrc;
+    }
+}
+
+TEST(EchomarResults, UnreachedLocationsAreFlooredToTheFreeField) {
+    std::ostringstream report;
+    Echomar e(&report);
+    ASSERT_EQ(e.Load(TwoWalls(100.0, 0.0)), 0);
+    e.Prepare();
+    e.NormalizeAndTotal(); // as if no ray reached any location
+    // Reference and both barrier energies floored: three warnings per entry.
+    EXPECT_EQ(e.energyWarnings, 3 * 6 * 2);
+    std::size_t lines = 0;
+    for (std::size_t at = report.str().find("Warning - ray energy too small\n"); at != std::string::npos;
+         at = report.str().find("Warning - ray energy too small\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 36u);
+    for (int r = 1; r <= 2; ++r)
+        for (int s = 0; s <= 6; ++s) {
+            EXPECT_NEAR(e.results[r][s][erWithoutDegradation], e.results[r][s][erFreeField], 1e-9);
+            EXPECT_NEAR(e.results[r][s][erWithDegradation], e.results[r][s][erFreeField], 1e-9);
+        }
+    // Both barrier levels at the free field: no attenuation, no degradation.
+    EXPECT_DOUBLE_EQ(e.ReceiverDegradation(0), Echomar::AdjustedDegradation(e.growthFactor, 0.0, 0.0, 25.0));
+}

@@ -1,5 +1,6 @@
 // The check and the calculation on designs stored in a run made through the run document.
 
+#include "CALCSND/EMIT.h"
 #include "CALCSND/parallel/Echomar.h"
 #include "CALCSND/parallel/FCheckParallelInput.h"
 #include "CALCSND/parallel/ParallelCalculation.h"
@@ -450,4 +451,44 @@ TEST_F(ParallelRun, ReportIsWrittenOnlyWhenSwitchedOn) {
                          "Warning - source 4 is dangerously close to surface 3"};
     EXPECT_EQ(Lines(lines.begin() + 22, lines.begin() + 22 + long(surfaces.size())), surfaces);
     EXPECT_EQ(lines.size(), 22 + surfaces.size());
+}
+
+TEST_F(ParallelRun, SubSourcesTakeTheEmissionOfTheirTrafficWithTheRunsUserVehicles) {
+    // User vehicle 1 is defined in the run as a heavy-truck-like type.
+    FEmission* emission = doc->GetEmission();
+    ASSERT_NE(emission, nullptr);
+    FEmissionElementStruct* element = nullptr;
+    ASSERT_EQ(emission->elements.Get(element, 0, PtFromStart), PtOK);
+    ASSERT_EQ(element->vehicleType, 5);
+    element->similarType = 2;
+    element->slope = 35.0f;
+    element->referenceLevel = 10.0f;
+    element->minimumLevel = 80.0f;
+    ASSERT_EQ(element->Store(3), PtOK);
+    emission->elements.PutBack(element);
+    emission->Release();
+
+    NewDesign();
+    AddSurface("Surface1", {{50, 15}, {50, 0}, {-50, 0}, {-50, 15}}, 0.0);
+    AddReceiver("R", {75, 15});
+    AddSource("Autos", {10, 2}, {{0, 1000, 60}});
+    AddSource("User", {-10, 2}, {{5, 200, 50}});
+    Save();
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+
+    Echomar model;
+    ASSERT_EQ(model.Load(*design), 0);
+    ASSERT_EQ(model.subSourceCount, 6);
+    double lower, engine, stack;
+    CalcParallelSourceEmission(std::vector<FVehicleFlowValues>{{0, 1000, 60.0f}}, 0, lower, engine, stack);
+    EXPECT_EQ(model.subSources[0].level, lower);
+    EXPECT_EQ(model.subSources[1].level, engine);
+    EXPECT_EQ(model.subSources[2].level, 0.0); // no heavy trucks: an empty stack
+    EXPECT_EQ(model.subSources[2].z, 14.0);
+    EXPECT_GT(model.subSources[3].level, 0.0);
+    EXPECT_EQ(model.subSources[4].level, 0.0); // all of the user type's upper energy goes to the stack
+    EXPECT_GT(model.subSources[5].level, 0.0);
+    // Heights: the mean source height is 2 ft under the 15-ft tops.
+    EXPECT_NEAR(model.growthFactor, Echomar::GrowthFactor(100.0, 13.0), 1e-15);
+    ResetUserDefinedVehicleSlots();
 }
