@@ -245,7 +245,9 @@ QToolBar* TDecoratedMDIFrame::BuildToolBar(const std::vector<TToolEntry>& table)
             a->setCheckable(true);
         }
         connect(a, &QAction::triggered, this, [this, id] { router.Execute(id); });
-        connect(a, &QAction::hovered, this, [this, id] { SetHint(id); });
+        // The hint shows in the status bar while the pointer is over the button, and goes when it leaves.
+        if (const std::string* hint = ApplicationModule()->Find(static_cast<unsigned>(id)))
+            a->setStatusTip(QString::fromStdString(*hint));
         bar->addAction(a);
     }
     // Buttons follow the enablers like the menu items do.

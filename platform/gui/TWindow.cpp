@@ -1,5 +1,7 @@
 #include "platform/gui/TWindow.h"
 
+#include "platform/gui/Cursors.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -224,6 +226,18 @@ void TWindow::keyReleaseEvent(QKeyEvent* e) {
         return;
     }
     EvKeyUp(vk, static_cast<unsigned>(e->count()), 0xC000u);
+}
+
+void TWindow::showEvent(QShowEvent* e) {
+    if (!setUp) {
+        setUp = true;
+        SetupWindow();
+    }
+    QWidget::showEvent(e);
+}
+
+void TWindow::SetWindowCursor(int cursorId) {
+    setCursor(LoadCursor(cursorId));
 }
 
 void TWindow::focusInEvent(QFocusEvent* e) {

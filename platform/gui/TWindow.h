@@ -66,6 +66,12 @@ public:
     void UpdateWindow();
     const QImage& BackingImage() const { return backing; }
 
+    // Called once, when the window is first shown (contexts that need the window, such as the tablet's, are
+    // opened here).
+    virtual void SetupWindow() {}
+    // The window's cursor by number (see Cursors.h).
+    void SetWindowCursor(int cursorId);
+
     // Message hooks; the defaults do nothing.
     virtual void EvLButtonDown(unsigned /*modKeys*/, TPoint /*point*/) {}
     virtual void EvLButtonUp(unsigned /*modKeys*/, TPoint /*point*/) {}
@@ -91,6 +97,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void PaintInvalid();
@@ -98,4 +105,5 @@ private:
     bool invalid = true;
     bool eraseOnPaint = true;
     bool painting = false;
+    bool setUp = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/gui/Commands.h"
+#include "platform/base/StringTable.h"
 #include "platform/gui/ResourceTables.h"
 #include "platform/gui/TMDIFrame.h"
 
@@ -165,6 +166,8 @@ TEST_F(FrameTest, ToolBarButtonsAreRoutedAndGroupsExclusive) {
     find(180)->trigger();
     find(215)->trigger();
     EXPECT_EQ(given, (std::vector<int>{181, 180, 215}));
+    ASSERT_TRUE(ApplicationModule()->Find(24331));
+    EXPECT_EQ(find(24331)->statusTip().toStdString(), *ApplicationModule()->Find(24331)); // its hint
     EXPECT_FALSE(find(181)->isChecked());
     EXPECT_TRUE(find(180)->isChecked());
     EXPECT_TRUE(find(215)->isChecked());

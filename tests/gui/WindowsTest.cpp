@@ -21,6 +21,8 @@ namespace {
 struct View : TWindow {
     std::vector<std::string> events;
     int paints = 0;
+    int setups = 0;
+    void SetupWindow() override { ++setups; }
     void EvLButtonDown(unsigned keys, TPoint p) override { Log("down", keys, p); }
     void EvLButtonUp(unsigned keys, TPoint p) override { Log("up", keys, p); }
     void EvTimer(int id) override { events.push_back("timer " + std::to_string(id)); }
@@ -162,4 +164,15 @@ TEST_F(WindowsTest, CursorsByNumber) {
     EXPECT_EQ(input.shape(), Qt::BitmapCursor);
     EXPECT_EQ(input.hotSpot(), QPoint(1, 1)); // the arrow's tip
     EXPECT_EQ(LoadCursor(12345).shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WindowsTest, SetupRunsOnceAtTheFirstShowAndTheCursorIsTheWindows) {
+    View view;
+    EXPECT_EQ(view.setups, 0);
+    view.show();
+    view.hide();
+    view.show();
+    EXPECT_EQ(view.setups, 1);
+    view.SetWindowCursor(IDC_CROSS);
+    EXPECT_EQ(view.cursor().shape(), Qt::CrossCursor);
 }

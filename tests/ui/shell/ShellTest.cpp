@@ -195,6 +195,13 @@ TEST_F(ShellTest, MenuHintsShowInTheStatusBar) {
     EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "");
     ASSERT_TRUE(app.StatusBar());
     EXPECT_EQ(app.StatusBar()->LabelText(), "Objects Shown:");
+    // Tool-bar buttons carry their hints too.
+    QAction* roadway = nullptr;
+    for (QAction* a : app.ControlBar()->Bar()->actions())
+        if (a->data().toInt() == 181)
+            roadway = a;
+    ASSERT_TRUE(roadway);
+    EXPECT_EQ(roadway->statusTip().toStdString(), "Create a new Roadway using the Mouse or Digitizer");
 }
 
 namespace {
