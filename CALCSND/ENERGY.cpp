@@ -43,6 +43,9 @@ void FEnergyListWalk::Build(const FEnergyOfSegment& energyOf) {
         FFreeEnergyValues& entry = entries[current];
         if (entry.segment >= 0) {
             entry.energy = energyOf(entry.segment);
+            // The energy function may have stopped the list.
+            if (status != 0)
+                return;
         } else {
             FResourceString strings(ApplicationModule(), 255);
             if (CalcBreakStops(CalcBreak(nullptr, strings.Load(26030), "..\\CALCSND\\ENERGY", 639))) {
