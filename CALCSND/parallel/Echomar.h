@@ -181,7 +181,7 @@ public:
     int lastRaySegment = 0;
     EchomarRandom random;
     double growthFactor = 1.0;
-    // The height of the sources' mean above which H is measured, and W = edge 1 x - edge 2 x.
+    // W = edge 1 x - edge 2 x and H = mean height of the two tops - mean height of the source points.
     double sectionWidth = 0.0, sectionHeight = 0.0;
     // Counts of the report's warnings (also kept without a report).
     int closeWarnings = 0;

@@ -492,3 +492,21 @@ TEST_F(ParallelRun, SubSourcesTakeTheEmissionOfTheirTrafficWithTheRunsUserVehicl
     EXPECT_NEAR(model.growthFactor, Echomar::GrowthFactor(100.0, 13.0), 1e-15);
     ResetUserDefinedVehicleSlots();
 }
+
+TEST_F(ParallelRun, CheckStopsAtFiftyErrors) {
+    NewDesign();
+    AddSurface("Surface1", {{50, 15}, {50, 0}, {-50, 0}, {-50, 15}}, 0.0);
+    for (int k = 0; k < 30; ++k) {
+        AddReceiver(("R" + std::to_string(k)).c_str(), {-40.0f + k, 10.0f}); // inside
+        AddSource(("S" + std::to_string(k)).c_str(), {60.0f + k, 0.0f});     // outside
+    }
+    Save();
+    const Lines lines = Check();
+    ASSERT_EQ(lines.size(), 52u);
+    EXPECT_EQ(lines[0], "Too many receivers in design: Can only have a maximum of 25");
+    EXPECT_EQ(lines[2], "Receiver R0 inside surface horizontal extents");
+    EXPECT_EQ(lines[31], "Receiver R29 inside surface horizontal extents");
+    EXPECT_EQ(lines[32], "Source S0 outside surface horizontal extents");
+    EXPECT_EQ(lines[50], "Too many errors found, check terminated");
+    EXPECT_EQ(lines[51], "Found 50 errors in input data");
+}
