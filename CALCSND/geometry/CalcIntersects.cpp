@@ -1,0 +1,370 @@
+#include "CALCSND/geometry/CalcIntersects.h"
+
+#include "CALCSND/geometry/CalcGeometry.h"
+#include "CALCSND/geometry/CalcLegs.h"
+#include "CALCSND/geometry/GeometryBreak.h"
+#include "CALCSND/geometry/ListUtil.h"
+#include "NOBJECT/FDBError.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/GIter.h"
+#include "platform/base/Assert.h"
+
+#include <cmath>
+
+CalcIntersects::CalcIntersects(PtBase* db, FResourceString* m)
+    : database(db), messages(m), packages(db), subdivisionCos(float(std::cos(10.0 * M_PI / 180.0))),
+      subdivisionRadians(float(10.0 * M_PI / 180.0)) {}
+
+CalcIntersects::~CalcIntersects() {
+    Clear();
+}
+
+bool CalcIntersects::Failed(int16 code, int line) {
+    if (code == PtOK)
+        return false;
+    status = code;
+    ReportDBError(nullptr, code, kIntersectFile, line);
+    return true;
+}
+
+bool CalcIntersects::Break(unsigned textId, int line) {
+    if (!GeometryBreak(messages, textId, kIntersectFile, line))
+        return false;
+    status = kGeometryBreakStop;
+    return true;
+}
+
+void CalcIntersects::Clear() {
+    if (left)
+        packages.PutBack(left);
+    if (right)
+        packages.PutBack(right);
+    left = nullptr;
+    right = nullptr;
+    // The packages go, and their crossings with them.
+    for (int32 i = 0; i < packages.Count(); ++i)
+        if (FIntersectPackage* package = packages.At(i); package && !package->IsDeleted())
+            package->Delete();
+    status = packages.Clear();
+}
+
+void CalcIntersects::Run(FReceiver* receiver, FSegment* source, CalcLegs* legs) {
+    Clear();
+    status = 0;
+    switch (OwnerTypeCode(source)) {
+    case kTypeRoadway:
+        BuildDirectPackages(receiver, source, legs);
+        break;
+    case kTypeImageRoadway:
+        BuildImagePackages(receiver, source, legs);
+        break;
+    default:
+        break;
+    }
+    FirstPair();
+}
+
+void CalcIntersects::FirstPair() {
+    if (left)
+        packages.PutBack(left);
+    if (right)
+        packages.PutBack(right);
+    left = right = nullptr;
+    pairNumber = 1;
+    if ((status = packages.Get(left, 0, PtFromStart))) {
+        left = nullptr;
+        return;
+    }
+    if ((status = packages.Get(right, 1, PtFromCurrent)))
+        right = nullptr;
+}
+
+void CalcIntersects::NextPair() {
+    if (left)
+        packages.PutBack(left);
+    left = right;
+    right = nullptr;
+    ++pairNumber;
+    if (!left) {
+        status = PtEndOfSet;
+        return;
+    }
+    if ((status = packages.Get(right, 1, PtFromCurrent)))
+        right = nullptr;
+}
+
+bool IsPerturbablePoint(const FBarrierPoint* point) {
+    return point && point->perturbationIncrement.value != 0.0f &&
+           (point->perturbationsUp > 0 || point->perturbationsDown > 0);
+}
+
+void CalcIntersects::MarkPerturbableBarriers() {
+    if (!left)
+        return;
+    FIntersectIndirectLSet& list = left->crossings;
+    const int32 count = list.Count();
+    for (int32 i = 0; i < count; ++i) {
+        FIntersect* crossing = list.At(i);
+        if (!crossing || OwnerTypeCode(crossing->segment) != kTypeBarrier)
+            continue;
+        if (!IsPerturbablePoint(dynamic_cast<FBarrierPoint*>(crossing->segment->firstPoint.Get()))) {
+            crossing->flags |= kIntersectNotPerturbable;
+            continue;
+        }
+        if (crossing->flags & kIntersectRepeat)
+            continue;
+        crossing->flags |= kIntersectPerturbable;
+        int matches = 0;
+        for (int32 j = i + 1; j < count; ++j) {
+            FIntersect* later = list.At(j);
+            if (!later || later->segment.Get() != crossing->segment.Get())
+                continue;
+            later->flags |= kIntersectRepeat;
+            ++matches;
+            const bool stop = left->reflector ? matches >= 2 && Break(26032, 343) : Break(26031, 347);
+            if (stop)
+                return;
+        }
+    }
+}
+
+float CalcIntersects::SourceAlong(FIntersectPackage* package, int line) {
+    if (!package)
+        ReportAssertionFailure("0", kIntersectFile, line);
+    FIntersectIndirectLSet& list = package->crossings;
+    for (int32 i = 0; i < list.Count(); ++i) {
+        FIntersect* crossing = list.At(i);
+        if (crossing && crossing->segment.Get() == package->sourceSegment)
+            return crossing->alongSegment;
+    }
+    return 0.0f;
+}
+
+float CalcIntersects::LeftSourceAlong() {
+    return SourceAlong(left, 441);
+}
+
+float CalcIntersects::RightSourceAlong() {
+    return SourceAlong(right, 483);
+}
+
+float CalcIntersects::ElementalAngle(const FPoint& point) {
+    auto start = [](FIntersectPackage* package, FPoint& out) {
+        FIntersect* first = package ? package->crossings.At(0) : nullptr;
+        if (!first || !first->segment)
+            return false;
+        PointAtFraction(out, *first->segment, first->alongSegment);
+        return true;
+    };
+    FPoint r, l;
+    if (!start(right, r) || !start(left, l))
+        return 0.0f;
+    return ViewingAngle(r, l, point);
+}
+
+bool CalcIntersects::NeedsSubdivision(const FPoint& receiverPoint, FSegment* source, float t1,
+                                      float t2) const {
+    FPoint a, b;
+    PointAtFraction(a, *source, t1);
+    PointAtFraction(b, *source, t2);
+    const double sideA = PlanDistance(a, b);
+    const double sideB = PlanDistance(receiverPoint, a);
+    const double sideC = PlanDistance(receiverPoint, b);
+    if (sideB == 0.0 || sideC == 0.0) // the receiver on the source: no angle to split
+        return false;
+    const double cosAngle = (sideB * sideB + sideC * sideC - sideA * sideA) / (2.0 * sideB * sideC);
+    return subdivisionCos > cosAngle;
+}
+
+int16 CalcIntersects::AppendPackage(FIntersectPackage* package, int line) {
+    int16 code = package->AssignToDatabase(database);
+    if (code == PtOK)
+        code = package->Store();
+    if (code == PtOK)
+        code = packages.Append(package);
+    package->Release();
+    if (code)
+        Failed(code, line);
+    return code;
+}
+
+int16 CalcIntersects::FillPackage(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list,
+                                  FSegment* source, FReceiver* receiver, FPolylineObject* groundZone,
+                                  FPolylineObject* treeZone, float t, FSegment* line) {
+    package->sourceSegment = source;
+    package->reflector.Set(nullptr);
+    package->groundZone.Set(groundZone);
+    package->treeZone.Set(treeZone);
+    package->length = float(PlanDistance(*line->firstPoint, *line->secondPoint));
+    for (int32 i = 0; i < list->Count(); ++i)
+        if (int16 code = package->crossings.Append(list->At(i)))
+            return Failed(code, 721), code;
+    SortByFromBase(package->crossings);
+    if (int16 code = AddIntersect(db, &package->crossings, source, 0.0f, t, line))
+        return Failed(code, 729), code;
+    if (int16 code = AddReceiverEnd(db, &package->crossings, receiver))
+        return Failed(code, 740), code;
+    if (groundZone)
+        if (int16 code = AddZoneCrossings(db, groundZone, &package->crossings, line, line))
+            return code;
+    if (treeZone)
+        if (int16 code = AddZoneCrossings(db, treeZone, &package->crossings, line, line))
+            return code;
+    SortByFromBase(package->crossings);
+    return PtOK;
+}
+
+int16 CalcIntersects::AddZoneCrossings(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list,
+                                       FSegment* p, FSegment* o) {
+    if (!o)
+        o = p;
+    struct Kept {
+        bool has = false;
+        FHeldRef<FPoint> a, b;
+        float u = 0.0f, v = 0.0f;
+    } behind, beyond;
+    GSSSegIter it(zone);
+    FSegment work;
+    for (it.First(); it.status == PtOK; it.Next()) {
+        if (!it.firstPoint || !it.secondPoint)
+            continue;
+        work.SetPoints(it.firstPoint, it.secondPoint);
+        // Lines parallel to the edge leave the parameters as set here: neither beyond nor behind.
+        float uO = 0.5f, vO = -1.0f, uP = 0.5f, vP = -1.0f;
+        SegmentCrossing(*o, work, uO, vO);
+        SegmentCrossing(*p, work, uP, vP);
+        if (uP > 1.0f && vP >= 0.0f && vP <= 1.0f && (!beyond.has || uP < beyond.u)) {
+            beyond.has = true;
+            beyond.a.Set(it.firstPoint);
+            beyond.b.Set(it.secondPoint);
+            beyond.u = uP;
+            beyond.v = vP;
+        }
+        if (uO < 0.0f && vO >= 0.0f && vO <= 1.0f && (!behind.has || uO < behind.u)) {
+            behind.has = true;
+            behind.a.Set(it.firstPoint);
+            behind.b.Set(it.secondPoint);
+            behind.u = uO;
+            behind.v = vO;
+        }
+    }
+    if (it.status != PtOK && it.status != PtEndOfSet)
+        return Failed(it.status, 649), it.status;
+    auto add = [&](Kept& k, FSegment* line, int lineTag) {
+        if (!k.has)
+            return int16(PtOK);
+        auto* segment = new FSegment(zone, k.a, k.b);
+        int16 code = AddIntersect(db, list, segment, k.u, k.v, line);
+        segment->Release(); // its crossing holds it now
+        if (code)
+            Failed(code, lineTag);
+        return code;
+    };
+    if (int16 code = add(behind, o, 662))
+        return code;
+    return add(beyond, p, 672);
+}
+
+void CalcIntersects::BuildDirectPackages(FReceiver* receiver, FSegment* source, CalcLegs* legs) {
+    FLeg* leftLeg = legs ? legs->leftLeg : nullptr;
+    FLeg* rightLeg = legs ? legs->rightLeg : nullptr;
+    if (!leftLeg || !rightLeg)
+        return;
+    FPoint r;
+    if (int16 code = CopyReceiverPoint(receiver, r, kIntersectFile, 1414)) {
+        status = code;
+        return;
+    }
+    FIntersectIndirectLSet leftList(database), rightList(database);
+    FPoint pl, pr;
+    PointAtFraction(pl, *source, leftLeg->alongBase);
+    PointAtFraction(pr, *source, rightLeg->alongBase);
+    FSegment la(&pl, &r), lb(&pr, &r);
+    legs->ClearZoneFlags();
+
+    // A segment is listed only when it crosses both leg lines.
+    for (int32 i = 0; i < legs->nearSegments.Count(); ++i) {
+        FSegment* s = legs->nearSegments.At(i);
+        float fl = 0.0f, al = 0.0f, fr = 0.0f, ar = 0.0f;
+        auto crossing = [&](FLeg* leg, FSegment& line, float& from, float& along) {
+            if (FLeg* found = FindLegOfSegment(legs, leg, s)) {
+                from = found->fromBase;
+                along = found->alongSegment;
+                found->Release();
+                return true;
+            }
+            return SegmentCrossing(line, *s, from, along) == 1;
+        };
+        if (!crossing(leftLeg, la, fl, al) || !crossing(rightLeg, lb, fr, ar))
+            continue;
+        if (Failed(AddIntersect(database, &rightList, s, fr, ar, &lb), 1517) ||
+            Failed(AddIntersect(database, &leftList, s, fl, al, &la), 1519))
+            return;
+    }
+
+    FPolylineObject* groundZone = legs->ReceiverGroundZone();
+    FPolylineObject* treeZone = legs->ReceiverTreeZone();
+    auto* leftPackage = new FIntersectPackage();
+    if (FillPackage(database, leftPackage, &leftList, source, receiver, groundZone, treeZone,
+                    leftLeg->alongBase, &la)) {
+        leftPackage->Release();
+        return;
+    }
+    if (AppendPackage(leftPackage, 1552))
+        return;
+
+    if (NeedsSubdivision(r, source, leftLeg->alongBase, rightLeg->alongBase)) {
+        FPoint p3 = pl;
+        FSegment l3(&p3, &r);
+        float step = subdivisionRadians;
+        const int16 side = SideOfSegmentLine(l3, *source->secondPoint);
+        if (side == 1)
+            step = -step;
+        while (side != 2) {
+            RotatePointAbout(p3, r, step);
+            // Stays at the stopping values when the turned line runs parallel to the source.
+            float t = 1.0f, s = -1.0f;
+            SegmentCrossing(l3, *source, t, s);
+            if (!(leftLeg->alongBase < s && s < rightLeg->alongBase && t < 1.0f))
+                break;
+            PointAtFraction(pl, *source, s);
+            FIntersectIndirectLSet subList(database);
+            for (int32 i = 0; i < leftList.Count(); ++i) {
+                FIntersect* crossing = leftList.At(i);
+                if (!crossing->segment) {
+                    if (Break(26036, 1623))
+                        return;
+                    continue;
+                }
+                float from = 0.0f, along = 0.0f;
+                if (!SegmentCrossing(la, *crossing->segment, from, along)) {
+                    if (Break(26035, 1613))
+                        return;
+                    continue;
+                }
+                if (Failed(AddIntersect(database, &subList, crossing->segment, from, along, &la), 1632))
+                    return;
+            }
+            float q = 0.0f, start = s;
+            SegmentCrossing(la, *source, q, start);
+            auto* subPackage = new FIntersectPackage();
+            if (FillPackage(database, subPackage, &subList, source, receiver, groundZone, treeZone, start,
+                            &la)) {
+                subPackage->Release();
+                return;
+            }
+            if (AppendPackage(subPackage, 1650))
+                return;
+        }
+    }
+
+    auto* rightPackage = new FIntersectPackage();
+    if (FillPackage(database, rightPackage, &rightList, source, receiver, groundZone, treeZone,
+                    rightLeg->alongBase, &lb)) {
+        rightPackage->Release();
+        return;
+    }
+    AppendPackage(rightPackage, 1679);
+}
+
+void CalcIntersects::BuildImagePackages(FReceiver*, FSegment*, CalcLegs*) {}

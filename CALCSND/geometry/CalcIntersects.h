@@ -1,0 +1,65 @@
+#pragma once
+// The crossing packages of one leg pair: one for each leg and one for every leg turned in 10 degree steps
+// between them, each listing from the source to the receiver what its leg crosses.
+
+#include "CALCSND/geometry/FIntersect.h"
+
+class CalcLegs;
+class FBarrierPoint;
+class FReceiver;
+class FResourceString;
+class PtBase;
+
+class CalcIntersects {
+public:
+    CalcIntersects(PtBase* database, FResourceString* messages);
+    ~CalcIntersects();
+    CalcIntersects(const CalcIntersects&) = delete;
+    CalcIntersects& operator=(const CalcIntersects&) = delete;
+
+    // Builds the packages of the leg calculator's current pair and goes to the first elemental.
+    void Run(FReceiver* receiver, FSegment* sourceSegment, CalcLegs* legs);
+    void Clear();
+    void FirstPair();
+    void NextPair();
+    void MarkPerturbableBarriers();
+    // Where the left (right) leg starts on its source segment; 0 when the package has no source crossing or
+    // on a database error (reported).
+    float LeftSourceAlong();
+    float RightSourceAlong();
+    // The angle at point between the start points of the right and left legs; 0 on a database error.
+    float ElementalAngle(const FPoint& point);
+    bool NeedsSubdivision(const FPoint& receiverPoint, FSegment* sourceSegment, float t1, float t2) const;
+
+    int16 FillPackage(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list, FSegment* source,
+                      FReceiver* receiver, FPolylineObject* groundZone, FPolylineObject* treeZone, float t,
+                      FSegment* line);
+    // Adds the crossings of the zone's boundary beyond the receiver (on line p) and behind the source (on
+    // line o, p when null).
+    int16 AddZoneCrossings(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list, FSegment* p,
+                           FSegment* o = nullptr);
+
+    PtBase* database;
+    FResourceString* messages;
+    FIntersectPackageIndirectLSet packages;
+    FIntersectPackage* left = nullptr;
+    FIntersectPackage* right = nullptr;
+    float subdivisionAngle = 10.0f;
+    float subdivisionCos;
+    float subdivisionRadians;
+    int16 status = 0;
+    int16 pairNumber = 1;
+
+private:
+    void BuildDirectPackages(FReceiver* receiver, FSegment* source, CalcLegs* legs);
+    void BuildImagePackages(FReceiver* receiver, FSegment* source, CalcLegs* legs);
+    float SourceAlong(FIntersectPackage* package, int line);
+    int16 AppendPackage(FIntersectPackage* package, int line);
+    // Reports a failure of a step, keeps it in status; true when there was one.
+    bool Failed(int16 code, int line);
+    // Shows a calculation break; true when the user asked to stop.
+    bool Break(unsigned textId, int line);
+};
+
+// True when the barrier point's segment can be perturbed.
+bool IsPerturbablePoint(const FBarrierPoint* point);
