@@ -129,6 +129,8 @@ public:
     FPerturbResultValues* FindOrCreateResult(FReceiverResultsValues& results);
     // The object of the first crossing of a segment starting at point; null when none.
     static FObjectHandle FindBarrierOfPoint(FObjectHandle point, FIntersectPackageValues package);
+    // Exchanges the two slots (for a record stored with the points the other way round).
+    void SwapSlots();
 
     std::array<PertInfo, 2> slots{};
     ResultCache cache;
@@ -140,5 +142,4 @@ public:
 
 private:
     void ComputeBaseIndex();
-    void SwapSlots();
 };

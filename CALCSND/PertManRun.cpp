@@ -1,0 +1,125 @@
+#include "CALCSND/PertManRun.h"
+
+#include "NOBJECT/FDBError.h"
+
+namespace {
+
+constexpr const char* kCalcSndFile = "..\\CALCSND\\CALCSND";
+
+const FBarrierPoint* PointOf(FObjectHandle handle) {
+    return static_cast<const FBarrierPoint*>(handle);
+}
+
+bool Refers(FBarrierPointOnDemand* ref, const FBarrierPoint* point) {
+    return ref && ref->RefersTo(point);
+}
+
+// 1: the record is the pair's as (first, second); 2: as (second, first); 0: not the pair's.
+int PairMatch(FPerturbVectorResult* record, const FBarrierPoint* first, const FBarrierPoint* second) {
+    FBarrierPointOnDemand* other = record->GetSecondBarrierPoint();
+    if (!other)
+        return 0;
+    if (record->barrierPoint.RefersTo(first) && Refers(other, second))
+        return 1;
+    if (record->barrierPoint.RefersTo(second) && Refers(other, first))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+FPertPointValues PertPointOf(const FBarrierPoint* point) {
+    if (!point)
+        return {};
+    return {point, {point->perturbationIncrement.value, point->perturbationsUp, point->perturbationsDown}};
+}
+
+FRunResultCache::~FRunResultCache() {
+    for (FPerturbVectorResult*& record : entries)
+        if (record) {
+            record->Release();
+            record = nullptr;
+        }
+}
+
+void FRunResultCache::Add(FPerturbVectorResult* record) {
+    if (!record)
+        return;
+    record->Retain();
+    if (FPerturbVectorResult* old = entries[ring])
+        old->Release();
+    entries[ring] = record;
+    ring = int16((ring + 1) % int16(entries.size()));
+}
+
+FPerturbVectorResult* FRunResultCache::Find(const FBarrierPoint* first, const FBarrierPoint* second) const {
+    for (FPerturbVectorResult* record : entries) {
+        if (!record)
+            continue;
+        if (!second) {
+            if (!record->GetSecondBarrierPoint() && record->barrierPoint.RefersTo(first))
+                return record;
+        } else if (PairMatch(record, first, second)) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+FPerturbVectorResult* FindOrCreateRunResult(PertMan& pertMan, FRunResultCache& cache,
+                                            FReceiverResults* results, bool* created) {
+    if (created)
+        *created = false;
+    if (pertMan.barrierCount == 0)
+        return nullptr;
+    const FBarrierPoint* first = PointOf(pertMan.slots[0].barrierPoint);
+    const FBarrierPoint* second = pertMan.barrierCount > 1 ? PointOf(pertMan.slots[1].barrierPoint) : nullptr;
+
+    if (FPerturbVectorResult* found = cache.Find(first, second)) {
+        if (!found->barrierPoint.RefersTo(first))
+            pertMan.SwapSlots();
+        return found;
+    }
+
+    if (results) {
+        PtLSet<FPerturbVectorResult>& list = results->perturbResults;
+        int16 code = list.Seek(0, PtFromStart);
+        for (; code == PtOK; code = list.Seek(1, PtFromCurrent)) {
+            FPerturbVectorResult* record = nullptr;
+            if ((code = list.Get(record, 0, PtFromCurrent)))
+                break;
+            int match = 0;
+            if (!second)
+                match = !record->GetSecondBarrierPoint() && record->barrierPoint.RefersTo(first) ? 1 : 0;
+            else
+                match = PairMatch(record, first, second);
+            if (match) {
+                if (match == 2)
+                    pertMan.SwapSlots();
+                cache.Add(record);
+                list.PutBack(record);
+                return record;
+            }
+            list.PutBack(record);
+        }
+        if (code != PtEndOfSet) {
+            ReportDBError(nullptr, code, kCalcSndFile, 1315);
+            return nullptr;
+        }
+    }
+
+    auto* barrier0 = static_cast<FBarrier*>(const_cast<void*>(pertMan.slots[0].barrier));
+    auto* point0 = const_cast<FBarrierPoint*>(first);
+    FPerturbVectorResult* record = nullptr;
+    if (second) {
+        auto* barrier1 = static_cast<FBarrier*>(const_cast<void*>(pertMan.slots[1].barrier));
+        record = new FPerturbMatrixResult(barrier0, point0, barrier1, const_cast<FBarrierPoint*>(second));
+    } else {
+        record = new FPerturbVectorResult(barrier0, point0);
+    }
+    cache.Add(record);
+    record->Release();
+    if (created)
+        *created = true;
+    return record;
+}

@@ -1,0 +1,140 @@
+#include "CALCSND/PertManRun.h"
+
+#include "TempDir.h"
+
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/RunDataClasses.h"
+#include "platform/base/ScriptedServices.h"
+#include "platform/objdb/PtBase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Two stored barriers A and B, one perturbable point each.
+class StoredBarriers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(RegisterRunDataClasses(), PtOK);
+        ASSERT_EQ(RegisterCalcGeometryClasses(), PtOK);
+        const std::string dictionaryFile = tmp / "qar.dic";
+        const std::string runDir = tmp / "run";
+        ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
+        dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str());
+        ASSERT_NE(nullptr, dictionary);
+        ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
+        ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
+        ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+        barrierA = Keep(new FBarrier);
+        barrierB = Keep(new FBarrier);
+        pointA = Keep(new FBarrierPoint);
+        pointA->perturbationIncrement.value = 1.0f;
+        pointA->perturbationsUp = 1;
+        pointB = Keep(new FBarrierPoint);
+        pointB->perturbationIncrement.value = 1.0f;
+        pointB->perturbationsDown = 1;
+        results = Keep(new FReceiverResults);
+
+        FIntersectValues a, b;
+        a.ownerType = b.ownerType = kCrossBarrier;
+        a.owner = barrierA;
+        a.firstPoint = pointA;
+        b.owner = barrierB;
+        b.firstPoint = pointB;
+        package = {a, b};
+    }
+    void TearDown() override {
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            (*it)->Release();
+        db.CloseDatabase();
+        db.DisconnectDatabase();
+        CloseDictionary(dictionary);
+        EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Last().text : "");
+    }
+    template <class T> T* Keep(T* object) {
+        EXPECT_EQ(object->AssignToDatabase(&db), PtOK);
+        EXPECT_EQ(object->Store(), PtOK);
+        kept.push_back(object);
+        return object;
+    }
+
+    ScriptedMessageBox boxes;
+    TempDir tmp;
+    PtDictionary* dictionary = nullptr;
+    PtBase db;
+    std::vector<PtObject*> kept;
+    FBarrier* barrierA = nullptr;
+    FBarrier* barrierB = nullptr;
+    FBarrierPoint* pointA = nullptr;
+    FBarrierPoint* pointB = nullptr;
+    FReceiverResults* results = nullptr;
+    std::vector<FIntersectValues> package;
+};
+
+} // namespace
+
+TEST_F(StoredBarriers, PerturbationSettingsOfABarrierPoint) {
+    const FPertPointValues a = PertPointOf(pointA);
+    EXPECT_EQ(pointA, a.point);
+    EXPECT_EQ(1.0f, a.steps.increment);
+    EXPECT_EQ(3, a.steps.Choices());
+    EXPECT_EQ(nullptr, PertPointOf(nullptr).point);
+}
+
+TEST_F(StoredBarriers, AStoredPairRecordIsFoundTheOtherWayRound) {
+    // Stored earlier for (B, A).
+    auto* stored = new FPerturbMatrixResult(barrierB, pointB, barrierA, pointA);
+    stored->levels = std::vector<float>(9, 1.0f);
+    ASSERT_EQ(stored->AssignToDatabase(&db), PtOK);
+    ASSERT_EQ(stored->Store(), PtOK);
+    ASSERT_EQ(results->perturbResults.Append(stored), PtOK);
+    ASSERT_EQ(results->Store(), PtOK);
+    stored->Release();
+
+    const FPertPointValues a = PertPointOf(pointA), b = PertPointOf(pointB);
+    FRunResultCache cache;
+    for (int pass = 0; pass < 2; ++pass) { // from the results' list, then from the cache
+        PertMan pertMan;
+        pertMan.Setup({&a, &b}, package);
+        EXPECT_EQ(1 * 3 + 2, pertMan.baseIndex);
+        bool created = true;
+        FPerturbVectorResult* found = FindOrCreateRunResult(pertMan, cache, results, &created);
+        ASSERT_NE(nullptr, found) << pass;
+        EXPECT_FALSE(created);
+        EXPECT_TRUE(found->barrierPoint.RefersTo(pointB));
+        EXPECT_EQ(9u, found->levels.size());
+        EXPECT_EQ(pointB, pertMan.slots[0].barrierPoint);
+        EXPECT_EQ(barrierB, pertMan.slots[0].barrier);
+        EXPECT_EQ(2 * 3 + 1, pertMan.baseIndex);
+    }
+}
+
+TEST_F(StoredBarriers, NewRecordsForOnePointAndForAPair) {
+    const FPertPointValues a = PertPointOf(pointA), b = PertPointOf(pointB);
+    FRunResultCache cache;
+    PertMan pertMan;
+    pertMan.Setup({&a, nullptr}, package);
+    bool created = false;
+    FPerturbVectorResult* vector = FindOrCreateRunResult(pertMan, cache, results, &created);
+    ASSERT_NE(nullptr, vector);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(nullptr, vector->GetSecondBarrierPoint());
+    EXPECT_TRUE(vector->barrier.RefersTo(barrierA));
+    EXPECT_FALSE(vector->IsStored());
+    EXPECT_EQ(vector, FindOrCreateRunResult(pertMan, cache, results, &created));
+    EXPECT_FALSE(created);
+
+    pertMan.Setup({&a, &b}, package);
+    FPerturbVectorResult* matrix = FindOrCreateRunResult(pertMan, cache, results, &created);
+    ASSERT_NE(nullptr, matrix);
+    EXPECT_TRUE(created);
+    ASSERT_NE(nullptr, matrix->GetSecondBarrierPoint());
+    EXPECT_TRUE(matrix->GetSecondBarrierPoint()->RefersTo(pointB));
+    EXPECT_TRUE(matrix->GetSecondBarrier()->RefersTo(barrierB));
+    EXPECT_EQ(0, results->perturbResults.Count()); // the driver appends it
+
+    pertMan.Setup({nullptr, nullptr}, package);
+    EXPECT_EQ(nullptr, FindOrCreateRunResult(pertMan, cache, results, &created));
+}
