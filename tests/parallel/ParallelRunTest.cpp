@@ -510,3 +510,23 @@ TEST_F(ParallelRun, CheckStopsAtFiftyErrors) {
     EXPECT_EQ(lines[50], "Too many errors found, check terminated");
     EXPECT_EQ(lines[51], "Found 50 errors in input data");
 }
+
+TEST_F(ParallelRun, ALoadErrorIsReportedAndEndsAsAborted) {
+    TwoWalls(100.0f, 0.0);
+    EMReceiver* r = nullptr;
+    ASSERT_EQ(design->receivers.Get(r, 1, PtFromStart), PtOK);
+    r->Retain();
+    design->receivers.PutBack(r);
+    ASSERT_EQ(r->Delete(1), PtOK);
+    r->Release();
+    doc->Commit(true);
+    boxes.ClearRecord();
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcFailed);
+    EXPECT_EQ(boxes.Last().text, "Process Aborted");
+    bool reported = false;
+    for (const auto& b : boxes.boxes)
+        reported |=
+            b.caption == "DB Error" && b.text.find("line: 267 of ..\\CALCSND\\ECHOMAR") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(design->state, 2);
+}
