@@ -127,7 +127,8 @@ private:
 
 } // namespace
 
-TSpreadSheet::TSpreadSheet(QWidget* parent) : QTableView(parent), sheetModel(std::make_unique<TSheetModel>()) {
+TSpreadSheet::TSpreadSheet(QWidget* parent)
+    : QTableView(parent), sheetModel(std::make_unique<TSheetModel>()) {
     sheetModel->font = font();
     setModel(sheetModel.get());
     setItemDelegate(new TSheetDelegate(*sheetModel, this));
@@ -307,13 +308,15 @@ void TSpreadSheet::SetColumnWidth(int col, double chars) {
     if (widths.size() < static_cast<std::size_t>(sheetModel->Cols() + 1))
         widths.resize(static_cast<std::size_t>(sheetModel->Cols() + 1), -1.0);
     widths[static_cast<std::size_t>(col)] = chars;
-    const int pixels = static_cast<int>(std::lround(chars * CharWidth())) + (chars > 0 ? 6 : 0);
+    // Widths beyond any screen are held to one, so the pixel count never overflows.
+    const double clamped = std::isnan(chars) ? 0.0 : std::clamp(chars, 0.0, 4000.0);
+    const int pixels = static_cast<int>(std::lround(clamped * CharWidth())) + (clamped > 0 ? 6 : 0);
     if (col == 0) {
         verticalHeader()->setVisible(chars > 0);
         verticalHeader()->setFixedWidth(std::max(pixels, 0));
         return;
     }
-    if (chars <= 0) {
+    if (!(chars > 0)) {
         setColumnHidden(col - 1, true);
     } else {
         setColumnHidden(col - 1, false);
@@ -332,8 +335,9 @@ double TSpreadSheet::GetColumnWidth(int col) const {
 
 void TSpreadSheet::SetRowHeight(int row, double lines) {
     if (row >= 1 && row <= sheetModel->Rows())
-        setRowHeight(row - 1,
-                     std::max(1, static_cast<int>(std::lround(lines * QFontMetrics(font()).height()))));
+        setRowHeight(row - 1, std::max(1, static_cast<int>(std::lround(
+                                              (std::isnan(lines) ? 0.0 : std::clamp(lines, 0.0, 500.0)) *
+                                              QFontMetrics(font()).height()))));
 }
 
 void TSpreadSheet::SetRowHidden(int row, bool hidden) {

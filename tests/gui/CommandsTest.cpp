@@ -166,6 +166,8 @@ TEST_F(FrameTest, ToolBarButtonsAreRoutedAndGroupsExclusive) {
     find(180)->trigger();
     find(215)->trigger();
     EXPECT_EQ(given, (std::vector<int>{181, 180, 215}));
+    EXPECT_TRUE(find(181)->isEnabled());    // handled: enabled
+    EXPECT_FALSE(find(24331)->isEnabled()); // no handler anywhere: greyed like its menu item
     ASSERT_TRUE(ApplicationModule()->Find(24331));
     EXPECT_EQ(find(24331)->statusTip().toStdString(), *ApplicationModule()->Find(24331)); // its hint
     EXPECT_FALSE(find(181)->isChecked());

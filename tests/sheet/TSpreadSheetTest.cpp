@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -245,4 +246,16 @@ TEST_F(SheetTest, TypedCellsLockingAndEvents) {
     EXPECT_EQ(events, (std::vector<std::string>{"changed 1,2", "changed 4,1", "button 2,3"}));
     sheet.SetCellText(4, 2, "program"); // the program's own writes are not edits
     EXPECT_EQ(events.size(), 3u);
+}
+
+TEST_F(SheetTest, AbsurdWidthsAndHeightsAreHeldNotOverflowed) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(2);
+    sheet.SetMaxRows(2);
+    sheet.SetColumnWidth(1, 1e12);
+    EXPECT_GT(sheet.columnWidth(0), 0);
+    sheet.SetRowHeight(1, 1e12);
+    EXPECT_GT(sheet.rowHeight(0), 0);
+    sheet.SetColumnWidth(2, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(sheet.isColumnHidden(1));
 }
