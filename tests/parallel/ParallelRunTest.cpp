@@ -530,3 +530,15 @@ TEST_F(ParallelRun, ALoadErrorIsReportedAndEndsAsAborted) {
     EXPECT_TRUE(reported);
     EXPECT_EQ(design->state, 2);
 }
+
+TEST_F(ParallelRun, AReportThatCannotBeCreatedIsLeftOutSilently) {
+    TempDir work;
+    ScopedCurrentDir cd(work.path());
+    std::filesystem::create_directory(work / "echomar.vep");
+    WritePrivateProfileString("Diagnostics", "parallel", "1", "qar.ini");
+    TwoWalls(100.0f, 0.0);
+    boxes.ClearRecord();
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    EXPECT_EQ(boxes.Count(), 2u); // the check's list and the closing message
+    EXPECT_EQ(boxes.Last().text, "Process completed successfully");
+}
