@@ -37,6 +37,12 @@ public:
     // What the emission rules read of a segment of this list; null for any other segment.
     const FNoiseSegmentRecord* RecordOf(const FSegment* segment) const;
     std::size_t Size() const { return segments.size(); }
+    // The segment of an entry's handle (not held for the caller); null for none.
+    FRoadSegment* SegmentAt(int32 handle) const {
+        return handle >= 0 && std::size_t(handle) < segments.size()
+                   ? segments[std::size_t(handle)].segment.Get()
+                   : nullptr;
+    }
 
     int16 descriptor = 0;
     FEnergyListWalk walk;

@@ -1,5 +1,6 @@
 #include "CALCSND/CalcEnergyList.h"
 #include "CALCSND/CalcBreak.h"
+#include "CALCSND/CalcDebugText.h"
 #include "CALCSND/SPEEDS.h"
 
 #include "TempDir.h"
@@ -13,6 +14,8 @@
 #include "platform/objdb/PtBase.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -243,4 +246,25 @@ TEST_F(EnergyRun, ASegmentWhoseEmissionFailsIsReportedOnceAndCancelStopsTheList)
     EXPECT_EQ(kCalcBreakStop, list.walk.status);
     boxes.ClearRecord();
     ResetUserDefinedVehicleSlots();
+}
+
+TEST_F(EnergyRun, TextOfTheListWithItsTrafficOverrides) {
+    FTrafficChoice* traffic = Traffic(1000, 60.0f);
+    Roadway("Ramp", {{0.0f, 100.0f}, {50.0f, 100.0f}}, traffic, 1);
+    Roadway("Plain", {{0.0f, 300.0f}, {50.0f, 300.0f}}, traffic);
+    FReceiver* receiver = Receiver(25.0f, 0.0f);
+    CalcEnergyList list(&db, nullptr, nullptr);
+    list.Build(receiver);
+    std::ostringstream os;
+    WriteEnergyListText(os, list);
+    const std::string text = os.str();
+    EXPECT_NE(std::string::npos,
+              text.find("Traffic overrides for Ramp    (0,100)-(50,100)  Control mask: {"));
+    EXPECT_NE(std::string::npos, text.find(" vehicle=0 speed=0 population=0\n"));
+    EXPECT_NE(std::string::npos, text.find("No traffic overrides for Plain    (0,300)-(50,300)\n"));
+
+    list.ClearEntries();
+    std::ostringstream empty;
+    WriteEnergyListText(empty, list);
+    EXPECT_EQ(" { energy list empty }\n", empty.str());
 }
