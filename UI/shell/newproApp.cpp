@@ -1,5 +1,6 @@
 #include "UI/shell/newproApp.h"
 
+#include "UI/document/FPoetDocManager.h"
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/FVEPStatusBar.h"
@@ -14,6 +15,10 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <filesystem>
+#include <fnmatch.h>
+#include <sstream>
 
 namespace {
 constexpr const char* kAppName = "KOLM QAR";
@@ -37,7 +42,18 @@ QIcon ProgramIcon() {
 
 } // namespace
 
-newproApp::newproApp(bool installServices) : TApplication(kAppName, installServices) {
+// The run document manager, telling the application of each new view.
+class FShellDocManager final : public FPoetDocManager {
+public:
+    explicit FShellDocManager(newproApp& app) : FPoetDocManager(dmMDI | dmMenu), app(app) {}
+    void ViewCreated(TView& view) override { app.EvNewView(view); }
+
+private:
+    newproApp& app;
+};
+
+newproApp::newproApp(bool installServices)
+    : TApplication(kAppName, installServices), docManager(std::make_unique<FShellDocManager>(*this)) {
     // Help menu.
     SetCommand(24381, [this] { Help("qar.hlp", HELP_CONTENTS, 0); });
     SetCommand(262, [this] { Help("qar.hlp", HELP_CONTENTS, 0); });
@@ -55,6 +71,8 @@ newproApp::newproApp(bool installServices) : TApplication(kAppName, installServi
 
 newproApp::~newproApp() {
     delete splash;
+    // The runs and their views go before the windows they live in.
+    docManager.reset();
 }
 
 void newproApp::InitMainWindow() {
@@ -88,6 +106,10 @@ void newproApp::InitInstance() {
     splash->show();
 }
 
+TDocManager* newproApp::GetDocManager() const {
+    return docManager.get();
+}
+
 bool newproApp::HasCurrentRun() const {
     const TDocManager* manager = GetDocManager();
     return manager && manager->GetCurrentDoc();
@@ -117,9 +139,32 @@ TPrinter& newproApp::GetPrinter() {
 }
 
 void newproApp::FilesDropped(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths)
+    for (const std::string& path : paths) {
         if (openFile)
             openFile(path);
+        else
+            OpenDroppedFile(path);
+    }
+}
+
+void newproApp::OpenDroppedFile(const std::string& path) {
+    TDocManager* manager = GetDocManager();
+    if (!manager)
+        return;
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (const auto& tmpl : manager->GetTemplates()) {
+        // The filter is a list of patterns separated by semicolons ("*.dat;objects.dat").
+        std::stringstream patterns(tmpl->GetFileFilter());
+        std::string pattern;
+        bool accepts = false;
+        while (!accepts && std::getline(patterns, pattern, ';'))
+            accepts = !pattern.empty() && (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0 ||
+                                           fnmatch(pattern.c_str(), path.c_str(), FNM_CASEFOLD) == 0);
+        if (accepts) {
+            manager->CreateDoc(*tmpl, path.c_str(), nullptr, 0);
+            return;
+        }
+    }
 }
 
 void newproApp::MoveToolBar() {

@@ -31,8 +31,9 @@ public:
     int ToolBarPosition() const { return toolBarPosition; }
     void SetShowCommand(int command) { showCommand = command; }
 
-    // Files dropped on the frame or the client; each goes to the opener (the run document's, once runs can be
-    // opened), in drop order.
+    // Files dropped on the frame or the client, in drop order: each is opened as a document of the first
+    // template whose file filter accepts it; paths no template accepts are ignored. An opener set here
+    // takes them instead.
     void SetFileOpener(std::function<void(const std::string&)> opener) { openFile = std::move(opener); }
     void FilesDropped(const std::vector<std::string>& paths);
 
@@ -41,8 +42,8 @@ public:
     // 1 while a view is printed or previewed.
     int16 printing = 0;
 
-    // The run document manager; none until the run documents are joined to the shell.
-    virtual TDocManager* GetDocManager() const { return nullptr; }
+    // The run document manager, made with the application (MDI mode, its File commands on).
+    virtual TDocManager* GetDocManager() const;
     // Whether a run is the current document.
     bool HasCurrentRun() const;
     // The document manager announces a new view: it gets an MDI child around its window (the view's
@@ -55,6 +56,7 @@ protected:
     void InitInstance() override;
 
 private:
+    void OpenDroppedFile(const std::string& path);
     void MoveToolBar();
     void About();
 
@@ -65,4 +67,5 @@ private:
     int toolBarPosition = 0;
     std::function<void(const std::string&)> openFile;
     std::unique_ptr<TPrinter> printer;
+    std::unique_ptr<class FShellDocManager> docManager;
 };

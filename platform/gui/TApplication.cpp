@@ -12,6 +12,8 @@ TApplication::TApplication(const std::string& n, bool installServices) : name(n)
         boxes = std::make_unique<QtMessageBoxService>();
         cursors = std::make_unique<QtWaitCursorService>();
         help = std::make_unique<QtHelpService>();
+        files = std::make_unique<QtFileDialogService>();
+        previousFiles = SetFileDialogService(files.get());
         previousBoxes = SetMessageBoxService(boxes.get());
         previousCursors = SetWaitCursorService(cursors.get());
         previousHelp = SetHelpService(help.get());
@@ -26,6 +28,7 @@ TApplication::~TApplication() {
         SetMessageBoxService(previousBoxes);
         SetWaitCursorService(previousCursors);
         SetHelpService(previousHelp);
+        SetFileDialogService(previousFiles);
     }
 }
 

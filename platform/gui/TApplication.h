@@ -17,8 +17,8 @@ class TDecoratedMDIFrame;
 
 class TApplication : public QObject, public TCommandTarget {
 public:
-    // A QApplication must exist. Installs the Qt message-box, wait-cursor and help services unless
-    // installServices is false (tests keep their scripted ones).
+    // A QApplication must exist. Installs the Qt message-box, wait-cursor, file-dialog and help services
+    // unless installServices is false (tests keep their scripted ones).
     explicit TApplication(const std::string& name, bool installServices = true);
     ~TApplication() override;
 
@@ -55,6 +55,8 @@ private:
     std::unique_ptr<QtMessageBoxService> boxes;
     std::unique_ptr<QtWaitCursorService> cursors;
     std::unique_ptr<QtHelpService> help;
+    std::unique_ptr<QtFileDialogService> files;
+    IFileDialogService* previousFiles = nullptr;
     IMessageBoxService* previousBoxes = nullptr;
     IWaitCursorService* previousCursors = nullptr;
     IHelpService* previousHelp = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/base/ScriptedServices.h"
 #include "platform/docview/TDocManager.h"
+#include "platform/docview/TDocTemplate.h"
 #include "platform/docview/TDocument.h"
 #include "platform/gui/Help.h"
 #include "platform/gui/Timers.h"
@@ -288,4 +289,34 @@ TEST_F(ShellTest, CloseAllAsksEveryRunFirst) {
     app.Frame()->Router().Execute(24365);
     EXPECT_TRUE(app.Frame()->GetClientWindow()->subWindowList().isEmpty());
     EXPECT_FALSE(app.Frame()->windowIcon().isNull());
+}
+
+namespace {
+class DropDoc : public TDocument {
+public:
+    using TDocument::TDocument;
+};
+// A view whose window the MDI child owns.
+class DropView : public TView {
+public:
+    explicit DropView(DropDoc& doc) : TView(doc), window(new QWidget) {}
+    const char* GetViewName() override { return "Plan View"; }
+    void* GetWindow() override { return window; }
+    QWidget* window;
+};
+} // namespace
+
+TEST_F(ShellTest, DroppedFilesOpenAsDocumentsOfTheTemplateThatAcceptsThem) {
+    newproApp app(false);
+    app.Start();
+    ASSERT_TRUE(app.GetDocManager());
+    EXPECT_FALSE(app.HasCurrentRun());
+    app.GetDocManager()->AddTemplate(
+        std::make_unique<TDocTemplateT<DropDoc, DropView>>("Plan View", "*.run;objects.dat", "", "RUN", 0));
+    app.FilesDropped({"/runs/site.run", "/runs/notes.txt", "/runs/other/OBJECTS.DAT"});
+    const auto& docs = app.GetDocManager()->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0]->GetDocPath(), "/runs/site.run");
+    EXPECT_EQ(docs[1]->GetDocPath(), "/runs/other/OBJECTS.DAT");
+    EXPECT_EQ(app.Frame()->GetClientWindow()->subWindowList().size(), 2); // each with its view's child
 }
