@@ -191,24 +191,40 @@ int16 CalcIntersects::AppendPackage(FIntersectPackage* package, int line) {
 int16 CalcIntersects::FillPackage(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list,
                                   FSegment* source, FReceiver* receiver, FPolylineObject* groundZone,
                                   FPolylineObject* treeZone, float t, FSegment* line) {
+    return Fill(db, package, list, source, receiver, nullptr, groundZone, treeZone, t, line, line,
+                {721, 729, 740});
+}
+
+int16 CalcIntersects::FillImagePackage(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list,
+                                       FSegment* source, FReceiver* receiver, FSegment* reflector,
+                                       FPolylineObject* groundZone, FPolylineObject* treeZone, float t,
+                                       FSegment* p, FSegment* o) {
+    return Fill(db, package, list, source, receiver, reflector, groundZone, treeZone, t, p, o,
+                {805, 810, 813});
+}
+
+int16 CalcIntersects::Fill(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list,
+                           FSegment* source, FReceiver* receiver, FSegment* reflector,
+                           FPolylineObject* groundZone, FPolylineObject* treeZone, float t, FSegment* p,
+                           FSegment* o, FillLines lines) {
     package->sourceSegment = source;
-    package->reflector.Set(nullptr);
+    package->reflector.Set(reflector);
     package->groundZone.Set(groundZone);
     package->treeZone.Set(treeZone);
-    package->length = float(PlanDistance(*line->firstPoint, *line->secondPoint));
+    package->length = float(PlanDistance(*o->firstPoint, *o->secondPoint));
     for (int32 i = 0; i < list->Count(); ++i)
         if (int16 code = package->crossings.Append(list->At(i)))
-            return Failed(code, 721), code;
+            return Failed(code, lines.copy), code;
     SortByFromBase(package->crossings);
-    if (int16 code = AddIntersect(db, &package->crossings, source, 0.0f, t, line))
-        return Failed(code, 729), code;
+    if (int16 code = AddIntersect(db, &package->crossings, source, 0.0f, t, o))
+        return Failed(code, lines.source), code;
     if (int16 code = AddReceiverEnd(db, &package->crossings, receiver))
-        return Failed(code, 740), code;
+        return Failed(code, lines.receiverEnd), code;
     if (groundZone)
-        if (int16 code = AddZoneCrossings(db, groundZone, &package->crossings, line, line))
+        if (int16 code = AddZoneCrossings(db, groundZone, &package->crossings, p, o))
             return code;
     if (treeZone)
-        if (int16 code = AddZoneCrossings(db, treeZone, &package->crossings, line, line))
+        if (int16 code = AddZoneCrossings(db, treeZone, &package->crossings, p, o))
             return code;
     SortByFromBase(package->crossings);
     return PtOK;
@@ -367,4 +383,167 @@ void CalcIntersects::BuildDirectPackages(FReceiver* receiver, FSegment* source, 
     AppendPackage(rightPackage, 1679);
 }
 
-void CalcIntersects::BuildImagePackages(FReceiver*, FSegment*, CalcLegs*) {}
+void CalcIntersects::BuildImagePackages(FReceiver* receiver, FSegment* image, CalcLegs* legs) {
+    FLeg* leftLeg = legs ? legs->leftLeg : nullptr;
+    FLeg* rightLeg = legs ? legs->rightLeg : nullptr;
+    FSegment* reflector = legs ? legs->reflector : nullptr;
+    if (!leftLeg || !rightLeg || !reflector)
+        return;
+    FPoint r;
+    if (int16 code = CopyReceiverPoint(receiver, r, kIntersectFile, 863)) {
+        status = code;
+        return;
+    }
+    FSegment* real = MirroredRoadSegment(image);
+    if (!real)
+        return;
+    struct Hold {
+        FSegment* s;
+        ~Hold() { s->Release(); }
+    } holdReal{real};
+
+    FPoint il, ir, rl, rr, rm;
+    PointAtFraction(il, *image, leftLeg->alongBase);
+    PointAtFraction(ir, *image, rightLeg->alongBase);
+    PointAtFraction(rl, *real, leftLeg->alongBase);
+    PointAtFraction(rr, *real, rightLeg->alongBase);
+    MirrorPointAcrossSegmentLine(rm, r, *reflector);
+    FSegment n(&il, &r), o(&ir, &r), l(&rl, &rm), m(&rr, &rm);
+
+    // Where each leg meets the reflector.
+    auto reflection = [&](FLeg* leg, FSegment& line, float& from, float& along) {
+        if (FLeg* found = FindLegOfSegment(legs, leg, reflector)) {
+            from = found->fromBase;
+            along = found->alongSegment;
+            found->Release();
+            return true;
+        }
+        return SegmentCrossing(line, *reflector, from, along) == 1;
+    };
+    float p = 0.0f, alongP = 0.0f, pr = 0.0f, alongPr = 0.0f;
+    if (!reflection(leftLeg, n, p, alongP)) {
+        Break(26033, 928);
+        return;
+    }
+    if (!reflection(rightLeg, o, pr, alongPr)) {
+        Break(26034, 957);
+        return;
+    }
+    legs->ClearZoneFlags();
+    FIntersectIndirectLSet leftList(database), rightList(database);
+    if (Failed(AddIntersect(database, &rightList, reflector, pr, alongPr, &o), 989) ||
+        Failed(AddIntersect(database, &leftList, reflector, p, alongP, &n), 991))
+        return;
+
+    // Receiver side counts from the reflection on, source side up to it.
+    auto walk = [&](FSegmentIndirectLSet& set, int16 atLeast, FSegment& leftLine, FSegment& rightLine,
+                    int rightTag, int leftTag) {
+        for (int32 i = 0; i < set.Count(); ++i) {
+            FSegment* u = set.At(i);
+            auto crossing = [&](FLeg* leg, FSegment& line, float bound, float& from, float& along) {
+                if (FLeg* found = FindLegOfSegmentFrom(legs, leg, u, bound, atLeast)) {
+                    from = found->fromBase;
+                    along = found->alongSegment;
+                    found->Release();
+                    return true;
+                }
+                if (!SegmentCrossing(line, *u, from, along))
+                    return false;
+                return atLeast ? from >= bound : from <= bound;
+            };
+            float fl = 0.0f, al = 0.0f, fr = 0.0f, ar = 0.0f;
+            if (!crossing(leftLeg, leftLine, p, fl, al) || !crossing(rightLeg, rightLine, pr, fr, ar))
+                continue;
+            if (Failed(AddIntersect(database, &rightList, u, fr, ar, &rightLine), rightTag) ||
+                Failed(AddIntersect(database, &leftList, u, fl, al, &leftLine), leftTag))
+                return false;
+        }
+        return true;
+    };
+    if (!walk(legs->nearSegments, 1, n, o, 1065, 1067) || !walk(legs->farSegments, 0, l, m, 1129, 1131))
+        return;
+
+    FPolylineObject* groundZone = legs->ReceiverGroundZone();
+    FPolylineObject* treeZone = legs->ReceiverTreeZone();
+    auto* leftPackage = new FIntersectPackage();
+    if (FillImagePackage(database, leftPackage, &leftList, image, receiver, reflector, groundZone, treeZone,
+                         leftLeg->alongBase, &n, &l)) {
+        leftPackage->Release();
+        return;
+    }
+    if (AppendPackage(leftPackage, 1167))
+        return;
+
+    if (NeedsSubdivision(r, image, leftLeg->alongBase, rightLeg->alongBase)) {
+        FPoint p3 = il;
+        FSegment y(&p3, &r);
+        float step = subdivisionRadians;
+        const int16 side = SideOfSegmentLine(y, *image->secondPoint);
+        if (side == 1)
+            step = -step;
+        if (side != 2) {
+            // In fromBase order, the source side first; nothing below the source.
+            SortByFromBase(leftList);
+            while (leftList.Count() > 0 && leftList.At(0)->fromBase < 0.0f)
+                leftList.RemoveAt(0);
+        }
+        while (side != 2) {
+            RotatePointAbout(p3, r, step);
+            float q = 1.0f, s = -1.0f;
+            SegmentCrossing(y, *image, q, s);
+            if (!(leftLeg->alongBase < s && s < rightLeg->alongBase && q < 1.0f))
+                break;
+            PointAtFraction(il, *image, s);
+            PointAtFraction(rl, *real, s);
+            if (!SegmentCrossing(n, *reflector, p, alongP)) {
+                Break(26033, 1251);
+                return;
+            }
+            FIntersectIndirectLSet subList(database);
+            if (Failed(AddIntersect(database, &subList, reflector, p, alongP, &n), 1260))
+                return;
+            bool sourceSide = true;
+            for (int32 i = 0; i < leftList.Count(); ++i) {
+                FIntersect* crossing = leftList.At(i);
+                if (crossing->segment.Get() == reflector) {
+                    sourceSide = false;
+                    continue;
+                }
+                if (!crossing->segment) {
+                    if (Break(26036, 1326))
+                        return;
+                    continue;
+                }
+                FSegment& line = sourceSide ? l : n;
+                float from = 0.0f, along = 0.0f;
+                if (!SegmentCrossing(line, *crossing->segment, from, along)) {
+                    if (Break(26035, sourceSide ? 1300 : 1316))
+                        return;
+                    continue;
+                }
+                if (sourceSide ? from <= p : from >= p)
+                    if (Failed(AddIntersect(database, &subList, crossing->segment, from, along, &line),
+                               sourceSide ? 1295 : 1311))
+                        return;
+            }
+            float q2 = 0.0f, start = s;
+            SegmentCrossing(n, *image, q2, start);
+            auto* subPackage = new FIntersectPackage();
+            if (FillImagePackage(database, subPackage, &subList, image, receiver, reflector, groundZone,
+                                 treeZone, start, &n, &l)) {
+                subPackage->Release();
+                return;
+            }
+            if (AppendPackage(subPackage, 1355))
+                return;
+        }
+    }
+
+    auto* rightPackage = new FIntersectPackage();
+    if (FillImagePackage(database, rightPackage, &rightList, image, receiver, reflector, groundZone, treeZone,
+                         rightLeg->alongBase, &o, &m)) {
+        rightPackage->Release();
+        return;
+    }
+    AppendPackage(rightPackage, 1385);
+}

@@ -34,6 +34,12 @@ public:
     int16 FillPackage(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list, FSegment* source,
                       FReceiver* receiver, FPolylineObject* groundZone, FPolylineObject* treeZone, float t,
                       FSegment* line);
+    // The same for a leg of an image segment: the reflector kept, the length and the source crossing taken on
+    // the source-side line o, zone crossings beyond the receiver on p and behind the source on o.
+    int16 FillImagePackage(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list,
+                           FSegment* source, FReceiver* receiver, FSegment* reflector,
+                           FPolylineObject* groundZone, FPolylineObject* treeZone, float t, FSegment* p,
+                           FSegment* o);
     // Adds the crossings of the zone's boundary beyond the receiver (on line p) and behind the source (on
     // line o, p when null).
     int16 AddZoneCrossings(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list, FSegment* p,
@@ -51,6 +57,12 @@ public:
     int16 pairNumber = 1;
 
 private:
+    struct FillLines {
+        int copy, source, receiverEnd;
+    };
+    int16 Fill(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list, FSegment* source,
+               FReceiver* receiver, FSegment* reflector, FPolylineObject* groundZone,
+               FPolylineObject* treeZone, float t, FSegment* p, FSegment* o, FillLines lines);
     void BuildDirectPackages(FReceiver* receiver, FSegment* source, CalcLegs* legs);
     void BuildImagePackages(FReceiver* receiver, FSegment* source, CalcLegs* legs);
     float SourceAlong(FIntersectPackage* package, int line);

@@ -75,6 +75,17 @@ public:
         LetGo();
         return PtSetBase::Clear();
     }
+    // Takes the member at index out of the list (the object itself stays) and lets it go.
+    int16 RemoveAt(int32 index) {
+        if (index < 0 || std::size_t(index) >= held.size() || held.size() != this->entries.size())
+            return PtEndOfSet;
+        T* object = held[std::size_t(index)];
+        held.erase(held.begin() + index);
+        this->entries.erase(this->entries.begin() + index);
+        this->cursor = 0;
+        object->Release();
+        return PtOK;
+    }
     // The member at index, not held for the caller (nullptr outside the list).
     T* At(int32 index) const {
         return index >= 0 && std::size_t(index) < held.size() ? held[std::size_t(index)] : nullptr;

@@ -1,0 +1,112 @@
+#include "GeomFixture.h"
+
+#include "CALCSND/geometry/CalcIntersects.h"
+#include "CALCSND/geometry/CalcLegs.h"
+#include "NOBJECT/FImageRoadway.h"
+#include "platform/base/FResourceString.h"
+
+#include <cmath>
+
+// A roadway along y = 0 mirrored in a barrier along y = 50; the receiver between them.
+class ImageLegsTest : public GeomFixture {
+protected:
+    void Build(XY barrierFrom, XY barrierTo) {
+        road = Roadway({{0, 0}, {100, 0}});
+        reflectorBarrier = Barrier({barrierFrom, barrierTo});
+        auto* image = new FImageRoadway();
+        EXPECT_EQ(image->AssignToDatabase(&db), PtOK);
+        image->roadway.SetTarget(road);
+        image->barrier.SetTarget(reflectorBarrier);
+        for (int i = 0; i < 2; ++i) {
+            auto* ip = new FImageRoadPoint();
+            ip->x.value = float(100 * i);
+            ip->y.value = 100.0f;
+            ip->roadPoint.SetTarget(PointOf(road, i));
+            ip->barrierPoint.SetTarget(PointOf(reflectorBarrier, i));
+            EXPECT_EQ(ip->AssignToDatabase(&db), PtOK);
+            EXPECT_EQ(ip->Store(), PtOK);
+            EXPECT_EQ(image->points.Append(ip), PtOK);
+            ip->Release();
+        }
+        EXPECT_EQ(image->Store(), PtOK);
+        held.push_back(image);
+        imageRoad = image;
+        receiver = Receiver({50, 20});
+    }
+    void Run() {
+        imageSegment = new FSegment(imageRoad, PointOf(imageRoad, 0), PointOf(imageRoad, 1));
+        EXPECT_EQ(imageSegment->AssignToDatabase(&db), PtOK);
+        EXPECT_EQ(imageSegment->Store(), PtOK);
+        held.push_back(imageSegment);
+        legs.Run(receiver, imageSegment, nullptr, 0, nullptr, 0);
+    }
+    static FIntersect* CrossingOf(FIntersectPackage* p, PtObject* owner) {
+        for (int i = 0; i < p->crossings.Count(); ++i)
+            if (FIntersect* c = p->crossings.At(i); c->segment && c->segment->owner.Get() == owner)
+                return c;
+        return nullptr;
+    }
+
+    FResourceString strings{ApplicationModule(), 256};
+    CalcLegs legs{&db, &strings};
+    CalcIntersects calc{&db, &strings};
+    FRoadway* road = nullptr;
+    FBarrier* reflectorBarrier = nullptr;
+    FImageRoadway* imageRoad = nullptr;
+    FReceiver* receiver = nullptr;
+    FSegment* imageSegment = nullptr;
+};
+
+TEST_F(ImageLegsTest, ReflectorCrossingOfAnImagePair) {
+    Build({-50, 50}, {150, 50});
+    FBarrier* nearRoad = Barrier({{-20, 10}, {120, 10}}); // on the source side of the reflection
+    Run();
+    ASSERT_EQ(legs.status, PtOK);
+    ASSERT_NE(legs.reflector, nullptr);
+    EXPECT_EQ(legs.reflector->owner.Get(), reflectorBarrier);
+    ASSERT_EQ(legs.legs.Count(), 2); // the whole image is seen through the reflector
+    EXPECT_EQ(legs.legs.At(0)->alongBase, 0.0f);
+    EXPECT_EQ(legs.legs.At(1)->alongBase, 1.0f);
+    EXPECT_EQ(legs.nearSegments.Count(), 0);
+    ASSERT_EQ(legs.farSegments.Count(), 1);
+    EXPECT_EQ(legs.farSegments.At(0)->owner.Get(), nearRoad);
+
+    calc.Run(receiver, imageSegment, &legs);
+    ASSERT_EQ(calc.status, PtOK);
+    ASSERT_EQ(calc.packages.Count(), 8); // 64 degrees seen from the receiver
+    for (int i = 0; i < calc.packages.Count(); ++i) {
+        FIntersectPackage* p = calc.packages.At(i);
+        EXPECT_EQ(p->reflector.Get(), legs.reflector);
+        ASSERT_EQ(p->crossings.Count(), 4) << "package " << i;
+        EXPECT_EQ(p->crossings.At(0)->segment.Get(), imageSegment);
+        EXPECT_EQ(p->crossings.At(0)->fromBase, 0.0f);
+        FIntersect* source = CrossingOf(p, nearRoad);
+        FIntersect* reflection = CrossingOf(p, reflectorBarrier);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(reflection, nullptr);
+        EXPECT_NEAR(source->fromBase, 0.125, 1e-6);
+        EXPECT_NEAR(reflection->fromBase, 0.625, 1e-6);
+        EXPECT_LE(source->fromBase, reflection->fromBase);
+        EXPECT_EQ(p->crossings.At(3)->fromBase, 1.0f);
+        EXPECT_FLOAT_EQ(p->length, float(std::hypot(50.0 - 100.0 * p->crossings.At(0)->alongSegment, 80.0)));
+    }
+    EXPECT_FLOAT_EQ(CrossingOf(calc.packages.At(0), reflectorBarrier)->alongSegment, 0.40625f);
+    EXPECT_FLOAT_EQ(CrossingOf(calc.packages.At(7), reflectorBarrier)->alongSegment, 0.59375f);
+    EXPECT_FLOAT_EQ(calc.packages.At(0)->length, float(std::hypot(50.0, 80.0)));
+}
+
+TEST_F(ImageLegsTest, ShortReflectorGivesLegsAtItsEnds) {
+    Build({40, 50}, {60, 50});
+    Run();
+    ASSERT_EQ(legs.legs.Count(), 2);
+    // The sight lines through the reflector's ends reach the image at 50 -+ 10 * 80 / 30.
+    EXPECT_NEAR(legs.legs.At(0)->alongBase, (50.0 - 80.0 / 3.0) / 100.0, 1e-6);
+    EXPECT_NEAR(legs.legs.At(1)->alongBase, (50.0 + 80.0 / 3.0) / 100.0, 1e-6);
+    EXPECT_EQ(legs.legs.At(0)->segment.Get(), legs.reflector);
+    calc.Run(receiver, imageSegment, &legs);
+    ASSERT_GE(calc.packages.Count(), 2);
+    FIntersect* first = CrossingOf(calc.packages.At(0), reflectorBarrier);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->alongSegment, 0.0, 1e-6);
+    EXPECT_NEAR(first->fromBase, 0.625, 1e-6);
+}
