@@ -1,10 +1,11 @@
 #include "CALCSND/PertManRun.h"
 
+#include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FDBError.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FTreeZone.h"
 
 namespace {
-
-constexpr const char* kCalcSndFile = "..\\CALCSND\\CALCSND";
 
 const FBarrierPoint* PointOf(FObjectHandle handle) {
     return static_cast<const FBarrierPoint*>(handle);
@@ -122,4 +123,55 @@ FPerturbVectorResult* FindOrCreateRunResult(PertMan& pertMan, FRunResultCache& c
     if (created)
         *created = true;
     return record;
+}
+
+void FPackageHeights::Load(FIntersectPackage* package) {
+    records.clear();
+    values.clear();
+    if (!package)
+        return;
+    for (int32 i = 0; FIntersect* x = package->crossings.At(i); ++i) {
+        FIntersectValues v;
+        v.fromBase = x->fromBase;
+        v.alongSegment = x->alongSegment;
+        v.Zground = x->Zground;
+        v.Ztop = x->Ztop;
+        v.angle = x->angle;
+        v.flags = x->flags;
+        if (const FSegment* segment = x->segment.Get()) {
+            FPolylineObject* owner = segment->owner.Get();
+            FPoint* p1 = segment->firstPoint.Get();
+            FPoint* p2 = segment->secondPoint.Get();
+            v.ownerType = owner ? owner->GetTypeCode() : int16(0);
+            v.owner = owner;
+            v.firstPoint = p1;
+            v.z1 = p1 ? p1->z.value : 0.0f;
+            v.z2 = p2 ? p2->z.value : 0.0f;
+            if (auto* barrier = dynamic_cast<FBarrier*>(owner)) {
+                v.owner = barrier;
+                if (auto* b1 = dynamic_cast<FBarrierPoint*>(p1)) {
+                    v.firstPoint = b1;
+                    v.h1 = b1->height.value;
+                    v.steps = PertPointOf(b1).steps;
+                }
+                if (auto* b2 = dynamic_cast<FBarrierPoint*>(p2))
+                    v.h2 = b2->height.value;
+            } else if (auto* receiver = dynamic_cast<FReceiver*>(owner)) {
+                v.objectHeight = receiver->heightAboveGround.value;
+            } else if (auto* building = dynamic_cast<FBuilding*>(owner)) {
+                v.objectHeight = building->averageHeight.value;
+            } else if (auto* trees = dynamic_cast<FTreeZone*>(owner)) {
+                v.objectHeight = trees->averageHeight.value;
+            }
+        }
+        records.push_back(x);
+        values.push_back(v);
+    }
+}
+
+void FPackageHeights::WriteBack() const {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i]->Zground = values[i].Zground;
+        records[i]->Ztop = values[i].Ztop;
+    }
 }

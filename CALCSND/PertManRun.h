@@ -4,9 +4,11 @@
 // the FBarrierPoint and FBarrier objects themselves.
 
 #include "CALCSND/PertMan.h"
+#include "CALCSND/geometry/FIntersect.h"
 #include "CALCSND/geometry/FReceiverResults.h"
 
 #include <array>
+#include <vector>
 
 // The handle and perturbation settings of a barrier point.
 FPertPointValues PertPointOf(const FBarrierPoint* point);
@@ -34,3 +36,18 @@ private:
 // The slots are swapped when the record names their points the other way round. None without a slot.
 FPerturbVectorResult* FindOrCreateRunResult(PertMan& pertMan, FRunResultCache& cache,
                                             FReceiverResults* results, bool* created = nullptr);
+
+// The crossings of a leg package as PertMan reads them, and their heights written back into the records
+// that the acoustic model reads. Barrier crossings name their FBarrier and first FBarrierPoint.
+class FPackageHeights {
+public:
+    // Copies the package's crossings in the set's order (none for a null package).
+    void Load(FIntersectPackage* package);
+    // Writes Zground and Ztop of every crossing back into its record.
+    void WriteBack() const;
+    FIntersectPackageValues Values() { return values; }
+
+private:
+    std::vector<FIntersect*> records; // not held: the package holds them
+    std::vector<FIntersectValues> values;
+};

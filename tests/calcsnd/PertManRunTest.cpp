@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FReceiver.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "platform/base/ScriptedServices.h"
 #include "platform/objdb/PtBase.h"
@@ -137,4 +138,64 @@ TEST_F(StoredBarriers, NewRecordsForOnePointAndForAPair) {
 
     pertMan.Setup({nullptr, nullptr}, package);
     EXPECT_EQ(nullptr, FindOrCreateRunResult(pertMan, cache, results, &created));
+}
+
+TEST(PackageHeights, CombinationsReachTheCrossingRecords) {
+    auto* barrier = new FBarrier;
+    auto* b1 = new FBarrierPoint;
+    b1->z.value = 100.0f;
+    b1->height.value = 10.0f;
+    b1->perturbationIncrement.value = 2.0f;
+    b1->perturbationsUp = 2;
+    b1->perturbationsDown = 1;
+    auto* b2 = new FBarrierPoint;
+    b2->z.value = 104.0f;
+    b2->height.value = 14.0f;
+    auto* receiver = new FReceiver;
+    receiver->heightAboveGround.value = 5.0f;
+    auto* r1 = new FPoint;
+    r1->z.value = 50.0f;
+    auto* barrierSegment = new FSegment(barrier, b1, b2);
+    auto* receiverSegment = new FSegment(receiver, r1, r1);
+    auto* package = new FIntersectPackage;
+    const float half = 0.5f, one = 1.0f, zero = 0.0f;
+    auto* crossing = new FIntersect(barrierSegment, &half, &half);
+    auto* atReceiver = new FIntersect(receiverSegment, &one, &zero);
+    ASSERT_EQ(PtOK, package->crossings.Append(crossing));
+    ASSERT_EQ(PtOK, package->crossings.Append(atReceiver));
+
+    FPackageHeights heights;
+    heights.Load(package);
+    ASSERT_EQ(2u, heights.Values().size());
+    EXPECT_EQ(kCrossBarrier, heights.Values()[0].ownerType);
+    EXPECT_EQ(3, heights.Values()[0].steps.up + heights.Values()[0].steps.down);
+    ComputeIntersectionHeights(heights.Values());
+    heights.WriteBack();
+    EXPECT_EQ(102.0f, crossing->Zground);
+    EXPECT_EQ(114.0f, crossing->Ztop);
+    EXPECT_EQ(50.0f, atReceiver->Zground);
+    EXPECT_EQ(55.0f, atReceiver->Ztop);
+
+    const FPertPointValues point = PertPointOf(b1);
+    PertMan pertMan;
+    pertMan.Setup({&point, nullptr}, heights.Values());
+    EXPECT_EQ(barrier, pertMan.slots[0].barrier);
+    const float tops[5] = {102.0f, 112.0f, 114.0f, 116.0f, 118.0f};
+    for (int c = 0; pertMan.running; ++c, pertMan.NextCombination()) {
+        pertMan.ApplyCombination(heights.Values());
+        heights.WriteBack();
+        EXPECT_EQ(tops[c], crossing->Ztop) << c;
+        EXPECT_EQ(55.0f, atReceiver->Ztop);
+    }
+
+    crossing->Release();
+    atReceiver->Release();
+    package->Release();
+    barrierSegment->Release();
+    receiverSegment->Release();
+    r1->Release();
+    receiver->Release();
+    b2->Release();
+    b1->Release();
+    barrier->Release();
 }
