@@ -66,3 +66,19 @@ TEST(KitFiles, BlockReadsAndSeeks) {
     QZ_CLOSE_FILE(w);
     EXPECT_EQ(kit.read("out.txt"), "abc");
 }
+
+TEST(KitMessages, TheInstalledMessageFileCarriesEveryCodeTheKitReports) {
+    std::ifstream in(std::string(QAR_SOURCE_DIR) + "/resources/cadkit/MSG/QZMSG.DAT");
+    std::stringstream text;
+    text << in.rdbuf();
+    ScopedKitDir kit(text.str());
+    const char* codes[] = {"NOFILE",    "ABEND",    "UNKGROUP",  "UNKTABLE", "NOENTITIES",
+                           "UNKENTITY", "NOMEMORY", "SPHRTHETA", "SPHRPHI"};
+    for (const char* code : codes) {
+        size_t before = kit.errors().size();
+        QZ_DISPLAY_MSG(code, 3, "here");
+        std::string added = kit.errors().substr(before);
+        EXPECT_EQ(added.rfind(std::string(code) + " ", 0), 0u) << code;
+        EXPECT_NE(added.find("\nLocation: here Error Nr: 3"), std::string::npos) << code;
+    }
+}
