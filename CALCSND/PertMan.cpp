@@ -53,7 +53,10 @@ int16 ApplyDesignHeights(FIntersectPackageValues package, const FDesignPerturbat
     for (FIntersectValues& x : package) {
         if (x.ownerType != kCrossBarrier || (x.flags & kCrossNotPerturbable))
             continue;
-        const int16 n = design && *design ? (*design)(x.owner, x.firstPoint) : int16(0);
+        int16 n = 0;
+        if (design && *design)
+            if (const int16 code = (*design)(x.owner, x.firstPoint, n))
+                return code;
         x.Ztop = n > 0 ? ChoiceTop(x, n) : x.Zground;
     }
     return 0;

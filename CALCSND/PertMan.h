@@ -90,10 +90,12 @@ struct FReceiverResultsValues {
 void ComputeIntersectionHeights(FIntersectPackageValues package);
 // Sets Ztop of the crossings of the barrier segment starting at point for a choice (0 removes it).
 void ApplyChoiceHeights(FIntersectPackageValues package, FObjectHandle point, int16 choice);
-// A design's chosen perturbation number of a barrier segment (barrier, first point).
-using FDesignPerturbationNumber = std::function<int16(FObjectHandle barrier, FObjectHandle point)>;
+// A design's chosen perturbation number of a barrier segment (barrier, first point): 0 or a database code.
+using FDesignPerturbationNumber =
+    std::function<int16(FObjectHandle barrier, FObjectHandle point, int16& number)>;
 // Sets Ztop of the perturbable barrier crossings from a design's numbers; without a design every
-// perturbable segment is removed. Returns 0.
+// perturbable segment is removed. Returns 0, or the first code the design gave (the crossings after it
+// keep their heights).
 int16 ApplyDesignHeights(FIntersectPackageValues package, const FDesignPerturbationNumber* design);
 
 class PertMan {

@@ -1,5 +1,6 @@
 #include "CALCSND/PertManRun.h"
 
+#include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FReceiver.h"
@@ -174,4 +175,20 @@ void FPackageHeights::WriteBack() const {
         records[i]->Zground = values[i].Zground;
         records[i]->Ztop = values[i].Ztop;
     }
+}
+
+FDesignPerturbationNumber DesignNumbersOf(FBarrierDesign* design) {
+    if (!design)
+        return {};
+    return [design](FObjectHandle barrier, FObjectHandle point, int16& number) -> int16 {
+        FBarrierOnDemand barrierRef;
+        FBarrierPointOnDemand pointRef;
+        barrierRef.SetTarget(static_cast<FBarrier*>(const_cast<void*>(barrier)));
+        pointRef.SetTarget(const_cast<FBarrierPoint*>(PointOf(point)));
+        number = 0;
+        const int16 code = GetPerturbationNumber(design, &barrierRef, pointRef, number);
+        if (code)
+            ReportDBError(nullptr, code, kCalcSndFile, 3150);
+        return code;
+    };
 }

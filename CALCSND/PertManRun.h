@@ -8,6 +8,8 @@
 #include "CALCSND/geometry/FReceiverResults.h"
 
 #include <array>
+
+class FBarrierDesign;
 #include <vector>
 
 // The handle and perturbation settings of a barrier point.
@@ -36,6 +38,10 @@ private:
 // The slots are swapped when the record names their points the other way round. None without a slot.
 FPerturbVectorResult* FindOrCreateRunResult(PertMan& pertMan, FRunResultCache& cache,
                                             FReceiverResults* results, bool* created = nullptr);
+
+// The numbers of a barrier design (none: every perturbable segment removed) for ApplyDesignHeights; a
+// database error is reported.
+FDesignPerturbationNumber DesignNumbersOf(FBarrierDesign* design);
 
 // The crossings of a leg package as PertMan reads them, and their heights written back into the records
 // that the acoustic model reads. Barrier crossings name their FBarrier and first FBarrierPoint.

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "platform/base/ScriptedServices.h"
@@ -198,4 +199,51 @@ TEST(PackageHeights, CombinationsReachTheCrossingRecords) {
     b2->Release();
     b1->Release();
     barrier->Release();
+}
+
+TEST_F(StoredBarriers, DesignHeightsFromAStoredDesign) {
+    auto* barrier = Keep(new FBarrier);
+    std::vector<FBarrierPoint*> points;
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new FBarrierPoint;
+        p->pointNumber = int16(i + 1);
+        p->x.value = float(i);
+        p->height.value = 10.0f;
+        p->perturbationIncrement.value = 2.0f;
+        p->perturbationsUp = 2;
+        p->perturbationsDown = 1;
+        ASSERT_EQ(p->AssignToDatabase(&db), PtOK);
+        ASSERT_EQ(p->Store(), PtOK);
+        ASSERT_EQ(barrier->points.Append(p), PtOK);
+        points.push_back(p);
+    }
+    ASSERT_EQ(barrier->Store(), PtOK);
+    auto* design = new FBarrierDesign;
+    auto* wrapper = new FBarrierWrapper(barrier);
+    ASSERT_EQ(PtOK, design->wrappers.Append(wrapper));
+    Keep(design);
+    FPerturb* r = nullptr;
+    ASSERT_EQ(wrapper->perturbations.Get(r, 1, PtFromStart), PtOK); // the segment from the second point
+    r->choice = 4;                                                  // raised by 2 steps
+    wrapper->perturbations.PutBack(r);
+    wrapper->Release();
+
+    std::vector<FIntersectValues> crossings(2);
+    for (int k = 0; k < 2; ++k) {
+        crossings[k].ownerType = kCrossBarrier;
+        crossings[k].owner = barrier;
+        crossings[k].firstPoint = points[std::size_t(k)];
+        crossings[k].h1 = crossings[k].h2 = 10.0f;
+        crossings[k].steps = PertPointOf(points[std::size_t(k)]).steps;
+        crossings[k].Zground = 100.0f;
+    }
+    const FDesignPerturbationNumber numbers = DesignNumbersOf(design);
+    EXPECT_EQ(0, ApplyDesignHeights(crossings, &numbers));
+    EXPECT_EQ(110.0f, crossings[0].Ztop); // the first segment keeps the base choice
+    EXPECT_EQ(114.0f, crossings[1].Ztop);
+    const FDesignPerturbationNumber none = DesignNumbersOf(nullptr);
+    EXPECT_EQ(0, ApplyDesignHeights(crossings, &none));
+    EXPECT_EQ(100.0f, crossings[1].Ztop);
+    for (FBarrierPoint* p : points)
+        p->Release();
 }

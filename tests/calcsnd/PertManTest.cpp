@@ -223,11 +223,21 @@ TEST(PertManHeights, DesignHeights) {
     EXPECT_EQ(114.0f, package[2].Ztop); // not perturbable: untouched
 
     // Numbers above d + u + 1 are limited to u steps up.
-    const FDesignPerturbationNumber design = [&](FObjectHandle, FObjectHandle point) -> int16 {
-        return point == pointA ? 1 : 9;
+    const FDesignPerturbationNumber design = [&](FObjectHandle, FObjectHandle point, int16& n) -> int16 {
+        n = point == pointA ? 1 : 9;
+        return 0;
     };
-    ApplyDesignHeights(package, &design);
+    EXPECT_EQ(0, ApplyDesignHeights(package, &design));
     EXPECT_EQ(112.5f, package[0].Ztop);
+    EXPECT_EQ(117.0f, package[1].Ztop);
+
+    // A failing design stops at the crossing it failed on.
+    const FDesignPerturbationNumber failing = [&](FObjectHandle, FObjectHandle point, int16& n) -> int16 {
+        n = 2;
+        return point == pointC ? int16(-2017) : int16(0);
+    };
+    EXPECT_EQ(-2017, ApplyDesignHeights(package, &failing));
+    EXPECT_EQ(114.0f, package[0].Ztop);
     EXPECT_EQ(117.0f, package[1].Ztop);
     EXPECT_EQ(nullptr, PertMan::FindBarrierOfPoint(other, package));
     EXPECT_EQ(barrierB, PertMan::FindBarrierOfPoint(pointB, package));
