@@ -1,5 +1,8 @@
 #include "platform/gui/QtServices.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -102,4 +105,34 @@ void QtWaitCursorService::Pop() {
         return;
     --depth;
     QApplication::restoreOverrideCursor();
+}
+
+QtSystemTimerService::~QtSystemTimerService() {
+    for (auto& [id, running] : timers)
+        delete running.timer;
+}
+
+unsigned QtSystemTimerService::SetTimer(unsigned ms, FTimerCallback callback) {
+    unsigned id = nextId++;
+    auto* timer = new QTimer(qApp);
+    timers[id] = {timer, std::move(callback)};
+    QObject::connect(timer, &QTimer::timeout, timer, [this, id] {
+        auto it = timers.find(id);
+        if (it == timers.end())
+            return;
+        FTimerCallback call = it->second.callback; // the callback may kill this timer
+        call(id);
+    });
+    timer->start(int(ms));
+    return id;
+}
+
+void QtSystemTimerService::KillTimer(unsigned id) {
+    auto it = timers.find(id);
+    if (it == timers.end())
+        return;
+    QTimer* timer = it->second.timer;
+    timers.erase(it);
+    timer->stop();
+    timer->deleteLater(); // safe from within its own tick
 }

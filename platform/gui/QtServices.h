@@ -3,8 +3,12 @@
 // stack. The application installs them at start; tests install the scripted doubles of platform/base.
 
 #include "platform/base/MessageBox.h"
+#include "platform/base/SystemTimer.h"
 #include "platform/base/WaitCursor.h"
 
+#include <map>
+
+class QTimer;
 class QWidget;
 
 // The handle of a window, for message-box owners, and back.
@@ -29,4 +33,20 @@ public:
 
 private:
     int depth = 0;
+};
+
+// Window-less system timers over QTimer; each runs on the event loop until it is killed.
+class QtSystemTimerService final : public ISystemTimerService {
+public:
+    ~QtSystemTimerService() override;
+    unsigned SetTimer(unsigned ms, FTimerCallback callback) override;
+    void KillTimer(unsigned id) override;
+
+private:
+    struct Running {
+        QTimer* timer;
+        FTimerCallback callback;
+    };
+    std::map<unsigned, Running> timers;
+    unsigned nextId = 1;
 };

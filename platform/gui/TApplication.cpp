@@ -13,6 +13,8 @@ TApplication::TApplication(const std::string& n, bool installServices) : name(n)
         cursors = std::make_unique<QtWaitCursorService>();
         help = std::make_unique<QtHelpService>();
         files = std::make_unique<QtFileDialogService>();
+        timers = std::make_unique<QtSystemTimerService>();
+        previousTimers = SetSystemTimerService(timers.get());
         previousFiles = SetFileDialogService(files.get());
         previousBoxes = SetMessageBoxService(boxes.get());
         previousCursors = SetWaitCursorService(cursors.get());
@@ -29,6 +31,7 @@ TApplication::~TApplication() {
         SetWaitCursorService(previousCursors);
         SetHelpService(previousHelp);
         SetFileDialogService(previousFiles);
+        SetSystemTimerService(previousTimers);
     }
 }
 

@@ -56,10 +56,12 @@ private:
     std::unique_ptr<QtWaitCursorService> cursors;
     std::unique_ptr<QtHelpService> help;
     std::unique_ptr<QtFileDialogService> files;
+    std::unique_ptr<QtSystemTimerService> timers;
     IFileDialogService* previousFiles = nullptr;
     IMessageBoxService* previousBoxes = nullptr;
     IWaitCursorService* previousCursors = nullptr;
     IHelpService* previousHelp = nullptr;
+    ISystemTimerService* previousTimers = nullptr;
 };
 
 inline constexpr int SW_SHOWNORMAL = 1;

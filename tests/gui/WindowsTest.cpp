@@ -176,3 +176,23 @@ TEST_F(WindowsTest, SetupRunsOnceAtTheFirstShowAndTheCursorIsTheWindows) {
     view.SetWindowCursor(IDC_CROSS);
     EXPECT_EQ(view.cursor().shape(), Qt::CrossCursor);
 }
+
+TEST(QtSystemTimers, TickWithTheirIdUntilKilledEvenFromTheirOwnTick) {
+    GuiTestApp();
+    QtSystemTimerService timers;
+    std::vector<unsigned> ticks;
+    unsigned restarted = 0;
+    unsigned first = timers.SetTimer(5, [&](unsigned id) {
+        ticks.push_back(id);
+        timers.KillTimer(id); // as the disk-space check does: kill, then start anew
+        restarted = timers.SetTimer(5, [&](unsigned again) { ticks.push_back(again); });
+    });
+    QTest::qWait(60);
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_EQ(ticks[0], first);
+    EXPECT_EQ(ticks[1], restarted);
+    timers.KillTimer(restarted);
+    std::size_t seen = ticks.size();
+    QTest::qWait(30);
+    EXPECT_EQ(ticks.size(), seen) << "a killed timer is quiet";
+}
