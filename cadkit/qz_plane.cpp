@@ -49,22 +49,20 @@ double QZ_ARCANGLE(int16 unit, const QZ_PNT_2D* p1, const QZ_PNT_2D* p2) {
         return 0;
     QZ_PNT_2D d{dx, dy};
     double r = 0, t = 0;
+    // Each ratio is formed only once its divisor is known to be clear of zero, so that a direction along
+    // an axis raises no floating-point flag.
     switch (QZ_QUADRANT_PNT(&d)) {
     case 1:
-        t = dy / dx;
-        r = dx > eps ? QZ_TANHALFANGLE(&t) : 1;
+        r = dx > eps ? (t = dy / dx, QZ_TANHALFANGLE(&t)) : 1;
         break;
     case 2:
-        t = -dx / dy;
-        r = dy > eps ? 1 + QZ_TANHALFANGLE(&t) : 2;
+        r = dy > eps ? (t = -dx / dy, 1 + QZ_TANHALFANGLE(&t)) : 2;
         break;
     case 3:
-        t = dy / dx;
-        r = dx < -eps ? 2 + QZ_TANHALFANGLE(&t) : 3;
+        r = dx < -eps ? (t = dy / dx, 2 + QZ_TANHALFANGLE(&t)) : 3;
         break;
     default:
-        t = -dx / dy;
-        r = dy < -eps ? 3 + QZ_TANHALFANGLE(&t) : 0;
+        r = dy < -eps ? (t = -dx / dy, 3 + QZ_TANHALFANGLE(&t)) : 0;
         break;
     }
     switch (unit) {

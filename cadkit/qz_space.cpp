@@ -152,7 +152,8 @@ void QZ_RECTTOSPHER(const QZ_PNT_3D* in, QZ_PNT_3D* out) {
         }
     } else {
         rho = std::sqrt(x * x + y * y + z * z);
-        phi = zero(rho) ? 0 : std::acos(z / rho);
+        double c = zero(rho) ? 1 : z / rho;
+        phi = zero(rho) ? 0 : std::acos(c > 1 ? 1 : c < -1 ? -1 : c); // rounding may leave |c| just above 1
         theta = azimuth(x, y);
     }
     *out = {rho, theta, phi};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 
 #include "cadkit/qz_plane.h"
@@ -254,4 +255,20 @@ TEST(KitLines, LocationOfOneSegmentAgainstAnother) {
                  {L(5, 0, 5, 5), 4},   {L(20, 5, 20, 0), 10}, {L(-5, 0, 5, 0), 5}};
     for (const auto& c : cases)
         EXPECT_EQ(QZ_LINELOC(&c.s, &r), c.code) << c.s.p1.x << "," << c.s.p1.y;
+}
+
+// The calculation counts floating-point flags raised while a receiver is computed, so the plane geometry
+// must raise none for ordinary input such as directions along the axes.
+TEST(KitAngles, AxisDirectionsRaiseNoFloatingPointFlags) {
+    QZ_PNT_2D o = P(0, 0);
+    QZ_PNT_2D targets[] = {P(0, 5), P(0, -5), P(5, 0), P(-5, 0), P(3, 4), P(0, 1e-9)};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (const QZ_PNT_2D& t : targets)
+        for (int16 unit : {0, 1, 2})
+            QZ_ARCANGLE(unit, &o, &t);
+    QZ_LINE_2D v = L(0, 0, 0, 10), h = L(-5, 5, 5, 5);
+    QZ_PNT_2D p = P(0, 3), x;
+    QZ_POINTONLINE(&v, &p);
+    QZ_INTERSECT_LS(&v, &h, &x);
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
 }

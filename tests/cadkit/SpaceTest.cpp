@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 
 #include "KitTestUtil.h"
@@ -272,4 +273,15 @@ TEST(KitSpace, EntityCoordinateSystems) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             EXPECT_NEAR(prod[i][j], i == j ? 1 : 0, 1e-9);
+}
+
+TEST(KitSpace, SphericalConversionsRaiseNoFloatingPointFlags) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    QZ_PNT_3D pts[] = {{0, 0, 5}, {1e-3, 1e-3, 1e6}, {0, 3, 0}, {1, 1, 1}, {-2, 0, -2}};
+    for (const QZ_PNT_3D& p : pts) {
+        QZ_PNT_3D s, back;
+        QZ_RECTTOSPHER(&p, &s);
+        QZ_SPHERTORECT(&s, &back);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
 }
