@@ -1,9 +1,14 @@
 #include "CALCSND/geometry/CalcGeometry.h"
 
 #include "CALCSND/geometry/FSegment.h"
+#include "cadkit/qz_database.h"
+#include "cadkit/qz_entity.h"
+#include "cadkit/qz_plane.h"
+#include "cadkit/qz_prim.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -100,29 +105,15 @@ FPoint& RotatePointAbout(FPoint& p, const FPoint& centre, float angle) {
 }
 
 float AngleBetweenSegmentLines(const FSegment& s1, const FSegment& s2) {
-    // Implicit line equations a x + b y + c = 0, normalised; the acute angle between their normals.
-    auto normal = [](const FSegment& s, double& a, double& b) {
-        a = -(Y(Second(s)) - Y(First(s)));
-        b = X(Second(s)) - X(First(s));
-        if (X(First(s)) == X(Second(s)) && Y(First(s)) == Y(Second(s)))
-            return false;
-        const double n = a * a + b * b;
-        if (n <= kEps)
-            return false;
-        const double k = SafeReciprocal(std::sqrt(n));
-        a *= k;
-        b *= k;
-        return true;
-    };
-    double a1, b1, a2, b2;
-    if (!normal(s1, a1, b1) || !normal(s2, a2, b2))
-        return 0.0f;
-    double d = a1 * a2 + b1 * b2;
-    if (d < -kEps)
-        d = -d;
-    if (std::fabs(d) > kEps)
-        return float(std::acos(std::min(d, 1.0)));
-    return float(1.5707963268);
+    QZ_PNT_2D a1, a2, b1, b2;
+    QZ_SET_PNT_2D(X(First(s1)), Y(First(s1)), &a1);
+    QZ_SET_PNT_2D(X(Second(s1)), Y(Second(s1)), &a2);
+    QZ_SET_PNT_2D(X(First(s2)), Y(First(s2)), &b1);
+    QZ_SET_PNT_2D(X(Second(s2)), Y(Second(s2)), &b2);
+    QZ_ILE line1{0.0, 0.0, 0.0}, line2{0.0, 0.0, 0.0}; // a degenerate segment keeps the empty equation
+    QZ_LINEEQ_ILE(&a1, &a2, &line1);
+    QZ_LINEEQ_ILE(&b1, &b2, &line2);
+    return float(QZ_ANGLE_LINES_RAD(&line1, &line2));
 }
 
 int16 SegmentCrossing(const FSegment& s1, const FSegment& s2, float& t, float& u) {
@@ -292,4 +283,20 @@ float ViewingAngle(const FPoint& a, const FPoint& b, const FPoint& c) {
     if (cosine >= 1.0)
         return 0.0f;
     return float(std::acos(cosine));
+}
+
+void AddPointEntity(QZ_DATA_AREA* drawing, const char* layer, const char* lineType, const FPoint& point) {
+    if (!drawing)
+        return;
+    QZ_PNT_ENT* record = QZ_CREATE_PNT_ENT();
+    QZ_ENTITY* entity = QZ_CREATE_ENTITY();
+    if (!record || !entity) {
+        std::free(record);
+        QZ_PURGE_ENTITY(entity);
+        return;
+    }
+    QZ_SET_PNT_ENT(point.x.value, point.y.value, point.z.value, 0.0, record);
+    QZ_SET_ENTITY(1, "", layer, lineType, 0.0, 0.0, 256, 0, 0.0, 0.0, 1.0, nullptr, nullptr, record, entity);
+    if (QZ_UPDATE_ENTITY_LIST(drawing, QZ_ADD, 0, entity) <= 0)
+        QZ_PURGE_ENTITY(entity); // no entity list to take it
 }

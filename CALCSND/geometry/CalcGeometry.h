@@ -6,6 +6,7 @@
 #include "platform/base/WinTypes.h"
 
 class FPoint;
+struct QZ_DATA_AREA;
 class FSegment;
 
 inline constexpr double kCalcEpsilon = 1e-7;
@@ -45,3 +46,5 @@ int16 ShadowOverlap(const FPoint& viewpoint, const FSegment& a, const FSegment& 
                     ParamInterval& onB);
 // The angle at c between a and b.
 float ViewingAngle(const FPoint& a, const FPoint& b, const FPoint& c);
+// Appends a point entity at the point (angle 0, colour by layer) to the drawing's entities.
+void AddPointEntity(QZ_DATA_AREA* drawing, const char* layer, const char* lineType, const FPoint& point);
