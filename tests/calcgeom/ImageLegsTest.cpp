@@ -110,3 +110,46 @@ TEST_F(ImageLegsTest, ShortReflectorGivesLegsAtItsEnds) {
     EXPECT_NEAR(first->alongSegment, 0.0, 1e-6);
     EXPECT_NEAR(first->fromBase, 0.625, 1e-6);
 }
+
+TEST_F(ImageLegsTest, SegmentCrossingTheReflectorNearTheReceiver) {
+    Build({-50, 50}, {150, 50});
+    FBarrier* crossing = Barrier({{45, 40}, {55, 60}});
+    Run();
+    int atMiddle = 0, onSegment = 0, onReflector = 0;
+    for (int i = 0; i < legs.legs.Count(); ++i) {
+        FLeg* l = legs.legs.At(i);
+        if (std::fabs(l->alongBase - 0.5f) > 1e-6f)
+            continue;
+        ++atMiddle;
+        EXPECT_NEAR(l->fromBase, 0.625, 1e-6);
+        EXPECT_NEAR(l->alongSegment, 0.5, 1e-6);
+        onSegment += l->segment && l->segment->owner.Get() == crossing;
+        onReflector += l->segment.Get() == legs.reflector;
+    }
+    EXPECT_EQ(atMiddle, 2); // once, not again from the source side
+    EXPECT_EQ(onSegment, 1);
+    EXPECT_EQ(onReflector, 1);
+    for (int i = 1; i < legs.legs.Count(); ++i)
+        EXPECT_LE(legs.legs.At(i - 1)->alongBase, legs.legs.At(i)->alongBase);
+    ASSERT_EQ(legs.nearSegments.Count(), 1);
+    EXPECT_EQ(legs.nearSegments.At(0)->owner.Get(), crossing);
+
+    // Every pair's packages keep the reflection between the source-side and receiver-side crossings.
+    int pairs = 0;
+    for (; legs.status == PtOK; legs.NextPair()) {
+        ++pairs;
+        calc.Run(receiver, imageSegment, &legs);
+        ASSERT_GE(calc.packages.Count(), 2);
+        for (int i = 0; i < calc.packages.Count(); ++i) {
+            FIntersectPackage* p = calc.packages.At(i);
+            FIntersect* reflection = CrossingOf(p, reflectorBarrier);
+            ASSERT_NE(reflection, nullptr);
+            for (int k = 1; k < p->crossings.Count(); ++k)
+                EXPECT_LE(p->crossings.At(k - 1)->fromBase, p->crossings.At(k)->fromBase);
+        }
+    }
+    EXPECT_GE(pairs, 3);
+    calc.Clear();
+    legs.Clear();
+    EXPECT_EQ(boxes.Count(), 0u);
+}
