@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KitTestUtil.h"
 #include "cadkit/qz_database.h"
@@ -117,4 +118,49 @@ TEST(KitShapes, ADataAreaPurgeFreesItsFont) {
                                  da->scrn_glb->font_names, 1),
               0);
     EXPECT_EQ(QZ_PURGE_DATA_AREA(da), 0); // the sanitizer checks nothing is left
+}
+
+// The installed font: every printable character and the three special symbols, each a program of pen
+// moves that stays in its cell and leaves the pen up at the start of the next character.
+TEST(KitShapes, TheInstalledFontHasEveryCharacter) {
+    Tables t;
+    std::string path = std::string(QAR_SOURCE_DIR) + "/resources/cadkit/txt.dsc";
+    ASSERT_EQ(QZ_GET_SHAPE_TABLE(path.c_str(), t.shapes, t.names, 1), 0);
+    ASSERT_NE(t.shapes[0], nullptr);
+    auto* font = static_cast<QZ_SHAPE_HDR*>(t.shapes[0]->first->data);
+    EXPECT_EQ(font->above, 12);
+    EXPECT_EQ(font->below, 4);
+    EXPECT_EQ(font->modes, 0);
+    std::vector<int> wanted;
+    for (int c = 32; c <= 126; ++c)
+        wanted.push_back(c);
+    for (int c : {256, 257, 258})
+        wanted.push_back(c);
+    for (int c : wanted) {
+        ASSERT_NE(t.shapes[c], nullptr) << c;
+        int x = 0, y = 0, strokes = 0;
+        bool down = false;
+        for (LL_LIST_ITEM* it = t.shapes[c]->first->next; it; it = it->next) {
+            auto* op = static_cast<unsigned char*>(it->data);
+            if (it->data_type == 5) {
+                down = op[0] == 1;
+            } else if (it->data_type == 3) {
+                x += static_cast<signed char>(op[0]);
+                y += static_cast<signed char>(op[1]);
+                strokes += down ? 1 : 0;
+                if (down) {
+                    EXPECT_GE(x, 0) << c;
+                    EXPECT_LE(x, 8) << c;
+                    EXPECT_GE(y, -4) << c;
+                    EXPECT_LE(y, 12) << c;
+                }
+            } else {
+                ADD_FAILURE() << "command " << it->data_type << " in shape " << c;
+            }
+        }
+        EXPECT_EQ(x, 12) << c;
+        EXPECT_EQ(y, 0) << c;
+        EXPECT_FALSE(down) << c;
+        EXPECT_EQ(strokes > 0, c != ' ') << c;
+    }
 }
