@@ -153,3 +153,35 @@ TEST_F(ImageLegsTest, SegmentCrossingTheReflectorNearTheReceiver) {
     legs.Clear();
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+TEST_F(ImageLegsTest, ReceiverSideCrossingsBeforeTheReflectionAreLeftOut) {
+    Build({-50, 50}, {150, 50});
+    FBarrier* imageSide = Barrier({{-100, 80}, {200, 80}}); // behind the reflector as seen from the receiver
+    Run();
+    // Offered as a receiver-side obstacle, it still meets every line N only before the reflection point.
+    auto* wall = new FSegment(imageSide, PointOf(imageSide, 0), PointOf(imageSide, 1));
+    ASSERT_EQ(wall->AssignToDatabase(&db), PtOK);
+    ASSERT_EQ(wall->Store(), PtOK);
+    ASSERT_EQ(legs.nearSegments.Append(wall), PtOK);
+    wall->Release();
+    calc.Run(receiver, imageSegment, &legs);
+    ASSERT_GE(calc.packages.Count(), 2);
+    for (int i = 0; i < calc.packages.Count(); ++i)
+        EXPECT_EQ(CrossingOf(calc.packages.At(i), imageSide), nullptr);
+}
+
+TEST_F(ImageLegsTest, ReflectorMissingTheLeftLegIsABreak) {
+    Build({-50, 50}, {150, 50});
+    FBarrier* elsewhere = Barrier({{500, 50}, {600, 50}});
+    Run();
+    ASSERT_EQ(legs.status, PtOK);
+    // A reflector that no leg line reaches.
+    legs.reflector->Release();
+    legs.reflector = new FSegment(elsewhere, PointOf(elsewhere, 0), PointOf(elsewhere, 1));
+    calc.Run(receiver, imageSegment, &legs);
+    EXPECT_EQ(calc.packages.Count(), 0);
+    EXPECT_EQ(calc.status, PtEndOfSet);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Reflector missed left leg\nline 928 of ..\\CALCSND\\INTERSCT");
+    boxes.ClearRecord();
+}
