@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "cadkit/qz_list.h"
@@ -191,7 +192,10 @@ int16 QZ_ARCPNTS(const QZ_ARC_2D* arc, int16 n, LL_LIST_HDR* list, int16* count)
             v->flag = i;
             v->x = p.x;
             v->y = p.y;
-            LL_ADD_LIST_ITEM(list, LL_TAIL, v, QZ_DT_POLY_2D);
+            if (!LL_ADD_LIST_ITEM(list, LL_TAIL, v, QZ_DT_POLY_2D)) {
+                std::free(v);
+                break;
+            }
         }
     }
     int16 total = LL_GET_LIST_COUNT(list);

@@ -327,7 +327,8 @@ int16 QZ_DXFI_GET_POLYLINE_VERTICES(FILE* stream, QZ_POLYLINE_ENT* polyline, int
             runStart = runEnd = vertex->end_width;
         }
         header->data = vertex;
-        LL_ADD_LIST_ITEM(polyline->vertices, LL_TAIL, header, QZ_DT_VERTEX);
+        if (!LL_ADD_LIST_ITEM(polyline->vertices, LL_TAIL, header, QZ_DT_VERTEX))
+            QZ_PURGE_ENTITY(header);
         if (!more)
             return 0;
     }
@@ -390,7 +391,8 @@ int16 QZ_DXFI_GET_INSERT_ATTRIBS(FILE* stream, QZ_INSERT_ENT* insert, int16* cod
             return -2;
         }
         header->data = attrib;
-        LL_ADD_LIST_ITEM(insert->attribs, LL_TAIL, header, QZ_DT_ATTRIB);
+        if (!LL_ADD_LIST_ITEM(insert->attribs, LL_TAIL, header, QZ_DT_ATTRIB))
+            QZ_PURGE_ENTITY(header);
         if (!startsWith(value, "ATTRIB"))
             return 0;
     }
@@ -427,8 +429,8 @@ int16 QZ_DXFI_GET_VIEWPORT_LAYERS(FILE* stream, LL_LIST_HDR* layers, int16* code
     while (*code == 1003) {
         if (value[0]) {
             char* name = qz_copy_text(value);
-            if (name)
-                LL_ADD_LIST_ITEM(layers, LL_TAIL, name, QZ_DT_STRING);
+            if (name && !LL_ADD_LIST_ITEM(layers, LL_TAIL, name, QZ_DT_STRING))
+                std::free(name);
         }
         if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
             return -2;
@@ -642,8 +644,11 @@ int16 QZ_DXFI_READ_ENTITIES_SECTION(FILE* stream, QZ_DATA_AREA* da) {
         QZ_ENTITY* entity = QZ_CREATE_ENTITY();
         int16 type = QZ_DXFI_GETNXT_ENTITY(stream, entity, &code, value);
         if (type > 0) {
-            widenByEntity(box, entity);
-            LL_ADD_LIST_ITEM(da->entity_list, LL_TAIL, entity, type);
+            // An entity that the full list cannot take is dropped and leaves the box as it was.
+            if (LL_ADD_LIST_ITEM(da->entity_list, LL_TAIL, entity, type))
+                widenByEntity(box, entity);
+            else
+                QZ_PURGE_ENTITY(entity);
             continue;
         }
         QZ_PURGE_ENTITY(entity);
@@ -673,7 +678,8 @@ int16 getBlock(FILE* stream, LL_LIST_HDR* blocks) {
         if (code == 0) {
             bool endsec = endsSection(value);
             if (endsec || startsWith(value, "ENDBLK")) {
-                LL_ADD_LIST_ITEM(blocks, LL_TAIL, block, QZ_DT_BLOCK);
+                if (!LL_ADD_LIST_ITEM(blocks, LL_TAIL, block, QZ_DT_BLOCK))
+                    QZ_PURGE_BLOCK(block);
                 return endsec ? 2 : 0;
             }
             QZ_ENTITY* entity = QZ_CREATE_ENTITY();
@@ -681,9 +687,7 @@ int16 getBlock(FILE* stream, LL_LIST_HDR* blocks) {
             if (type > 0) {
                 if (!block->entities)
                     block->entities = LL_CREATE_LIST();
-                if (block->entities)
-                    LL_ADD_LIST_ITEM(block->entities, LL_TAIL, entity, type);
-                else
+                if (!block->entities || !LL_ADD_LIST_ITEM(block->entities, LL_TAIL, entity, type))
                     QZ_PURGE_ENTITY(entity);
                 continue;
             }

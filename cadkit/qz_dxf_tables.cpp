@@ -208,7 +208,8 @@ void addDash(QZ_LTYPE_TBL* lt, const char* value) {
         return;
     }
     r->value = qz_dxf_real(value);
-    LL_ADD_LIST_ITEM(lt->dashes, LL_TAIL, r, QZ_DT_RNUMBER);
+    if (!LL_ADD_LIST_ITEM(lt->dashes, LL_TAIL, r, QZ_DT_RNUMBER))
+        std::free(r);
 }
 
 // Reads the records of one table up to its ENDTAB. With pending set, the group in code/value is looked at
@@ -238,8 +239,8 @@ int16 readTable(FILE* stream, LL_LIST_HDR* list, const TableSpec& spec, int16& c
             bool next = std::strncmp(value, spec.record_name, nameLength) == 0;
             bool end = startsWith(value, "ENDTAB");
             if (next || end) {
-                if (record)
-                    LL_ADD_LIST_ITEM(list, LL_TAIL, record, spec.type);
+                if (record && !LL_ADD_LIST_ITEM(list, LL_TAIL, record, spec.type))
+                    qz_free_table_record(spec.type, record);
                 if (end)
                     return 0;
                 record = spec.create();
@@ -408,8 +409,8 @@ int16 QZ_DXFI_READ_TABLES_SECTION(FILE* stream, QZ_DATA_AREA* da) {
             if (type == QZ_VPORT_TABLE || type == QZ_LTYPE_TABLE || type == QZ_LAYER_TABLE ||
                 type == QZ_STYLE_TABLE) {
                 void* record = specFor(type)->create();
-                if (record)
-                    LL_ADD_LIST_ITEM(list, LL_TAIL, record, type);
+                if (record && !LL_ADD_LIST_ITEM(list, LL_TAIL, record, type))
+                    qz_free_table_record(type, record);
             }
             break;
         case 3:

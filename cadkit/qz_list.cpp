@@ -1,6 +1,7 @@
 #include "cadkit/qz_list.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +22,8 @@ void LL_INIT_LIST_HDR(LL_LIST_HDR* list) {
 }
 
 int16 LL_ADD_LIST_ITEM(LL_LIST_HDR* list, int16 where, void* data, int16 data_type) {
-    if (!list)
+    // The count is an int16: a full list takes no further item, so that its count stays true.
+    if (!list || list->count == INT16_MAX)
         return 0;
     auto* item = static_cast<LL_LIST_ITEM*>(std::calloc(1, sizeof(LL_LIST_ITEM)));
     if (!item) {

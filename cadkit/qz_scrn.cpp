@@ -71,7 +71,8 @@ void QZ_ADD_DEFAULT_LTYPE(QZ_DATA_AREA* da, const char* name, const char* descri
         if (!r)
             break;
         r->value = dashes[i];
-        LL_ADD_LIST_ITEM(lt->dashes, LL_TAIL, r, QZ_DT_RNUMBER);
+        if (!LL_ADD_LIST_ITEM(lt->dashes, LL_TAIL, r, QZ_DT_RNUMBER))
+            std::free(r);
     }
     if (QZ_UPDATE_LTYPE_TABLE(da, QZ_ADD, 0, lt) < 0)
         qz_free_table_record(QZ_LTYPE_TABLE, lt);

@@ -105,9 +105,7 @@ int16 QZ_GET_SHAPE_TABLE(const char* path, LL_LIST_HDR** shapes, char** names, i
                 std::free(names[n]);
                 names[n] = lower ? nullptr : qz_copy_text(name);
             }
-            if (current && hdr)
-                LL_ADD_LIST_ITEM(current, LL_TAIL, hdr, 0);
-            else
+            if (!current || !hdr || !LL_ADD_LIST_ITEM(current, LL_TAIL, hdr, 0))
                 std::free(hdr);
             continue;
         }
@@ -151,7 +149,8 @@ int16 QZ_GET_SHAPE_TABLE(const char* path, LL_LIST_HDR** shapes, char** names, i
                 continue;
             std::memcpy(data, rec + 2, bytes);
         }
-        LL_ADD_LIST_ITEM(current, LL_TAIL, data, static_cast<int16>(code));
+        if (!LL_ADD_LIST_ITEM(current, LL_TAIL, data, static_cast<int16>(code)))
+            std::free(data);
     }
     QZ_CLOSE_FILE(f);
     return 0;

@@ -1,6 +1,7 @@
 #include "cadkit/qz_space.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "cadkit/qz_file.h"
@@ -190,7 +191,8 @@ void appendVertex(LL_LIST_HDR* list, double x, double y, double z, int16 number)
     v->y = y;
     v->z = z;
     v->flag = number;
-    LL_ADD_LIST_ITEM(list, LL_TAIL, v, QZ_DT_POLY_3D);
+    if (!LL_ADD_LIST_ITEM(list, LL_TAIL, v, QZ_DT_POLY_3D))
+        std::free(v);
 }
 
 } // namespace

@@ -263,10 +263,11 @@ int16 QZ_UPDATE_LAYER_TABLE(QZ_DATA_AREA* da, int16 uflag, int16 slot, QZ_LAYER_
             ++s;
         if (s >= QZ_MAX_LAYERS)
             return -1;
+        if (!LL_ADD_LIST_ITEM(da->layer_list, LL_TAIL, layer, QZ_LAYER_TABLE))
+            return -1;
         sg->layers[s] = layer;
         if (s == sg->layer_count)
             ++sg->layer_count;
-        LL_ADD_LIST_ITEM(da->layer_list, LL_TAIL, layer, QZ_LAYER_TABLE);
         return s;
     }
     if (slot < 0 || slot >= sg->layer_count)
@@ -287,8 +288,9 @@ int16 QZ_UPDATE_LTYPE_TABLE(QZ_DATA_AREA* da, int16 uflag, int16 slot, QZ_LTYPE_
     if (uflag == QZ_ADD) {
         if (sg->ltype_count >= QZ_MAX_LTYPES)
             return -1;
+        if (!LL_ADD_LIST_ITEM(da->ltype_list, LL_TAIL, ltype, QZ_LTYPE_TABLE))
+            return -1;
         sg->ltypes[sg->ltype_count++] = ltype;
-        LL_ADD_LIST_ITEM(da->ltype_list, LL_TAIL, ltype, QZ_LTYPE_TABLE);
         return sg->ltype_count;
     }
     if (slot < 0 || slot >= sg->ltype_count)
@@ -312,10 +314,11 @@ int16 QZ_UPDATE_VPORT_TABLE(QZ_DATA_AREA* da, int16 uflag, int16 slot, QZ_VPORT_
             ++s;
         if (s >= QZ_MAX_VPORTS)
             return -1;
+        if (!LL_ADD_LIST_ITEM(da->vport_list, LL_TAIL, vport, QZ_VPORT_TABLE))
+            return -1;
         sg->vports[s] = vport;
         if (s == sg->vport_count)
             ++sg->vport_count;
-        LL_ADD_LIST_ITEM(da->vport_list, LL_TAIL, vport, QZ_VPORT_TABLE);
         return s;
     }
     if (slot < 0 || slot >= sg->vport_count)
@@ -336,10 +339,8 @@ int16 QZ_UPDATE_BLOCK_LIST(QZ_DATA_AREA* da, int16 uflag, int16 n, QZ_BLOCK_ENT*
     if (!list)
         return -1;
     LL_SET_LIST_CURRPNTR(list, LL_HEAD);
-    if (uflag == QZ_ADD) {
-        LL_ADD_LIST_ITEM(list, LL_TAIL, block, QZ_DT_BLOCK);
-        return list->count;
-    }
+    if (uflag == QZ_ADD)
+        return LL_ADD_LIST_ITEM(list, LL_TAIL, block, QZ_DT_BLOCK) ? list->count : -1;
     if (n < 0 || n >= list->count)
         return -1;
     LL_LIST_ITEM* it = list->first;
@@ -359,10 +360,8 @@ int16 QZ_UPDATE_ENTITY_LIST(QZ_DATA_AREA* da, int16 uflag, int16 n, QZ_ENTITY* e
     if (!list)
         return -1;
     LL_SET_LIST_CURRPNTR(list, LL_HEAD);
-    if (uflag == QZ_ADD) {
-        LL_ADD_LIST_ITEM(list, LL_TAIL, entity, entity ? entity->type : 0);
-        return list->count;
-    }
+    if (uflag == QZ_ADD) // -1 when the list is full: the entity stays the caller's
+        return LL_ADD_LIST_ITEM(list, LL_TAIL, entity, entity ? entity->type : 0) ? list->count : -1;
     if (!entity)
         return n;
     for (LL_LIST_ITEM* it = list->first; it; it = it->next) {

@@ -658,3 +658,15 @@ TEST(KitDxfMalformed, BinaryNoiseReadsSafely) {
         EXPECT_NE(d.da, nullptr);
     }
 }
+
+TEST(KitDxfMalformed, MoreEntitiesThanAListCountsAreDroppedWithoutLeaks) {
+    ScopedKitDir kit(kKitMessages);
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < INT16_MAX + 10; ++i)
+        text += "0\nPOINT\n10\n" + std::to_string(i % 100) + "\n";
+    text += "0\nPOINT\n10\n-50\n0\nENDSEC\n";
+    Drawing d(kit, text, false);
+    EXPECT_EQ(d.da->entity_list->count, INT16_MAX);
+    EXPECT_EQ(d.da->scrn_glb->dwg_box.min.x, 0.0); // the dropped point at -50 does not widen the box
+    EXPECT_EQ(d.da->scrn_glb->dwg_box.max.x, 99.0);
+}

@@ -252,3 +252,13 @@ TEST(KitPrimitives, SettersStoreInRecordOrder) {
     EXPECT_EQ(QZ_SET_POLY_3D(1, 2, 3, 7, &pv), 7);
     EXPECT_EQ(pv.z, 3);
 }
+
+TEST(KitList, AFullListTakesNoFurtherItem) {
+    LL_LIST_HDR* list = LL_CREATE_LIST();
+    for (int i = 0; i < INT16_MAX; ++i)
+        ASSERT_EQ(LL_ADD_LIST_ITEM(list, LL_TAIL, &values[0], 1), 1);
+    EXPECT_EQ(LL_ADD_LIST_ITEM(list, LL_TAIL, &values[1], 1), 0);
+    EXPECT_EQ(LL_GET_LIST_COUNT(list), INT16_MAX);
+    EXPECT_EQ(list->last->data, &values[0]);
+    drop(list);
+}
