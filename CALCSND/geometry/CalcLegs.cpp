@@ -35,7 +35,28 @@ int16 CopyReceiverPoint(FReceiver* receiver, FPoint& out, const char* file, int 
 }
 
 CalcLegs::CalcLegs(PtBase* db, FResourceString* s)
-    : database(db), strings(s), legs(db), nearSegments(db), farSegments(db) {}
+    : database(db), strings(s), legs(db), nearSegments(db), farSegments(db), attenuators(db) {}
+
+int16 CalcLegs::ReadAttenuators(int line) {
+    if (attenuatorsRead)
+        return PtOK;
+    PtAllSet<FAttenuator> all(database);
+    attenuators.Clear();
+    FAttenuator* object = nullptr;
+    int16 code = all.Get(object, 0, PtFromStart);
+    while (code == PtOK) {
+        attenuators.Append(object);
+        all.PutBack(object);
+        code = all.Get(object, 1, PtFromCurrent);
+    }
+    if (code != PtEndOfSet) {
+        Report(code, line);
+        attenuators.Clear();
+        return code;
+    }
+    attenuatorsRead = true;
+    return PtOK;
+}
 
 CalcLegs::~CalcLegs() {
     Clear();
@@ -148,8 +169,9 @@ void CalcLegs::BuildDirectLegs(FReceiver* receiver, FSegment* source) {
     FSegment leftLine(source->firstPoint, &r);
     FSegment rightLine(source->secondPoint, &r);
 
-    PtAllSet<FAttenuator> attenuators(database);
-    GASSegIter it(&attenuators);
+    if (ReadAttenuators(1092))
+        return SortLegs();
+    GMSSegIter it(&attenuators);
     auto* work = new FSegment();
     PointPosition a, b;
     int16 failed = 0;
@@ -289,8 +311,11 @@ void CalcLegs::BuildImageLegs(FReceiver* receiver, FSegment* image) {
         return !atApex && (cx || cy);
     };
 
-    PtAllSet<FAttenuator> attenuators(database);
-    GASSegIter it(&attenuators);
+    if (ReadAttenuators(872)) {
+        real->Release();
+        return SortLegs();
+    }
+    GMSSegIter it(&attenuators);
     auto* work = new FSegment();
     PointPosition a1, b1, a2, b2, a3, b3;
     // Both legs of a crossing with the reflector: one on the segment, one on the reflector.

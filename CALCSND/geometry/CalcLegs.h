@@ -3,6 +3,7 @@
 // with the object segments that reach into the triangle, and handed out as consecutive pairs.
 
 #include "CALCSND/geometry/FLeg.h"
+#include "NOBJECT/FObject.h"
 
 class FReceiver;
 class FResourceString;
@@ -45,14 +46,19 @@ public:
     FLeg* rightLeg = nullptr;
     FLeg* leftLeg = nullptr;
     int16 pairNumber = 1;
+    // The run's attenuators, read once for this calculation so the walks over their segments stay in
+    // memory.
+    PtLSet<FAttenuator> attenuators;
 
 private:
+    int16 ReadAttenuators(int line);
     void BuildDirectLegs(FReceiver* receiver, FSegment* segment);
     void BuildImageLegs(FReceiver* receiver, FSegment* segment);
     void SortLegs();
     void ReleaseLegs();
     // Gets following legs as rightLeg until one lies elsewhere on the base.
     void SeekRightLeg();
+    bool attenuatorsRead = false;
 };
 
 // The legs of the set that share one alongBase, starting at a given leg.

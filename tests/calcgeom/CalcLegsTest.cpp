@@ -192,3 +192,17 @@ TEST_F(CalcLegsTest, ZoneQueries) {
     legs.ClearZoneFlags();
     EXPECT_EQ(legs.ReceiverTreeZone(), nullptr);
 }
+
+TEST_F(CalcLegsTest, RunTimeRecordsCostNoStatements) {
+    Build();
+    Barrier({{30, 40}, {60, 60}});
+    Run();
+    legs.Clear();
+    // The attenuators are read once for a calculation; the records live in memory only.
+    const auto before = db.StatementCount();
+    for (int i = 0; i < 10; ++i) {
+        legs.Run(receiver, source, nullptr, 0, nullptr, 0);
+        legs.Clear();
+    }
+    EXPECT_EQ(db.StatementCount() - before, 0u);
+}
