@@ -185,3 +185,19 @@ TEST_F(ImageLegsTest, ReflectorMissingTheLeftLegIsABreak) {
     EXPECT_EQ(boxes.Last().text, "Reflector missed left leg\nline 928 of ..\\CALCSND\\INTERSCT");
     boxes.ClearRecord();
 }
+
+TEST_F(ImageLegsTest, ReflectorCrossingTheImageLine) {
+    // The reflector's line meets the image segment at x = 90: one leg there, one at the visible end.
+    Build({-50, 30}, {150, 130});
+    Run();
+    ASSERT_EQ(legs.legs.Count(), 2);
+    EXPECT_EQ(legs.legs.At(0)->alongBase, 0.0f);
+    EXPECT_EQ(legs.legs.At(0)->segment.Get(), nullptr);
+    EXPECT_FLOAT_EQ(legs.legs.At(1)->alongBase, 0.9f);
+    EXPECT_EQ(legs.legs.At(1)->fromBase, 0.0f);
+    EXPECT_EQ(legs.legs.At(1)->segment.Get(), legs.reflector);
+    EXPECT_FLOAT_EQ(legs.legs.At(1)->alongSegment, 0.7f);
+    calc.Run(receiver, imageSegment, &legs);
+    EXPECT_GE(calc.packages.Count(), 2);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
