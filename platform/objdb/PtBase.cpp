@@ -299,6 +299,7 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
     path = folder;
     state = Open;
     ++generation;
+    ++memoryGeneration;
     return PtOK;
 }
 
@@ -339,6 +340,7 @@ int16 PtBase::CloseDatabase() {
     state = Connected;
     path.clear();
     ++generation;
+    ++memoryGeneration;
     return rc == SQLITE_OK ? code : CodeOf(rc);
 }
 
@@ -596,7 +598,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
     if (object->ClassInfo()->IsMemoryResident()) {
         if (!wasStored) {
             memoryResident.insert(object->oid);
-            ++generation;
+            ++memoryGeneration;
         }
         object->stored = true;
         return PtOK;
@@ -721,11 +723,11 @@ int16 PtBase::DeleteObject(PtObject* object) {
             return CodeOf(sqlite3_errcode(sql));
         Touch(oid);
     }
-    memoryResident.erase(oid);
+    bool memory = memoryResident.erase(oid) != 0;
     identity.erase(oid);
     object->deleted = true;
     object->stored = false;
-    ++generation;
+    ++(memory ? memoryGeneration : generation);
     if (object->holds == 0 && object->ClassInfo()->IsMemoryResident()) {
         object->db = nullptr;
         delete object;

@@ -76,6 +76,9 @@ public:
     std::uint64_t StatementCount() const { return statements; }
     // Counts stores and deletes, so all-sets know when to look again.
     std::uint64_t Generation() const { return generation; }
+    // The same for memory-resident objects, counted apart so the calculation's records do not make the
+    // stored all-sets look again.
+    std::uint64_t MemoryGeneration() const { return memoryGeneration; }
     // The detail of the last SQLite failure.
     const std::string& LastErrorDetail() const { return lastDetail; }
 
@@ -125,6 +128,7 @@ private:
     std::set<int> knownClassIds;
     std::uint64_t statements = 0;
     std::uint64_t generation = 0;
+    std::uint64_t memoryGeneration = 0;
     std::string lastDetail;
     std::vector<std::uint8_t> buffer;
 };

@@ -192,7 +192,8 @@ int16 PtSetBase::Clear() {
 PtAllSetBase::PtAllSetBase(PtBase* database, const PtClassInfo* c) : PtSetBase(database), cls(c) {}
 
 void PtAllSetBase::Refresh() {
-    if (!db || seen == db->Generation())
+    std::uint64_t now = cls->IsMemoryResident() ? db ? db->MemoryGeneration() : 0 : db ? db->Generation() : 0;
+    if (!db || seen == now)
         return;
     std::vector<PtObjectId> oids;
     if (db->Extent(cls, oids) != PtOK)
@@ -208,7 +209,7 @@ void PtAllSetBase::Refresh() {
         current && it != oids.end() ? int32(it - oids.begin()) : std::min<int32>(cursor, int32(oids.size()));
     if (cursor >= int32(oids.size()))
         cursor = oids.empty() ? 0 : int32(oids.size()) - 1;
-    seen = db->Generation();
+    seen = now;
 }
 
 int16 PtAllSetBase::LoadAt(int32 index, PtObject*& out) {

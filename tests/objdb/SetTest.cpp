@@ -230,3 +230,20 @@ TEST_F(RunDatabase, MemoryResidentRecordsCostNoStatementAndDoNotPersist) {
     PtAllSet<TRunTime> after(&db);
     EXPECT_EQ(after.Count(), 0);
 }
+
+TEST_F(RunDatabase, MemoryRecordsDoNotMakeStoredSetsLookAgain) {
+    Make<TThing>("stored");
+    PtAllSet<TThing> things(&db);
+    EXPECT_EQ(things.Count(), 1);
+    std::uint64_t before = db.StatementCount();
+    for (int i = 0; i < 10; ++i) {
+        auto* r = new TRunTime();
+        r->AssignToDatabase(&db);
+        r->Store();
+        r->Release();
+        EXPECT_EQ(things.Count(), 1);
+    }
+    EXPECT_EQ(db.StatementCount(), before);
+    PtAllSet<TRunTime> records(&db);
+    EXPECT_EQ(records.Count(), 10);
+}
