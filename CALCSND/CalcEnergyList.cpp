@@ -1,6 +1,6 @@
 #include "CALCSND/CalcEnergyList.h"
 
-#include "CALCSND/CalcBreak.h"
+#include "CALCSND/geometry/CalcBreak.h"
 #include "CALCSND/SPEEDS.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPreferences.h"

@@ -1,6 +1,6 @@
 #include "CALCSND/ENERGY.h"
 
-#include "CALCSND/CalcBreak.h"
+#include "CALCSND/geometry/CalcBreak.h"
 #include "platform/base/FResourceString.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "CALCSND/FNoiseManager.h"
 
-#include "CALCSND/CalcBreak.h"
+#include "CALCSND/geometry/CalcBreak.h"
 #include "CALCSND/SPEEDS.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "CALCSND/CalcBreak.h"
+#include "CALCSND/geometry/CalcBreak.h"
 
 #include "platform/base/MessageBox.h"
 
