@@ -1,5 +1,5 @@
 #include "CALCSND/CalcEnergyList.h"
-#include "CALCSND/CalcBreak.h"
+#include "CALCSND/geometry/CalcBreak.h"
 #include "CALCSND/CalcDebugText.h"
 #include "CALCSND/SPEEDS.h"
 

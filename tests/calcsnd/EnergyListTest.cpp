@@ -1,4 +1,4 @@
-#include "CALCSND/CalcBreak.h"
+#include "CALCSND/geometry/CalcBreak.h"
 #include "CALCSND/ENERGY.h"
 
 #include "platform/base/ScriptedServices.h"
