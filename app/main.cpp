@@ -1,12 +1,23 @@
 // The program: the application object named "KOLM QAR" with its MDI main window, run until Exit.
+#include "CALCSND/geometry/FRunTime.h"
+#include "NOBJECT/RunDataClasses.h"
 #include "UI/document/QarInstallation.h"
 #include "UI/shell/newproApp.h"
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <string>
+
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName("KOLM QAR");
+    // Every class a run may store, before the dictionary is written or a run opened.
+    RegisterRunDataClasses();
+    RegisterCalcGeometryClasses();
+    // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
+    std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
+    setenv("QZLINK", kit.c_str(), 0);
     // A fresh installation gets a qar.ini whose dictionary opens runs at once.
     EnsureInstallationSettings();
     int code = 0;
