@@ -1,0 +1,525 @@
+#include "ACOUSTIC/SoundPressureLevel.h"
+
+#include "ACOUSTIC/AcousticKernels.h"
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HABuildingAttenuator.h"
+#include "ACOUSTIC/HBoulangerSurfaceImpedance.h"
+#include "ACOUSTIC/HFastFresnelLookupTable.h"
+#include "ACOUSTIC/HSurfaceImpedance.h"
+#include "ACOUSTIC/HVGGroundRegression.h"
+#include "ACOUSTIC/HVGPoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+int16 EvaluatedFirstBand = FirstEvaluatedBand;
+int16 EvaluatedLastBand = LastEvaluatedBand;
+
+const float BuildingAttenuationLimit[BandCount] = {
+    5.3f,  5.43f,  5.59f,  5.77f,  5.99f,  6.28f,  6.59f, 6.94f,  7.37f,  7.86f,  8.38f,  8.98f,
+    9.65f, 10.33f, 11.05f, 11.89f, 12.69f, 13.52f, 14.4f, 15.33f, 16.23f, 17.17f, 18.15f, 19.08f};
+
+namespace {
+
+constexpr int16 SameOrder = -12345;
+
+// Segment indices of the faces the link under test must cross, in increasing order.
+std::vector<int16> LevelChangeList;
+
+long double Normalised(long double x) {
+    long double r = std::fmod(x, VTwoPi);
+    if (r <= 0.0L)
+        r += VTwoPi;
+    return r;
+}
+
+// Angle between a link of the given direction and the face f that ends at the link's end point.
+float ArrivalAngle(const VSegment& f, long double direction) {
+    const long double phi = Normalised(f.direction + VPi);
+    const long double psi = Normalised(direction + VPi);
+    if (std::fabs(psi - phi) <= 1e-6L)
+        return 0.0f;
+    // A mirrored face turns its sense with its reversed flag, not with its distances.
+    long double arrival = !f.reversed ? Normalised(VPi - direction + phi) : Normalised(direction + VPi - phi);
+    if (arrival > VPi)
+        arrival = VTwoPi - arrival;
+    return static_cast<float>(arrival);
+}
+
+// Angle between a link and the face f that ends at the link's start point.
+float DepartureAngle(const VSegment& f, long double direction) {
+    const long double phi = std::fmod(f.direction + VPi, VTwoPi);
+    return static_cast<float>(!f.reversed ? Normalised(VTwoPi - direction + phi)
+                                          : Normalised(direction - phi));
+}
+
+void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLength, LOSlink& link) {
+    long double delta = std::fabs(face.direction - s.direction);
+    if (delta > VHalfPi)
+        delta = VPi - delta;
+    const float grazing = static_cast<float>(delta);
+    auto* ground = dynamic_cast<HVGGroundPoint*>(face.geometryPoint);
+    HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
+    if (face.surfaceKind == 4 || face.surfaceKind == 5 || (regression && regression->RemovedCount() <= 1) ||
+        !regression) {
+        // A face without its ground line has no patches to weigh: its own surface answers.
+        if (!face.impedance)
+            return;
+        for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
+            link.factor[b] = link.factor[b] * face.impedance->ReflectionCoefficient(
+                                                  grazing, CalculationFrequencies[b], linkLength);
+        return;
+    }
+    const VPoint p = VSegment::IntersectionPoint(s, face);
+    const float r = static_cast<float>(s.start.Distance(p));
+    HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, static_cast<float>(p.x),
+                                         static_cast<float>(p.y));
+    for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
+        link.factor[b] = link.factor[b] * boulanger.ReflectionCoefficient(grazing, b, linkLength, *regression,
+                                                                          static_cast<float>(face.start.x),
+                                                                          static_cast<float>(face.end.x));
+}
+
+void AddBuildings(const VSegment& carrier, const VSegment& s, LOSlink& link) {
+    if (!carrier.attenuator)
+        return;
+    float temporary[BandCount];
+    int16 c = 0;
+    carrier.attenuator->Attenuate(s, c, temporary);
+    if (c <= 0)
+        return;
+    link.buildingCount = static_cast<int16>(link.buildingCount + c);
+    if (temporary[ReferenceBand] > link.buildingAttenuation[ReferenceBand])
+        std::copy(temporary, temporary + BandCount, link.buildingAttenuation);
+}
+
+void ResetFactor(LOSlink& link) {
+    for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
+        link.factor[b] = Complex(1.0, 0.0);
+    for (float& a : link.buildingAttenuation)
+        a = 0.0f;
+    link.buildingCount = 0;
+}
+
+} // namespace
+
+void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, const std::vector<int16>& faces,
+              LOSlink& link) {
+    const int16 n = static_cast<int16>(g.SegmentCount() + 1);
+    link.direction = static_cast<float>(s.direction);
+    link.length = static_cast<float>(s.length);
+    ResetFactor(link);
+    if (e >= n - 2) {
+        link.vertexAngle = NoVertexAngle;
+        link.arrivalAngle = NoVertexAngle;
+    } else {
+        link.vertexAngle = g.VertexAngle(e);
+        link.arrivalAngle = ArrivalAngle(g.Segment(e), s.direction);
+        if (std::find(faces.begin(), faces.end(), e) != faces.end())
+            link.arrivalAngle = -link.arrivalAngle;
+    }
+    link.departureAngle =
+        i > 0 ? DepartureAngle(g.Segment(static_cast<int16>(i - 1)), s.direction) : NoVertexAngle;
+    // The faces the link crosses: a reflective barrier's, and the last ground face before the receiver.
+    for (int16 k : faces) {
+        const VSegment& f = g.Segment(k);
+        if ((f.geometryPoint && f.geometryPoint->Kind() == ReflectiveBarrierPointKind) ||
+            (k == e && e >= n - 2))
+            MultiplyByReflection(f, s, link.length, link);
+    }
+    for (int16 k = i; k <= e; ++k)
+        AddBuildings(g.Segment(k), s, link);
+}
+
+void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
+    const int16 n = static_cast<int16>(g.SegmentCount() + 1);
+    ResetFactor(link);
+    VSegment made;
+    const VSegment* s = nullptr;
+    bool reflected = false;
+    if (n > 2 && i < n - 2) {
+        if (i > 0) {
+            s = &g.Segment(i);
+        } else {
+            made = VSegment(g.Source(), g.Segment(0).end, g.ImageOrder(), 0);
+            made.ComputeLength();
+            s = &made;
+        }
+    } else if (n > 2) {
+        made = VSegment(g.Segment(i).start, g.Receiver(), g.Segment(i).imageOrder, 0);
+        made.ComputeLength();
+        s = &made;
+    } else {
+        made = VSegment(g.Source(), g.Receiver(), g.ImageOrder(), 0);
+        made.ComputeLength();
+        s = &made;
+        reflected = g.ImageOrder() > 0;
+    }
+    link.direction = static_cast<float>(s->direction);
+    link.length = static_cast<float>(s->length);
+    if (i < n - 2) {
+        link.vertexAngle = g.VertexAngle(i);
+        link.arrivalAngle = ArrivalAngle(g.Segment(i), s->direction);
+        const int16 here = g.Segment(i).imageOrder;
+        const int16 next = g.Segment(static_cast<int16>(i + 1)).imageOrder;
+        if (here > next || (i == 0 && next < g.ImageOrder()))
+            link.arrivalAngle = -link.arrivalAngle;
+    } else {
+        link.vertexAngle = NoVertexAngle;
+        link.arrivalAngle = NoVertexAngle;
+    }
+    link.departureAngle =
+        i > 0 ? DepartureAngle(g.Segment(static_cast<int16>(i - 1)), s->direction) : NoVertexAngle;
+    if (i < n - 2) {
+        const VSegment& f = g.Segment(static_cast<int16>(i + 1));
+        if (f.geometryPoint && f.geometryPoint->Kind() == ReflectiveBarrierPointKind)
+            MultiplyByReflection(f, *s, link.length, link);
+    } else if (reflected && g.SegmentCount() > 0) {
+        MultiplyByReflection(g.Segment(0), *s, link.length, link);
+    }
+    if (g.SegmentCount() > 0)
+        AddBuildings(g.Segment(std::min<int16>(i, static_cast<int16>(g.SegmentCount() - 1))), *s, link);
+}
+
+int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g, int16 i, int16 j,
+                      const int16* mask, LOSlink& link) {
+    const int16 n = static_cast<int16>(g.SegmentCount() + 1);
+    const int16 first = i == 0 ? int16{0} : static_cast<int16>(i + 1);
+    const int16 last = j == n - 1 ? static_cast<int16>(n - 2) : j;
+    const int16 order = i == 0 ? g.ImageOrder() : g.Segment(i).imageOrder;
+    VSegment s(a, b, order, 0);
+    s.ComputeLength();
+    LevelChangeList.clear();
+    for (int16 k = first; k <= last; ++k)
+        if (mask[k] != SameOrder)
+            LevelChangeList.push_back(k);
+    int16 ok = 1;
+    for (int16 k : LevelChangeList) {
+        const VSegment& f = g.Segment(k);
+        if (!VSegment::Intersects(f, s)) {
+            ok = 0;
+            break;
+        }
+        if (VSegment::Opposes(f, s) && s.end.Differs(f.start)) {
+            ok = 0;
+            break;
+        }
+    }
+    if (ok) {
+        for (int16 k = first; k < j; ++k) {
+            if (std::find(LevelChangeList.begin(), LevelChangeList.end(), k) != LevelChangeList.end())
+                continue;
+            const VSegment& f = g.Segment(k);
+            if (VSegment::Intersects(f, s) && f.start.Differs(s.start)) {
+                ok = k == j - 1 && VSegment::Opposes(f, s) ? 1 : 0;
+                if (!ok)
+                    break;
+            }
+        }
+    }
+    if (ok)
+        MakeLink(g, i, static_cast<int16>(j - 1), s, LevelChangeList, link);
+    return ok;
+}
+
+float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
+                           float vertexAngle) {
+    const float sum = r1 + r2;
+    if ((-0.00001f < sum && sum < 0.00001f) ||
+        (-0.00001 < 6.283185397 - vertexAngle && 6.283185397 - vertexAngle < 0.00001))
+        return 1e-30f;
+    const float x0 = FresnelZoneParameter(k, d, sum);
+    if (vertexAngle <= 0.5f || vertexAngle >= 2.9f)
+        return x0;
+    const float clipped = vertexAngle > 2.0f ? 2.0f : vertexAngle;
+    const float nu = static_cast<float>((6.283185397 - clipped) / 3.141592654);
+    float s = static_cast<float>(std::sin(3.141592654 / nu));
+    if (-1e-15f < s && s < 1e-15f)
+        s = 1e-15f;
+    const float t = static_cast<float>(
+        std::fabs((std::cos(3.141592654 / nu) - std::cos((departure - arrival) / nu)) / (s / nu)));
+    const float y = static_cast<float>(t * std::sqrt(static_cast<double>(k) * r1 * r2 / (2.0 * sum)));
+    if (vertexAngle > 0.5f && vertexAngle <= 1.0f) {
+        const float w = (vertexAngle - 0.5f) / 0.5f;
+        return (1.0f - w) * x0 + w * y;
+    }
+    if (vertexAngle >= 2.0f && vertexAngle < 2.9f) {
+        const float w = (vertexAngle - 2.0f) / 0.9f;
+        return (1.0f - w) * y + w * x0;
+    }
+    return y;
+}
+
+namespace {
+
+const float C0 = static_cast<float>(0.3183099 * 2.50662827 / 2);
+const float C1 = static_cast<float>(0.0968 * 2.50662827 / 2);
+const float C2 = static_cast<float>(0.10132 * 2.50662827 / 2);
+const float C3 = static_cast<float>(0.154 * 2.50662827 / 2);
+const Complex KFactor = Complex(std::cos(-0.7853981635), std::sin(-0.7853981635)) / std::sqrt(3.141592654);
+
+} // namespace
+
+Complex DiffractionCoefficient(float k, float d, float L, float X) {
+    if (X > 1000000.0f || (-0.00001f < L && L < 0.00001f))
+        return Complex(0.0, 0.0);
+    const double ratio = static_cast<double>(d) / L;
+    Complex F(0.0, 0.0);
+    if (X >= 0.0f) {
+        const float u = X * 0.797884561f;
+        if (u > 20.0f) {
+            const float u2 = u * u;
+            const float phi = static_cast<float>(u2 * VHalfPi);
+            const float u3 = u2 * u;
+            const float u4 = u3 * u;
+            const float f = C0 - C1 / u4;
+            const float g = C2 - C3 / u4;
+            F = Complex(-f * std::sin(phi) / u + g * std::cos(phi) / u3,
+                        f * std::cos(phi) / u + g * std::sin(phi) / u3);
+        } else if (ModelFresnelTable) {
+            const HFresnelTableEntry* T = ModelFresnelTable->Entries();
+            const int m = static_cast<int>(std::floor(50.0f * u + 0.001f));
+            if (m <= 0) {
+                F = Complex(T[0].re, T[0].im);
+            } else {
+                const int top = ModelFresnelTable->Count() - 2;
+                const int at = std::min(m, top);
+                const float w = (u - static_cast<float>(at) / 50.0f) / 0.02f;
+                F = Complex(T[at].re + (T[at + 1].re - T[at].re) * w,
+                            T[at].im + (T[at + 1].im - T[at].im) * w);
+            }
+        }
+    }
+    const double phase = static_cast<double>((L - d) * k - X * X);
+    const Complex E(std::cos(phase), std::sin(phase));
+    return KFactor * (F * E) * ratio;
+}
+
+SoundPressureLevel::SoundPressureLevel(HVGPoint* const* points, const HPoint& source, const HPoint& receiver,
+                                       float fraction)
+    : treeFraction(fraction) {
+    geometry = std::make_unique<ReflectGeometry>(points, source, receiver, deflections);
+    Prepare();
+}
+
+SoundPressureLevel::SoundPressureLevel(HRegressionLineSegment* const* elements, const HPoint& source,
+                                       const HPoint& receiver, HVGPoint* receiverPoint, float fraction)
+    : treeFraction(fraction) {
+    geometry = std::make_unique<ReflectGeometry>(elements, source, receiver, receiverPoint, deflections);
+    Prepare();
+}
+
+SoundPressureLevel::~SoundPressureLevel() = default;
+
+void SoundPressureLevel::Prepare() {
+    pointCount = static_cast<int16>(deflections.size());
+    segmentCount = static_cast<int16>(pointCount - 1);
+    levelChange.assign(static_cast<std::size_t>(std::max<int16>(pointCount, 1)), 0);
+    LevelChangeList.reserve(static_cast<std::size_t>(std::max<int16>(segmentCount, 1)));
+    paths = std::make_unique<Pathmaker>(pointCount);
+}
+
+void SoundPressureLevel::SetSource(const HPoint& source) {
+    geometry->SetSource(VPoint(source));
+    if (!deflections.empty())
+        deflections[0].SetCoordinates(source);
+}
+
+void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
+    if (last < first) {
+        first = FirstEvaluatedBand;
+        last = LastEvaluatedBand;
+    } else {
+        if (first <= FirstEvaluatedBand)
+            first = FirstEvaluatedBand;
+        if (last >= LastEvaluatedBand)
+            last = LastEvaluatedBand;
+    }
+    EvaluatedFirstBand = first;
+    EvaluatedLastBand = last;
+    float d = static_cast<float>(geometry->Source().Distance(geometry->Receiver()));
+    if (d < 0.1f)
+        d = 0.1f;
+    for (Complex& p : bandPressure)
+        p = Complex(0.0, 0.0);
+    // A cut with fewer than two real points has no path.
+    if (pointCount >= 2 && ModelWaveNumbers)
+        Recurse(static_cast<int16>(segmentCount - 1), *geometry);
+    for (int i = first; i <= last; ++i) {
+        const Complex p0 = ModelWaveNumbers ? SphericalWave(*ModelWaveNumbers, i, d) : Complex(1.0, 0.0);
+        const double n0 = p0.re * p0.re + p0.im * p0.im;
+        const double n = bandPressure[i].re * bandPressure[i].re + bandPressure[i].im * bandPressure[i].im;
+        out[i] = static_cast<float>(n / n0);
+        if (out[i] > 4.0f)
+            out[i] = 4.0f;
+    }
+    if (first == FirstEvaluatedBand)
+        FillLowBands(out);
+    if (last == LastEvaluatedBand)
+        FillHighBands(out);
+}
+
+void SoundPressureLevel::FillLowBands(float* out) {
+    const float a = out[6];
+    const float b = out[7];
+    if (-0.00001f < b - a && b - a < 0.00001f) {
+        for (int i = 0; i <= 6; ++i)
+            out[i] = b;
+        return;
+    }
+    out[0] = a;
+    for (int i = 1; i <= 6; ++i) {
+        const float f = BandCentreFrequencies[i];
+        out[i] = a + f * f * (b - a) / 62500.0f;
+        if (-0.00001f < out[i] && out[i] < 0.00001f)
+            out[i] = 0.00001f;
+    }
+}
+
+void SoundPressureLevel::FillHighBands(float* out) {
+    for (int i = 21; i <= 23; ++i) {
+        out[i] = std::fabs(out[20] - 1.0f) <= std::fabs(out[19] - 1.0f) ? out[20] : out[19];
+        if (-1e-15f < out[i] && out[i] < 1e-15f)
+            out[i] = 1e-15f;
+    }
+}
+
+void SoundPressureLevel::Recurse(int16 a, const ReflectGeometry& g) {
+    if (g.ImageOrder() > PathOrderLimit)
+        return;
+    if (a == -1) {
+        BuildLinks(g);
+        paths->Build(deflections);
+        SumPaths(g);
+        return;
+    }
+    Recurse(static_cast<int16>(a - 1), g);
+    ReflectGeometry image(g);
+    if (image.Reflect(a))
+        Recurse(static_cast<int16>(a - 1), image);
+}
+
+void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
+    const int16 n = pointCount;
+    for (Deflection& d : deflections)
+        d.ResetLinks();
+    deflections[0].SetCoordinates(g.Source());
+    deflections[0].SetHPP(1);
+    deflections[static_cast<std::size_t>(n - 1)].SetCoordinates(g.Receiver());
+    deflections[static_cast<std::size_t>(n - 1)].SetHPP(1);
+    if (n >= 2)
+        levelChange[0] = g.ImageOrder() == g.Segment(0).imageOrder ? SameOrder : g.Segment(0).imageOrder;
+    for (int16 i = 1; i <= n - 2; ++i) {
+        deflections[i].SetCoordinates(g.Segment(i).start);
+        if ((g.BreakCount() > 2 && g.Break(1) == i) || (g.BreakCount() > 3 && g.Break(2) == i))
+            deflections[i].SetHPP(1);
+        levelChange[i] = g.Segment(i).imageOrder == g.Segment(static_cast<int16>(i - 1)).imageOrder
+                             ? SameOrder
+                             : g.Segment(i).imageOrder;
+    }
+    LOSlink link;
+    for (int16 i = 0; i < n; ++i) {
+        for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
+            if (j == i + 1) {
+                MakeAdjacentLink(g, i, link);
+                deflections[i].AddLink(j, link);
+            } else if (TestLineOfSight(deflections[i], deflections[j], g, i, j, levelChange.data(), link)) {
+                deflections[i].AddLink(j, link);
+            }
+        }
+    }
+}
+
+void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
+    const int16 first = EvaluatedFirstBand;
+    const int16 last = EvaluatedLastBand;
+    for (int16 p = 0; p < paths->Used(); ++p) {
+        const Path& path = paths->PathAt(p);
+        if (!path.IsValid() || path.Count() < 2)
+            continue;
+        int16 buildingCount = 0;
+        float r1 = 0.0f;
+        const float totalLength = path.Length();
+        float r2 = totalLength;
+        float distance = static_cast<float>(g.Source().Distance(g.Receiver()));
+        if (distance < 0.1f)
+            distance = 0.1f;
+        const float treeLength = totalLength * treeFraction;
+        for (int i = first; i <= last; ++i) {
+            pathPressure[i] = SphericalWave(*ModelWaveNumbers, i, distance);
+            const float attenuation = TreeZoneAttenuation(treeLength, i) +
+                                      (ModelAirAbsorption ? ModelAirAbsorption[i] : 0.0f) * totalLength;
+            if (attenuation > 0.0f) {
+                const double divisor = std::exp(attenuation / 20.0 * 2.30258509299405);
+                pathPressure[i] = Complex(pathPressure[i].re / divisor, pathPressure[i].im / divisor);
+            }
+        }
+        int16 a = path.Index(0);
+        int16 b = path.Index(1);
+        const LOSlink* ab = &deflections[a].Link(deflections[a].LinkTo(b));
+        buildingCount = ab->buildingCount;
+        const LOSlink* strongest = ab;
+        for (int16 m = 0; m + 2 < path.Count(); ++m) {
+            a = path.Index(m);
+            b = path.Index(static_cast<int16>(m + 1));
+            const int16 c = path.Index(static_cast<int16>(m + 2));
+            const LOSlink* bc = &deflections[b].Link(deflections[b].LinkTo(c));
+            const int16 acAt = deflections[a].LinkTo(c);
+            buildingCount = static_cast<int16>(buildingCount + bc->buildingCount);
+            if (bc->buildingAttenuation[ReferenceBand] > strongest->buildingAttenuation[ReferenceBand])
+                strongest = bc;
+            HSurfaceImpedance* faceA = nullptr;
+            HSurfaceImpedance* faceB = nullptr;
+            if (g.Segment(a).imageOrder == g.Segment(b).imageOrder)
+                faceA = g.Segment(a).impedance;
+            else
+                faceB = g.Segment(b).impedance;
+            r1 += ab->length;
+            r2 -= ab->length;
+            distance = static_cast<float>(std::sqrt(
+                r1 * r1 + r2 * r2 - 2.0f * r1 * r2 * std::cos(bc->departureAngle - ab->arrivalAngle)));
+            if (distance > totalLength)
+                distance = totalLength / 20.0f;
+            const float angleA = static_cast<float>(std::fabs(VPi - bc->departureAngle));
+            const float angleB = static_cast<float>(std::fabs(VTwoPi - ab->vertexAngle - bc->departureAngle));
+            const bool reflectA = faceA && angleA >= 0.0f && angleA <= static_cast<float>(VHalfPi);
+            const bool reflectB = faceB && angleB >= 0.0f && angleB <= static_cast<float>(VHalfPi);
+            double w;
+            if (acAt >= 0)
+                w = -PathScaleA;
+            else if (deflections[b].IsHPP() || (deflections[a].IsHPP() && deflections[c].IsHPP()))
+                w = PathScaleA;
+            else
+                w = PathScaleB;
+            const Complex sign(w, 0.0);
+            for (int i = first; i <= last; ++i) {
+                const float k = (*ModelWaveNumbers)[i];
+                const float X = WedgeFresnelArgument(k, r2, r1, distance, bc->departureAngle,
+                                                     ab->arrivalAngle, ab->vertexAngle);
+                const Complex vertex = DiffractionCoefficient(k, distance, totalLength, X) * sign;
+                pathPressure[i] = pathPressure[i] * vertex * ab->factor[i];
+                if (reflectA)
+                    pathPressure[i] =
+                        pathPressure[i] * faceA->ReflectionCoefficient(angleA, CalculationFrequencies[i],
+                                                                       ab->length + bc->length);
+                else if (reflectB)
+                    pathPressure[i] =
+                        pathPressure[i] * faceB->ReflectionCoefficient(angleB, CalculationFrequencies[i],
+                                                                       ab->length + bc->length);
+            }
+            ab = bc;
+        }
+        for (int i = first; i <= last; ++i) {
+            pathPressure[i] = pathPressure[i] * ab->factor[i];
+            if (buildingCount > 0) {
+                float B = strongest->buildingAttenuation[i] + static_cast<float>(buildingCount - 1) * 1.5f;
+                if (B > BuildingAttenuationLimit[i])
+                    B = BuildingAttenuationLimit[i];
+                const double divisor = std::pow(10.0, B / 20.0);
+                if (divisor > 1.0)
+                    pathPressure[i] = Complex(pathPressure[i].re / divisor, pathPressure[i].im / divisor);
+            }
+            bandPressure[i] += pathPressure[i];
+        }
+    }
+}

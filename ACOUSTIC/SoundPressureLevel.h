@@ -1,0 +1,78 @@
+#pragma once
+// The energy transmission of one vertical plane per band: the complex pressure summed over every
+// admissible path of the cut and of its image geometries, relative to the free-field pressure.
+
+#include "ACOUSTIC/Complex.h"
+#include "ACOUSTIC/Deflection.h"
+#include "ACOUSTIC/ModelParameters.h"
+#include "ACOUSTIC/Pathmaker.h"
+#include "ACOUSTIC/ReflectGeometry.h"
+
+#include <memory>
+#include <vector>
+
+class HRegressionLineSegment;
+class HVGPoint;
+
+// The band range of the evaluation running now; every band loop of the path model keeps to it.
+extern int16 EvaluatedFirstBand;
+extern int16 EvaluatedLastBand;
+
+// dB by band: the most a row of buildings takes off a path.
+extern const float BuildingAttenuationLimit[BandCount];
+
+// Link from point i to point i + 1 of the geometry.
+void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link);
+// Link from point i along the straight segment s that ends on the end of segment e.
+void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, const std::vector<int16>& faces,
+              LOSlink& link);
+// 1 when the two points see each other past the profile between them; the link is then computed.
+int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g, int16 i, int16 j,
+                      const int16* mask, LOSlink& link);
+
+float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
+                           float vertexAngle);
+Complex DiffractionCoefficient(float k, float d, float L, float X);
+
+class SoundPressureLevel {
+public:
+    // points: null-terminated vertical-geometry points from source to receiver.
+    SoundPressureLevel(HVGPoint* const* points, const HPoint& source, const HPoint& receiver,
+                       float treeFraction);
+    // elements: null-terminated regression-line segments.
+    SoundPressureLevel(HRegressionLineSegment* const* elements, const HPoint& source, const HPoint& receiver,
+                       HVGPoint* receiverPoint, float treeFraction);
+    SoundPressureLevel(const SoundPressureLevel&) = delete;
+    SoundPressureLevel& operator=(const SoundPressureLevel&) = delete;
+    ~SoundPressureLevel();
+
+    void SetSource(const HPoint& source);
+    // Fills out[first..last] (confined to the evaluated bands) and the filled bands beside them.
+    void Evaluate(float* out, int16 first, int16 last);
+
+    void BuildLinks(const ReflectGeometry& g);
+    void SumPaths(const ReflectGeometry& g);
+
+    const ReflectGeometry& Geometry() const { return *geometry; }
+    const std::vector<Deflection>& Deflections() const { return deflections; }
+    const Pathmaker& Paths() const { return *paths; }
+    int16 PointCount() const { return pointCount; }
+    const Complex* BandPressures() const { return bandPressure; }
+
+    static void FillLowBands(float* out);
+    static void FillHighBands(float* out);
+
+private:
+    void Prepare();
+    void Recurse(int16 a, const ReflectGeometry& g);
+
+    int16 pointCount = 0;
+    int16 segmentCount = 0;
+    float treeFraction = 0.0f;
+    std::unique_ptr<ReflectGeometry> geometry;
+    std::unique_ptr<Pathmaker> paths;
+    Complex bandPressure[BandCount];
+    std::vector<int16> levelChange;
+    std::vector<Deflection> deflections;
+    Complex pathPressure[BandCount];
+};

@@ -1,0 +1,228 @@
+#include "ACOUSTIC/VSegment.h"
+
+#include "ACOUSTIC/Deflection.h"
+#include "ACOUSTIC/HABuildingAttenuator.h"
+#include "ACOUSTIC/HVGPoint.h"
+
+#include <cmath>
+
+namespace {
+
+// The surfaces of a point as a segment sees it: a barrier-like point has two faces.
+HSurfaceImpedance* LeftSurface(HVGPoint* p) {
+    if (auto* b = dynamic_cast<HVGBarrierPoint*>(p))
+        return &b->leftImpedance;
+    if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+        return &g->impedance;
+    return nullptr;
+}
+
+HSurfaceImpedance* RightSurface(HVGPoint* p) {
+    if (auto* b = dynamic_cast<HVGBarrierPoint*>(p))
+        return &b->rightImpedance;
+    if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+        return &g->impedance;
+    return nullptr;
+}
+
+HSurfaceImpedance* OwnSurface(HVGPoint* p) {
+    if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+        return &g->impedance;
+    return nullptr;
+}
+
+int16 SurfaceKindOf(const HVGPoint* p) {
+    const int16 kind = p->Kind();
+    return kind == BarrierPointKind ? int16{1} : kind;
+}
+
+} // namespace
+
+VSegment::VSegment() : start(0.0L, 0.0L), end(0.0L, 0.0L) {}
+
+VSegment::VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind)
+    : start(startPoint), end(endPoint), imageOrder(order), surfaceKind(kind) {
+    ComputeAngles();
+    reversed = end.x < start.x ? 1 : 0;
+}
+
+VSegment::VSegment(const Deflection& a, const Deflection& b, int16 order, int16 defaultKind)
+    : VSegment(static_cast<const VPoint&>(a), static_cast<const VPoint&>(b), order, defaultKind) {
+    HVGPoint* pa = a.GeometryPoint();
+    HVGPoint* pb = b.GeometryPoint();
+    if (pa && pb) {
+        geometryPoint = pa;
+        surfaceKind = SurfaceKindOf(pa);
+        impedance = OwnSurface(pa);
+    } else if (pa) {
+        geometryPoint = pa;
+        surfaceKind = SurfaceKindOf(pa);
+        impedance = LeftSurface(pa);
+        reversed = 0;
+    } else if (pb) {
+        geometryPoint = pb;
+        surfaceKind = SurfaceKindOf(pb);
+        impedance = RightSurface(pb);
+        reversed = 0;
+    }
+}
+
+VSegment::VSegment(const VSegment& other) {
+    Assign(other);
+}
+
+VSegment::~VSegment() {
+    delete attenuator;
+}
+
+VSegment& VSegment::Assign(const VSegment& other) {
+    if (this == &other)
+        return *this;
+    delete attenuator;
+    attenuator = other.attenuator ? new HABuildingAttenuator(*other.attenuator) : nullptr;
+    start = other.start;
+    end = other.end;
+    direction = other.direction;
+    normal = other.normal;
+    length = other.length;
+    imageOrder = other.imageOrder;
+    behind = other.behind;
+    reversed = other.reversed;
+    surfaceKind = other.surfaceKind;
+    impedance = other.impedance;
+    geometryPoint = other.geometryPoint;
+    flip = other.flip;
+    return *this;
+}
+
+void VSegment::SetAttenuator(HABuildingAttenuator* value) {
+    if (value == attenuator)
+        return;
+    delete attenuator;
+    attenuator = value;
+}
+
+void VSegment::ComputeAngles() {
+    const long double dx = end.x - start.x;
+    const long double dy = end.y - start.y;
+    if (dx == 0.0L) {
+        direction = dy > 0.0L ? VHalfPi : (dy < 0.0L ? VThreeHalfPi : 0.0L);
+        normal = dy >= 0.0L ? VPi : 0.0L;
+    } else if (dy == 0.0L) {
+        direction = dx > 0.0L ? 0.0L : VPi;
+        normal = VHalfPi;
+    } else {
+        const long double a = std::atan(dy / dx);
+        direction = dx > 0.0L ? a : a + VPi;
+        normal = a + VHalfPi;
+    }
+    if (normal < 0.0L)
+        normal += VTwoPi;
+}
+
+namespace {
+
+// Parameters of the meeting of a and b: s along b, t along a; false when they cannot meet.
+bool MeetingParameters(const VSegment& a, const VSegment& b, float& s, float& t) {
+    const double dax = static_cast<double>(a.end.x - a.start.x);
+    const double day = static_cast<double>(a.end.y - a.start.y);
+    if (std::fabs(dax) <= 1e-7 && std::fabs(day) <= 1e-7)
+        return false;
+    const double dbx = static_cast<double>(b.end.x - b.start.x);
+    const double dby = static_cast<double>(b.end.y - b.start.y);
+    const double wx = static_cast<double>(a.start.x - b.start.x);
+    const double wy = static_cast<double>(a.start.y - b.start.y);
+    const double det = dax * dby - day * dbx;
+    if (std::fabs(det) <= 1e-7)
+        return false;
+    const double inv = 1.0 / det;
+    s = static_cast<float>((dax * wy - day * wx) * inv);
+    t = static_cast<float>((dbx * wy - dby * wx) * inv);
+    return true;
+}
+
+bool Within(float v) {
+    return v >= -1e-7f && v <= 1.0f + 2e-7f;
+}
+
+} // namespace
+
+int16 VSegment::Intersects(const VSegment& a, const VSegment& b) {
+    float s = 0, t = 0;
+    if (!MeetingParameters(a, b, s, t))
+        return 0;
+    return Within(s) && Within(t) ? 1 : 0;
+}
+
+VPoint VSegment::IntersectionPoint(const VSegment& a, const VSegment& b) {
+    float s = 0, t = 0;
+    if (!MeetingParameters(a, b, s, t) || !Within(s) || !Within(t))
+        return VPoint();
+    return VPoint(b.start.x + s * (b.end.x - b.start.x), b.start.y + s * (b.end.y - b.start.y));
+}
+
+VPoint VSegment::MirrorPoint(const VSegment& m, const VPoint& p, int16& behind) {
+    if (p.Equals(m.end) || p.Equals(m.start))
+        return p;
+    const long double dx = m.end.x - m.start.x;
+    const long double dy = m.end.y - m.start.y;
+    const long double wx = p.x - m.start.x;
+    const long double wy = p.y - m.start.y;
+    const long double cross = dx * wy - wx * dy;
+    behind = cross <= 0.0L ? 1 : 0;
+    if (dx < 0.0L)
+        behind = behind ? 0 : 1;
+    if (m.flip)
+        behind = behind ? 0 : 1;
+    long double t = 0.0L;
+    const long double dd = dx * dx + dy * dy;
+    if (std::fabs(dd) > 1e-7L)
+        t = 2.0L * ((p.y - m.end.y) * dx - (p.x - m.end.x) * dy) / dd;
+    return VPoint(p.x + t * dy, p.y - t * dx);
+}
+
+VSegment VSegment::Mirror(const VSegment& m, const VSegment& s) {
+    int16 fa = 0;
+    int16 fb = 0;
+    const VPoint a = MirrorPoint(m, s.start, fa);
+    const VPoint b = MirrorPoint(m, s.end, fb);
+    VSegment r(a, b, static_cast<int16>(s.imageOrder + 1), 0);
+    r.length = s.length;
+    r.impedance = s.impedance;
+    r.surfaceKind = s.surfaceKind;
+    r.geometryPoint = s.geometryPoint;
+    if (s.attenuator) {
+        auto* mirrored = new HABuildingAttenuator(*s.attenuator);
+        mirrored->Mirror(m);
+        r.SetAttenuator(mirrored);
+    }
+    // A segment that touches the mirror is judged by its other end alone: the touching end is left
+    // unjudged by MirrorPoint.
+    if (a.Equals(m.start))
+        r.behind = fa;
+    else if (b.Equals(m.start))
+        r.behind = fa;
+    else
+        r.behind = fa == 1 && fb == 1 ? 1 : 0;
+    r.reversed = s.reversed ? 0 : 1;
+    const int16 same = RunsForward(s) == RunsForward(r) ? 1 : 0;
+    if (s.flip != same)
+        Flip(r);
+    return r;
+}
+
+int16 VSegment::Opposes(const VSegment& a, const VSegment& b) {
+    const long double d = std::fabs(a.normal - b.direction);
+    return d > VHalfPi && d < VThreeHalfPi ? 1 : 0;
+}
+
+void VSegment::Flip(VSegment& s) {
+    s.flip = s.flip ? 0 : 1;
+    s.normal += VPi;
+    if (s.normal > VTwoPi)
+        s.normal -= VTwoPi;
+}
+
+bool operator==(const VSegment& a, const VSegment& b) {
+    return a.start.Equals(b.start) && a.end.Equals(b.end);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A directed segment of the path model's vertical plane: a piece of ground or barrier face, or the
+// straight line of a candidate link, with the operations that image sources need.
+
+#include "ACOUSTIC/VPoint.h"
+#include "platform/base/WinTypes.h"
+
+class Deflection;
+class HABuildingAttenuator;
+class HSurfaceImpedance;
+class HVGPoint;
+
+inline constexpr long double VPi = 3.1415926536L;
+inline constexpr long double VHalfPi = 1.570796327L;
+inline constexpr long double VThreeHalfPi = VPi + VHalfPi;
+inline constexpr long double VTwoPi = 6.283185308L;
+
+class VSegment {
+public:
+    VSegment();
+    VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind);
+    VSegment(const Deflection& a, const Deflection& b, int16 order, int16 defaultKind);
+    VSegment(const VSegment& other);
+    VSegment& operator=(const VSegment& other) { return Assign(other); }
+    ~VSegment();
+
+    VSegment& Assign(const VSegment& other);
+    void ComputeAngles();
+    void ComputeLength() { length = start.Distance(end); }
+
+    static int16 Intersects(const VSegment& a, const VSegment& b);
+    // The meeting point on b, or the unset point.
+    static VPoint IntersectionPoint(const VSegment& a, const VSegment& b);
+    static VPoint MirrorPoint(const VSegment& m, const VPoint& p, int16& behind);
+    static VSegment Mirror(const VSegment& m, const VSegment& s);
+    static int16 Opposes(const VSegment& a, const VSegment& b);
+    static int16 RunsForward(const VSegment& s) { return s.end.x < s.start.x ? 0 : 1; }
+    static void Flip(VSegment& s);
+
+    // Takes ownership.
+    void SetAttenuator(HABuildingAttenuator* value);
+    HABuildingAttenuator* Attenuator() const { return attenuator; }
+
+    VPoint start;
+    VPoint end;
+    HABuildingAttenuator* attenuator = nullptr;
+    long double direction = 0.0L;
+    long double normal = 0.0L;
+    long double length = -1.0L;
+    int16 imageOrder = 0;
+    int16 behind = 0;
+    int16 reversed = 0;
+    int16 surfaceKind = 0;
+    HSurfaceImpedance* impedance = nullptr;
+    HVGPoint* geometryPoint = nullptr;
+    int16 flip = 0;
+};
+
+bool operator==(const VSegment& a, const VSegment& b);
