@@ -17,6 +17,8 @@ public:
     // Ground and top elevation at the crossing, feet.
     virtual float Zground() const = 0;
     virtual float Ztop() const = 0;
+    // The model moves the top of a crossing it does not use to the ground, in memory only.
+    virtual void SetZtop(float value) = 0;
     // Angle between the leg and the crossed segment, radians.
     virtual float Angle() const = 0;
     virtual int16 Flags() const = 0;

@@ -12,6 +12,7 @@ struct FakeLegCrossing : HLegCrossing {
     float FromBase() const override { return fromBase; }
     float Zground() const override { return zground; }
     float Ztop() const override { return ztop; }
+    void SetZtop(float value) override { ztop = value; }
     float Angle() const override { return angle; }
     int16 Flags() const override { return flags; }
     FObject* CrossedObject() const override { return object; }
