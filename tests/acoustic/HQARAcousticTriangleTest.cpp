@@ -1,0 +1,239 @@
+#include "ACOUSTIC/HQARAcousticTriangle.h"
+#include "ACOUSTIC/AcousticKernels.h"
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HFastFresnelLookupTable.h"
+#include "FakeLegPackage.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The objects of the cuts below: a roadway whose segment is the source, a receiver 5 ft above the
+// ground 200 ft away, terrain, barriers and a building row.
+struct Objects {
+    Objects() { roadway.width.value = 12.0f; }
+    FRoadway roadway;
+    FRoadPoint roadPoint;
+    FReceiver receiver;
+    FElevationLine terrain;
+    FBarrier wall;
+    FBarrierPoint wallPoint;
+    FBarrier reflector;
+    FBarrierPoint reflectorPoint;
+    FBarrier berm;
+    FBarrierPoint bermPoint;
+    FBuilding row;
+};
+
+struct Cut : FakeLegPackage {
+    explicit Cut(Objects& o) {
+        legLength = 200.0f;
+        sourceObject = &o.roadway;
+        sourcePoint = &o.roadPoint;
+        Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
+    }
+    void Receiver(Objects& o, float ground = 0) { Add(&o.receiver, nullptr, 1.0f, ground, ground + 5.0f); }
+};
+
+std::vector<float> Evaluate(HQARAcousticTriangle& facade, HLegPackage* right, HLegPackage* left,
+                            int16* status = nullptr) {
+    facade.UseLegs(right, left, 0.0f, 0, 0);
+    facade.SelectPerturbableBarriers();
+    facade.SetSelectedPerturbableBarriers();
+    std::vector<float> out(72, -1.0f);
+    const int16 rc = facade.CalcAttenuations(out.data());
+    if (status)
+        *status = rc;
+    return out;
+}
+
+double Db(float v) {
+    return 10.0 * std::log10(v);
+}
+
+TEST(HQARAcousticTriangle, ConstructionSetsAndTheDestructorReleasesTheModelState) {
+    std::ostringstream trace;
+    {
+        HQARAcousticTriangle facade(50, 68, 0, &trace);
+        EXPECT_FLOAT_EQ(ModelTemperature, 293.15f);
+        EXPECT_EQ(ModelHumidity, 50.0f);
+        EXPECT_EQ(ModelFlowResistivity, 20000.0f);
+        ASSERT_NE(ModelWaveNumbers, nullptr);
+        ASSERT_NE(ModelFresnelTable, nullptr);
+        EXPECT_EQ(ModelAirAbsorption[6], AirAbsorption(293.15f, 50.0f, 1.0f, 50.0f));
+    }
+    EXPECT_EQ(trace.str(), " T = 68  H = 50\nHQARAcousticTriangle constructed\n");
+    EXPECT_EQ(ModelWaveNumbers, nullptr);
+    EXPECT_EQ(ModelFresnelTable, nullptr);
+    EXPECT_EQ(FresnelTableData, nullptr);
+    FPreferences preferences;
+    preferences.temperature.value = 32;
+    preferences.groundTypeDefault = 7;
+    HQARAcousticTriangle facade(preferences, nullptr);
+    EXPECT_FLOAT_EQ(ModelTemperature, 273.15f);
+    EXPECT_EQ(ModelFlowResistivity, 10.0f);
+}
+
+TEST(HQARAcousticTriangle, FlatCutOverPavement) {
+    Objects o;
+    HQARAcousticTriangle facade(50, 68, 0, nullptr);
+    Cut right(o), left(o);
+    right.Receiver(o);
+    left.Receiver(o);
+    int16 status = -1;
+    const std::vector<float> first = Evaluate(facade, &right, &left, &status);
+    EXPECT_EQ(status, 0);
+    // The tire source 0.1 m above pavement, the receiver 1.5 m up, 61 m away: direct and reflected waves
+    // add nearly in phase in the lowest bands (up to +6 dB, the energy ratio 4).
+    for (int b = 0; b <= 9; ++b) {
+        EXPECT_GT(Db(first[b]), 4.5) << b;
+        EXPECT_LE(first[b], 4.0f) << b;
+    }
+    // Three source heights are evaluated; the higher sources see their interference dip lower down.
+    EXPECT_NE(first[13], first[24 + 13]);
+    // Every evaluation starts from the restored planes: the same legs give the same numbers.
+    EXPECT_EQ(Evaluate(facade, &right, &left), first);
+    facade.SetAllPerturbableBarriers();
+    std::vector<float> again(72);
+    EXPECT_EQ(facade.CalcAttenuations(again.data()), 0);
+    EXPECT_EQ(again, first) << "SetAll and SetSelected do the same";
+    EXPECT_EQ(facade.SelectPerturbableBarriers()[0], nullptr) << "no perturbable barrier crossed";
+}
+
+TEST(HQARAcousticTriangle, ThinBarrierLowersTheKilohertzBandMoreAsItGrowsTaller) {
+    Objects o;
+    // Over pavement, so that the wall's shielding is not mixed with the loss of a soft ground effect.
+    HQARAcousticTriangle facade(50, 68, 0, nullptr);
+    Cut flat(o);
+    flat.Receiver(o);
+    const float open = Evaluate(facade, &flat, &flat)[13];
+    float previous = open;
+    // Ground reflections on both sides of the wall make a single band ripple by a few dB from one height
+    // to the next (at 1 kHz 6 ft gives -9.8 dB, 10 ft -6.4 dB); over wider steps the trend holds.
+    for (float height : {4.0f, 14.0f, 25.0f}) {
+        Cut shielded(o);
+        shielded.Add(&o.wall, &o.wallPoint, 0.5f, 0, height);
+        shielded.Receiver(o);
+        const float value = Evaluate(facade, &shielded, &shielded)[13];
+        EXPECT_LT(value, previous) << height;
+        previous = value;
+    }
+    EXPECT_LT(Db(previous) - Db(open), -10.0) << "a 25 ft wall midway takes over 10 dB off at 1 kHz";
+}
+
+TEST(HQARAcousticTriangle, SoftGroundDip) {
+    Objects o;
+    Cut flat(o);
+    flat.Receiver(o);
+    std::vector<float> hard, soft;
+    {
+        HQARAcousticTriangle facade(50, 68, 0, nullptr);
+        hard = Evaluate(facade, &flat, &flat);
+    }
+    {
+        HQARAcousticTriangle facade(50, 68, 4, nullptr);
+        soft = Evaluate(facade, &flat, &flat);
+    }
+    // Over lawn the tire source (0.1 m) and a 1.5 m receiver 61 m away see the classic ground dip: the
+    // reflected wave turns against the direct one from about 500 Hz up, here 9 to 13 dB below free
+    // field over bands 11 to 20, while pavement keeps bands 11 to 16 above +3 dB.
+    for (int b = 11; b <= 20; ++b)
+        EXPECT_LT(Db(soft[b]), -8.0) << b;
+    for (int b = 11; b <= 16; ++b)
+        EXPECT_GT(Db(hard[b]), 3.0) << b;
+    EXPECT_GT(Db(soft[6]), 3.0) << "the lowest band is still reinforced";
+    // The engine height (1.5 m) has its dip lower, around 500 to 630 Hz.
+    EXPECT_LT(Db(soft[24 + 10]), -8.0);
+    EXPECT_GT(Db(soft[24 + 16]), 0.0);
+}
+
+TEST(HQARAcousticTriangle, ZeroHeightReflectingBarrier) {
+    Objects o;
+    HQARAcousticTriangle facade(50, 68, 4, nullptr);
+    Cut right(o);
+    right.reflectingObject = &o.reflector;
+    right.reflectingPoint = &o.reflectorPoint;
+    right.Add(&o.reflector, &o.reflectorPoint, 0.5f, 0, 0);
+    right.Receiver(o);
+    std::vector<float> out = Evaluate(facade, &right, &right);
+    for (float v : out)
+        EXPECT_EQ(v, 1.0e-15f);
+}
+
+TEST(HQARAcousticTriangle, FailureFillWithTheStatusOfThePlane) {
+    ScriptedMessageBox boxes;
+    Objects o;
+    HQARAcousticTriangle facade(50, 68, 4, nullptr);
+    // A berm whose footprint holds a barrier the berm cannot cover puts the cut in its error state.
+    o.berm.barrierType = 1;
+    o.berm.topWidth.value = 40.0f;
+    Cut broken(o);
+    broken.Add(&o.berm, &o.bermPoint, 0.5f, 0, 10.0f);
+    broken.Add(&o.wall, &o.wallPoint, 0.52f, 0, 6.0f);
+    broken.Receiver(o);
+    Cut good(o);
+    good.Receiver(o);
+    for (auto [right, left, code] :
+         {std::tuple{&broken, &good, 9}, std::tuple{&good, &broken, 10}, std::tuple{&broken, &broken, 9}}) {
+        int16 status = 0;
+        const std::vector<float> out = Evaluate(facade, right, left, &status);
+        EXPECT_EQ(status, code);
+        EXPECT_EQ(facade.CheckStatus(), code);
+        for (float v : out)
+            EXPECT_EQ(v, 1.0e-10f);
+    }
+}
+
+TEST(HQARAcousticTriangle, InvalidCutNeverAddsAStaleAttenuation) {
+    ScriptedMessageBox boxes;
+    Objects o;
+    HQARAcousticTriangle facade(50, 68, 4, nullptr);
+    Cut good(o);
+    good.Receiver(o);
+    const std::vector<float> both = Evaluate(facade, &good, &good);
+    Cut noReceiver(o);
+    int16 status = -1;
+    const std::vector<float> out = Evaluate(facade, &noReceiver, &good, &status);
+    EXPECT_EQ(status, 0) << "a cut without receiver is invalid, not in error";
+    EXPECT_EQ(facade.SelectPerturbableBarriers()[0], nullptr);
+    for (int i = 0; i < 72; ++i)
+        EXPECT_FLOAT_EQ(out[i], (1.0e-10f + both[i]) / 2.0f) << i;
+}
+
+TEST(HQARAcousticTriangle, TerrainAndABuildingRow) {
+    Objects o;
+    o.row.buildingPercentage = 60;
+    HQARAcousticTriangle facade(50, 68, 4, nullptr);
+    Cut open(o);
+    open.Add(&o.terrain, nullptr, 0.3f, 0, 0);
+    open.Add(&o.terrain, nullptr, 0.7f, 2.0f, 2.0f);
+    open.Receiver(o, 2.0f);
+    Cut built(o);
+    built.Add(&o.terrain, nullptr, 0.3f, 0, 0);
+    built.Add(&o.row, nullptr, 0.5f, 1.0f, 30.0f);
+    built.Add(&o.terrain, nullptr, 0.7f, 2.0f, 2.0f);
+    built.Receiver(o, 2.0f);
+    int16 status = -1;
+    const std::vector<float> without = Evaluate(facade, &open, &open, &status);
+    EXPECT_EQ(status, 0);
+    const std::vector<float> with = Evaluate(facade, &built, &built, &status);
+    EXPECT_EQ(status, 0);
+    // A 30 ft row 60 % built across the path: the kilohertz bands drop, never by more than the row's
+    // limit (10.33 dB at 1 kHz) below the same cut without it.
+    EXPECT_LT(with[13], without[13]);
+    EXPECT_GT(Db(with[13]), Db(without[13]) - 10.33 - 0.01);
+}
+
+} // namespace
