@@ -1,0 +1,86 @@
+#pragma once
+// The base of the run's checks: one line per finding in a list view of the run, a cancellable progress
+// gauge, the error count with its limit, the closing line, and the descriptions of objects and points in
+// messages. Any check (the input check, the parallel-barrier check) can be built on it.
+
+#include "CALCSND/debugstream.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/ProgressGauge.h"
+#include "platform/base/WinTypes.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+class FVEPDocument;
+class FPoint;
+class FPolylineObject;
+class PtObject;
+
+inline constexpr const char* kInputCheckFile = "..\\CALCSND\\INPUTCHK";
+inline constexpr int16 kMaxCheckErrors = 50;
+// Two coordinates are equal when |a - b| <= kCheckTolerance + |b| * kCheckTolerance.
+inline constexpr double kCheckTolerance = 1e-7;
+
+bool CheckEqual(double a, double b);
+bool SamePlanPlace(const FPoint& a, const FPoint& b);
+bool SamePlace(const FPoint& a, const FPoint& b);
+
+const char* CheckTypeName(int16 typeCode);
+const char* CheckVehicleName(int16 vehicleType);
+const char* CheckDescriptorName(int16 descriptor);
+// The point's name, or its number when the name is empty.
+std::string CheckPointLabel(const FPoint* point);
+
+class FCheck {
+public:
+    // The list view comes from the installed list-view factory for the document (none: lines are dropped).
+    FCheck(HWND parent, FVEPDocument& doc, const char* title);
+    virtual ~FCheck();
+    FCheck(const FCheck&) = delete;
+    FCheck& operator=(const FCheck&) = delete;
+
+    // Nonzero when the check stopped early.
+    virtual int16 Run() = 0;
+
+    // Writes the closing line; 1 when no error was found and the user did not cancel.
+    int16 ShowResult();
+
+    void RecordError();
+    bool TooManyErrors() const { return errorCount >= kMaxCheckErrors; }
+    bool UserBreak() const { return gauge && gauge->Result() == 2; }
+    bool ShouldStop() const { return UserBreak() || TooManyErrors(); }
+
+    // Creates the gauge: range 0 to 100, OK and Cancel disabled, empty texts, shown.
+    void CreateGauge(const char* caption);
+    // A pass begins: message, range 0 to count - 1, Cancel enabled.
+    void BeginPass(unsigned messageId, int32 count);
+    // After each object of a pass; lets waiting messages run so that Cancel is seen.
+    void StepPass(int32 done);
+
+    // Message parts.
+    std::ostream& Text(unsigned id);
+    std::ostream& Object(const PtObject* object);
+    std::ostream& ObjectPoint(const PtObject* object, const FPoint* point);
+    std::ostream& PlainObjectPoint(const PtObject* object, const FPoint* point);
+    // A distance in feet in the run's units: 2 decimals, a blank and the unit label.
+    std::ostream& Distance(double feet);
+    // Ends the line and counts the error.
+    void EndError();
+    void EndLine();
+
+    int16 UnitSystem() const;
+    const std::string& Title() const { return title; }
+    int16 ErrorCount() const { return errorCount; }
+    IProgressGauge* Gauge() const { return gauge.get(); }
+
+protected:
+    debugstream stream;
+    std::unique_ptr<IProgressGauge> gauge;
+    HWND parent;
+    FResourceString strings;
+    FVEPDocument& doc;
+    int16 errorCount = 0;
+    int16 errorFlag = 0;
+    std::string title;
+};
