@@ -1,0 +1,78 @@
+// One facade evaluation (72 energy transmissions of an elemental's two legs) for three kinds of cut.
+
+#include "ACOUSTIC/HQARAcousticTriangle.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "acoustic/FakeLegPackage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+struct Objects {
+    Objects() { roadway.width.value = 12.0f; }
+    FRoadway roadway;
+    FRoadPoint roadPoint;
+    FReceiver receiver;
+    FElevationLine terrain;
+    FBarrier wall;
+    FBarrierPoint wallPoint;
+    FBuilding row;
+};
+
+FakeLegPackage Cut(Objects& o, int kind) {
+    FakeLegPackage p;
+    p.legLength = 200.0f;
+    p.sourceObject = &o.roadway;
+    p.sourcePoint = &o.roadPoint;
+    p.Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
+    if (kind == 1)
+        p.Add(&o.wall, &o.wallPoint, 0.5f, 0, 12.0f);
+    if (kind == 2) {
+        p.Add(&o.terrain, nullptr, 0.2f, 1.0f, 1.0f);
+        p.Add(&o.terrain, nullptr, 0.35f, 3.0f, 3.0f);
+        p.Add(&o.row, nullptr, 0.5f, 3.0f, 30.0f);
+        p.Add(&o.terrain, nullptr, 0.65f, 2.0f, 2.0f);
+        p.Add(&o.terrain, nullptr, 0.8f, 4.0f, 4.0f);
+    }
+    p.Add(&o.receiver, nullptr, 1.0f, kind == 2 ? 4.0f : 0.0f, kind == 2 ? 9.0f : 5.0f);
+    return p;
+}
+
+void Evaluation(benchmark::State& state, int kind) {
+    Objects o;
+    FakeLegPackage right = Cut(o, kind);
+    FakeLegPackage left = Cut(o, kind);
+    HQARAcousticTriangle facade(50, 68, 4, nullptr);
+    facade.UseLegs(&right, &left);
+    facade.SelectPerturbableBarriers();
+    std::vector<float> out(72);
+    for (auto _ : state) {
+        facade.SetSelectedPerturbableBarriers();
+        benchmark::DoNotOptimize(facade.CalcAttenuations(out.data()));
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FacadeFlatCut(benchmark::State& state) {
+    Evaluation(state, 0);
+}
+void BM_FacadeBarrierCut(benchmark::State& state) {
+    Evaluation(state, 1);
+}
+void BM_FacadeTerrainAndBuildingRow(benchmark::State& state) {
+    Evaluation(state, 2);
+}
+
+BENCHMARK(BM_FacadeFlatCut);
+BENCHMARK(BM_FacadeBarrierCut);
+BENCHMARK(BM_FacadeTerrainAndBuildingRow);
+
+} // namespace
+
+BENCHMARK_MAIN();
