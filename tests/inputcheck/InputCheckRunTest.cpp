@@ -54,6 +54,10 @@ struct Flow {
     float speed;
     int16 percent = 0;
     float percentSpeed = 0.0f;
+    int16 ldnDay = 0, ldnNight = 0;
+    float ldnSpeed = 0.0f;
+    int16 ldenDay = 0, ldenEvening = 0, ldenNight = 0;
+    float ldenSpeed = 0.0f;
 };
 
 const std::vector<Flow> kSoundTraffic = {{0, 1000, 60.0f}, {2, 100, 55.0f}};
@@ -129,6 +133,13 @@ public:
             v->volumeSpeed.value = f.speed;
             v->percent = f.percent;
             v->percentSpeed.value = f.percentSpeed;
+            v->ldnDayPercent = f.ldnDay;
+            v->ldnNightPercent = f.ldnNight;
+            v->ldnSpeed.value = f.ldnSpeed;
+            v->ldenDayPercent = f.ldenDay;
+            v->ldenEveningPercent = f.ldenEvening;
+            v->ldenNightPercent = f.ldenNight;
+            v->ldenSpeed.value = f.ldenSpeed;
             traffic->vehicles.Append(v);
             held.push_back(v);
         }
@@ -385,6 +396,30 @@ const FaultCase kFaultCases[] = {
          t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 60, 60}, {2, 0, 0, 30, 55}});
      },
      {"Bad traffic percentage: Road::A volume=LAeq1h Percent", Found(1)}},
+    {"DayAndNightPercentagesOffAHundred",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f,
+                {{.type = 0, .volume = 0, .speed = 0, .ldnDay = 80, .ldnNight = 100, .ldnSpeed = 60},
+                 {.type = 2, .volume = 0, .speed = 0, .ldnDay = 30, .ldnSpeed = 55}});
+     },
+     {"Bad traffic percentage: Road::A volume=Ldn", Found(1)}},
+    {"EveningPercentagesOffAHundred",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f,
+                {{.type = 0,
+                  .volume = 0,
+                  .speed = 0,
+                  .ldenDay = 100,
+                  .ldenEvening = 50,
+                  .ldenNight = 100,
+                  .ldenSpeed = 60}});
+     },
+     {"Bad traffic percentage: Road::A volume=Lden", Found(1)}},
+    {"SpeedWithoutDayOrNightVolume",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f, {{.type = 4, .volume = 10, .speed = 40, .ldnSpeed = 40}});
+     },
+     {"Bad traffic volume: Road::A vehicle=Motorcycles volume=Ldn", Found(1)}},
     {"BadBarrierLimits",
      [](InputCheckRun& t) {
          FBarrier* b = t.Barrier("Wall", {{0, 50, 0, "C"}, {100, 50, 0, "D"}}, 0, 11.0f);
@@ -521,6 +556,18 @@ TEST_F(InputCheckRun, ASoundRunPasses) {
     Trees("Z", {{300, 0, 0, "Z1"}, {310, 0, 0, "Z2"}, {310, 10, 0, "Z3"}, {300, 10, 0, "Z4"}});
     Terrain("TZ", {{310, 10, 0, "G1"}, {320, 20, 0, "G2"}});
     Ground("G", {{400, 0, 0, "H1"}, {410, 0, 0, "H2"}, {410, 10, 0, "H3"}});
+    Road("Ramp", {{0, 600, 0, "R1"}, {10, 600, 10, "R2"}}); // a grade of exactly 1 in 1
+    // A wall on structure, with its shielding list, passing over a tree zone.
+    Trees("Z2", {{500, 0, 0, "Y1"}, {510, 0, 0, "Y2"}, {510, 10, 0, "Y3"}, {500, 10, 0, "Y4"}});
+    FRoadway* shielded = Road("Shielded", {{500, 900, 0, "S1"}, {600, 900, 0, "S2"}});
+    FBarrier* bridge = Barrier("Bridge", {{495, 5, 0, "W1"}, {505, 5, 0, "W2"}, {515, 5, 0, "W3"}});
+    for (int32 k = 0; k < 3; ++k) {
+        FBarrierPoint* point = BarrierPointOf(bridge, k);
+        point->onStructure = 1;
+        auto* portion = new FRoadPortion(shielded, PointOf(shielded, 0));
+        point->shieldedList.Append(portion);
+        held.push_back(portion);
+    }
     EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
     EXPECT_EQ(result, 1);
     const auto& gauge = *gauges.gauges.at(0);
@@ -548,6 +595,21 @@ TEST_F(InputCheckRun, CancelGivesUserBreak) {
     EXPECT_EQ(Check(), (Lines{"User Break"}));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(gauges.gauges.at(0)->positions.back(), 2) << "the pass stopped at the step that saw Cancel";
+}
+
+TEST_F(InputCheckRun, NoCheckWhenTheUserDeclinesToSave) {
+    Receiver("R1", {50, 50, 0});
+    Receiver("R2", {50, 50, 0});
+    Save();
+    doc->SetDirty();
+    boxes.Answer(IDCANCEL);
+    lists.clear();
+    EXPECT_EQ(CheckInput(nullptr, *doc), 0);
+    EXPECT_TRUE(lists.empty()) << "no list was opened";
+    EXPECT_TRUE(gauges.gauges.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              "You must save the changes to this run before doing an Input Check.  Save the changes?");
 }
 
 TEST_F(InputCheckRun, DistancesAreInTheRunsUnits) {
