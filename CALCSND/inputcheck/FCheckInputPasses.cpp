@@ -157,7 +157,8 @@ void FCheckInput::CheckReceiver(const FCheckedObject& r, std::size_t index,
                 const FPoint* named = nullptr;
                 if (d == 2 && !CheckEqual(p.z.value, e.z.value))
                     named = &e;
-                else if (d == 1 && k == 0 && !CheckEqual(p.z.value, f.z.value))
+                // A closed outline's first point is also its last segment's end, compared there.
+                else if (d == 1 && k == 0 && !o.outline.closed && !CheckEqual(p.z.value, f.z.value))
                     named = &f;
                 else if (d == 3)
                     named = &f;

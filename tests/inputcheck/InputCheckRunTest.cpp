@@ -291,6 +291,18 @@ const FaultCase kFaultCases[] = {
      },
      // A receiver's point is named by its number.
      {"Inconsistent intersection: Receiver 'R1' and Receiver 'R2::2'", Found(1)}},
+    {"ReceiverOnATerrainInteriorVertexAtAnotherHeight",
+     [](InputCheckRun& t) {
+         t.Terrain("T", {{0, 50, 0, "C"}, {50, 50, 0, "D"}, {100, 60, 0, "E"}});
+         t.Receiver("R", {50, 50, 5});
+     },
+     {"Inconsistent intersection: Receiver 'R' on Terrain Line 'T::D'", Found(1)}},
+    {"ReceiverOnAGroundZoneCornerAtAnotherHeight",
+     [](InputCheckRun& t) {
+         t.Ground("G", {{0, 50, 0, "C"}, {10, 50, 0, "D"}, {10, 60, 0, "E"}});
+         t.Receiver("R", {0, 50, 5});
+     },
+     {"Inconsistent intersection: Receiver 'R' on Ground zone 'G::C'", Found(1)}},
     // Ground zones.
     {"GroundZoneWithTwoPoints",
      [](InputCheckRun& t) {
