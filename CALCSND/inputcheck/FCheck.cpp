@@ -1,17 +1,28 @@
 #include "CALCSND/inputcheck/FCheck.h"
 
+#include "NOBJECT/FDBError.h"
 #include "NOBJECT/FObject.h"
 #include "NOBJECT/FPoint.h"
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FTrafficChoice.h"
 #include "UI/document/FVEPDocument.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>
 #include <iomanip>
+#include <vector>
 
 namespace {
 
-enum : unsigned { IDS_USER_BREAK = 26026, IDS_CHECK_SUCCESSFUL = 26027 };
+enum : unsigned {
+    IDS_USER_BREAK = 26026,
+    IDS_CHECK_SUCCESSFUL = 26027,
+    IDS_REPEATED_VEHICLE = 26083,
+    IDS_UNDEFINED_VEHICLE = 26084,
+    IDS_BAD_TRAFFIC_SPEED = 26085,
+    IDS_BAD_TRAFFIC_VOLUME = 26086,
+    IDS_BAD_TRAFFIC_PERCENTAGE = 26087
+};
 
 } // namespace
 
@@ -195,4 +206,94 @@ int16 FCheck::ShowResult() {
     Text(IDS_CHECK_SUCCESSFUL);
     EndLine();
     return 1;
+}
+
+bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
+                               const std::function<void()>& describe) {
+    struct Flow {
+        int16 type;
+        float speed[4];
+        bool anyVolume[4];
+        bool noVolume[4];
+        int32 percent, ldnDay, ldnNight, ldenDay, ldenEvening, ldenNight;
+    };
+    std::vector<Flow> flows;
+    const int32 n = traffic->vehicles.Count();
+    for (int32 j = 0; j < n; ++j) {
+        FVehicleFlowStruct* v = nullptr;
+        if (int16 code = traffic->vehicles.Get(v, j, PtFromStart)) {
+            ReportDBError(parent, code, kInputCheckFile, 510);
+            return false;
+        }
+        Flow flow{};
+        flow.type = v->vehicleType;
+        flow.speed[0] = v->volumeSpeed.value;
+        flow.speed[1] = v->percentSpeed.value;
+        flow.speed[2] = v->ldnSpeed.value;
+        flow.speed[3] = v->ldenSpeed.value;
+        flow.anyVolume[0] = v->volume > 0;
+        flow.anyVolume[1] = v->percent > 0;
+        flow.anyVolume[2] = v->ldnDayPercent > 0 || v->ldnNightPercent > 0;
+        flow.anyVolume[3] = v->ldenDayPercent > 0 || v->ldenEveningPercent > 0 || v->ldenNightPercent > 0;
+        for (int d = 0; d < 4; ++d)
+            flow.noVolume[d] = !flow.anyVolume[d];
+        flow.percent = v->percent;
+        flow.ldnDay = v->ldnDayPercent;
+        flow.ldnNight = v->ldnNightPercent;
+        flow.ldenDay = v->ldenDayPercent;
+        flow.ldenEvening = v->ldenEveningPercent;
+        flow.ldenNight = v->ldenNightPercent;
+        traffic->vehicles.PutBack(v);
+        flows.push_back(flow);
+    }
+
+    auto vehicleMessage = [&](unsigned id, int16 type, int descriptor) {
+        Text(id);
+        describe();
+        stream << " vehicle=" << CheckVehicleName(type);
+        if (descriptor >= 0)
+            stream << " volume=" << CheckDescriptorName(int16(descriptor));
+        EndError();
+        return ShouldStop();
+    };
+    uint16 seen = 0;
+    int32 percent = 0, ldnDay = 0, ldnNight = 0, ldenDay = 0, ldenEvening = 0, ldenNight = 0;
+    for (const Flow& flow : flows) {
+        const bool known = flow.type >= 0 && flow.type <= 8;
+        const uint16 bit = known ? uint16(1u << flow.type) : 0;
+        if (known && (seen & bit) && vehicleMessage(IDS_REPEATED_VEHICLE, flow.type, -1))
+            return true;
+        seen |= bit;
+        if ((!known || !(definedVehicles & bit)) && vehicleMessage(IDS_UNDEFINED_VEHICLE, flow.type, -1))
+            return true;
+        for (int d = 0; d < 4; ++d)
+            if (flow.speed[d] <= 0.0f && flow.anyVolume[d] &&
+                vehicleMessage(IDS_BAD_TRAFFIC_SPEED, flow.type, d))
+                return true;
+        for (int d = 0; d < 4; ++d)
+            if (flow.speed[d] > 0.0f && flow.noVolume[d] &&
+                vehicleMessage(IDS_BAD_TRAFFIC_VOLUME, flow.type, d))
+                return true;
+        percent += flow.percent;
+        ldnDay += flow.ldnDay;
+        ldnNight += flow.ldnNight;
+        ldenDay += flow.ldenDay;
+        ldenEvening += flow.ldenEvening;
+        ldenNight += flow.ldenNight;
+    }
+    auto bad = [](int32 sum) { return sum > 0 && sum != 100; };
+    auto percentageMessage = [&](const char* descriptor) {
+        Text(IDS_BAD_TRAFFIC_PERCENTAGE);
+        describe();
+        stream << " volume=" << descriptor;
+        EndError();
+        return ShouldStop();
+    };
+    if (bad(percent) && percentageMessage(CheckDescriptorName(1)))
+        return true;
+    if ((bad(ldnDay) || bad(ldnNight)) && percentageMessage(CheckDescriptorName(2)))
+        return true;
+    if (bad(ldenDay) || bad(ldenEvening) || bad(ldenNight))
+        percentageMessage(CheckDescriptorName(3));
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/base/ProgressGauge.h"
 #include "platform/base/WinTypes.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 class FVEPDocument;
 class FPoint;
 class FPolylineObject;
+class FTrafficChoice;
 class PtObject;
 
 inline constexpr const char* kInputCheckFile = "..\\CALCSND\\INPUTCHK";
@@ -57,6 +59,12 @@ public:
     void BeginPass(unsigned messageId, int32 count);
     // After each object of a pass; lets waiting messages run so that Cancel is seen.
     void StepPass(int32 done);
+
+    // The flows of one traffic choice: repeated and undefined vehicles, a speed without volumes or volumes
+    // without a speed per noise descriptor, percentages that do not add up to 100. describe writes the
+    // flows' owner into each message. False after a reported database failure.
+    bool CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
+                           const std::function<void()>& describe);
 
     // Message parts.
     std::ostream& Text(unsigned id);
