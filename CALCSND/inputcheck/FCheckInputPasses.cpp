@@ -101,6 +101,16 @@ bool WallOnBerm(const FCheckedObject& o, int32 k, const FCheckedObject& o2, int3
     return false;
 }
 
+// Cut toward zero; a tiny increment gives counts beyond 16 bits, which are held at its limits.
+int16 CutToInt16(float value) {
+    const float cut = std::trunc(value);
+    if (!(cut > -32768.0f))
+        return -32768;
+    if (cut > 32767.0f)
+        return 32767;
+    return int16(cut);
+}
+
 } // namespace
 
 // Receivers.
@@ -583,8 +593,8 @@ void FCheckInput::CheckBarrierHeights(const FCheckedObject& o, int32 k) {
     if (std::fabs(increment) <= 1e-7f)
         return;
     const float low = std::min(h1, h2), high = std::max(h1, h2);
-    const int16 maxDown = int16((low - minHeight) / increment);
-    const int16 maxUp = int16((maxHeight - high) / increment);
+    const int16 maxDown = CutToInt16((low - minHeight) / increment);
+    const int16 maxUp = CutToInt16((maxHeight - high) / increment);
     if (maxDown < f->perturbationsDown) {
         Text(IDS_PERTURBATION_TOO_LOW);
         ObjectPoint(o.object, &fp) << "  Max # down = " << maxDown;

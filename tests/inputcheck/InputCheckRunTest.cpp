@@ -510,7 +510,7 @@ const FaultCase kFaultCases[] = {
          t.Road("Road", {A, B});
      },
      {"Illegal intersection: Building 'Row::C' and Roadway 'Road::A'", Found(1)}},
-    {"BarrierBesideALaterRoadwayIsNotTooClose",
+    {"RoadwayBesideALaterBarrierIsTooClose",
      [](InputCheckRun& t) {
          t.Road("Road", {A, B});
          t.Barrier("Wall", {{0, 5, 0, "C"}, {100, 5, 0, "D"}});
@@ -585,6 +585,18 @@ TEST_F(InputCheckRun, ASoundRunPasses) {
     const auto& gauge = *gauges.gauges.at(0);
     EXPECT_EQ(gauge.messages, (Lines{"", "examining receivers...", "examining ground zones...",
                                      "examining tree zones...", "examining objects..."}));
+}
+
+TEST_F(InputCheckRun, ATinyIncrementGivesStepCountsHeldAtTheirLimit) {
+    // A million steps down and forty million up fit; the counts are held at 32767, not wrapped.
+    FBarrier* b = Barrier("Wall", {{0, 50, 0, "C"}, {100, 50, 0, "D"}}, 0, 10.0f);
+    b->minHeight.value = 9.0f;
+    b->maxHeight.value = 50.0f;
+    FBarrierPoint* c = BarrierPointOf(b, 0);
+    c->perturbationIncrement.value = 1e-6f;
+    c->perturbationsUp = 32767;
+    c->perturbationsDown = 32767;
+    EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
 }
 
 TEST_F(InputCheckRun, TheCheckStopsAtFiftyErrors) {
