@@ -1,5 +1,6 @@
 #include "ACOUSTIC/HVerticalGeometry.h"
 #include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HVGGroundRegression.h"
 #include "FakeLegPackage.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
@@ -269,6 +270,72 @@ TEST_F(VerticalGeometryFixture, OtherObjectsAndDatabaseErrors) {
     EXPECT_EQ(vg.Build(package), -2301);
     EXPECT_EQ(vg.GetStatus(), before) << "a walk that fails leaves the status";
     EXPECT_EQ(vg.GroundPoints().GetWorkingList().Count(), 2u) << "what was added so far stays";
+}
+
+// The regression lines over a built cut, its hull points marked as the planes mark them.
+std::vector<HSegment> RegressionLines(HVerticalGeometry& vg, const std::vector<HVGPoint*>& hull) {
+    for (HVGPoint* p : hull)
+        static_cast<HVGGroundPoint*>(p)->SetTopIsHPP(1);
+    std::vector<HVGPoint*> points = vg.GroundPoints().GetWorkingList().Snapshot();
+    HVGGroundRegression regression(points.data(), static_cast<int16>(points.size() - 1), 0, 1);
+    regression.Start();
+    std::vector<HSegment> lines;
+    HSegment line;
+    while (regression.Next(line) != -1) {
+        HRegressionLineSegment* first = nullptr;
+        HRegressionLineSegment* second = nullptr;
+        regression.FitPair(first, second);
+        for (HRegressionLineSegment* piece : {first, second})
+            if (piece)
+                lines.push_back(piece->Segment());
+        regression.Advance();
+    }
+    for (HVGPoint* p : points)
+        if (p)
+            static_cast<HVGGroundPoint*>(p)->FreeRegressionSegment();
+    return lines;
+}
+
+TEST_F(VerticalGeometryFixture, RegressionLinesOfFlatAndShieldedCuts) {
+    ScriptedMessageBox boxes;
+    Source();
+    package.Add(&terrain, nullptr, 0.25f, 2.0f, 2.0f);
+    package.Add(&terrain, nullptr, 0.75f, -2.0f, -2.0f);
+    Receiver();
+    ASSERT_EQ(vg.Build(package), 0);
+    // One line through the source's ground fitted to the road edge and the two terrain points:
+    // slope = sum xy / sum xx over (1.83, 0), (7.625, 0.61), (22.875, -0.61), (30.5, 0).
+    std::vector<HSegment> lines = RegressionLines(vg, {});
+    ASSERT_EQ(lines.size(), 1u);
+    const double xs[] = {6 * Ft, 25 * Ft, 75 * Ft, 100 * Ft}, ys[] = {0, 2 * Ft, -2 * Ft, 0};
+    double sxy = 0, sxx = 0;
+    for (int i = 0; i < 4; ++i) {
+        sxy += xs[i] * ys[i];
+        sxx += xs[i] * xs[i];
+    }
+    EXPECT_EQ(lines[0].p1, HPoint(0, 0));
+    EXPECT_FLOAT_EQ(lines[0].p2.x, 100 * Ft);
+    EXPECT_NEAR(lines[0].p2.y, sxy / sxx * 100 * Ft, 1e-4);
+
+    FBarrier wall;
+    FBarrierPoint wallPoint;
+    package.crossings.insert(package.crossings.begin() + 2, FakeLegCrossing());
+    package.crossings[2].object = &wall;
+    package.crossings[2].firstPoint = &wallPoint;
+    package.crossings[2].fromBase = 0.5f;
+    package.crossings[2].ztop = 10.0f;
+    vg.Reset();
+    ASSERT_EQ(vg.Build(package), 0);
+    HVGPoint* barrier = vg.GroundPoints().GetWorkingList().Snapshot()[3];
+    ASSERT_EQ(barrier->Kind(), BarrierPointKind);
+    // The wall on the hull: the first line runs from the source's ground to the wall's foot, fitted to
+    // the road edge, the first terrain point and the foot.
+    lines = RegressionLines(vg, {barrier});
+    ASSERT_GE(lines.size(), 1u);
+    const double wxy = 25 * Ft * 2 * Ft, wxx = 6 * Ft * 6 * Ft + 25 * Ft * 25 * Ft + 50 * Ft * 50 * Ft;
+    EXPECT_EQ(lines[0].p1, HPoint(0, 0));
+    EXPECT_FLOAT_EQ(lines[0].p2.x, 50 * Ft);
+    EXPECT_NEAR(lines[0].p2.y, wxy / wxx * 50 * Ft, 1e-4);
 }
 
 TEST(HVerticalGeometry, BuildWithoutPackageSavesTheList) {

@@ -1,0 +1,130 @@
+#include "ACOUSTIC/HAcousticPlane.h"
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HVGPoint.h"
+#include "FakeLegPackage.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HSimpleNHPPAcousPlane, SplitBandFromThePathLengthDifference) {
+    struct Case {
+        float delta;
+        int16 band;
+        float frequency;
+    };
+    for (const Case& c : {Case{0.1f, 11, 517.5f}, Case{0.5f, 4, 103.5f}, Case{-1.0f, 23, 10000.0f},
+                          Case{5e-6f, 23, 10000.0f}, Case{0.004f, 22, 12937.5f}}) {
+        int16 band = -1;
+        float frequency = 0;
+        HSimpleNHPPAcousPlane::SplitFromDelta(c.delta, band, frequency);
+        EXPECT_EQ(band, c.band) << c.delta;
+        EXPECT_FLOAT_EQ(frequency, c.frequency) << c.delta;
+    }
+    EXPECT_NEAR(NearPointPathLimit, 0.16428572f, 1e-7f);
+}
+
+class PlaneFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetUpAcousticModel(nullptr, 293.15f, 50.0f, 20000.0f);
+        roadway.width.value = 12.0f;
+        package.legLength = 200.0f;
+        package.sourceObject = &roadway;
+        package.sourcePoint = &roadPoint;
+        package.Add(&roadway, &roadPoint, 0.0f, 0, 0);
+    }
+    void TearDown() override { ReleaseAcousticModel(); }
+    void Receiver(float height = 5.0f) { package.Add(&receiver, nullptr, 1.0f, 0, height); }
+    void Prepare() {
+        plane.Build(&package);
+        plane.Restore();
+        plane.PrepareHeight(0);
+    }
+
+    ScriptedMessageBox boxes;
+    FRoadway roadway;
+    FRoadPoint roadPoint;
+    FReceiver receiver;
+    FElevationLine terrain;
+    FBarrier walls[3];
+    FBarrierPoint wallPoints[3];
+    FakeLegPackage package;
+    HSimpleAcousticDesignPlane plane;
+};
+
+TEST_F(PlaneFixture, NearPointBelowTheLineOfSight) {
+    // A 30 ft receiver; a knoll 11.5 ft high midway stays below the line of sight.
+    package.Add(&terrain, nullptr, 0.5f, 11.5f, 11.5f);
+    Receiver(30.0f);
+    Prepare();
+    EXPECT_EQ(plane.HppCount(), 0);
+    ASSERT_NE(plane.NearPoint(), nullptr);
+    EXPECT_FLOAT_EQ(plane.NearPoint()->x, 100.0f * 0.305f);
+    const HPoint S(0, 0.1f), K(30.5f, 11.5f * 0.305f), R(61.0f, 30.0f * 0.305f);
+    const float delta = static_cast<float>(HSegment(S, K).Length() + HSegment(K, R).Length()) -
+                        static_cast<float>(HSegment(S, R).Length());
+    int16 band = 0;
+    float frequency = 0;
+    HSimpleNHPPAcousPlane::SplitFromDelta(delta, band, frequency);
+    EXPECT_EQ(plane.SplitBand(), band);
+    EXPECT_GE(band, 6);
+    EXPECT_LE(band, 20) << "both band ranges are evaluated";
+    EXPECT_EQ(plane.CalculateAttenuations(0), 1);
+    EXPECT_EQ(plane.Status(), 0);
+    ASSERT_NE(plane.Attenuation(), nullptr);
+    for (int b = 0; b < 24; ++b)
+        EXPECT_GT(plane.Attenuation()[0][b], 0.0f) << b;
+}
+
+TEST_F(PlaneFixture, TwoBarriersOnTheHullHaveNoNearPoint) {
+    package.Add(&walls[0], &wallPoints[0], 0.3f, 0, 12.0f);
+    package.Add(&walls[1], &wallPoints[1], 0.7f, 0, 12.0f);
+    Receiver();
+    Prepare();
+    EXPECT_EQ(plane.HppCount(), 2);
+    EXPECT_EQ(plane.NearPoint(), nullptr);
+    EXPECT_EQ(plane.SplitBand(), 23);
+    ASSERT_EQ(plane.HppPairs().size(), 2u);
+    EXPECT_EQ(plane.HppPairs()[1].first, nullptr) << "the terminating pair";
+}
+
+TEST_F(PlaneFixture, ThreeHullPointsKeepTheDominantPair) {
+    package.Add(&walls[0], &wallPoints[0], 0.25f, 0, 10.0f);
+    package.Add(&walls[1], &wallPoints[1], 0.5f, 0, 16.0f);
+    package.Add(&walls[2], &wallPoints[2], 0.75f, 0, 14.0f);
+    Receiver();
+    Prepare();
+    EXPECT_EQ(plane.HppCount(), 3);
+    ASSERT_EQ(plane.HppPairs().size(), 4u);
+    const HPointPair& kept = plane.HppPairs()[static_cast<std::size_t>(plane.SelectedPair())];
+    int barriers = 0;
+    for (const HVGPoint* p : plane.Geometry().GroundPoints().GetWorkingList()) {
+        if (p->Kind() == BarrierPointKind) {
+            ++barriers;
+            EXPECT_TRUE(p == kept.first || p == kept.second) << "the others are pruned";
+        }
+    }
+    EXPECT_EQ(barriers, 2);
+    // The pair with the middle, tallest wall shields most at 500 Hz.
+    EXPECT_TRUE(kept.first->x == 100.0f * 0.305f || kept.second->x == 100.0f * 0.305f);
+}
+
+TEST_F(PlaneFixture, InvalidGeometryComputesNothing) {
+    Prepare();
+    EXPECT_EQ(plane.Geometry().GetStatus(), 0);
+    EXPECT_EQ(plane.CalculateAttenuations(0), 0);
+    EXPECT_EQ(plane.RawAttenuation()[0][13], AttenuationFailure);
+    plane.SelectPerturbablePair();
+    EXPECT_EQ(plane.PerturbableCount(), 0);
+    EXPECT_EQ(plane.SelectedPerturbablePoint(0), nullptr);
+    plane.SetSelectedPerturbablePair(5);
+    EXPECT_EQ(plane.SelectedPerturbablePoint(0), nullptr) << "an index beyond the list is not read";
+}
+
+} // namespace
