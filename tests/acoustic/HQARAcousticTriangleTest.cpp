@@ -133,6 +133,52 @@ TEST(HQARAcousticTriangle, ThinBarrierLowersTheKilohertzBandMoreAsItGrowsTaller)
     EXPECT_LT(Db(previous) - Db(open), -10.0) << "a 25 ft wall midway takes over 10 dB off at 1 kHz";
 }
 
+TEST(HQARAcousticTriangle, PerturbableBarriersAreSelectedAndTheirHeightsSet) {
+    Objects o;
+    HQARAcousticTriangle facade(50, 68, 0, nullptr);
+    FBarrier walls[3];
+    FBarrierPoint points[3];
+    Cut right(o), left(o);
+    const float heights[3] = {10.0f, 16.0f, 14.0f};
+    for (int i = 0; i < 3; ++i) {
+        points[i].perturbationIncrement.value = 2.0f;
+        right.Add(&walls[i], &points[i], 0.25f * (i + 1), 0, heights[i]);
+        left.Add(&walls[i], &points[i], 0.25f * (i + 1), 0, heights[i]);
+    }
+    right.Receiver(o);
+    left.Receiver(o);
+    facade.UseLegs(&right, &left);
+    FPoint* const* selected = facade.SelectPerturbableBarriers();
+    ASSERT_NE(selected[0], nullptr);
+    ASSERT_NE(selected[1], nullptr);
+    EXPECT_EQ(selected[2], nullptr);
+    EXPECT_NE(selected[0], selected[1]);
+    int kept = 0;
+    for (const HVGPoint* p : facade.RightPlane().Geometry().GroundPoints().GetMasterList())
+        kept += p->Kind() == BarrierPointKind;
+    EXPECT_EQ(kept, 2) << "the unselected perturbable barrier is dropped for good";
+
+    // The calculation perturbs a selected barrier by writing its crossing's top; each evaluation takes
+    // the heights now held there.
+    std::vector<float> base(72), raised(72), back(72);
+    facade.SetSelectedPerturbableBarriers();
+    ASSERT_EQ(facade.CalcAttenuations(base.data()), 0);
+    for (auto* cut : {&right, &left})
+        for (FakeLegCrossing& c : cut->crossings)
+            if (c.firstPoint == selected[0] || c.firstPoint == selected[1])
+                c.ztop += 8.0f;
+    facade.SetSelectedPerturbableBarriers();
+    ASSERT_EQ(facade.CalcAttenuations(raised.data()), 0);
+    EXPECT_NE(raised, base);
+    for (auto* cut : {&right, &left})
+        for (FakeLegCrossing& c : cut->crossings)
+            if (c.firstPoint == selected[0] || c.firstPoint == selected[1])
+                c.ztop -= 8.0f;
+    facade.SetAllPerturbableBarriers();
+    ASSERT_EQ(facade.CalcAttenuations(back.data()), 0);
+    EXPECT_EQ(back, base) << "combinations do not influence one another";
+}
+
 TEST(HQARAcousticTriangle, SoftGroundDip) {
     Objects o;
     Cut flat(o);
