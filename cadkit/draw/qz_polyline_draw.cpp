@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -68,7 +69,7 @@ std::vector<QZ_PNT_2D> arcPoints(const QZ_PNT_2D& a, const QZ_PNT_2D& b, double 
         if (auto* v = static_cast<QZ_POLY_2D*>(it->data))
             pts.push_back({v->x, v->y});
     if (bulge < 0)
-        pts.assign(pts.rbegin(), pts.rend());
+        std::reverse(pts.begin(), pts.end());
     QZ_PURGE_POLYGON(list);
     return pts;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -52,7 +53,7 @@ QZ_PNT_2D drawArc(QZ_SCRN_GLB* sg, const QZ_PNT_2D& c, double r, double a0, doub
             pts.push_back({v->x, v->y});
     QZ_PURGE_POLYGON(list);
     if (clockwise)
-        pts.assign(pts.rbegin(), pts.rend());
+        std::reverse(pts.begin(), pts.end());
     if (pts.empty())
         return end;
     if (sg->pen_down == 1) {
