@@ -2,11 +2,13 @@
 #include "ACOUSTIC/Deflection.h"
 #include "ACOUSTIC/HABuildingAttenuator.h"
 #include "ACOUSTIC/HFastFresnelLookupTable.h"
+#include "ACOUSTIC/HVGGroundRegression.h"
 #include "ACOUSTIC/Pathmaker.h"
 #include "ACOUSTIC/ReflectGeometry.h"
 #include "ACOUSTIC/SoundPressureLevel.h"
 #include "ACOUSTIC/VSegment.h"
 #include "CutFixtures.h"
+#include "platform/base/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,92 @@ TEST(BuildingAttenuation, LimitTableAndStrongestBuilding) {
     EXPECT_EQ(count, 1) << "counted";
     for (float v : a)
         EXPECT_EQ(v, 0.0f) << "never chosen";
+}
+
+TEST(ReflectGeometry, PointsBuildExpandsBarriers) {
+    TestCut cut;
+    HVGSourcePoint* s = cut.Source(0, 0, 0.5f, 300);
+    cut.Ground(10, 0, 300);
+    cut.Barrier(20, 0, 3, 300);
+    cut.Barrier(30, 0, 0, 300);
+    HVGReceiverPoint* r = cut.Receiver(40, 0, 1.5f, 300);
+    std::vector<Deflection> d;
+    const ReflectGeometry g(cut.List(), s->tirePoint, r->receiverPoint, d);
+    ASSERT_EQ(d.size(), 7u) << "a wall of some height adds three points, one of no height one";
+    EXPECT_EQ(ModuleDeflectionCount, 7);
+    EXPECT_EQ(g.SegmentCount(), 6);
+    EXPECT_EQ(d[2].x, 20.0L);
+    EXPECT_NEAR(static_cast<double>(d[3].x), 20.02, 1e-6);
+    EXPECT_EQ(d[3].GeometryPoint(), nullptr) << "the top comes from a bare position";
+    EXPECT_NEAR(static_cast<double>(d[4].x), 20.04, 1e-6);
+    EXPECT_TRUE(d[0].Equals(VPoint(s->tirePoint)));
+    EXPECT_TRUE(d[6].Equals(VPoint(r->receiverPoint)));
+    EXPECT_EQ(g.ImageOrder(), 0);
+    EXPECT_NEAR(g.VertexAngle(0), 3.14159265f, 1e-6f) << "flat ground";
+    EXPECT_LT(g.VertexAngle(2), 0.1f) << "a knife edge";
+    EXPECT_EQ(g.BreakCount(), 2);
+}
+
+TEST(ReflectGeometry, ReflectiveBarrierAndImages) {
+    TestCut cut;
+    HVGSourcePoint* s = cut.Source(0, 0, 0.5f, 300);
+    cut.Ground(10, 0, 300);
+    cut.ReflectiveBarrier(20, 0, 4, 300);
+    HVGReceiverPoint* r = cut.Receiver(40, 0, 1.5f, 300);
+    std::vector<Deflection> d;
+    const ReflectGeometry g(cut.List(), s->tirePoint, r->receiverPoint, d);
+    ASSERT_EQ(d.size(), 5u);
+    EXPECT_EQ(g.ImageOrder(), 1);
+    EXPECT_EQ(g.ReflectingFace(), 2) << "from the top down to the base";
+    EXPECT_TRUE(g.Segment(1).end.Equals(d[3])) << "the ground runs on under the top to the base";
+    EXPECT_EQ(g.Segment(0).imageOrder, 1);
+    EXPECT_EQ(g.Segment(1).imageOrder, 1);
+    EXPECT_EQ(g.Segment(2).imageOrder, 0);
+    EXPECT_FLOAT_EQ(g.VertexAngle(1), 4.712389f) << "at the reflective barrier's top";
+
+    // Reflecting in segment 0 moves only the source; in segment 2 the source and segments 1 and 0.
+    ReflectGeometry first(g);
+    EXPECT_EQ(first.Reflect(0), 1);
+    EXPECT_TRUE(first.Source().Equals(VPoint(0, -0.5L)));
+    EXPECT_EQ(first.ImageOrder(), 2);
+    EXPECT_TRUE(first.Segment(1).start.Equals(g.Segment(1).start));
+    ReflectGeometry third(g);
+    third.Reflect(2);
+    EXPECT_NEAR(static_cast<double>(third.Source().x), 40.0, 0.1) << "mirrored in the near-vertical face";
+    EXPECT_FALSE(third.Segment(0).start.Equals(g.Segment(0).start));
+    EXPECT_EQ(third.Segment(0).imageOrder, 2);
+    EXPECT_EQ(ReflectGeometry(g).Reflect(7), 0);
+    EXPECT_EQ(ReflectGeometry(g).Reflect(-1), 0);
+}
+
+TEST(ReflectGeometry, RegressionBuildWarnsAndSkips) {
+    ScriptedMessageBox boxes;
+    TestCut cut;
+    HVGSourcePoint* s = cut.Source(0, 0, 0.5f, 300);
+    HVGBarrierPoint* b = cut.Barrier(20, 0, 3, 300);
+    HVGReceiverPoint* r = cut.Receiver(40, 0, 1.5f, 300);
+    HRegressionLineSegment first, second, wrong;
+    first.Segment().Set(HPoint(0, 0), HPoint(20, 0));
+    first.SetParent(s);
+    second.Segment().Set(HPoint(20, 0), HPoint(40, 0));
+    second.SetParent(b);
+    wrong.Segment().Set(HPoint(40, 0), HPoint(40, 0));
+    wrong.SetParent(r);
+    HRegressionLineSegment* list[] = {&first, &second, &wrong, nullptr};
+    std::vector<Deflection> d;
+    const ReflectGeometry g(list, s->tirePoint, r->receiverPoint, r, d);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Receiver out of Place"), std::string::npos);
+    ASSERT_EQ(d.size(), 5u) << "source, the wall's three points, the receiver; the stray receiver adds none";
+    for (const Deflection& p : d)
+        EXPECT_GT(p.x, -1000.0L) << "no counted point is left unset";
+    EXPECT_FLOAT_EQ(g.VertexAngle(0), 4.712389f) << "without a reflective barrier vertex angle 0 is 3pi/2";
+
+    HRegressionLineSegment* barrierFirst[] = {&second, nullptr};
+    ReflectGeometry h(barrierFirst, s->tirePoint, r->receiverPoint, r, d);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_NE(boxes.boxes[1].text.find("Barrier Starts Geometry"), std::string::npos);
+    EXPECT_EQ(d.size(), 1u);
 }
 
 TEST(WedgeDiffraction, FresnelArgumentBlends) {
