@@ -16,6 +16,8 @@ public:
     virtual void ClearLines() = 0;
     // Appends one line at the end of the list.
     virtual void AddLine(std::string_view line) = 0;
+    // The text shown after the run's name in the list's caption.
+    virtual void SetTitleText(std::string_view) {}
 };
 
 // Makes the list view for a run document (nullptr: none). The window system installs the real one.

@@ -107,7 +107,10 @@ int16 TypeOf(const PtObject* object) {
 
 FCheck::FCheck(HWND parentWindow, FVEPDocument& document, const char* listTitle)
     : stream(&document), parent(parentWindow), strings(ApplicationModule(), 100), doc(document),
-      title(listTitle ? listTitle : "") {}
+      title(listTitle ? listTitle : "") {
+    if (stream.Target())
+        stream.Target()->SetTitleText(title);
+}
 
 FCheck::~FCheck() = default;
 

@@ -40,7 +40,9 @@ class RecordingList : public IDebugListView {
 public:
     void ClearLines() override { lines.clear(); }
     void AddLine(std::string_view line) override { lines.emplace_back(line); }
+    void SetTitleText(std::string_view text) override { title = text; }
     Lines lines;
+    std::string title;
 };
 
 struct Pt {
@@ -545,6 +547,7 @@ INSTANTIATE_TEST_SUITE_P(InputCheck, FaultRuns, ::testing::ValuesIn(kFaultCases)
 TEST_F(InputCheckRun, AnEmptyRunPasses) {
     EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(lists.back()->title, "Input Errors");
     ASSERT_EQ(gauges.gauges.size(), 1u);
     EXPECT_EQ(gauges.gauges[0]->caption, "Check Input");
     EXPECT_TRUE(gauges.gauges[0]->destroyed);
