@@ -108,6 +108,8 @@ void HQARAcousticTriangle::Construct(int16 humidity, int16 temperatureF, int16 g
 HQARAcousticTriangle::~HQARAcousticTriangle() {
     ReleaseAcousticModel();
     ReleaseGeometries();
+    // The stream belongs to the caller and may go with this calculation.
+    AcousticTrace = nullptr;
 }
 
 void HQARAcousticTriangle::UseLegs(HLegPackage* right, HLegPackage* left, float, int16, int16) {

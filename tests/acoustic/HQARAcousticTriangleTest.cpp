@@ -179,6 +179,28 @@ TEST(HQARAcousticTriangle, PerturbableBarriersAreSelectedAndTheirHeightsSet) {
     EXPECT_EQ(back, base) << "combinations do not influence one another";
 }
 
+TEST(HQARAcousticTriangle, TraceOnlyWhenAStreamIsGiven) {
+    Objects o;
+    Cut cut(o);
+    cut.Receiver(o);
+    std::ostringstream trace;
+    {
+        HQARAcousticTriangle facade(50, 68, 0, &trace);
+        Evaluate(facade, &cut, &cut);
+    }
+    const std::string text = trace.str();
+    for (const char* line :
+         {"UseLegs()\n", "UseLegs() End\n", "Calling vg->Build(list)\n", "SelectPerturbableBarriers()\n",
+          "SetSelectedPerturbableBarriers()\n", "SetSelectedPerturbableBarriers() End\n", "CheckStatus()\n",
+          "CalcAttenuations() Results\n", ">>>>Right Leg\n", ">>>>Left Leg\n", "Total \n",
+          "CalcAttenuations() Results End\n", " After creation of receiverlvl \n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(AcousticTrace, nullptr) << "released with the facade";
+    HQARAcousticTriangle silent(50, 68, 0, nullptr);
+    Evaluate(silent, &cut, &cut);
+    EXPECT_EQ(AcousticTrace, nullptr);
+}
+
 TEST(HQARAcousticTriangle, SoftGroundDip) {
     Objects o;
     Cut flat(o);
