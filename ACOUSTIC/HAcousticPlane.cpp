@@ -60,10 +60,14 @@ HAcousticPlane::HAcousticPlane() : vg(std::make_unique<HVerticalGeometry>()) {
 HAcousticPlane::~HAcousticPlane() = default;
 
 int16 HAcousticPlane::Build(HLegPackage* package) {
+    buildResult = 0;
     if (package) {
         Trace("Calling vg->Build(list)");
         vg->Reset();
-        vg->Build(*package);
+        buildResult = vg->Build(*package);
+        // A leg that could not be read leaves no partial profile to be taken for a valid one.
+        if (buildResult != 0)
+            vg->Reset();
     } else {
         Trace("Calling vg->Build()");
         vg->Reset();
@@ -82,7 +86,8 @@ void HAcousticPlane::Release() {
 }
 
 uint16 HAcousticPlane::Status() {
-    status = vg->GroundPoints().MarkBuilt() == GroundPointListError ? PlaneGeometryError : uint16{0};
+    const bool error = vg->GroundPoints().MarkBuilt() == GroundPointListError || buildResult != 0;
+    status = error ? PlaneGeometryError : uint16{0};
     return status;
 }
 

@@ -40,11 +40,14 @@ public:
     const float (*RawAttenuation() const)[BandCount] { return attenuation; }
     void Fill(float value);
     HVerticalGeometry& Geometry() { return *vg; }
+    // The database's code when the last leg could not be read, else 0.
+    int16 BuildResult() const { return buildResult; }
 
 protected:
     std::unique_ptr<HVerticalGeometry> vg;
     float attenuation[3][BandCount];
     uint16 status = PlaneNotEvaluated;
+    int16 buildResult = 0;
 };
 
 class HSimpleAcousticPlane : public HAcousticPlane {

@@ -251,10 +251,15 @@ TEST(HQARAcousticTriangle, FailureFillWithTheStatusOfThePlane) {
     broken.Add(&o.berm, &o.bermPoint, 0.5f, 0, 10.0f);
     broken.Add(&o.wall, &o.wallPoint, 0.52f, 0, 6.0f);
     broken.Receiver(o);
+    // A leg whose crossings cannot be read counts as a cut in error too.
+    Cut unreadable(o);
+    unreadable.Receiver(o);
+    unreadable.failCode = -2301;
+    unreadable.failAt = 1;
     Cut good(o);
     good.Receiver(o);
-    for (auto [right, left, code] :
-         {std::tuple{&broken, &good, 9}, std::tuple{&good, &broken, 10}, std::tuple{&broken, &broken, 9}}) {
+    for (auto [right, left, code] : {std::tuple{&broken, &good, 9}, std::tuple{&good, &broken, 10},
+                                     std::tuple{&broken, &broken, 9}, std::tuple{&good, &unreadable, 10}}) {
         int16 status = 0;
         const std::vector<float> out = Evaluate(facade, right, left, &status);
         EXPECT_EQ(status, code);
