@@ -97,7 +97,8 @@ int16 QZ_LAYER_THAWED(QZ_SCRN_GLB* sg, const QZ_ENTITY* entity) {
     if (!sg || !entity)
         return 0;
     int16 i = findLayer(sg, entity->layer);
-    return i >= 0 && sg->layers[i]->flags == 0 ? 1 : 0;
+    // A layer switched off keeps its colour negated: it is not drawn, like a frozen one.
+    return i >= 0 && sg->layers[i]->flags == 0 && sg->layers[i]->color >= 0 ? 1 : 0;
 }
 
 void QZ_SET_CURRENT_LAYER(QZ_SCRN_GLB* sg, const char* name) {
@@ -140,7 +141,8 @@ void QZ_SET_CURRENT_COLOR(QZ_SCRN_GLB* sg, int16 n) {
     if (n == 256) {
         const QZ_LAYER_TBL* layer =
             sg->curr_layer >= 0 && sg->curr_layer < QZ_MAX_LAYERS ? sg->layers[sg->curr_layer] : nullptr;
-        // A layer switched off keeps its colour negated; it still draws in that colour.
+        // A layer switched off keeps its colour negated; its entities are not drawn, but a caller that
+        // draws one anyway gets the layer's colour.
         sg->curr_color = layer ? static_cast<int16>(std::abs(layer->color)) : 7;
     } else if (n != 0) {
         sg->curr_color = n;

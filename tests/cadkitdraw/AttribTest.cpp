@@ -115,6 +115,9 @@ TEST_F(Attrib, LayerTestNeedsAKnownThawedLayer) {
     sg->layers[0]->flags = 0;
     QZ_ENTITY* other = Entity(QZ_LINE, nullptr, 7, "MISSING");
     EXPECT_EQ(QZ_LAYER_THAWED(sg, other), 0);
+    sg->layers[0]->color = -7; // off
+    EXPECT_EQ(QZ_LAYER_THAWED(sg, e), 0);
+    sg->layers[0]->color = 7;
 }
 
 TEST_F(Attrib, ConicChords) {

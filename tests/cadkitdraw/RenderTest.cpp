@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "TempDir.h"
+
+namespace {
+
+// Runs the render tool with the kit's font; returns its exit code.
+int RunTool(const std::string& args) {
+    std::string cmd = "QT_QPA_PLATFORM=offscreen QZLINK='" + std::string(QAR_SOURCE_DIR) +
+                      "/resources/cadkit' '" + QZDXFRENDER + "' " + args + " 2>/dev/null";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Pixels whose colour differs from the reference by more than a little in any channel.
+int Differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 24 || std::abs(qGreen(p) - qGreen(q)) > 24 ||
+                std::abs(qBlue(p) - qBlue(q)) > 24)
+                ++n;
+        }
+    return n;
+}
+
+struct Fixture {
+    const char* input;     // under tests/data
+    const char* reference; // under tests/data/cadkitdraw
+};
+
+class Render : public ::testing::TestWithParam<Fixture> {};
+
+} // namespace
+
+TEST_P(Render, MatchesTheReferenceImage) {
+    TempDir dir;
+    const std::string data = QAR_TEST_DATA_DIR;
+    const std::string out = dir / "out.png";
+    ASSERT_EQ(RunTool("'" + data + "/" + GetParam().input + "' '" + out + "'"), 0);
+    QImage got(QString::fromStdString(out));
+    QImage want(QString::fromStdString(data + "/cadkitdraw/" + GetParam().reference));
+    ASSERT_FALSE(got.isNull());
+    ASSERT_FALSE(want.isNull());
+    ASSERT_EQ(got.size(), want.size());
+    // Allow for a line's end pixel or an antialiased edge: at most 0.2 % of the image may differ.
+    EXPECT_LE(
+        Differing(got.convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32)),
+        got.width() * got.height() / 500);
+    // Something was drawn.
+    QImage black(got.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_GT(Differing(got.convertToFormat(QImage::Format_RGB32), black), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Render,
+                         ::testing::Values(Fixture{"cadkit/simple.dxf", "simple.png"},
+                                           Fixture{"cadkit/entities_only.dxf", "entities_only.png"},
+                                           Fixture{"cadkit/truncated.dxf", "truncated.png"},
+                                           Fixture{"cadkitdraw/gallery.dxf", "gallery.png"}),
+                         [](const auto& info) {
+                             std::string name = info.param.reference;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(RenderTool, ExitCodes) {
+    TempDir dir;
+    EXPECT_EQ(RunTool(""), 2);
+    EXPECT_EQ(RunTool("'" + dir / "none.dxf" + "' '" + dir / "out.png" + "'"), 1);
+    EXPECT_EQ(
+        RunTool("'" + std::string(QAR_TEST_DATA_DIR) + "/cadkit/simple.dxf' '" + dir / "out.png" + "' 0 10"),
+        2);
+    EXPECT_EQ(RunTool("'" + std::string(QAR_TEST_DATA_DIR) + "/cadkit/simple.dxf' '" + dir / "out.png" +
+                      "' 320 200"),
+              0);
+    EXPECT_EQ(QImage(QString::fromStdString(dir / "out.png")).size(), QSize(320, 200));
+}
