@@ -13,54 +13,15 @@ const char* const UnitLabels[19] = {"cm",      "inch",   "m",       "ft",     ""
                                     "sq m",    "cu yd",  "cu m",    "deg F",  "deg C"};
 
 namespace {
-enum Factor {
-    CmToInch,
-    InchToCm,
-    MToFt,
-    FtToM,
-    KmhToMph,
-    MphToKmh,
-    SqMToSqFt,
-    SqFtToSqM,
-    CuMToCuYd,
-    CuYdToCuM,
-    CToFScale,
-    FToCScale
-};
-enum Label {
-    Cm,
-    Inch,
-    M,
-    Ft,
-    None,
-    Kmh,
-    Mph,
-    CostSqFt,
-    CostSqM,
-    CostCuYd,
-    CostCuM,
-    CostM,
-    CostFt,
-    SqFt,
-    SqM,
-    CuYd,
-    CuM,
-    DegF,
-    DegC
-};
+using namespace ConversionIndex;
 
 const char* Pick(int16 unitSystem, Label english, Label metric) {
     return UnitLabels[unitSystem == 0 ? english : metric];
 }
-
-// The 16-bit lengths and speeds narrow the product to a float before truncating.
-int16 NarrowTrunc(int16 x, Factor f) {
-    return int16(std::trunc(float(x * ConversionFactors[f])));
-}
 } // namespace
 
 const char* Float32Converter::GetUnitLabel(int16 unitSystem) const {
-    return Pick(unitSystem, None, None);
+    return Pick(unitSystem, Unitless, Unitless);
 }
 
 double Float32Converter::GetInUnits(int16 unitSystem) const {
@@ -81,88 +42,8 @@ void Float32Converter::persist(PtArchive& ar) {
     ar(value);
 }
 
-const char* Float32MetersFeet::GetUnitLabel(int16 u) const {
-    return Pick(u, Ft, M);
-}
-double Float32MetersFeet::ToEnglish(double x) const {
-    return x * ConversionFactors[MToFt];
-}
-double Float32MetersFeet::ToMetric(double x) const {
-    return x * ConversionFactors[FtToM];
-}
-
-const char* Float32KilometersMilesPerHour::GetUnitLabel(int16 u) const {
-    return Pick(u, Mph, Kmh);
-}
-double Float32KilometersMilesPerHour::ToEnglish(double x) const {
-    return x * ConversionFactors[KmhToMph];
-}
-double Float32KilometersMilesPerHour::ToMetric(double x) const {
-    return x * ConversionFactors[MphToKmh];
-}
-
-const char* Float32CostSquareMeterFoot::GetUnitLabel(int16 u) const {
-    return Pick(u, CostSqFt, CostSqM);
-}
-double Float32CostSquareMeterFoot::ToEnglish(double x) const {
-    return x * ConversionFactors[SqFtToSqM];
-}
-double Float32CostSquareMeterFoot::ToMetric(double x) const {
-    return x * ConversionFactors[SqMToSqFt];
-}
-
-const char* Float32CostMeterFoot::GetUnitLabel(int16 u) const {
-    return Pick(u, CostFt, CostM);
-}
-double Float32CostMeterFoot::ToEnglish(double x) const {
-    return x * ConversionFactors[FtToM];
-}
-double Float32CostMeterFoot::ToMetric(double x) const {
-    return x * ConversionFactors[MToFt];
-}
-
-const char* Float32CostCuMeterYard::GetUnitLabel(int16 u) const {
-    return Pick(u, CostCuYd, CostCuM);
-}
-double Float32CostCuMeterYard::ToEnglish(double x) const {
-    return x * ConversionFactors[CuYdToCuM];
-}
-double Float32CostCuMeterYard::ToMetric(double x) const {
-    return x * ConversionFactors[CuMToCuYd];
-}
-
-const char* Float32CentimetersInches::GetUnitLabel(int16 u) const {
-    return Pick(u, Inch, Cm);
-}
-double Float32CentimetersInches::ToEnglish(double x) const {
-    return x * ConversionFactors[CmToInch];
-}
-double Float32CentimetersInches::ToMetric(double x) const {
-    return x * ConversionFactors[InchToCm];
-}
-
-const char* Float32SquareMetersFeet::GetUnitLabel(int16 u) const {
-    return Pick(u, SqFt, SqM);
-}
-double Float32SquareMetersFeet::ToEnglish(double x) const {
-    return x * ConversionFactors[SqMToSqFt];
-}
-double Float32SquareMetersFeet::ToMetric(double x) const {
-    return x * ConversionFactors[SqFtToSqM];
-}
-
-const char* Float32CuMeterYard::GetUnitLabel(int16 u) const {
-    return Pick(u, CuYd, CuM);
-}
-double Float32CuMeterYard::ToEnglish(double x) const {
-    return x * ConversionFactors[CuMToCuYd];
-}
-double Float32CuMeterYard::ToMetric(double x) const {
-    return x * ConversionFactors[CuYdToCuM];
-}
-
 const char* Int16Converter::GetUnitLabel(int16 unitSystem) const {
-    return Pick(unitSystem, None, None);
+    return Pick(unitSystem, Unitless, Unitless);
 }
 
 int16 Int16Converter::GetInUnits(int16 unitSystem) const {
@@ -191,24 +72,4 @@ int16 Int16DegreesCtoF::ToEnglish(int16 x) const {
 }
 int16 Int16DegreesCtoF::ToMetric(int16 x) const {
     return int16(std::trunc((x - 32) * ConversionFactors[FToCScale]));
-}
-
-const char* Int16MetersFeet::GetUnitLabel(int16 u) const {
-    return Pick(u, Ft, M);
-}
-int16 Int16MetersFeet::ToEnglish(int16 x) const {
-    return NarrowTrunc(x, MToFt);
-}
-int16 Int16MetersFeet::ToMetric(int16 x) const {
-    return NarrowTrunc(x, FtToM);
-}
-
-const char* Int16KilometersMilesPerHour::GetUnitLabel(int16 u) const {
-    return Pick(u, Mph, Kmh);
-}
-int16 Int16KilometersMilesPerHour::ToEnglish(int16 x) const {
-    return NarrowTrunc(x, KmhToMph);
-}
-int16 Int16KilometersMilesPerHour::ToMetric(int16 x) const {
-    return NarrowTrunc(x, MphToKmh);
 }

@@ -4,12 +4,53 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <cmath>
+
 class PtArchive;
 
 // The shared factors, in this order: cm/inch pair, ft/m pair, mph/kmh pair, sq ft pair, cu yd pair, C/F pair.
 extern const double ConversionFactors[12];
 // The shared unit labels.
 extern const char* const UnitLabels[19];
+
+// Where each factor and label stands in the shared tables.
+namespace ConversionIndex {
+enum Factor {
+    CmToInch,
+    InchToCm,
+    MToFt,
+    FtToM,
+    KmhToMph,
+    MphToKmh,
+    SqMToSqFt,
+    SqFtToSqM,
+    CuMToCuYd,
+    CuYdToCuM,
+    CToFScale,
+    FToCScale
+};
+enum Label {
+    Cm,
+    Inch,
+    M,
+    Ft,
+    Unitless,
+    Kmh,
+    Mph,
+    CostSqFt,
+    CostSqM,
+    CostCuYd,
+    CostCuM,
+    CostM,
+    CostFt,
+    SqFt,
+    SqM,
+    CuYd,
+    CuM,
+    DegF,
+    DegC
+};
+} // namespace ConversionIndex
 
 class Float32Converter {
 public:
@@ -31,12 +72,24 @@ public:
     float value = 0.0f;
 };
 
-class Float32MetersFeet : public Float32Converter {
+// A value scaled by one shared factor each way and labelled from the shared labels: the label for
+// English units first, then the metric one; the factor to English units first, then the one to metric.
+template <ConversionIndex::Label EnglishLabel, ConversionIndex::Label MetricLabel,
+          ConversionIndex::Factor ToEnglishFactor, ConversionIndex::Factor ToMetricFactor>
+class Float32Scaled : public Float32Converter {
 public:
     using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    const char* GetUnitLabel(int16 unitSystem) const override {
+        return UnitLabels[unitSystem == 0 ? EnglishLabel : MetricLabel];
+    }
+    double ToEnglish(double metric) const override { return metric * ConversionFactors[ToEnglishFactor]; }
+    double ToMetric(double english) const override { return english * ConversionFactors[ToMetricFactor]; }
+};
+
+class Float32MetersFeet : public Float32Scaled<ConversionIndex::Ft, ConversionIndex::M,
+                                               ConversionIndex::MToFt, ConversionIndex::FtToM> {
+public:
+    using Float32Scaled::Float32Scaled;
 };
 
 // The coordinate of every point.
@@ -46,61 +99,49 @@ public:
     ~FCoordinate() override = default;
 };
 
-class Float32KilometersMilesPerHour : public Float32Converter {
+class Float32KilometersMilesPerHour
+    : public Float32Scaled<ConversionIndex::Mph, ConversionIndex::Kmh, ConversionIndex::KmhToMph,
+                           ConversionIndex::MphToKmh> {
 public:
-    using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    using Float32Scaled::Float32Scaled;
 };
 
-class Float32CostSquareMeterFoot : public Float32Converter {
+class Float32CostSquareMeterFoot
+    : public Float32Scaled<ConversionIndex::CostSqFt, ConversionIndex::CostSqM, ConversionIndex::SqFtToSqM,
+                           ConversionIndex::SqMToSqFt> {
 public:
-    using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    using Float32Scaled::Float32Scaled;
 };
 
-class Float32CostMeterFoot : public Float32Converter {
+class Float32CostMeterFoot : public Float32Scaled<ConversionIndex::CostFt, ConversionIndex::CostM,
+                                                  ConversionIndex::FtToM, ConversionIndex::MToFt> {
 public:
-    using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    using Float32Scaled::Float32Scaled;
 };
 
-class Float32CostCuMeterYard : public Float32Converter {
+class Float32CostCuMeterYard : public Float32Scaled<ConversionIndex::CostCuYd, ConversionIndex::CostCuM,
+                                                    ConversionIndex::CuYdToCuM, ConversionIndex::CuMToCuYd> {
 public:
-    using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    using Float32Scaled::Float32Scaled;
 };
 
 // Display only.
-class Float32CentimetersInches : public Float32Converter {
+class Float32CentimetersInches : public Float32Scaled<ConversionIndex::Inch, ConversionIndex::Cm,
+                                                      ConversionIndex::CmToInch, ConversionIndex::InchToCm> {
 public:
-    using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    using Float32Scaled::Float32Scaled;
 };
 
-class Float32SquareMetersFeet : public Float32Converter {
+class Float32SquareMetersFeet : public Float32Scaled<ConversionIndex::SqFt, ConversionIndex::SqM,
+                                                     ConversionIndex::SqMToSqFt, ConversionIndex::SqFtToSqM> {
 public:
-    using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    using Float32Scaled::Float32Scaled;
 };
 
-class Float32CuMeterYard : public Float32Converter {
+class Float32CuMeterYard : public Float32Scaled<ConversionIndex::CuYd, ConversionIndex::CuM,
+                                                ConversionIndex::CuMToCuYd, ConversionIndex::CuYdToCuM> {
 public:
-    using Float32Converter::Float32Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    double ToEnglish(double metric) const override;
-    double ToMetric(double english) const override;
+    using Float32Scaled::Float32Scaled;
 };
 
 class Int16Converter {
@@ -131,19 +172,32 @@ public:
     int16 ToMetric(int16 english) const override;
 };
 
-// Display only.
-class Int16MetersFeet : public Int16Converter {
+// The 16-bit lengths and speeds narrow the product to a float before truncating.
+template <ConversionIndex::Label EnglishLabel, ConversionIndex::Label MetricLabel,
+          ConversionIndex::Factor ToEnglishFactor, ConversionIndex::Factor ToMetricFactor>
+class Int16Scaled : public Int16Converter {
 public:
     using Int16Converter::Int16Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    int16 ToEnglish(int16 metric) const override;
-    int16 ToMetric(int16 english) const override;
+    const char* GetUnitLabel(int16 unitSystem) const override {
+        return UnitLabels[unitSystem == 0 ? EnglishLabel : MetricLabel];
+    }
+    int16 ToEnglish(int16 metric) const override {
+        return int16(std::trunc(float(metric * ConversionFactors[ToEnglishFactor])));
+    }
+    int16 ToMetric(int16 english) const override {
+        return int16(std::trunc(float(english * ConversionFactors[ToMetricFactor])));
+    }
 };
 
-class Int16KilometersMilesPerHour : public Int16Converter {
+// Display only.
+class Int16MetersFeet : public Int16Scaled<ConversionIndex::Ft, ConversionIndex::M, ConversionIndex::MToFt,
+                                           ConversionIndex::FtToM> {
 public:
-    using Int16Converter::Int16Converter;
-    const char* GetUnitLabel(int16 unitSystem) const override;
-    int16 ToEnglish(int16 metric) const override;
-    int16 ToMetric(int16 english) const override;
+    using Int16Scaled::Int16Scaled;
+};
+
+class Int16KilometersMilesPerHour : public Int16Scaled<ConversionIndex::Mph, ConversionIndex::Kmh,
+                                                       ConversionIndex::KmhToMph, ConversionIndex::MphToKmh> {
+public:
+    using Int16Scaled::Int16Scaled;
 };
