@@ -1,7 +1,9 @@
 #include "CALCSND/geometry/VEPAcousticTriangle.h"
 
+#include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "CALCSND/geometry/FIntersect.h"
 #include "NOBJECT/FDBError.h"
+#include "NOBJECT/FPreferences.h"
 
 #include <new>
 
@@ -126,39 +128,177 @@ int16 VEPDummyTriangle::SetAllPerturbableBarriers() {
     return 0;
 }
 
-VEPAcousticTriangle::VEPAcousticTriangle(FPreferences*, std::ostream* debug, int16 useDummy) {
-    // The propagation model joins here once the acoustic library offers it; until then only the test
-    // model answers, and every forward without a model gives 0.
+FLegCrossingAdapter::FLegCrossingAdapter(FIntersect* r) : record(r) {
+    record->Retain();
+}
+
+FLegCrossingAdapter::~FLegCrossingAdapter() {
+    record->Release();
+}
+
+float FLegCrossingAdapter::FromBase() const {
+    return record->fromBase;
+}
+
+float FLegCrossingAdapter::Zground() const {
+    return record->Zground;
+}
+
+float FLegCrossingAdapter::Ztop() const {
+    return record->Ztop;
+}
+
+void FLegCrossingAdapter::SetZtop(float value) {
+    record->Ztop = value;
+}
+
+float FLegCrossingAdapter::Angle() const {
+    return record->angle;
+}
+
+int16 FLegCrossingAdapter::Flags() const {
+    return record->flags;
+}
+
+FObject* FLegCrossingAdapter::CrossedObject() const {
+    return record->segment ? record->segment->owner.Get() : nullptr;
+}
+
+FPoint* FLegCrossingAdapter::CrossedFirstPoint() const {
+    return record->segment ? record->segment->firstPoint.Get() : nullptr;
+}
+
+FLegPackageAdapter::FLegPackageAdapter(FIntersectPackage* p) : package(p) {
+    if (!package)
+        return;
+    package->Retain();
+    FIntersectIndirectLSet& list = package->crossings;
+    int16 code = list.Seek(0, PtFromStart);
+    while (code == PtOK) {
+        FIntersect* crossing = nullptr;
+        if ((code = list.Get(crossing, 0, PtFromCurrent)))
+            break;
+        crossings.push_back(std::make_unique<FLegCrossingAdapter>(crossing));
+        list.PutBack(crossing);
+        code = list.Seek(1, PtFromCurrent);
+    }
+    if (code != PtOK && code != PtEndOfSet) {
+        status = code;
+        ReportDBError(nullptr, code, kInterfaceFile, 393);
+    }
+}
+
+FLegPackageAdapter::~FLegPackageAdapter() {
+    crossings.clear();
+    if (package)
+        package->Release();
+}
+
+float FLegPackageAdapter::LegLength() const {
+    return package ? package->length : 0.0f;
+}
+
+int16 FLegPackageAdapter::First(HLegCrossing*& crossing) {
+    next = 0;
+    return Next(crossing);
+}
+
+int16 FLegPackageAdapter::Next(HLegCrossing*& crossing) {
+    if (next >= crossings.size()) {
+        crossing = nullptr;
+        return status ? status : LegPackageEnd;
+    }
+    crossing = crossings[next++].get();
+    return 0;
+}
+
+bool FLegPackageAdapter::IsSourceSegment(const HLegCrossing& crossing) const {
+    const auto& c = static_cast<const FLegCrossingAdapter&>(crossing);
+    return package && c.record->segment.Get() && c.record->segment.Get() == package->sourceSegment;
+}
+
+bool FLegPackageAdapter::IsReflectingSegment(const HLegCrossing& crossing) const {
+    const auto& c = static_cast<const FLegCrossingAdapter&>(crossing);
+    return package && package->reflector.Get() && c.record->segment.Get() == package->reflector.Get();
+}
+
+VEPAcousticTriangle::VEPAcousticTriangle(FPreferences* preferences, std::ostream* debug, int16 useDummy) {
     if (useDummy)
         dummy = new (std::nothrow) VEPDummyTriangle(debug);
+    else if (preferences)
+        model = new (std::nothrow) HQARAcousticTriangle(*preferences, debug);
 }
 
 VEPAcousticTriangle::~VEPAcousticTriangle() {
+    ClearSelected();
     delete dummy;
+    delete model;
+    rightLeg.reset();
+    leftLeg.reset();
 }
 
-int16 VEPAcousticTriangle::UseLegs(FIntersectPackage* a, FIntersectPackage* b, float, int16, int16) {
-    return dummy ? dummy->UseLegs(a, b) : 0;
+void VEPAcousticTriangle::ClearSelected() {
+    for (FBarrierPoint*& slot : selected) {
+        if (slot)
+            slot->Release();
+        slot = nullptr;
+    }
+}
+
+int16 VEPAcousticTriangle::UseLegs(FIntersectPackage* a, FIntersectPackage* b, float viewingAngle,
+                                   int16 stackSourcesPresent, int16 firstCall) {
+    if (dummy)
+        return dummy->UseLegs(a, b);
+    if (!model)
+        return 0;
+    // The new adapters replace the old ones only after the model has dropped the geometry built on them.
+    auto right = a ? std::make_unique<FLegPackageAdapter>(a) : nullptr;
+    auto left = b ? std::make_unique<FLegPackageAdapter>(b) : nullptr;
+    model->UseLegs(right.get(), left.get(), viewingAngle, stackSourcesPresent, firstCall);
+    rightLeg = std::move(right);
+    leftLeg = std::move(left);
+    if (rightLeg && rightLeg->status)
+        return rightLeg->status;
+    return leftLeg ? leftLeg->status : int16(0);
 }
 
 int16 VEPAcousticTriangle::CalcAttenuations(float* out) {
-    return dummy ? dummy->CalcAttenuations(out) : 0;
+    if (dummy)
+        return dummy->CalcAttenuations(out);
+    return model ? model->CalcAttenuations(out) : int16(0);
 }
 
 FBarrierPoint** VEPAcousticTriangle::SelectPerturbableBarriers() {
-    return dummy ? dummy->SelectPerturbableBarriers() : nullptr;
+    if (dummy)
+        return dummy->SelectPerturbableBarriers();
+    if (!model)
+        return nullptr;
+    ClearSelected();
+    FPoint* const* points = model->SelectPerturbableBarriers();
+    for (int i = 0; i < 2 && points && points[i]; ++i) {
+        selected[i] = dynamic_cast<FBarrierPoint*>(points[i]);
+        if (selected[i])
+            selected[i]->Retain();
+    }
+    return selected;
 }
 
 int16 VEPAcousticTriangle::SetSelectedPerturbableBarriers() {
-    return dummy ? dummy->SetSelectedPerturbableBarriers() : 0;
+    if (dummy)
+        return dummy->SetSelectedPerturbableBarriers();
+    return model ? model->SetSelectedPerturbableBarriers() : int16(0);
 }
 
 int16 VEPAcousticTriangle::SetAllPerturbableBarriers() {
-    return dummy ? dummy->SetAllPerturbableBarriers() : 0;
+    if (dummy)
+        return dummy->SetAllPerturbableBarriers();
+    return model ? model->SetAllPerturbableBarriers() : int16(0);
 }
 
 int16 VEPAcousticTriangle::CheckStatus() {
-    return dummy ? dummy->CheckStatus() : 0;
+    if (dummy)
+        return dummy->CheckStatus();
+    return model ? model->CheckStatus() : int16(0);
 }
 
 const char* GetAcousticsVersion() {

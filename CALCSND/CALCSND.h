@@ -1,0 +1,31 @@
+#pragma once
+// Calculate > Sound Levels: the guarded command and the driver that evaluates every receiver of a run
+// without results and stores its energies with the receiver.
+
+#include "platform/base/WinTypes.h"
+
+#include <functional>
+
+class FVEPDocument;
+class IProgressGauge;
+class PtBase;
+class PtAllSetBase;
+
+// View notification sent when a sound calculation has ended normally.
+inline constexpr int vnSoundLevelsCalculated = 70;
+
+// Refuses a second calculation while one runs, traps floating-point faults and reports how many receivers
+// they invalidated. Always 0.
+int16 CalculateSoundLevels(HWND window, FVEPDocument& doc);
+void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount);
+// True while a sound calculation runs in this process.
+bool SoundCalculationBusy();
+
+int16 HasEnoughRoadwaysAndReceivers(FVEPDocument& doc);
+void RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge);
+int16 DeleteRunTimeRecords(PtBase* database);
+void AppendIfRoom(char* buffer, int size, const char* text);
+
+// Called inside the guarded region right after each attenuation evaluation, with the index of the
+// receiver; lets tests raise a floating-point fault where the model would. None by default.
+void SetAttenuationProbe(std::function<void(int receiverIndex)> probe);

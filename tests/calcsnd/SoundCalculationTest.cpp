@@ -1,0 +1,360 @@
+// Calculate > Sound Levels on runs made through the run document and the factory.
+
+#include "CALCSND/CALCSND.h"
+
+#include "CALCSND/geometry/FReceiverResults.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "TempDir.h"
+#include "UI/document/FPoetDocManager.h"
+#include "UI/document/FVEPDocument.h"
+#include "platform/base/PrivateProfile.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RunView : public TView {
+public:
+    explicit RunView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Plan View"; }
+    bool HandleNotification(int code, std::intptr_t) override {
+        codes.push_back(code);
+        return code == vnCommit || code == vnRevert;
+    }
+    std::vector<int> codes;
+};
+
+struct Level {
+    int16 invalid = 0;
+    double withBarrier = 0.0, noBarrier = 0.0, unperturbed = 0.0;
+    bool has = false;
+};
+
+double Db(double energy) {
+    return 10.0 * std::log10(energy);
+}
+
+class SoundRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string dic = ini / "qar.dic";
+        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
+        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
+        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
+        WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
+        manager.AddTemplate(
+            std::make_unique<TDocTemplateT<FVEPDocument, RunView>>("Plan View", "Runs", "", "", 0));
+        files.Answer(runs / "site");
+        manager.CmFileNew();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+    }
+    void TearDown() override { SetAttenuationProbe(nullptr); }
+
+    FPreferences* Prefs() { return doc->GetPreferences(); }
+
+    void Ground(int16 type) {
+        FPreferences* p = Prefs();
+        p->groundTypeDefault = type;
+        p->Store(3);
+        p->Release();
+    }
+    // A straight roadway along y = 0 from x = -2000 to 2000 ft with autos and heavy trucks.
+    void Road(int32 autos, int32 trucks) {
+        FPreferences* p = Prefs();
+        auto* traffic = new FTrafficChoice;
+        ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
+        for (auto [type, volume, speed] :
+             {std::tuple<int16, int32, float>{kAutos, autos, 60.0f}, {kHeavyTrucks, trucks, 55.0f}}) {
+            auto* flow = new FVehicleFlowStruct;
+            flow->vehicleType = type;
+            flow->volume = volume;
+            flow->volumeSpeed.value = speed;
+            ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(flow->Store(3), PtOK);
+            traffic->vehicles.Append(flow);
+            flow->Release();
+        }
+        ASSERT_EQ(traffic->Store(3), PtOK);
+        FRoadway* road = p->NewRoadway();
+        ASSERT_NE(road, nullptr);
+        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
+            auto* point = dynamic_cast<FRoadPoint*>(road->CreatePoint(p, nullptr));
+            ASSERT_NE(point, nullptr);
+            point->x.value = x;
+            point->y.value = 0.0f;
+            point->z.value = 0.0f;
+            point->trafficChoice.SetTarget(traffic);
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            road->GetPointSet()->Append(point);
+            point->Release();
+        }
+        ASSERT_EQ(road->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(road->Store(3), PtOK);
+        road->Release();
+        traffic->Release();
+        p->Release();
+    }
+    void Receiver(const char* name, float y) {
+        FPreferences* p = Prefs();
+        FReceiver* r = p->NewReceiver();
+        r->SetName(name);
+        FPoint* point = r->CreatePoint(p, nullptr);
+        point->x.value = 0.0f;
+        point->y.value = y;
+        point->z.value = 0.0f;
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        r->GetPointSet()->Append(point);
+        point->Release();
+        ASSERT_EQ(r->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(r->Store(3), PtOK);
+        r->Release();
+        p->Release();
+    }
+    // A 12-ft wall along y = 25 ft, wider than the roadway.
+    void Wall() {
+        FPreferences* p = Prefs();
+        FBarrier* wall = p->NewBarrier();
+        for (float x : {-2500.0f, 2500.0f}) {
+            auto* point = dynamic_cast<FBarrierPoint*>(wall->CreatePoint(p, nullptr));
+            ASSERT_NE(point, nullptr);
+            point->x.value = x;
+            point->y.value = 25.0f;
+            point->z.value = 0.0f;
+            point->height.value = 12.0f;
+            point->perturbationIncrement.value = 0.0f;
+            point->perturbationsUp = point->perturbationsDown = 0;
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            wall->GetPointSet()->Append(point);
+            point->Release();
+        }
+        ASSERT_EQ(wall->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(wall->Store(3), PtOK);
+        wall->Release();
+        p->Release();
+    }
+    void Save() {
+        doc->MarkChanged(true, true);
+        ASSERT_TRUE(doc->Commit(false));
+    }
+    int16 State() {
+        FPreferences* p = Prefs();
+        const int16 s = p->resultsState;
+        p->Release();
+        return s;
+    }
+    Level Results(const char* name) {
+        Level out;
+        FReceiver* r = doc->FindReceiverByName(name);
+        EXPECT_NE(r, nullptr) << name;
+        if (!r)
+            return out;
+        FReceiverResults* results = nullptr;
+        if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
+            out.has = true;
+            out.invalid = results->invalid;
+            out.withBarrier = results->withBarrierEnergy;
+            out.noBarrier = results->noBarrierEnergy;
+            out.unperturbed = results->unperturbedEnergy;
+            r->results.UnloadTarget();
+        }
+        r->Release();
+        return out;
+    }
+    void FourReceivers() {
+        Receiver("R50", 50.0f);
+        Receiver("R100", 100.0f);
+        Receiver("R200", 200.0f);
+        Receiver("R400", 400.0f);
+    }
+    std::vector<double> Levels() {
+        std::vector<double> out;
+        for (const char* n : {"R50", "R100", "R200", "R400"}) {
+            Level l = Results(n);
+            EXPECT_TRUE(l.has) << n;
+            EXPECT_EQ(l.invalid, 0) << n;
+            EXPECT_GT(l.withBarrier, 0.0) << n;
+            out.push_back(Db(l.withBarrier));
+        }
+        return out;
+    }
+
+    ScopedIniDir ini;
+    TempDir runs;
+    ScriptedMessageBox boxes;
+    ScriptedFileDialog files;
+    ScriptedGauges gauges;
+    FPoetDocManager manager{dmMDI};
+    FVEPDocument* doc = nullptr;
+    PtBase* db = nullptr;
+};
+
+} // namespace
+
+TEST_F(SoundRun, LevelsFallWithDistanceLikeALineSourceOverItsGround) {
+    double span[2] = {0.0, 0.0};
+    for (int16 ground : {int16(0), int16(4)}) {
+        SCOPED_TRACE(ground);
+        if (ground == 4) {
+            // The second round recalculates the same run over lawn.
+            boxes.Answer(IDYES);
+        }
+        if (ground == 0) {
+            Road(1000, 100);
+            FourReceivers();
+        }
+        Ground(ground);
+        Save();
+        EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+        EXPECT_EQ(State(), 2);
+        const std::vector<double> L = Levels();
+        for (std::size_t i = 1; i < L.size(); ++i) {
+            const double drop = L[i - 1] - L[i];
+            if (ground == 0) {
+                EXPECT_NEAR(drop, 3.0, 1.0) << "hard ground, doubling " << i;
+            } else {
+                // Ground absorption adds to the spreading loss, most at the nearest doubling.
+                EXPECT_GT(drop, 4.0) << "soft ground, doubling " << i;
+                EXPECT_LT(drop, 10.0) << "soft ground, doubling " << i;
+            }
+        }
+        span[ground == 0 ? 0 : 1] = L.front() - L.back();
+        for (const char* n : {"R50", "R400"}) {
+            const Level l = Results(n);
+            EXPECT_EQ(l.withBarrier, l.noBarrier) << "no barrier: one combination";
+            EXPECT_EQ(l.withBarrier, l.unperturbed);
+        }
+    }
+    EXPECT_GT(span[1], span[0] + 5.0) << "lawn takes more from 50 to 400 ft than hard ground";
+}
+
+TEST_F(SoundRun, DoublingEveryVolumeAddsThreeDecibels) {
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    const double single = Db(Results("R100").withBarrier);
+
+    boxes.Answer(IDYES);
+    Road(1000, 100); // a second, identical roadway on the same line doubles every volume
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_NEAR(Db(Results("R100").withBarrier) - single, 3.0, 0.05);
+}
+
+TEST_F(SoundRun, ABarrierLowersTheLevelsBehindIt) {
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    const double open = Db(Results("R100").withBarrier);
+    boxes.Answer(IDYES);
+    Wall();
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    const Level l = Results("R100");
+    ASSERT_TRUE(l.has);
+    EXPECT_EQ(l.invalid, 0);
+    const double shielded = Db(l.withBarrier);
+    EXPECT_GT(open - shielded, 3.0) << "a 12-ft wall 25 ft from the road";
+    EXPECT_LT(open - shielded, 25.0);
+}
+
+TEST_F(SoundRun, AFloatingPointFaultInvalidatesOnlyItsReceiver) {
+    Road(1000, 100);
+    FourReceivers();
+    Save();
+    SetAttenuationProbe([](int receiver) {
+        if (receiver == 1)
+            std::feraiseexcept(FE_DIVBYZERO);
+    });
+    CalculateSoundLevels(nullptr, *doc);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Floating Point Exceptions during calculation:\n 1 receiver invalidated.");
+    EXPECT_EQ(boxes.Last().caption, "Calculate Sound");
+    EXPECT_EQ(Results("R100").invalid, 1);
+    EXPECT_TRUE(Results("R100").has) << "an invalid receiver is stored too";
+    for (const char* n : {"R50", "R200", "R400"}) {
+        EXPECT_EQ(Results(n).invalid, 0) << n;
+        EXPECT_GT(Results(n).withBarrier, 0.0) << n;
+    }
+    EXPECT_EQ(State(), 2);
+
+    // Three faulty receivers take the plural.
+    boxes.Answer(IDYES);
+    SetAttenuationProbe([](int receiver) {
+        if (receiver > 0)
+            std::feraiseexcept(FE_OVERFLOW);
+    });
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(boxes.Last().text, "Floating Point Exceptions during calculation:\n 3 receivers invalidated.");
+}
+
+TEST_F(SoundRun, ASecondCalculationWhileOneRunsIsRefused) {
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Save();
+    int inner = 0;
+    bool busyInside = false;
+    SetAttenuationProbe([&](int) {
+        busyInside = SoundCalculationBusy();
+        if (inner++ == 0) {
+            EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+        }
+    });
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(SoundCalculationBusy());
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(boxes.Count(), 0u) << "the refused call shows nothing";
+    EXPECT_TRUE(Results("R100").has);
+}
+
+TEST_F(SoundRun, CancelKeepsTheRunConsistentAndALaterCalculationResumes) {
+    Road(1000, 100);
+    FourReceivers();
+    Save();
+    gauges.CancelAt(2); // while the third receiver is calculated
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(State(), 1);
+    EXPECT_TRUE(Results("R50").has);
+    EXPECT_TRUE(Results("R100").has);
+    EXPECT_FALSE(Results("R200").has) << "the cancelled receiver's results are discarded";
+    EXPECT_FALSE(Results("R400").has);
+    const double kept = Results("R50").withBarrier;
+
+    gauges.CancelAt(-1);
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(boxes.Count(), 0u) << "state 1: no question";
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(Results("R50").withBarrier, kept) << "done receivers are skipped";
+    EXPECT_TRUE(Results("R400").has);
+}
+
+TEST_F(SoundRun, ValidResultsAreKeptWhenTheUserDeclinesToDiscardThem) {
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    const double before = Results("R100").withBarrier;
+    boxes.Answer(IDNO);
+    CalculateSoundLevels(nullptr, *doc);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Current results are valid.\nDiscard and recalculate?");
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(Results("R100").withBarrier, before);
+}
