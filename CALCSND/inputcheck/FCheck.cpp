@@ -79,6 +79,11 @@ const char* CheckDescriptorName(int16 descriptor) {
     return descriptor >= 0 && descriptor <= 3 ? names[descriptor] : "<unknown>";
 }
 
+const char* CheckObjectTypeName(const PtObject* object) {
+    const auto* o = dynamic_cast<const FObject*>(object);
+    return CheckTypeName(o ? o->GetTypeCode() : -1);
+}
+
 std::string CheckPointLabel(const FPoint* point) {
     if (!point)
         return "<NULL>";
@@ -98,15 +103,17 @@ std::string NameOf(const PtObject* object) {
     return name.str();
 }
 
-int16 TypeOf(const PtObject* object) {
-    const auto* o = dynamic_cast<const FObject*>(object);
-    return o ? o->GetTypeCode() : -1;
-}
-
 } // namespace
 
 FCheck::FCheck(HWND parentWindow, FVEPDocument& document, const char* listTitle)
     : stream(&document), parent(parentWindow), strings(ApplicationModule(), 100), doc(document),
+      title(listTitle ? listTitle : "") {
+    if (stream.Target())
+        stream.Target()->SetTitleText(title);
+}
+
+FCheck::FCheck(HWND parentWindow, FVEPDocument& document, const char* listTitle, IDebugListView* list)
+    : stream(list), parent(parentWindow), strings(ApplicationModule(), 100), doc(document),
       title(listTitle ? listTitle : "") {
     if (stream.Target())
         stream.Target()->SetTitleText(title);
@@ -124,9 +131,13 @@ void FCheck::CreateGauge(const char* caption) {
 }
 
 void FCheck::BeginPass(unsigned messageId, int32 count) {
+    BeginPass(std::string(strings.Load(messageId)), count);
+}
+
+void FCheck::BeginPass(const std::string& message, int32 count) {
     if (!gauge)
         return;
-    gauge->SetMessageText(strings.Load(messageId));
+    gauge->SetMessageText(message);
     gauge->SetRange(0, int(count - 1));
     gauge->EnableCancelButton(true);
     gauge->Show(true);
@@ -149,13 +160,13 @@ std::ostream& FCheck::Text(unsigned id) {
 std::ostream& FCheck::Object(const PtObject* object) {
     if (!object)
         return stream << "<NULL>";
-    return stream << CheckTypeName(TypeOf(object)) << " '" << NameOf(object) << "'";
+    return stream << CheckObjectTypeName(object) << " '" << NameOf(object) << "'";
 }
 
 std::ostream& FCheck::ObjectPoint(const PtObject* object, const FPoint* point) {
     if (!object)
         return stream << "<NULL>";
-    return stream << CheckTypeName(TypeOf(object)) << " '" << NameOf(object) << "::" << CheckPointLabel(point)
+    return stream << CheckObjectTypeName(object) << " '" << NameOf(object) << "::" << CheckPointLabel(point)
                   << "'";
 }
 

@@ -15,6 +15,7 @@
 
 class FVEPDocument;
 class FPoint;
+class IDebugListView;
 class FPolylineObject;
 class FTrafficChoice;
 class PtObject;
@@ -29,6 +30,8 @@ bool SamePlanPlace(const FPoint& a, const FPoint& b);
 bool SamePlace(const FPoint& a, const FPoint& b);
 
 const char* CheckTypeName(int16 typeCode);
+// The type name of a run object's type code ("unknown" for anything else).
+const char* CheckObjectTypeName(const PtObject* object);
 const char* CheckVehicleName(int16 vehicleType);
 const char* CheckDescriptorName(int16 descriptor);
 // The point's name, or its number when the name is empty.
@@ -38,6 +41,8 @@ class FCheck {
 public:
     // The list view comes from the installed list-view factory for the document (none: lines are dropped).
     FCheck(HWND parent, FVEPDocument& doc, const char* title);
+    // The lines go to the given list (nullptr: dropped) instead.
+    FCheck(HWND parent, FVEPDocument& doc, const char* title, IDebugListView* list);
     virtual ~FCheck();
     FCheck(const FCheck&) = delete;
     FCheck& operator=(const FCheck&) = delete;
@@ -57,6 +62,7 @@ public:
     void CreateGauge(const char* caption);
     // A pass begins: message, range 0 to count - 1, Cancel enabled.
     void BeginPass(unsigned messageId, int32 count);
+    void BeginPass(const std::string& message, int32 count);
     // After each object of a pass; lets waiting messages run so that Cancel is seen.
     void StepPass(int32 done);
 
