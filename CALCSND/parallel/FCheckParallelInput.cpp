@@ -6,80 +6,61 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "UI/document/FVEPDocument.h"
-#include "platform/base/FResourceString.h"
 #include "platform/base/MessageBox.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int16 kMaxErrors = 50;
 constexpr int32 kMaxLocations = 25;
 constexpr int32 kMaxRoadways = 25;
-constexpr double kTolerance = 1e-7;
 
 enum : unsigned {
     IDS_EXAMINING_RECEIVERS = 26009,
     IDS_DUPLICATE_FOUND = 26015,
     IDS_DEGENERATE_SEGMENT = 26016,
     IDS_SELF_INTERSECTION = 26017,
-    IDS_USER_BREAK = 26026,
-    IDS_CHECK_SUCCESSFUL = 26027
+    IDS_REPEATED_VEHICLE = 26083,
+    IDS_UNDEFINED_VEHICLE = 26084,
+    IDS_BAD_TRAFFIC_SPEED = 26085
 };
-
-// The string table's text, or the text the check needs when the table lacks it.
-std::string Text(unsigned id, const char* fallback) {
-    FResourceString s(ApplicationModule(), 100);
-    std::string text = s.Load(id);
-    return text.empty() ? fallback : text;
-}
-
-const char* VehicleName(int16 type) {
-    static const char* const names[] = {"Automobile",    "Medium Trucks",  "Heavy Trucks",   "Bus",
-                                        "Motorcycles",   "User vehicle 1", "User vehicle 2", "User vehicle 3",
-                                        "User vehicle 4"};
-    return type >= 0 && type <= 8 ? names[type] : "<unknown>";
-}
 
 struct PlanPoint {
     float x, y;
 };
 
-bool Equal(double a, double b) {
-    return std::fabs(a - b) <= kTolerance + std::fabs(b) * kTolerance;
-}
 bool SamePlanPosition(const PlanPoint& a, const PlanPoint& b) {
-    return Equal(a.x, b.x) && Equal(a.y, b.y);
+    return CheckEqual(a.x, b.x) && CheckEqual(a.y, b.y);
 }
 
 // Whether point p lies on segment a-b, ends included.
 bool PointOnSegment(const PlanPoint& p, const PlanPoint& a, const PlanPoint& b) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double l2 = dx * dx + dy * dy;
-    if (l2 <= kTolerance)
-        return Equal(p.x, a.x) && Equal(p.y, a.y);
+    if (l2 <= kCheckTolerance)
+        return SamePlanPosition(p, a);
     const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2;
-    if (t < -kTolerance || t > 1.0 + kTolerance)
+    if (t < -kCheckTolerance || t > 1.0 + kCheckTolerance)
         return false;
     const double fx = a.x + t * dx - p.x, fy = a.y + t * dy - p.y;
-    return std::sqrt(fx * fx + fy * fy) <= kTolerance * (1.0 + std::fabs(p.x) + std::fabs(p.y));
+    return std::sqrt(fx * fx + fy * fy) <= kCheckTolerance * (1.0 + std::fabs(p.x) + std::fabs(p.y));
 }
 
 bool Degenerate(const PlanPoint& a, const PlanPoint& b) {
-    return std::fabs(double(a.x) - b.x) <= kTolerance * std::fabs(b.x) + kTolerance &&
-           std::fabs(double(a.y) - b.y) <= kTolerance * std::fabs(b.y) + kTolerance;
+    return std::fabs(double(a.x) - b.x) <= kCheckTolerance * std::fabs(b.x) + kCheckTolerance &&
+           std::fabs(double(a.y) - b.y) <= kCheckTolerance * std::fabs(b.y) + kCheckTolerance;
 }
 
 bool SegmentsIntersect(const PlanPoint& p0, const PlanPoint& p1, const PlanPoint& q0, const PlanPoint& q1) {
     const double d1x = double(p1.x) - p0.x, d1y = double(p1.y) - p0.y;
     const double d2x = double(q1.x) - q0.x, d2y = double(q1.y) - q0.y;
     const double wx = double(p0.x) - q0.x, wy = double(p0.y) - q0.y;
-    if (std::fabs(d1x) <= kTolerance && std::fabs(d1y) <= kTolerance)
+    if (std::fabs(d1x) <= kCheckTolerance && std::fabs(d1y) <= kCheckTolerance)
         return PointOnSegment(p0, q0, q1);
-    if (std::fabs(d2x) <= kTolerance && std::fabs(d2y) <= kTolerance)
+    if (std::fabs(d2x) <= kCheckTolerance && std::fabs(d2y) <= kCheckTolerance)
         return PointOnSegment(q0, p0, p1);
     const double cross = d1x * d2y - d1y * d2x;
-    if (std::fabs(cross) <= kTolerance)
+    if (std::fabs(cross) <= kCheckTolerance)
         return false;
     const float u = float((d1x * wy - d1y * wx) / cross);
     const float v = float((d2x * wy - d2y * wx) / cross);
@@ -101,11 +82,11 @@ bool FoldsBack(const PlanPoint& a, const PlanPoint& b, const PlanPoint& c) {
     double t1 = Direction(a, b), t2 = Direction(b, c);
     if (t1 == t2)
         return false;
-    if (t1 >= pi - kTolerance)
+    if (t1 >= pi - kCheckTolerance)
         t1 -= pi;
-    if (t2 >= pi - kTolerance)
+    if (t2 >= pi - kCheckTolerance)
         t2 -= pi;
-    return std::fabs(t1 - t2) <= kTolerance;
+    return std::fabs(t1 - t2) <= kCheckTolerance;
 }
 
 // Segment k of an open polyline meets another of its segments.
@@ -162,13 +143,8 @@ template <class O> void ReleaseAll(std::vector<Positioned<O>>& list) {
 } // namespace
 
 FCheckParallelInput::FCheckParallelInput(HWND parentWindow, FVEPDocument& document, EMDesign* checked)
-    : design(checked), parent(parentWindow), doc(document) {
-    gauge = CreateProgressGauge(parent, 0, 100, "Check Parallel Input");
-    gauge->EnableOkButton(false);
-    gauge->EnableCancelButton(false);
-    gauge->SetMessageText("");
-    gauge->SetDetailText("");
-    gauge->Show(true);
+    : FCheck(parentWindow, document, kParallelCheckTitle, &list), design(checked) {
+    CreateGauge("Check Parallel Input");
     FEmission* emission = doc.GetEmission();
     const std::vector<FEmissionElementValues> elements = EmissionElementValuesOf(emission);
     if (emission)
@@ -186,79 +162,41 @@ void FCheckParallelInput::EndMessage() {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        list.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
 }
 
-void FCheckParallelInput::CountError() {
-    ++errorCount;
-    errorsFound = 1;
-}
-
-bool FCheckParallelInput::ShouldStop() const {
-    return (gauge && gauge->Result() == 2) || errorCount >= kMaxErrors;
-}
-
 void FCheckParallelInput::Error() {
     EndMessage();
-    CountError();
+    RecordError();
 }
 
-std::string FCheckParallelInput::TypeName(const PtObject* object) const {
-    const auto* o = dynamic_cast<const FObject*>(object);
-    switch (o ? o->GetTypeCode() : -1) {
-    case kTypeEMReceiver:
-        return "Receiver";
-    case kTypeEMSource:
-        return "Source";
-    case kTypeEMSurface:
-        return "Surface";
-    default:
-        return "unknown";
-    }
-}
-
-int16 FCheckParallelInput::ShowResult() {
-    int16 result = 0;
-    const bool userBreak = gauge && gauge->Result() == 2;
-    if (errorCount >= kMaxErrors) {
-        message << "Too many errors found, check terminated";
-        EndMessage();
-    }
-    if (userBreak) {
-        message << Text(IDS_USER_BREAK, "User Break");
-        Error();
-    } else if (errorsFound) {
-        message << "Found " << errorCount << " error" << (errorCount == 1 ? " " : "s ") << "in input data";
-        EndMessage();
-    } else {
-        message << Text(IDS_CHECK_SUCCESSFUL, "Check successful, no errors found");
-        EndMessage();
-        result = 1;
-    }
+int16 FCheckParallelInput::ShowResultBox() {
+    const int16 result = ShowResult();
     gauge.reset();
     std::string text;
-    for (const std::string& line : lines)
+    for (const std::string& line : list.lines)
         text += line + "\n";
     MessageBox(parent, text, kParallelCheckTitle, MB_OK | (result ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
     return result;
 }
 
-void FCheckParallelInput::Run() {
+int16 FCheckParallelInput::Run() {
     if (!design)
-        return;
+        return 0;
     CheckCounts();
     if (!CheckSurface())
-        return;
+        return 1;
     if (ShouldStop())
-        return;
+        return 1;
     ExamineReceivers();
     if (ShouldStop())
-        return;
+        return 1;
     ExamineSources();
+    return ShouldStop() ? 1 : 0;
 }
 
 void FCheckParallelInput::CheckCounts() {
@@ -315,21 +253,19 @@ bool FCheckParallelInput::CheckSurface() {
             break;
         }
         points.push_back({point->x.value, point->y.value});
-        PtString name;
-        point->GetPointName(&name);
-        names.push_back(name.Length() ? name.str() : std::to_string(point->pointNumber));
+        names.push_back(CheckPointLabel(point));
         surface->points.PutBack(point);
     }
     if (ok) {
         for (std::size_t k = 0; k + 1 < points.size(); ++k) {
             if (Degenerate(points[k], points[k + 1])) {
-                message << Text(IDS_DEGENERATE_SEGMENT, "Degenerate segment: ") << TypeName(surface) << " "
+                message << strings.Load(IDS_DEGENERATE_SEGMENT) << CheckObjectTypeName(surface) << " "
                         << static_cast<const PtObject*>(surface) << "::" << names[k];
                 Error();
                 break;
             }
             if (SegmentCrossesObject(points, k)) {
-                message << Text(IDS_SELF_INTERSECTION, "Self Intersection: ") << TypeName(surface) << " "
+                message << strings.Load(IDS_SELF_INTERSECTION) << CheckObjectTypeName(surface) << " "
                         << static_cast<const PtObject*>(surface) << "::" << names[k];
                 Error();
                 break;
@@ -351,10 +287,7 @@ void FCheckParallelInput::ExamineReceivers() {
     receiverPass = 1;
     if (design->receivers.Count() == 0)
         return;
-    gauge->SetMessageText(Text(IDS_EXAMINING_RECEIVERS, "examining receivers..."));
-    gauge->SetRange(0, int(design->receivers.Count() - 1));
-    gauge->EnableCancelButton(true);
-    gauge->Show(true);
+    BeginPass(IDS_EXAMINING_RECEIVERS, design->receivers.Count());
     std::vector<Positioned<EMReceiver>> list;
     if (int16 code = Positions(design->receivers, list)) {
         ReportDBError(parent, code, kParallelCheckFile, 331);
@@ -372,14 +305,15 @@ void FCheckParallelInput::ExamineReceivers() {
         }
         for (std::size_t j = k + 1; j < list.size(); ++j)
             if (SamePlanPosition(p, list[j].at)) {
-                message << Text(IDS_DUPLICATE_FOUND, "Duplicate found: ") << TypeName(list[k].object) << " "
-                        << static_cast<const PtObject*>(list[k].object) << " and " << TypeName(list[j].object)
-                        << " " << static_cast<const PtObject*>(list[j].object);
+                message << strings.Load(IDS_DUPLICATE_FOUND) << CheckObjectTypeName(list[k].object) << " "
+                        << static_cast<const PtObject*>(list[k].object) << " and "
+                        << CheckObjectTypeName(list[j].object) << " "
+                        << static_cast<const PtObject*>(list[j].object);
                 Error();
                 if (ShouldStop())
                     return ReleaseAll(list);
             }
-        gauge->Step(int(k) + 1, 1, false);
+        StepPass(int32(k) + 1);
         if (ShouldStop())
             return ReleaseAll(list);
     }
@@ -391,10 +325,7 @@ void FCheckParallelInput::ExamineSources() {
     sourcePass = 1;
     if (design->sources.Count() == 0)
         return;
-    gauge->SetMessageText("examining sources...");
-    gauge->SetRange(0, int(design->sources.Count() - 1));
-    gauge->EnableCancelButton(true);
-    gauge->Show(true);
+    BeginPass(std::string("examining sources..."), design->sources.Count());
     std::vector<Positioned<EMSource>> list;
     if (int16 code = Positions(design->sources, list)) {
         ReportDBError(parent, code, kParallelCheckFile, 407);
@@ -415,14 +346,15 @@ void FCheckParallelInput::ExamineSources() {
             return ReleaseAll(list);
         for (std::size_t j = k + 1; j < list.size(); ++j)
             if (SamePlanPosition(p, list[j].at)) {
-                message << Text(IDS_DUPLICATE_FOUND, "Duplicate found: ") << TypeName(list[k].object) << " "
-                        << static_cast<const PtObject*>(list[k].object) << " and " << TypeName(list[j].object)
-                        << " " << static_cast<const PtObject*>(list[j].object);
+                message << strings.Load(IDS_DUPLICATE_FOUND) << CheckObjectTypeName(list[k].object) << " "
+                        << static_cast<const PtObject*>(list[k].object) << " and "
+                        << CheckObjectTypeName(list[j].object) << " "
+                        << static_cast<const PtObject*>(list[j].object);
                 Error();
                 if (ShouldStop())
                     return ReleaseAll(list);
             }
-        gauge->Step(int(k) + 1, 1, false);
+        StepPass(int32(k) + 1);
         if (ShouldStop())
             return ReleaseAll(list);
     }
@@ -451,7 +383,7 @@ void FCheckParallelInput::CheckSourceTraffic(EMSource& source) {
         const int16 t = flow.vehicleType;
         const bool countable = t >= 0 && t <= 8;
         if (countable && (seen & (1u << t))) {
-            message << "Repeated Vehicle In Traffic: " << name << " vehicle=" << VehicleName(t);
+            message << strings.Load(IDS_REPEATED_VEHICLE) << name << " vehicle=" << CheckVehicleName(t);
             Error();
             if (ShouldStop())
                 return;
@@ -459,14 +391,14 @@ void FCheckParallelInput::CheckSourceTraffic(EMSource& source) {
         if (countable)
             seen |= 1u << t;
         if (!countable || !(definedTypes & (1u << t))) {
-            message << "Undefined Vehicle In Traffic: " << name << " vehicle=" << VehicleName(t);
+            message << strings.Load(IDS_UNDEFINED_VEHICLE) << name << " vehicle=" << CheckVehicleName(t);
             Error();
             if (ShouldStop())
                 return;
         }
         if (flow.volumeSpeed <= 0.0f && flow.volume > 0) {
-            message << "Bad traffic speed: " << name << " vehicle=" << VehicleName(t)
-                    << " volume=LAeq1h Hourly";
+            message << strings.Load(IDS_BAD_TRAFFIC_SPEED) << name << " vehicle=" << CheckVehicleName(t)
+                    << " volume=" << CheckDescriptorName(0);
             Error();
             if (ShouldStop())
                 return;
@@ -480,5 +412,5 @@ int16 CheckParallelInput(HWND parent, FVEPDocument& doc, EMDesign* design) {
         return 0;
     FCheckParallelInput check(parent, doc, design);
     check.Run();
-    return check.ShowResult();
+    return check.ShowResultBox();
 }

@@ -4,41 +4,54 @@
 // locations or roadways, usable traffic. Every finding is one line of the "Parallel Barrier Input Errors"
 // list and counts one error; the check stops at 50 errors or when the gauge's stop button is pressed.
 
-#include "platform/base/ProgressGauge.h"
+#include "CALCSND/debugstream.h"
+#include "CALCSND/inputcheck/FCheck.h"
 #include "platform/base/WinTypes.h"
 
-#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class EMDesign;
+class EMSource;
 class FVEPDocument;
 class PtObject;
 
 inline constexpr const char* kParallelCheckFile = "..\\CALCSND\\PARACHK";
 inline constexpr const char* kParallelCheckTitle = "Parallel Barrier Input Errors";
 
-class FCheckParallelInput {
+// The lines of the check, gathered for the message box that shows them at the end.
+class FCheckLineList : public IDebugListView {
+public:
+    void ClearLines() override { lines.clear(); }
+    void AddLine(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+// Holds the list so that it exists before the check's base writes to it.
+struct FCheckLineListHolder {
+    FCheckLineList list;
+};
+
+class FCheckParallelInput : private FCheckLineListHolder, public FCheck {
 public:
     FCheckParallelInput(HWND parent, FVEPDocument& doc, EMDesign* design);
-    virtual ~FCheckParallelInput();
-    FCheckParallelInput(const FCheckParallelInput&) = delete;
-    FCheckParallelInput& operator=(const FCheckParallelInput&) = delete;
+    ~FCheckParallelInput() override;
 
-    virtual void Run();
+    // Nonzero when the check stopped early.
+    int16 Run() override;
 
-    // Ends the list with its summary and shows it; 1 when no error was found and the user did not stop.
-    int16 ShowResult();
+    // Ends the list with its summary and shows it in a message box; 1 when no error was found and the user
+    // did not stop.
+    int16 ShowResultBox();
 
-    // Ends the message written so far on message and moves its lines into the list.
+    // Ends the message written so far on message and moves its lines into the list. Messages are not
+    // written on the base's stream, whose fixed buffer would cut long object names.
     void EndMessage();
-    void CountError();
-    bool ShouldStop() const;
 
     // The list so far, one entry per line.
-    const std::vector<std::string>& Lines() const { return lines; }
-    int16 ErrorCount() const { return errorCount; }
+    const std::vector<std::string>& Lines() const { return list.lines; }
 
     EMDesign* design;
     uint16 definedTypes = 0;
@@ -53,17 +66,10 @@ private:
     bool CheckSurface();
     void ExamineReceivers();
     void ExamineSources();
-    void CheckSourceTraffic(class EMSource& source);
+    void CheckSourceTraffic(EMSource& source);
     void Error(); // ends and counts the message written so far
-    std::string TypeName(const PtObject* object) const;
 
-    HWND parent;
-    FVEPDocument& doc;
-    std::unique_ptr<IProgressGauge> gauge;
     std::ostringstream message;
-    std::vector<std::string> lines;
-    int16 errorCount = 0;
-    int16 errorsFound = 0;
 };
 
 // The Parallel Barriers > Calculate command's check: asks to apply dialog changes and to save the run,
