@@ -31,6 +31,39 @@ int16 SeekNextMember(PtSetBase* set, int32 recorded) {
     return set->Seek(1, PtFromCurrent);
 }
 
+// Records where the object's point walk stands, so that a move by other code can be undone.
+void NotePosition(FPolylineObject* object, int32& position) {
+    if (FPointOnDemandLSet* set = object->GetPointSet())
+        position = set->Position();
+}
+
+// Gives the object's current point back and gets its next one.
+int16 NextPoint(FPolylineObject* object, FPoint*& point) {
+    if (point)
+        object->ReleasePoint(point);
+    point = nullptr;
+    return object->GetNextPoint(point);
+}
+
+// Takes the members of a reference set in turn, from where the seek that gave code left it, until
+// deliver says it is done with one (delivered it, or put an error in the status); pass lets go of a member
+// that is skipped. A code that ends the walk becomes the status.
+template <class Deliver, class Pass>
+void TakeMembers(PtSetBase* set, int16 code, FPolylineObject*& object, int32& setPosition, int16& status,
+                 Deliver deliver, Pass pass) {
+    for (;;) {
+        if (code || (code = TakeCurrent(set, object))) {
+            status = code;
+            return;
+        }
+        setPosition = set->Position();
+        if (deliver())
+            return;
+        pass();
+        code = set->Seek(1, PtFromCurrent);
+    }
+}
+
 void Let(FPolylineObject*& object) {
     if (object) {
         object->Release();
@@ -84,7 +117,21 @@ int16 GWrapIter::WalkNext(FPolylineObject* object, FPoint*& out) {
     return PtOK;
 }
 
-void GWrapIter::Drop(FPoint*& point) {
+int16 GWrapIter::WalkFirstSegment(FPolylineObject* object, FPoint*& first, FPoint*& second) {
+    int16 code = WalkFirst(object, first);
+    if (code == PtOK)
+        code = WalkNext(object, second);
+    return code;
+}
+
+int16 GWrapIter::ShiftSegment(FPolylineObject* object, FPoint*& first, FPoint*& second) {
+    Drop(first);
+    first = second;
+    second = nullptr;
+    return WalkNext(object, second);
+}
+
+void GIter::Drop(FPoint*& point) {
     if (point) {
         point->Release();
         point = nullptr;
@@ -114,8 +161,7 @@ void GSSSegIter::First() {
     if ((status = WalkFirst(object, firstPoint)))
         return;
     status = WalkNext(object, secondPoint);
-    if (FPointOnDemandLSet* set = object->GetPointSet())
-        position = set->Position();
+    NotePosition(object, position);
 }
 
 void GSSSegIter::Next() {
@@ -125,13 +171,9 @@ void GSSSegIter::Next() {
         status = code;
         return;
     }
-    Drop(firstPoint);
-    firstPoint = secondPoint;
-    secondPoint = nullptr;
-    status = WalkNext(object, secondPoint);
+    status = ShiftSegment(object, firstPoint, secondPoint);
     newObject = status == PtEndOfSet ? 1 : 0;
-    if (FPointOnDemandLSet* set = object->GetPointSet())
-        position = set->Position();
+    NotePosition(object, position);
 }
 
 // Every object of an all-set.
@@ -156,8 +198,7 @@ void GASSegIter::RecordCounts() {
         return;
     int32 n = PointCount(object);
     segmentCount = object->IsClosed() ? n : n - 1;
-    if (FPointOnDemandLSet* set = object->GetPointSet())
-        position = set->Position();
+    NotePosition(object, position);
 }
 
 int16 GASSegIter::TakeObject() {
@@ -173,9 +214,7 @@ void GASSegIter::First() {
         return;
     if ((status = allSet->Seek(0, PtFromStart)) || (status = TakeObject()))
         return;
-    status = WalkFirst(object, firstPoint);
-    if (status == PtOK)
-        status = WalkNext(object, secondPoint);
+    status = WalkFirstSegment(object, firstPoint, secondPoint);
     if (status == PtEndOfSet) {
         if (skipShort == 1) {
             NextObject();
@@ -196,9 +235,7 @@ void GASSegIter::NextObject() {
             return;
         int32 count = PointCount(object);
         if (count > 1) {
-            status = WalkFirst(object, firstPoint);
-            if (status == PtOK)
-                status = WalkNext(object, secondPoint);
+            status = WalkFirstSegment(object, firstPoint, secondPoint);
             if (status == PtOK)
                 break;
             if (status != PtEndOfSet)
@@ -222,13 +259,9 @@ void GASSegIter::Next() {
         status = code;
         return;
     }
-    Drop(firstPoint);
-    firstPoint = secondPoint;
-    secondPoint = nullptr;
-    status = WalkNext(object, secondPoint);
+    status = ShiftSegment(object, firstPoint, secondPoint);
     newObject = 0;
-    if (FPointOnDemandLSet* set = object->GetPointSet())
-        position = set->Position();
+    NotePosition(object, position);
     if (status != PtEndOfSet)
         return;
     NextObject();
@@ -277,13 +310,7 @@ void GASPntIter::ReleaseAll() {
     point = nullptr;
 }
 
-void GASPntIter::First() {
-    newObject = 1;
-    ReleaseAll();
-    if (!allSet)
-        return;
-    if ((status = allSet->Seek(0, PtFromStart)))
-        return;
+void GASPntIter::TakeFirstPoint() {
     PtObject* member = nullptr;
     if ((status = allSet->GetObject(member, 0, PtFromCurrent)))
         return;
@@ -296,13 +323,20 @@ void GASPntIter::First() {
     status = object->GetFirstPoint(point);
 }
 
+void GASPntIter::First() {
+    newObject = 1;
+    ReleaseAll();
+    if (!allSet)
+        return;
+    if ((status = allSet->Seek(0, PtFromStart)))
+        return;
+    TakeFirstPoint();
+}
+
 void GASPntIter::Next() {
     if (!object)
         return;
-    if (point)
-        object->ReleasePoint(point);
-    point = nullptr;
-    status = object->GetNextPoint(point);
+    status = NextPoint(object, point);
     newObject = 0;
     if (status != PtEndOfSet)
         return;
@@ -311,16 +345,7 @@ void GASPntIter::Next() {
     newObject = 1;
     if ((status = allSet->Seek(1, PtFromCurrent)))
         return;
-    PtObject* member = nullptr;
-    if ((status = allSet->GetObject(member, 0, PtFromCurrent)))
-        return;
-    object = dynamic_cast<FPolylineObject*>(member);
-    if (!object) {
-        allSet->PutBack(member);
-        status = PtBadRecord;
-        return;
-    }
-    status = object->GetFirstPoint(point);
+    TakeFirstPoint();
 }
 
 // The points of every object of a set of references.
@@ -350,10 +375,7 @@ void GMSPntIter::First() {
 void GMSPntIter::Next() {
     if (!object)
         return;
-    if (point)
-        object->ReleasePoint(point);
-    point = nullptr;
-    status = object->GetNextPoint(point);
+    status = NextPoint(object, point);
     newObject = 0;
     if (status != PtEndOfSet)
         return;
@@ -377,10 +399,7 @@ GMSSPntIter::~GMSSPntIter() {
 }
 
 void GMSSPntIter::ReleaseAll() {
-    if (point) {
-        point->Release();
-        point = nullptr;
-    }
+    Drop(point);
     Let(object);
 }
 
@@ -401,13 +420,11 @@ void GMSSPntIter::NextObject() {
 }
 
 void GMSSPntIter::Deliver(int16 code) {
-    for (;;) {
-        if (code || (code = TakeCurrent(set, object))) {
-            status = code;
-            return;
-        }
-        setPosition = set->Position();
-        if (PointCount(object) > 0) {
+    TakeMembers(
+        set, code, object, setPosition, status,
+        [this] {
+            if (PointCount(object) == 0)
+                return false;
             FPoint* first = nullptr;
             status = object->GetFirstPoint(first);
             if (first) {
@@ -415,11 +432,9 @@ void GMSSPntIter::Deliver(int16 code) {
                 object->ReleasePoint(first);
                 point = first;
             }
-            return;
-        }
-        Let(object);
-        code = set->Seek(1, PtFromCurrent);
-    }
+            return true;
+        },
+        [this] { Let(object); });
 }
 
 // The segments of every object of a set of references.
@@ -451,26 +466,18 @@ void GMSSegIter::NextObject() {
 }
 
 void GMSSegIter::Advance(int16 code) {
-    for (;;) {
-        if (code || (code = TakeCurrent(set, object))) {
-            status = code;
-            return;
-        }
-        setPosition = set->Position();
-        if (PointCount(object) >= 2) {
-            status = WalkFirst(object, firstPoint);
+    TakeMembers(
+        set, code, object, setPosition, status,
+        [this] {
+            if (PointCount(object) < 2)
+                return false;
+            status = WalkFirstSegment(object, firstPoint, secondPoint);
             if (status == PtOK)
-                status = WalkNext(object, secondPoint);
-            if (status == PtOK) {
-                position = object->GetPointSet()->Position();
-                return;
-            }
-            if (status != PtEndOfSet)
-                return;
-        }
-        ReleaseAll();
-        code = set->Seek(1, PtFromCurrent);
-    }
+                NotePosition(object, position);
+            // A short walk passes on to the next member; anything else ends here.
+            return status != PtEndOfSet;
+        },
+        [this] { ReleaseAll(); });
 }
 
 void GMSSegIter::Next() {
@@ -480,14 +487,11 @@ void GMSSegIter::Next() {
         status = code;
         return;
     }
-    Drop(firstPoint);
-    firstPoint = secondPoint;
-    secondPoint = nullptr;
-    status = WalkNext(object, secondPoint);
+    status = ShiftSegment(object, firstPoint, secondPoint);
     if (status != PtOK && status != PtEndOfSet)
         return;
     newObject = 0;
-    position = object->GetPointSet()->Position();
+    NotePosition(object, position);
     if (status == PtEndOfSet)
         NextObject();
 }

@@ -20,6 +20,10 @@ public:
     int16 status = PtEndOfSet;
     // 1 on the first element of a newly reached object (and once the walk is over).
     int16 newObject = 1;
+
+protected:
+    // Lets go of a point the iterator holds.
+    static void Drop(FPoint*& point);
 };
 
 // An iterator with a point walk of its own: the points it loads are its own, independent of the set's loan.
@@ -27,7 +31,10 @@ class GWrapIter : public GIter {
 protected:
     int16 WalkFirst(FPolylineObject* object, FPoint*& out);
     int16 WalkNext(FPolylineObject* object, FPoint*& out);
-    static void Drop(FPoint*& point);
+    // The first two points of the walk; the second is not looked for when the first cannot be had.
+    int16 WalkFirstSegment(FPolylineObject* object, FPoint*& first, FPoint*& second);
+    // The segment one point on: the second point becomes the first and the walk's next point the second.
+    int16 ShiftSegment(FPolylineObject* object, FPoint*& first, FPoint*& second);
     // Seeks the point set back to the recorded position when other code has moved it.
     int16 Protect(FPolylineObject* object, int32 position);
 
@@ -98,6 +105,8 @@ public:
 
 private:
     void ReleaseAll();
+    // Takes the all-set's current member and its first point.
+    void TakeFirstPoint();
 };
 
 // The points of every object of a set of references.
