@@ -18,6 +18,9 @@
 
 #include <cfenv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@ struct Level {
     int16 invalid = 0;
     double withBarrier = 0.0, noBarrier = 0.0, unperturbed = 0.0;
     bool has = false;
+    std::vector<std::vector<float>> perturbed;
 };
 
 double Db(double energy) {
@@ -124,8 +128,8 @@ protected:
         r->Release();
         p->Release();
     }
-    // A 12-ft wall along y = 25 ft, wider than the roadway.
-    void Wall() {
+    // A 12-ft wall along y = 25 ft, wider than the roadway; with steps, it can be lowered and raised.
+    void Wall(float step = 0.0f, int16 up = 0, int16 down = 0) {
         FPreferences* p = Prefs();
         FBarrier* wall = p->NewBarrier();
         for (float x : {-2500.0f, 2500.0f}) {
@@ -135,8 +139,9 @@ protected:
             point->y.value = 25.0f;
             point->z.value = 0.0f;
             point->height.value = 12.0f;
-            point->perturbationIncrement.value = 0.0f;
-            point->perturbationsUp = point->perturbationsDown = 0;
+            point->perturbationIncrement.value = step;
+            point->perturbationsUp = up;
+            point->perturbationsDown = down;
             ASSERT_EQ(point->AssignToDatabase(db), PtOK);
             ASSERT_EQ(point->Store(3), PtOK);
             wall->GetPointSet()->Append(point);
@@ -166,6 +171,12 @@ protected:
         FReceiverResults* results = nullptr;
         if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
             out.has = true;
+            FPerturbVectorResult* record = nullptr;
+            for (int16 code = results->perturbResults.Get(record, 0, PtFromStart); code == PtOK;
+                 code = results->perturbResults.Get(record, 1, PtFromCurrent)) {
+                out.perturbed.push_back(record->levels);
+                results->perturbResults.PutBack(record);
+            }
             out.invalid = results->invalid;
             out.withBarrier = results->withBarrierEnergy;
             out.noBarrier = results->noBarrierEnergy;
@@ -357,4 +368,85 @@ TEST_F(SoundRun, ValidResultsAreKeptWhenTheUserDeclinesToDiscardThem) {
     EXPECT_EQ(boxes.Last().text, "Current results are valid.\nDiscard and recalculate?");
     EXPECT_EQ(State(), 2);
     EXPECT_EQ(Results("R100").withBarrier, before);
+}
+
+TEST_F(SoundRun, APerturbableBarrierStoresItsNoiseReductionAndEveryHeight) {
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Wall(2.0f, 1, 1);
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    const Level l = Results("R100");
+    ASSERT_TRUE(l.has);
+    EXPECT_EQ(l.invalid, 0);
+    const double reduction = Db(l.noBarrier) - Db(l.withBarrier);
+    EXPECT_GT(reduction, 3.0) << "the noise reduction of the wall at its own height";
+    EXPECT_LT(reduction, 25.0);
+    ASSERT_EQ(l.perturbed.size(), 1u) << "one record for the one perturbable segment";
+    const std::vector<float>& levels = l.perturbed[0];
+    ASSERT_EQ(levels.size(), 4u) << "removed, lowered, own height, raised";
+    EXPECT_NEAR(Db(levels[0]), Db(l.noBarrier), 1e-3);
+    EXPECT_NEAR(Db(levels[2]), Db(l.withBarrier), 1e-3);
+    EXPECT_GT(levels[0], levels[1]);
+    EXPECT_GT(levels[1], levels[2]);
+    EXPECT_GT(levels[2], levels[3]) << "a higher wall lowers the level further";
+}
+
+TEST_F(SoundRun, AFailedInputCheckStopsWithItsMessageAndLeavesTheStateRunning) {
+    WritePrivateProfileString("Diagnostics", "skipInputCheck", "0", "qar.ini");
+    Road(1000, 100);
+    Receiver("R1", 1.0f); // on the roadway
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Error(s) found in input data\nFix error(s) and try again");
+    EXPECT_EQ(boxes.Last().caption, "Calculate Sound");
+    EXPECT_EQ(State(), -1);
+    EXPECT_FALSE(Results("R1").has);
+}
+
+TEST_F(SoundRun, TheInputCheckRunsUnlessSkippedAndAPassingRunIsCalculated) {
+    WritePrivateProfileString("Diagnostics", "skipInputCheck", "0", "qar.ini");
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(State(), 2);
+    EXPECT_TRUE(Results("R100").has);
+}
+
+TEST_F(SoundRun, DiagnosticFilesAreWrittenWhenSwitchedOn) {
+    const std::string dir = runs / "diag";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_FALSE(std::filesystem::exists("emit.csv")) << "off by default";
+    EXPECT_FALSE(std::filesystem::exists("vertdbg.txt"));
+
+    for (const char* key : {"horizontal", "vertical", "emission"})
+        WritePrivateProfileString("Diagnostics", key, "1", "qar.ini");
+    boxes.Answer(IDYES);
+    CalculateSoundLevels(nullptr, *doc);
+    std::filesystem::current_path(old);
+
+    std::ifstream emit(dir + "/emit.csv");
+    std::string line;
+    int receivers = 0, subdivisions = 0, matrices = 0;
+    while (std::getline(emit, line)) {
+        receivers += line.rfind("\"Receiver:\",0,100,0,\"R100\"", 0) == 0;
+        subdivisions += line.rfind("\"Subdivision ", 0) == 0;
+        matrices += line.rfind("\"Attenuation Matrix\"", 0) == 0;
+    }
+    EXPECT_EQ(receivers, 2) << "one row per energy-list entry: the roadway has two segments";
+    EXPECT_GT(subdivisions, 0);
+    EXPECT_EQ(matrices, subdivisions) << "no barrier: one combination per elemental";
+    std::ifstream vert(dir + "/vertdbg.txt");
+    std::stringstream trace;
+    trace << vert.rdbuf();
+    EXPECT_NE(trace.str().find("CalcAttenuations() Results"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/horzdbg.txt"));
 }
