@@ -405,23 +405,12 @@ int TPainterDC::GetDeviceCaps(int index) const {
 }
 
 int TPainterDC::SaveDC() {
-    saved.push_back(state);
-    return static_cast<int>(saved.size());
+    return SaveState(saved, state);
 }
 
 bool TPainterDC::RestoreDC(int which) {
-    std::size_t index = 0;
-    if (which < 0) {
-        if (static_cast<std::size_t>(-which) > saved.size())
-            return false;
-        index = saved.size() - static_cast<std::size_t>(-which);
-    } else {
-        if (which < 1 || static_cast<std::size_t>(which) > saved.size())
-            return false;
-        index = static_cast<std::size_t>(which - 1);
-    }
-    state = saved[index];
-    saved.resize(index);
+    if (!RestoreState(saved, which, state))
+        return false;
     ApplyMapping();
     if (state.clipped)
         painter->setClipRect(QRect(state.clip.left, state.clip.top, state.clip.Width(), state.clip.Height()));

@@ -4,6 +4,7 @@
 // draw nothing, since what they draw (rubber bands, marks drawn twice to erase) is never printed.
 
 #include "platform/gdi/TDC.h"
+#include "platform/gdi/TDCState.h"
 
 #include <QFont>
 #include <QPainter>
@@ -69,19 +70,7 @@ public:
     bool HasRasterOps() const { return rasterOps; }
 
 private:
-    struct State {
-        TPen pen;
-        TBrush brush;
-        TFont font;
-        int rop = R2_COPYPEN;
-        COLORREF bkColor = RGB(255, 255, 255);
-        int bkMode = OPAQUE;
-        COLORREF textColor = RGB(0, 0, 0);
-        unsigned textAlign = TA_LEFT | TA_TOP;
-        int fillMode = ALTERNATE;
-        TPoint position;
-        int mapMode = MM_TEXT;
-        TPoint windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
+    struct State : TDCState {
         bool clipped = false;
         TRect clip;
     };

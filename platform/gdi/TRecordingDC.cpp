@@ -194,22 +194,9 @@ int TRecordingDC::GetDeviceCaps(int index) const {
 }
 int TRecordingDC::SaveDC() {
     Record("SaveDC()");
-    saved.push_back(state);
-    return static_cast<int>(saved.size());
+    return SaveState(saved, state);
 }
 bool TRecordingDC::RestoreDC(int which) {
     Record("RestoreDC(" + Args({which}) + ")");
-    std::size_t index = 0;
-    if (which < 0) {
-        if (static_cast<std::size_t>(-which) > saved.size())
-            return false;
-        index = saved.size() - static_cast<std::size_t>(-which);
-    } else {
-        if (which < 1 || static_cast<std::size_t>(which) > saved.size())
-            return false;
-        index = static_cast<std::size_t>(which - 1);
-    }
-    state = saved[index];
-    saved.resize(index);
-    return true;
+    return RestoreState(saved, which, state);
 }

@@ -2,6 +2,7 @@
 // A device that draws nothing and records every call as one line of text, for tests of drawing code.
 
 #include "platform/gdi/TDC.h"
+#include "platform/gdi/TDCState.h"
 
 #include <string>
 #include <vector>
@@ -56,20 +57,7 @@ public:
     bool RestoreDC(int saved) override;
 
 private:
-    struct State {
-        TPen pen;
-        TBrush brush;
-        TFont font;
-        int rop = R2_COPYPEN;
-        COLORREF bkColor = RGB(255, 255, 255);
-        int bkMode = OPAQUE;
-        COLORREF textColor = 0;
-        unsigned textAlign = 0;
-        int fillMode = ALTERNATE;
-        TPoint position;
-        int mapMode = MM_TEXT;
-        TPoint windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
-    };
+    using State = TDCState;
     void Record(std::string line) { calls.push_back(std::move(line)); }
     TPoint Map(TPoint p, bool inverse) const;
 
