@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr double kMaxRepeats = 10000;
+
 bool same(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
 }
@@ -239,7 +241,13 @@ void QZ_DRAW_LINE_PAT(QZ_SCRN_GLB* sg, const QZ_PNT_3D* p1, const QZ_PNT_3D* p2)
         QZ_DRAW_LINE_SOLID(sg, p1, p2);
         return;
     }
-    long n = static_cast<long>(std::floor(D / L));
+    double repeats = std::floor(D / L);
+    // Dashes far below a pixel would only cost time: so many repeats are drawn solid.
+    if (repeats > kMaxRepeats) {
+        QZ_DRAW_LINE_SOLID(sg, p1, p2);
+        return;
+    }
+    long n = static_cast<long>(repeats);
     if (n == 0) {
         QZ_DRAW_LINE_SOLID(sg, p1, p2);
         return;

@@ -65,6 +65,9 @@ bool dashAngles(const QZ_SCRN_GLB* sg, double L, double radius, Pattern& out) {
     int16 n = sg->dash_count > 13 ? 13 : sg->dash_count;
     if (P <= 0 || n <= 0 || radius <= 0 || P > L)
         return false;
+    // Dashes far below a pixel would only cost time: so many repeats are drawn solid.
+    if (std::floor(L / P) > 10000)
+        return false;
     long k = static_cast<long>(std::floor(L / P));
     if (k <= 0)
         return false;

@@ -83,8 +83,13 @@ void drawExpanded(QZ_SCRN_GLB* sg, QZ_ENTITY* e, bool twoD, const char* where) {
     if (n <= 0)
         return;
     std::vector<QZ_PLINE_PNT> array;
+    int bound = expansionBound(sg, rec->vertices);
+    // The element count is 16-bit: a polyline that expands past it is not drawn.
+    if (bound > 32000) {
+        QZ_DISPLAY_MSG("NOMEMORY", 0, where);
+        return;
+    }
     try {
-        int bound = expansionBound(sg, rec->vertices);
         array.resize(static_cast<size_t>((n > bound ? n : bound) + 3));
     } catch (const std::bad_alloc&) {
         QZ_DISPLAY_MSG("NOMEMORY", 0, where);

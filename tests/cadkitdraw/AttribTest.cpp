@@ -60,6 +60,13 @@ TEST_F(Attrib, ShortSegmentsAreDrawnSolid) {
     EXPECT_EQ(Lines().size(), 1u);
 }
 
+TEST_F(Attrib, DashesFarBelowAPixelAreDrawnSolid) {
+    QZ_SET_CURRENT_LINESTYLE(sg, "DASHED");
+    QZ_PNT_3D a{0, 1, 0}, b{1e6, 1, 0};
+    QZ_DRAW_LINE_PAT(sg, &a, &b);
+    EXPECT_EQ(Lines().size(), 1u);
+}
+
 TEST_F(Attrib, OverrideColourWinsUntilReset) {
     sg->override_color = 3;
     QZ_SET_CURRENT_COLOR(sg, 1);

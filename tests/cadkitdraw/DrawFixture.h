@@ -8,9 +8,46 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "cadkit/draw/qz_draw.h"
 #include "cadkit/qz_kit.h"
 #include "platform/gdi/TRecordingDC.h"
+
+#include <filesystem>
+
+// Points QZLINK at a folder for the test's lifetime.
+class ScopedKitDir {
+public:
+    explicit ScopedKitDir(const std::string& dir) {
+        const char* old = std::getenv("QZLINK");
+        had = old != nullptr;
+        if (old)
+            saved = old;
+        setenv("QZLINK", dir.c_str(), 1);
+    }
+    ~ScopedKitDir() {
+        if (had)
+            setenv("QZLINK", saved.c_str(), 1);
+        else
+            unsetenv("QZLINK");
+    }
+
+private:
+    bool had = false;
+    std::string saved;
+};
+
+// A copy of the installed kit folder (font and message file), so that the error file the kit writes
+// goes to a temporary folder and not into the source tree.
+class KitCopy : public TempDir {
+public:
+    KitCopy() {
+        std::filesystem::copy(std::string(QAR_SOURCE_DIR) + "/resources/cadkit", path(),
+                              std::filesystem::copy_options::recursive);
+        std::error_code ec;
+        std::filesystem::remove(path() + "/MSG/QZERR.DAT", ec);
+    }
+};
 
 struct Seg {
     int x1, y1, x2, y2;

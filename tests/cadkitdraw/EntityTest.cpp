@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "TempDir.h"
+
 using Entities = DrawFixture;
 
 namespace {
@@ -358,4 +360,53 @@ TEST_F(Entities, PointIsOnePixel) {
     QZ_SET_PNT_ENT(3, 4, 0, 0, p);
     QZ_DRAW_ENTITY(sg, Entity(QZ_POINT, p, 1));
     EXPECT_EQ(dc.CallsStartingWith("SetPixel"), std::vector<std::string>{"SetPixel(30,440,#ff0000)"});
+}
+
+TEST_F(Entities, PolylinesPastTheElementCountAreRefused) {
+    TempDir kit;
+    ScopedKitDir link(kit.path());
+    QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
+    for (int i = 0; i < 1400; ++i)
+        AddVertex(pl, i, 0, 1);
+    QZ_DRAW_ENTITY(sg, Entity(QZ_POLYLINE, pl));
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(Entities, MeshInTheSelectedSlotOnly) {
+    QZ_VPORT_TBL* v = QZ_CREATE_VPORT_TBL();
+    v->status = 1;
+    QZ_UPDATE_VPORT_TABLE(da, QZ_ADD, 0, v);
+    Zoom(0, 0, 64, 48, 1);
+    QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
+    pl->flags = 16;
+    pl->m_count = 2;
+    pl->n_count = 2;
+    for (int i = 0; i < 4; ++i)
+        AddVertex(pl, i % 2, i / 2, 0, 0, 0, 64);
+    QZ_ENTITY* e = Entity(QZ_POLYLINE, pl);
+    dc.Clear();
+    QZ_DRAW_ENTITY(sg, e);
+    EXPECT_EQ(Lines().size(), 8u);
+    sg->vport_select = 1;
+    dc.Clear();
+    QZ_DRAW_ENTITY(sg, e);
+    EXPECT_EQ(Lines().size(), 4u);
+    sg->vport_select = -1;
+}
+
+TEST_F(Inserts, FaceInABlockMovesWithTheInsert) {
+    QZ_BLOCK_ENT* a = Block("F");
+    QZ_3DFACE_ENT* f = QZ_CREATE_3DFACE_ENT();
+    f->corner[0] = {0, 0, 0};
+    f->corner[1] = {1, 0, 0};
+    f->corner[2] = {1, 1, 0};
+    f->corner[3] = {0, 1, 0};
+    Add(a, Entity(QZ_3DFACE, f));
+    QZ_DRAW_ENTITY(sg, Insert("F", 10, 0, 2, 2, 90));
+    std::vector<Seg> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    // (1, 0) scaled by 2 and turned by 90 degrees about (10, 0) lands on (10, 2).
+    EXPECT_EQ(lines[0].x1, 100);
+    EXPECT_EQ(lines[0].x2, 100);
+    EXPECT_EQ(lines[0].y2, 460);
 }

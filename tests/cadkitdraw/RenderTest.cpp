@@ -6,14 +6,15 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "TempDir.h"
+#include "DrawFixture.h"
 
 namespace {
 
-// Runs the render tool with the kit's font; returns its exit code.
+// Runs the render tool with a copy of the kit's folder; returns its exit code.
 int RunTool(const std::string& args) {
-    std::string cmd = "QT_QPA_PLATFORM=offscreen QZLINK='" + std::string(QAR_SOURCE_DIR) +
-                      "/resources/cadkit' '" + QZDXFRENDER + "' " + args + " 2>/dev/null";
+    static KitCopy kit;
+    std::string cmd = "QT_QPA_PLATFORM=offscreen QZLINK='" + kit.path() + "' '" + QZDXFRENDER + "' " + args +
+                      " 2>/dev/null";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

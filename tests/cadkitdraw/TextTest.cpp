@@ -7,28 +7,6 @@
 
 namespace {
 
-// Points QZLINK at a folder for the test's lifetime.
-class ScopedKitDir {
-public:
-    explicit ScopedKitDir(const std::string& dir) {
-        const char* old = std::getenv("QZLINK");
-        had = old != nullptr;
-        if (old)
-            saved = old;
-        setenv("QZLINK", dir.c_str(), 1);
-    }
-    ~ScopedKitDir() {
-        if (had)
-            setenv("QZLINK", saved.c_str(), 1);
-        else
-            unsetenv("QZLINK");
-    }
-
-private:
-    bool had = false;
-    std::string saved;
-};
-
 struct Box {
     int minx = 1 << 30, miny = 1 << 30, maxx = -(1 << 30), maxy = -(1 << 30);
 };
@@ -63,7 +41,8 @@ protected:
                 out.push_back(s);
         return out;
     }
-    ScopedKitDir kit{std::string(QAR_SOURCE_DIR) + "/resources/cadkit"};
+    KitCopy copy;
+    ScopedKitDir kit{copy.path()};
 };
 
 TEST_F(Text, TextStartsAtItsInsertionPointAndRunsRight) {
