@@ -283,26 +283,19 @@ bool FCheckParallelInput::CheckSurface() {
     return ok;
 }
 
-void FCheckParallelInput::ExamineReceivers() {
-    receiverPass = 1;
-    if (design->receivers.Count() == 0)
-        return;
-    BeginPass(IDS_EXAMINING_RECEIVERS, design->receivers.Count());
-    std::vector<Positioned<EMReceiver>> list;
-    if (int16 code = Positions(design->receivers, list)) {
-        ReportDBError(parent, code, kParallelCheckFile, 331);
+template <class O, class Test>
+void FCheckParallelInput::Examine(PtLSet<O>& set, int16& pass, int line, Test test) {
+    pass = 1;
+    std::vector<Positioned<O>> list;
+    if (int16 code = Positions(set, list)) {
+        ReportDBError(parent, code, kParallelCheckFile, line);
         ReleaseAll(list);
         return;
     }
     for (std::size_t k = 0; k < list.size(); ++k) {
         const PlanPoint p = list[k].at;
-        if (surfaceMinX < p.x && p.x < surfaceMaxX) {
-            message << "Receiver " << static_cast<const PtObject*>(list[k].object)
-                    << " inside surface horizontal extents";
-            Error();
-            if (ShouldStop())
-                return ReleaseAll(list);
-        }
+        if (test(*list[k].object, p))
+            return ReleaseAll(list);
         for (std::size_t j = k + 1; j < list.size(); ++j)
             if (SamePlanPosition(p, list[j].at)) {
                 message << strings.Load(IDS_DUPLICATE_FOUND) << CheckObjectTypeName(list[k].object) << " "
@@ -317,49 +310,43 @@ void FCheckParallelInput::ExamineReceivers() {
         if (ShouldStop())
             return ReleaseAll(list);
     }
-    receiverPass = 2;
+    pass = 2;
     ReleaseAll(list);
 }
 
-void FCheckParallelInput::ExamineSources() {
-    sourcePass = 1;
-    if (design->sources.Count() == 0)
-        return;
-    BeginPass(std::string("examining sources..."), design->sources.Count());
-    std::vector<Positioned<EMSource>> list;
-    if (int16 code = Positions(design->sources, list)) {
-        ReportDBError(parent, code, kParallelCheckFile, 407);
-        ReleaseAll(list);
+void FCheckParallelInput::ExamineReceivers() {
+    if (design->receivers.Count() == 0) {
+        receiverPass = 1;
         return;
     }
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        const PlanPoint p = list[k].at;
+    BeginPass(IDS_EXAMINING_RECEIVERS, design->receivers.Count());
+    Examine(design->receivers, receiverPass, 331, [this](EMReceiver& receiver, const PlanPoint& p) {
+        if (surfaceMinX < p.x && p.x < surfaceMaxX) {
+            message << "Receiver " << static_cast<const PtObject*>(&receiver)
+                    << " inside surface horizontal extents";
+            Error();
+        }
+        return ShouldStop();
+    });
+}
+
+void FCheckParallelInput::ExamineSources() {
+    if (design->sources.Count() == 0) {
+        sourcePass = 1;
+        return;
+    }
+    BeginPass(std::string("examining sources..."), design->sources.Count());
+    Examine(design->sources, sourcePass, 407, [this](EMSource& source, const PlanPoint& p) {
         if (p.x < surfaceMinX || p.x > surfaceMaxX) {
-            message << "Source " << static_cast<const PtObject*>(list[k].object)
+            message << "Source " << static_cast<const PtObject*>(&source)
                     << " outside surface horizontal extents";
             Error();
             if (ShouldStop())
-                return ReleaseAll(list);
+                return true;
         }
-        CheckSourceTraffic(*list[k].object);
-        if (ShouldStop())
-            return ReleaseAll(list);
-        for (std::size_t j = k + 1; j < list.size(); ++j)
-            if (SamePlanPosition(p, list[j].at)) {
-                message << strings.Load(IDS_DUPLICATE_FOUND) << CheckObjectTypeName(list[k].object) << " "
-                        << static_cast<const PtObject*>(list[k].object) << " and "
-                        << CheckObjectTypeName(list[j].object) << " "
-                        << static_cast<const PtObject*>(list[j].object);
-                Error();
-                if (ShouldStop())
-                    return ReleaseAll(list);
-            }
-        StepPass(int32(k) + 1);
-        if (ShouldStop())
-            return ReleaseAll(list);
-    }
-    sourcePass = 2;
-    ReleaseAll(list);
+        CheckSourceTraffic(source);
+        return ShouldStop();
+    });
 }
 
 void FCheckParallelInput::CheckSourceTraffic(EMSource& source) {

@@ -17,6 +17,7 @@ class EMDesign;
 class EMSource;
 class FVEPDocument;
 class PtObject;
+template <class T> class PtLSet;
 
 inline constexpr const char* kParallelCheckFile = "..\\CALCSND\\PARACHK";
 inline constexpr const char* kParallelCheckTitle = "Parallel Barrier Input Errors";
@@ -67,6 +68,10 @@ private:
     void ExamineReceivers();
     void ExamineSources();
     void CheckSourceTraffic(EMSource& source);
+    // One pass over the objects of a set with their positions: for each, test (which tells whether to
+    // stop), the duplicates among the objects after it (this one first) and a step of the gauge. pass
+    // becomes 1, and 2 after the last object; a failed walk is reported with line.
+    template <class O, class Test> void Examine(PtLSet<O>& set, int16& pass, int line, Test test);
     void Error(); // ends and counts the message written so far
 
     std::ostringstream message;
