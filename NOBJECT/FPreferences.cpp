@@ -108,6 +108,13 @@ int16 FPreferences::Count(int16& counter, int line) {
     return counter;
 }
 
+template <class T>
+T* FPreferences::NewNumbered(const T* source, const PtOnDemand<T>& templateRef, int16& counter, int line) {
+    T* object = MakeFrom(source, templateRef);
+    AppendNumber(object->name, Count(counter, line));
+    return object;
+}
+
 FReceiver* FPreferences::NewReceiver(const FReceiver* source) {
     FReceiver* receiver = MakeFrom(source, receiverTemplate);
     int16 n = Count(receiverCounter, 246);
@@ -117,9 +124,7 @@ FReceiver* FPreferences::NewReceiver(const FReceiver* source) {
 }
 
 FBarrier* FPreferences::NewBarrier(const FBarrier* source) {
-    FBarrier* barrier = MakeFrom(source, barrierTemplate);
-    AppendNumber(barrier->name, Count(barrierCounter, 272));
-    return barrier;
+    return NewNumbered(source, barrierTemplate, barrierCounter, 272);
 }
 
 FRoadway* FPreferences::NewRoadway(const FRoadway* source) {
@@ -152,33 +157,23 @@ FRoadway* FPreferences::NewRoadway(const FRoadway* source) {
 }
 
 FTreeZone* FPreferences::NewTreeZone(const FTreeZone* source) {
-    FTreeZone* zone = MakeFrom(source, treeZoneTemplate);
-    AppendNumber(zone->name, Count(treeZoneCounter, 342));
-    return zone;
+    return NewNumbered(source, treeZoneTemplate, treeZoneCounter, 342);
 }
 
 FGroundZone* FPreferences::NewGroundZone(const FGroundZone* source) {
-    FGroundZone* zone = MakeFrom(source, groundZoneTemplate);
-    AppendNumber(zone->name, Count(groundZoneCounter, 366));
-    return zone;
+    return NewNumbered(source, groundZoneTemplate, groundZoneCounter, 366);
 }
 
 FElevationLine* FPreferences::NewTerrainLine(const FElevationLine* source) {
-    FElevationLine* line = MakeFrom(source, terrainLineTemplate);
-    AppendNumber(line->name, Count(terrainLineCounter, 391));
-    return line;
+    return NewNumbered(source, terrainLineTemplate, terrainLineCounter, 391);
 }
 
 FBuilding* FPreferences::NewBuilding(const FBuilding* source) {
-    FBuilding* building = MakeFrom(source, buildingTemplate);
-    AppendNumber(building->name, Count(buildingCounter, 415));
-    return building;
+    return NewNumbered(source, buildingTemplate, buildingCounter, 415);
 }
 
 FContourZone* FPreferences::NewContourZone(const FContourZone* source) {
-    FContourZone* zone = MakeFrom(source, contourZoneTemplate);
-    AppendNumber(zone->name, Count(contourZoneCounter, 439));
-    return zone;
+    return NewNumbered(source, contourZoneTemplate, contourZoneCounter, 439);
 }
 
 FTrafficChoice* FPreferences::NewTrafficChoice(const FTrafficChoice* source) {

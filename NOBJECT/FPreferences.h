@@ -136,6 +136,9 @@ public:
 private:
     // Counts, stores the preferences (a failure is reported with line) and gives the counter.
     int16 Count(int16& counter, int line);
+    // A copy of source, else of the template, else a new object, named with the next number of its kind.
+    template <class T>
+    T* NewNumbered(const T* source, const PtOnDemand<T>& templateRef, int16& counter, int line);
 };
 
 using FPreferencesAllSet = PtAllSet<FPreferences>;
