@@ -276,10 +276,16 @@ void QZ_DRAW_THIN_POLYLINE(QZ_SCRN_GLB* sg, const QZ_PLINE_PNT* array, int16 cou
     auto segment = [&](const QZ_PLINE_PNT& from, const QZ_PLINE_PNT& to) {
         QZ_SET_CURRENT_COLOR(sg, from.color);
         QZ_PNT_3D a = p3(from), b = p3(to);
-        if (sg->curr_ltype != 0)
+        if (sg->curr_ltype != 0) {
+            // The caller visits the slots; the dashes go into the current one only, so that no slot
+            // gets them once for every slot (which would erase them again under an exclusive-or pen).
+            int16 select = sg->vport_select;
+            sg->vport_select = sg->curr_vport;
             QZ_DRAW_LINE_PAT(sg, &a, &b);
-        else
+            sg->vport_select = select;
+        } else {
             QZ_DRAW_PLINE(sg, &a, &b);
+        }
     };
     if (sg->pl_closed && count > 1)
         segment(array[count - 1], array[0]);

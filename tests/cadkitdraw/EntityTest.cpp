@@ -410,3 +410,27 @@ TEST_F(Inserts, FaceInABlockMovesWithTheInsert) {
     EXPECT_EQ(lines[0].x2, 100);
     EXPECT_EQ(lines[0].y2, 460);
 }
+
+TEST_F(Entities, DashedPolylineSegmentsStartAfreshOncePerViewport) {
+    QZ_VPORT_TBL* v = QZ_CREATE_VPORT_TBL();
+    v->status = 1;
+    QZ_UPDATE_VPORT_TABLE(da, QZ_ADD, 0, v);
+    Zoom(0, 0, 64, 48, 1);
+    QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
+    AddVertex(pl, 0, 1);
+    AddVertex(pl, 3.2, 1);
+    AddVertex(pl, 3.2, 4.2);
+    QZ_ENTITY* e = Entity(QZ_POLYLINE, pl, 7, "0", "DASHED");
+    dc.Clear();
+    QZ_DRAW_ENTITY(sg, e);
+    // Each segment of 3.2 has 4 patterns of two pen-down pieces, in each of the two viewports.
+    EXPECT_EQ(Lines().size(), 2u * 2 * 8);
+    sg->vport_select = 0;
+    dc.Clear();
+    QZ_DRAW_ENTITY(sg, e);
+    std::vector<Seg> lines = Lines();
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[0].x1, 0);
+    EXPECT_EQ(lines[8].y1, 470); // the second segment starts its pattern at its own vertex
+    sg->vport_select = -1;
+}
