@@ -222,3 +222,17 @@ TEST_F(Interpreter, PenUpMovesWithoutDrawingAndScaleCommandsCarry) {
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_EQ(Lines()[0].x1, 140);
 }
+
+TEST_F(Text, ObliqueSlantsAboutTheInsertionPoint) {
+    QZ_TEXT_ENT* t = QZ_CREATE_TEXT_ENT();
+    QZ_PNT_3D at{20, 20, 0};
+    QZ_SET_TEXT_ENT(&at, 2, "I", 0, 1, 30, "STANDARD", 0, 0, 0, &at, t);
+    Box plain = Bounds(Draw("I"));
+    dc.Clear();
+    QZ_DRAW_TEXT_ENTITY(sg, Entity(QZ_TEXT, t));
+    Box slanted = Bounds(Lines());
+    // The top moves right by tan(30) of its height above the base line; the base stays.
+    double shift = std::tan(30 * 0.01745329252) * (280 - plain.miny);
+    EXPECT_NEAR(slanted.maxx - plain.maxx, shift, 2);
+    EXPECT_NEAR(slanted.minx, plain.minx, 1);
+}
