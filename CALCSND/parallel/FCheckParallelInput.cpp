@@ -33,6 +33,11 @@ bool SamePlanPosition(const PlanPoint& a, const PlanPoint& b) {
     return CheckEqual(a.x, b.x) && CheckEqual(a.y, b.y);
 }
 
+// This check's plan tests stay apart from CheckGeometry's: its degenerate test is relative, a point is on a
+// segment by its distance from it rather than by slopes, and a turn folds back when the directions differ
+// by at most the tolerance (not when they are equal within it), so near-straight bends and points close to
+// a segment come out differently.
+
 // Whether point p lies on segment a-b, ends included.
 bool PointOnSegment(const PlanPoint& p, const PlanPoint& a, const PlanPoint& b) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
@@ -349,6 +354,8 @@ void FCheckParallelInput::ExamineSources() {
     });
 }
 
+// Not FCheck::CheckTrafficFlows: this check tests the hourly volumes' speeds only, and neither volumes
+// without a speed nor the percentages.
 void FCheckParallelInput::CheckSourceTraffic(EMSource& source) {
     if (!source.trafficChoice.HasTarget())
         return;
