@@ -3,6 +3,7 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPoint.h"
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/PointWalk.h"
 #include "platform/base/Assert.h"
 #include "platform/objdb/PtArchive.h"
 
@@ -38,35 +39,25 @@ void FPolylineObject::GetName(PtString* out) const {
 
 void FPolylineObject::SetName(const PtString&) {}
 
+namespace {
+// The current point, on the set's loan.
+auto LoanPoint(FPoint*& out) {
+    return [&out](FPointOnDemandLSet& set) { return set.Get(out, 0, PtFromCurrent); };
+}
+// A reference to the current point.
+auto PointReference(FPointOnDemand& ref) {
+    return [&ref](FPointOnDemandLSet& set) { return set.GetReference(ref, 0, PtFromCurrent); };
+}
+} // namespace
+
 int16 FPolylineObject::GetFirstPoint(FPoint*& out) {
     out = nullptr;
-    wrapped = 0;
-    FPointOnDemandLSet* set = GetPointSet();
-    if (!set)
-        return PtEndOfSet;
-    if (int16 code = set->Seek(0, PtFromStart))
-        return code;
-    return set->Get(out, 0, PtFromCurrent);
+    return WalkToFirstPoint(*this, wrapped, LoanPoint(out));
 }
 
 int16 FPolylineObject::GetNextPoint(FPoint*& out) {
     out = nullptr;
-    if (wrapped == 1)
-        return PtEndOfSet;
-    FPointOnDemandLSet* set = GetPointSet();
-    if (!set)
-        return PtEndOfSet;
-    int16 code = set->Seek(1, PtFromCurrent);
-    if (code == PtEndOfSet) {
-        if (!IsClosed())
-            return PtEndOfSet;
-        code = GetFirstPoint(out);
-        wrapped = 1;
-        return code;
-    }
-    if (code != PtOK)
-        return code;
-    return set->Get(out, 0, PtFromCurrent);
+    return WalkToNextPoint(*this, wrapped, LoanPoint(out));
 }
 
 int16 FPolylineObject::ReleasePoint(FPoint* point) {
@@ -77,32 +68,11 @@ int16 FPolylineObject::ReleasePoint(FPoint* point) {
 }
 
 int16 FPolylineObject::GetFirstPointRef(FPointOnDemand& ref) {
-    wrapped = 0;
-    FPointOnDemandLSet* set = GetPointSet();
-    if (!set)
-        return PtEndOfSet;
-    if (int16 code = set->Seek(0, PtFromStart))
-        return code;
-    return set->GetReference(ref, 0, PtFromCurrent);
+    return WalkToFirstPoint(*this, wrapped, PointReference(ref));
 }
 
 int16 FPolylineObject::GetNextPointRef(FPointOnDemand& ref) {
-    if (wrapped == 1)
-        return PtEndOfSet;
-    FPointOnDemandLSet* set = GetPointSet();
-    if (!set)
-        return PtEndOfSet;
-    int16 code = set->Seek(1, PtFromCurrent);
-    if (code == PtEndOfSet) {
-        if (!IsClosed())
-            return PtEndOfSet;
-        code = GetFirstPointRef(ref);
-        wrapped = 1;
-        return code;
-    }
-    if (code != PtOK)
-        return code;
-    return set->GetReference(ref, 0, PtFromCurrent);
+    return WalkToNextPoint(*this, wrapped, PointReference(ref));
 }
 
 int16 FPolylineObject::ReleasePointRef(FPointOnDemand& ref) {

@@ -2,6 +2,7 @@
 
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBarrierDesign.h"
+#include "NOBJECT/PointWalk.h"
 
 #include <utility>
 
@@ -74,47 +75,29 @@ void Let(FPolylineObject*& object) {
 
 // The private point walk.
 
+namespace {
+// The current point, held by the iterator (retained, the set's loan ended).
+auto HeldPoint(FPoint*& out) {
+    return [&out](FPointOnDemandLSet& set) {
+        FPoint* point = nullptr;
+        if (int16 code = set.Get(point, 0, PtFromCurrent))
+            return code;
+        point->Retain();
+        set.PutBack(point);
+        out = point;
+        return int16(PtOK);
+    };
+}
+} // namespace
+
 int16 GWrapIter::WalkFirst(FPolylineObject* object, FPoint*& out) {
     out = nullptr;
-    wrapped = 0;
-    FPointOnDemandLSet* set = object->GetPointSet();
-    if (!set)
-        return PtEndOfSet;
-    if (int16 code = set->Seek(0, PtFromStart))
-        return code;
-    FPoint* point = nullptr;
-    if (int16 code = set->Get(point, 0, PtFromCurrent))
-        return code;
-    point->Retain();
-    set->PutBack(point);
-    out = point;
-    return PtOK;
+    return WalkToFirstPoint(*object, wrapped, HeldPoint(out));
 }
 
 int16 GWrapIter::WalkNext(FPolylineObject* object, FPoint*& out) {
     out = nullptr;
-    if (wrapped == 1)
-        return PtEndOfSet;
-    FPointOnDemandLSet* set = object->GetPointSet();
-    if (!set)
-        return PtEndOfSet;
-    int16 code = set->Seek(1, PtFromCurrent);
-    if (code == PtEndOfSet) {
-        if (!object->IsClosed())
-            return PtEndOfSet;
-        code = WalkFirst(object, out);
-        wrapped = 1;
-        return code;
-    }
-    if (code)
-        return code;
-    FPoint* point = nullptr;
-    if ((code = set->Get(point, 0, PtFromCurrent)))
-        return code;
-    point->Retain();
-    set->PutBack(point);
-    out = point;
-    return PtOK;
+    return WalkToNextPoint(*object, wrapped, HeldPoint(out));
 }
 
 int16 GWrapIter::WalkFirstSegment(FPolylineObject* object, FPoint*& first, FPoint*& second) {
