@@ -434,3 +434,20 @@ TEST_F(Entities, DashedPolylineSegmentsStartAfreshOncePerViewport) {
     EXPECT_EQ(lines[8].y1, 470); // the second segment starts its pattern at its own vertex
     sg->vport_select = -1;
 }
+
+TEST_F(Entities, CurveFitAndThreeDPolylinesDrawTheirVertices) {
+    struct Case {
+        int16 flags;
+        double width;
+    } cases[] = {{2, 0}, {8, 0}, {8, 1}}; // the 3-D drawer takes no widths
+    for (const Case& c : cases) {
+        QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
+        pl->flags = c.flags;
+        AddVertex(pl, 0, 0, 0, c.width, c.width);
+        AddVertex(pl, 5, 0);
+        AddVertex(pl, 5, 5);
+        dc.Clear();
+        QZ_DRAW_ENTITY(sg, Entity(QZ_POLYLINE, pl));
+        EXPECT_EQ(Lines().size(), 2u) << c.flags << " " << c.width;
+    }
+}

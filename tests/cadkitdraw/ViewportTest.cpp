@@ -187,3 +187,13 @@ TEST_F(Viewport, ExtentsAndLimitsGoToTheHeader) {
     EXPECT_DOUBLE_EQ(da->header->LIMMIN.y, -2);
     QZ_SET_DWG_LIMITS(nullptr, &c, &d);
 }
+
+TEST_F(Viewport, DeviceWindowOfABox) {
+    QZ_RECT_3D box{{10, 5, 0}, {20, 15, 0}};
+    int16 l = 0, t = 0, r = 0, b = 0;
+    EXPECT_EQ(QZ_GET_DEVICE_WINDOW(sg, sg->vports[0], &box, &l, &t, &r, &b), 0);
+    EXPECT_EQ(l, 100);
+    EXPECT_EQ(t, 430);
+    EXPECT_EQ(r, 200);
+    EXPECT_EQ(b, 330);
+}
