@@ -1,9 +1,11 @@
 // Calculate > Sound Levels on runs made through the run document and the factory.
 
 #include "CALCSND/CALCSND.h"
+#include "CALCSND/LOS.h"
 
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
@@ -449,4 +451,128 @@ TEST_F(SoundRun, DiagnosticFilesAreWrittenWhenSwitchedOn) {
     trace << vert.rdbuf();
     EXPECT_NE(trace.str().find("CalcAttenuations() Results"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir + "/horzdbg.txt"));
+}
+
+// Lines of sight of a design with the 12-ft wall along y = 25 (x from -2500 to 2500) between the roadway
+// and its receivers.
+class LineOfSight : public SoundRun {
+protected:
+    void MakeDesign() {
+        Road(1000, 100);
+        Wall();
+        Receiver("R100", 100.0f);
+        Receiver("Far", 1000.0f); // beyond the distance limit of every roadway
+        barrier = dynamic_cast<FBarrier*>(doc->GetObjectAt(doc->Barriers(), 0));
+        ASSERT_NE(barrier, nullptr);
+        design = new FBarrierDesign;
+        ASSERT_EQ(design->AssignToDatabase(db), PtOK);
+        auto* wrapper = new FBarrierWrapper(barrier);
+        ASSERT_EQ(design->wrappers.Append(wrapper), PtOK);
+        wrapper->Release();
+        for (const char* name : {"R100", "Far"}) {
+            FReceiver* r = doc->FindReceiverByName(name);
+            ASSERT_EQ(design->receivers.Append(r), PtOK);
+            r->Release();
+        }
+        ASSERT_EQ(design->Store(3), PtOK);
+    }
+    void TearDown() override {
+        if (design)
+            design->Release();
+        if (barrier)
+            barrier->Release();
+        SoundRun::TearDown();
+    }
+    std::vector<FLosLine*> Lines() {
+        std::vector<FLosLine*> out;
+        FLosLine* line = nullptr;
+        for (int16 c = design->losLines.Get(line, 0, PtFromStart); c == PtOK;
+             c = design->losLines.Get(line, 1, PtFromCurrent)) {
+            out.push_back(line);
+            design->losLines.PutBack(line);
+        }
+        return out;
+    }
+    void SetChoice(int16 choice) {
+        FBarrierWrapper* w = nullptr;
+        ASSERT_EQ(design->wrappers.Get(w, 0, PtFromStart), PtOK);
+        FPerturb* p = nullptr;
+        ASSERT_EQ(w->perturbations.Get(p, 0, PtFromStart), PtOK);
+        p->choice = choice;
+        w->perturbations.PutBack(p);
+        design->wrappers.PutBack(w);
+    }
+    void SetHeight(float h) {
+        FPoint* p = nullptr;
+        for (int16 c = barrier->GetFirstPoint(p); c == PtOK; c = barrier->GetNextPoint(p)) {
+            static_cast<FBarrierPoint*>(p)->height.value = h;
+            barrier->ReleasePoint(p);
+        }
+    }
+    FBarrier* barrier = nullptr;
+    FBarrierDesign* design = nullptr;
+};
+
+TEST_F(LineOfSight, TheWallCrossesTheSightLinesToTheRoadwayAndBlocksThemAtItsHeight) {
+    MakeDesign();
+    CalculateLineOfSight(nullptr, *design, *doc);
+    EXPECT_EQ(design->losSubsourceHeight, 11.48f);
+    EXPECT_EQ(design->roadways.Count(), 1);
+    std::vector<FLosLine*> lines = Lines();
+    // The wall runs past the roadway clipped to 492.13 ft around the receiver: the sight lines to the
+    // ends of the two clipped segments pass the wall, the shared middle point once.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NEAR(lines[0]->endPoint.x.value, -std::sqrt(492.13 * 492.13 - 100.0 * 100.0), 0.05);
+    for (FLosLine* line : lines) {
+        EXPECT_EQ(line->status, kLosNotEvaluated);
+        EXPECT_NEAR(line->startPoint.y.value, 25.0, 1e-3);
+        EXPECT_NEAR(line->endPoint.y.value, 0.0, 1e-3);
+        EXPECT_NEAR(line->endPoint.z.value, 11.48, 1e-4) << "roadway at 0 ft raised by the subsource height";
+        // A quarter of the way from the wall to the receiver: 11.48 + 0.25 * (4.92 - 11.48).
+        EXPECT_NEAR(line->startPoint.z.value, 9.84, 1e-3);
+    }
+    ASSERT_EQ(UpdateLineOfSightStatus(*design, nullptr), PtOK);
+    for (FLosLine* line : Lines())
+        EXPECT_EQ(line->status, kLosBlocked) << "a 12-ft top above a 9.84-ft sight line";
+
+    SetHeight(8.0f);
+    ASSERT_EQ(UpdateLineOfSightStatus(*design, nullptr), PtOK);
+    for (FLosLine* line : Lines())
+        EXPECT_EQ(line->status, kLosClear);
+
+    SetHeight(12.0f);
+    SetChoice(0); // removed
+    ASSERT_EQ(UpdateLineOfSightStatus(*design, nullptr), PtOK);
+    for (FLosLine* line : Lines())
+        EXPECT_EQ(line->status, kLosClear);
+
+    // A second run replaces the lines.
+    CalculateLineOfSight(nullptr, *design, *doc);
+    EXPECT_EQ(Lines().size(), 3u);
+    EXPECT_EQ(design->roadways.Count(), 1);
+}
+
+TEST(LosStatus, BelowGroundAndDegenerateSegments) {
+    FBarrierPoint b1, b2;
+    b1.x.value = 0.0f;
+    b2.x.value = 100.0f;
+    b1.z.value = b2.z.value = 10.0f;
+    b1.height.value = b2.height.value = 5.0f;
+    FLosLine line;
+    line.startPoint.x.value = 50.0f;
+    line.startPoint.z.value = 9.0f;
+    EXPECT_EQ(LosStatusAtSegment(1, nullptr, b1, b2, line), kLosBelowGround);
+    line.startPoint.z.value = 14.0f;
+    EXPECT_EQ(LosStatusAtSegment(1, nullptr, b1, b2, line), kLosBlocked);
+    line.startPoint.z.value = 15.5f;
+    EXPECT_EQ(LosStatusAtSegment(1, nullptr, b1, b2, line), kLosClear);
+    EXPECT_EQ(LosStatusAtSegment(0, nullptr, b1, b2, line), kLosClear);
+    EXPECT_EQ(LosStatusAtSegment(1, nullptr, b1, b1, line), kLosNotEvaluated) << "zero plan length";
+    // At the far end point a standing next segment decides even when this one is removed.
+    line.startPoint.x.value = 100.0f;
+    line.startPoint.z.value = 14.0f;
+    const int16 standing = 1;
+    EXPECT_EQ(LosStatusAtSegment(0, &standing, b1, b2, line), kLosBlocked);
+    const int16 removed = 0;
+    EXPECT_EQ(LosStatusAtSegment(0, &removed, b1, b2, line), kLosClear);
 }
