@@ -43,6 +43,35 @@ template <class T> void ShareMembers(PtLSet<T>& from, PtLSet<T>& to, int line) {
     if (seek != PtEndOfSet)
         Report(seek, line);
 }
+
+// Copies every record of from into to: make builds the new record from the loaded one, which goes back to
+// from before the new one is appended. A record that cannot be had or appended ends the copy, reported with
+// getLine or appendLine, and a failed seek with seekLine; with getLine 0 a record that cannot be had ends
+// the copy as a failed seek does.
+template <class T, class Make>
+void CopyRecords(PtLSet<T>& from, PtLSet<T>& to, Make make, int getLine, int appendLine, int seekLine) {
+    int16 seek = from.Seek(0, PtFromStart);
+    for (; seek == PtOK; seek = from.Seek(1, PtFromCurrent)) {
+        T* record = nullptr;
+        if (int16 code = from.Get(record, 0, PtFromCurrent)) {
+            if (getLine == 0)
+                seek = code;
+            else
+                Report(code, getLine);
+            break;
+        }
+        T* copy = make(*record);
+        from.PutBack(record);
+        int16 code = to.Append(copy);
+        copy->Release();
+        if (code) {
+            Report(code, appendLine);
+            break;
+        }
+    }
+    if (seek != PtOK && seek != PtEndOfSet)
+        Report(seek, seekLine);
+}
 } // namespace
 
 FPerturb::FPerturb(FBarrierPoint* first, FBarrierPoint* second, int16 c) {
@@ -134,70 +163,38 @@ FBarrierDesign::FBarrierDesign(const FBarrierDesign& s)
     ShareMembers(source.roadways, roadways, 279);
 
     // New parts join the sets without an identity: the sets hold them until the design is stored.
-    int16 seek = source.wrappers.Seek(0, PtFromStart);
-    for (; seek == PtOK; seek = source.wrappers.Seek(1, PtFromCurrent)) {
-        FBarrierWrapper* from = nullptr;
-        if (int16 code = source.wrappers.Get(from, 0, PtFromCurrent)) {
-            Report(code, 349);
-            break;
-        }
-        auto* wrapper = new FBarrierWrapper();
-        wrapper->barrier = from->barrier;
-        int16 inner = from->perturbations.Seek(0, PtFromStart);
-        for (; inner == PtOK; inner = from->perturbations.Seek(1, PtFromCurrent)) {
-            FPerturb* record = nullptr;
-            if ((inner = from->perturbations.Get(record, 0, PtFromCurrent)))
-                break;
-            auto* copy = new FPerturb();
-            copy->firstPoint = record->firstPoint;
-            copy->secondPoint = record->secondPoint;
-            copy->choice = record->choice;
-            from->perturbations.PutBack(record);
-            int16 code = wrapper->perturbations.Append(copy);
-            copy->Release();
-            if (code) {
-                Report(code, 331);
-                break;
-            }
-        }
-        if (inner != PtOK && inner != PtEndOfSet)
-            Report(inner, 349);
-        source.wrappers.PutBack(from);
-        int16 code = wrappers.Append(wrapper);
-        wrapper->Release();
-        if (code) {
-            Report(code, 341);
-            break;
-        }
-    }
-    if (seek != PtOK && seek != PtEndOfSet)
-        Report(seek, 349);
-
-    seek = source.losLines.Seek(0, PtFromStart);
-    for (; seek == PtOK; seek = source.losLines.Seek(1, PtFromCurrent)) {
-        FLosLine* from = nullptr;
-        if (int16 code = source.losLines.Get(from, 0, PtFromCurrent)) {
-            Report(code, 403);
-            break;
-        }
-        auto* line = new FLosLine();
-        line->startPoint = from->startPoint;
-        line->endPoint = from->endPoint;
-        line->barrier = from->barrier;
-        line->barrierPoint = from->barrierPoint;
-        line->roadway = from->roadway;
-        line->roadPoint = from->roadPoint;
-        line->receiver = from->receiver;
-        source.losLines.PutBack(from);
-        int16 code = losLines.Append(line);
-        line->Release();
-        if (code) {
-            Report(code, 403);
-            break;
-        }
-    }
-    if (seek != PtOK && seek != PtEndOfSet)
-        Report(seek, 403);
+    CopyRecords(
+        source.wrappers, wrappers,
+        [](FBarrierWrapper& from) {
+            auto* wrapper = new FBarrierWrapper();
+            wrapper->barrier = from.barrier;
+            CopyRecords(
+                from.perturbations, wrapper->perturbations,
+                [](FPerturb& record) {
+                    auto* copy = new FPerturb();
+                    copy->firstPoint = record.firstPoint;
+                    copy->secondPoint = record.secondPoint;
+                    copy->choice = record.choice;
+                    return copy;
+                },
+                0, 331, 349);
+            return wrapper;
+        },
+        349, 341, 349);
+    CopyRecords(
+        source.losLines, losLines,
+        [](FLosLine& from) {
+            auto* line = new FLosLine();
+            line->startPoint = from.startPoint;
+            line->endPoint = from.endPoint;
+            line->barrier = from.barrier;
+            line->barrierPoint = from.barrierPoint;
+            line->roadway = from.roadway;
+            line->roadPoint = from.roadPoint;
+            line->receiver = from.receiver;
+            return line;
+        },
+        403, 403, 403);
 }
 
 void FBarrierDesign::persist(PtArchive& ar) {
