@@ -1,0 +1,136 @@
+// A whole sound calculation: one receiver, and a small run of four receivers behind a wall, each made
+// through the run document and the factory and recalculated every iteration.
+
+#include "CALCSND/CALCSND.h"
+
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "TempDir.h"
+#include "UI/document/FPoetDocManager.h"
+#include "UI/document/FVEPDocument.h"
+#include "platform/base/PrivateProfile.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+class RunView : public TView {
+public:
+    explicit RunView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Plan View"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnCommit || code == vnRevert; }
+};
+
+template <class Point>
+Point* AddPoint(FPolylineObject* object, FPreferences* p, PtBase* db, float x, float y) {
+    auto* point = dynamic_cast<Point*>(object->CreatePoint(p, nullptr));
+    point->x.value = x;
+    point->y.value = y;
+    point->z.value = 0.0f;
+    point->AssignToDatabase(db);
+    return point;
+}
+
+template <class Point> void Finish(FPolylineObject* object, Point* point) {
+    point->Store(3);
+    object->GetPointSet()->Append(point);
+    point->Release();
+}
+
+class Run {
+public:
+    Run(int receivers, bool wall) {
+        std::string dic = ini / "qar.dic";
+        WriteDictionary(dic.c_str());
+        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
+        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
+        WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
+        manager.AddTemplate(
+            std::make_unique<TDocTemplateT<FVEPDocument, RunView>>("Plan View", "Runs", "", "", 0));
+        files.Answer(runs / "site");
+        manager.CmFileNew();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        PtBase* db = doc->GetDatabase();
+        FPreferences* p = doc->GetPreferences();
+
+        auto* traffic = new FTrafficChoice;
+        traffic->AssignToDatabase(db);
+        for (auto [type, volume, speed] :
+             {std::tuple<int16, int32, float>{kAutos, 1000, 60.0f}, {kHeavyTrucks, 100, 55.0f}}) {
+            auto* flow = new FVehicleFlowStruct;
+            flow->vehicleType = type;
+            flow->volume = volume;
+            flow->volumeSpeed.value = speed;
+            flow->AssignToDatabase(db);
+            flow->Store(3);
+            traffic->vehicles.Append(flow);
+            flow->Release();
+        }
+        traffic->Store(3);
+        FRoadway* road = p->NewRoadway();
+        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
+            auto* point = AddPoint<FRoadPoint>(road, p, db, x, 0.0f);
+            point->trafficChoice.SetTarget(traffic);
+            Finish(road, point);
+        }
+        road->AssignToDatabase(db);
+        road->Store(3);
+        road->Release();
+        traffic->Release();
+        if (wall) {
+            FBarrier* barrier = p->NewBarrier();
+            for (float x : {-2500.0f, 2500.0f}) {
+                auto* point = AddPoint<FBarrierPoint>(barrier, p, db, x, 25.0f);
+                point->height.value = 12.0f;
+                point->perturbationIncrement.value = 2.0f;
+                point->perturbationsUp = point->perturbationsDown = 1;
+                Finish(barrier, point);
+            }
+            barrier->AssignToDatabase(db);
+            barrier->Store(3);
+            barrier->Release();
+        }
+        float y = 50.0f;
+        for (int i = 0; i < receivers; ++i, y *= 2.0f) {
+            FReceiver* r = p->NewReceiver();
+            Finish(r, AddPoint<FPoint>(r, p, db, 0.0f, y));
+            r->AssignToDatabase(db);
+            r->Store(3);
+            r->Release();
+        }
+        p->Release();
+        doc->MarkChanged(true, true);
+        doc->Commit(false);
+    }
+
+    ScopedIniDir ini;
+    TempDir runs;
+    ScriptedMessageBox boxes; // the question before a recalculation takes its default, Yes
+    ScriptedFileDialog files;
+    FPoetDocManager manager{dmMDI};
+    FVEPDocument* doc = nullptr;
+};
+
+void BM_WholeReceiver(benchmark::State& state) {
+    Run run(1, false);
+    for (auto _ : state)
+        CalculateSoundLevels(nullptr, *run.doc);
+}
+BENCHMARK(BM_WholeReceiver)->Unit(benchmark::kMillisecond);
+
+void BM_SmallRunBehindAWall(benchmark::State& state) {
+    Run run(4, true);
+    for (auto _ : state)
+        CalculateSoundLevels(nullptr, *run.doc);
+}
+BENCHMARK(BM_SmallRunBehindAWall)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
