@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <filesystem>
@@ -575,4 +576,51 @@ TEST(LosStatus, BelowGroundAndDegenerateSegments) {
     EXPECT_EQ(LosStatusAtSegment(0, &standing, b1, b2, line), kLosBlocked);
     const int16 removed = 0;
     EXPECT_EQ(LosStatusAtSegment(0, &removed, b1, b2, line), kLosClear);
+}
+
+TEST_F(SoundRun, ProgressTextsAndTheNotificationOfANormalEnd) {
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Save();
+    auto* view = static_cast<RunView*>(doc->GetViews().at(0));
+    view->codes.clear();
+    CalculateSoundLevels(nullptr, *doc);
+    ASSERT_EQ(gauges.gauges.size(), 1u);
+    const FRecordedGauge& g = *gauges.gauges[0];
+    EXPECT_EQ(g.caption, "Calculate Sound Levels");
+    EXPECT_TRUE(g.destroyed);
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(has(g.messages, "Performing Input Check")) << "the check is switched off";
+    EXPECT_TRUE(has(g.details, "<currently disabled>"));
+    EXPECT_TRUE(has(g.messages, "Preparing for calculation"));
+    EXPECT_TRUE(has(g.messages, "calculating at receivers..."));
+    EXPECT_TRUE(has(g.messages, "Calculating R100 ..."));
+    EXPECT_TRUE(has(g.details, "Building energy list"));
+    EXPECT_EQ(std::count(view->codes.begin(), view->codes.end(), vnSoundLevelsCalculated), 1);
+}
+
+TEST_F(SoundRun, TheOldStateDecidesWhetherOldResultsAreRemoved) {
+    Road(1000, 100);
+    FourReceivers();
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    ASSERT_EQ(State(), 2);
+    // State 0 with every receiver holding results: all are removed without a question.
+    FPreferences* p = Prefs();
+    p->resultsState = 0;
+    p->Store(3);
+    p->Release();
+    Save();
+    FReceiver* r = doc->FindReceiverByName("R50");
+    const PtObjectId before = r->results.TargetId();
+    r->Release();
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(State(), 2);
+    r = doc->FindReceiverByName("R50");
+    EXPECT_NE(r->results.TargetId(), before) << "calculated again";
+    EXPECT_TRUE(r->results.HasTarget());
+    r->Release();
 }
