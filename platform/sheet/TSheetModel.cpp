@@ -142,7 +142,7 @@ bool TSheetModel::setData(const QModelIndex& idx, const QVariant& value, int rol
         return false;
     TSheetCell& c = Cell(col, row);
     if (role == Qt::CheckStateRole)
-        c.text = value.toInt() == Qt::Checked ? "1" : "0";
+        c.text = std::string(1, value.toInt() == Qt::Checked ? '1' : '0');
     else if (role == Qt::EditRole)
         c.text = value.toString().toStdString();
     else

@@ -32,8 +32,15 @@ template <class T> T* GeomFixture::Keep(T* object, std::vector<XY> points) {
     EXPECT_EQ(object->AssignToDatabase(&db), PtOK);
     for (const XY& xy : points) {
         // Road points made without preferences would want a traffic copy: a plain one serves here.
-        FPoint* point =
-            dynamic_cast<FRoadway*>(object) ? new FRoadPoint() : object->CreatePoint(nullptr, nullptr);
+        FPoint* point = nullptr;
+        if constexpr (std::is_base_of_v<FRoadway, T>)
+            point = new FRoadPoint();
+        else
+            point = dynamic_cast<FRoadway*>(object) ? new FRoadPoint() : object->CreatePoint(nullptr, nullptr);
+        if (!point) {
+            ADD_FAILURE() << "no point made";
+            continue;
+        }
         point->x.value = xy.x;
         point->y.value = xy.y;
         point->z.value = xy.z;
