@@ -54,6 +54,26 @@ void FRoadSegment::persist(PtArchive& ar) {
     ar(trafficOverride);
 }
 
+namespace {
+
+FRoadSegmentEnergy& RoadSegmentEnergy() {
+    static FRoadSegmentEnergy energy;
+    return energy;
+}
+
+} // namespace
+
+FRoadSegmentEnergy SetRoadSegmentEnergy(FRoadSegmentEnergy energy) {
+    FRoadSegmentEnergy previous = std::move(RoadSegmentEnergy());
+    RoadSegmentEnergy() = std::move(energy);
+    return previous;
+}
+
+double FRoadSegment::FreeEnergy(FReceiver* receiver, FPoint* receiverPoint, int16 descriptor) {
+    const FRoadSegmentEnergy& energy = RoadSegmentEnergy();
+    return energy ? energy(this, receiver, receiverPoint, descriptor) : 0.0;
+}
+
 void FRoadSegment::SetUpEmissions(FSegmentEmissionManager* manager) {
     if (manager)
         manager->SetUpEmissions(this);

@@ -6,9 +6,12 @@
 #include "NOBJECT/FObject.h"
 #include "NOBJECT/FPoint.h"
 
+#include <functional>
+
 class FReceiver;
 class FTrafficChoice;
 class FSegment;
+class FRoadSegment;
 
 // Takes a road segment's traffic for the emission calculation; the emission manager implements it.
 class FSegmentEmissionManager {
@@ -52,11 +55,20 @@ public:
     void persist(PtArchive& ar) override;
 
     FRunTime* GetTrafficOverride() override { return trafficOverride.Get(); }
+    // Through the installed road-segment energy; 0.0 without one.
+    double FreeEnergy(FReceiver* receiver, FPoint* receiverPoint, int16 descriptor) override;
     void SetUpEmissions(FSegmentEmissionManager* manager) override;
     FTrafficChoice* GetTrafficChoice() override;
 
     FHeldRef<FRunTime> trafficOverride;
 };
+
+// The free-field energy of a road segment at a receiver point (reference energy, geometry factor and the
+// receiver's adjustment). The emission rules sit above this library and install it; the previous one is
+// given back so that a caller can restore it.
+using FRoadSegmentEnergy = std::function<double(FRoadSegment* segment, FReceiver* receiver,
+                                                FPoint* receiverPoint, int16 descriptor)>;
+FRoadSegmentEnergy SetRoadSegmentEnergy(FRoadSegmentEnergy energy);
 
 using FSegmentIndirectLSet = FHeldLSet<FSegment>;
 
