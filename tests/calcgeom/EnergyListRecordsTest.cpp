@@ -55,6 +55,20 @@ TEST_F(EnergyListRecordsTest, EntryHoldsItsSegmentAndCopiesWithIt) {
     segment->Release();
 }
 
+TEST_F(EnergyListRecordsTest, StoredEntryCopiesThroughItsRecord) {
+    FRoadway* road = Roadway({{0, 0}, {100, 0}});
+    FSegment* segment = SourceSegment(road, 0);
+    auto* entry = new FFreeEnergy(segment, 4.5e-6f);
+    ASSERT_EQ(Store(entry), PtOK);
+    PtObject* copy = PtDeepCopy(*entry);
+    auto* c = dynamic_cast<FFreeEnergy*>(copy);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->segment.Get(), segment);
+    EXPECT_EQ(c->energy, 4.5e-6f);
+    copy->Release();
+    entry->Release();
+}
+
 TEST_F(EnergyListRecordsTest, PurgeDeletesEntriesSegmentsAndOverrides) {
     FRoadway* road = Roadway({{0, 0}, {100, 0}, {200, 0}});
     FFreeEnergyIndirectLSet list(&db);
