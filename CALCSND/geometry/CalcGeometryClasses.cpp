@@ -1,3 +1,4 @@
+#include "CALCSND/geometry/FFreeEnergy.h"
 #include "CALCSND/geometry/FIntersect.h"
 #include "CALCSND/geometry/FLeg.h"
 #include "CALCSND/geometry/FReceiverResults.h"
@@ -10,6 +11,7 @@ std::vector<const PtClassInfo*> CalcGeometryClasses() {
             &FLeg::classInfo,
             &FIntersect::classInfo,
             &FIntersectPackage::classInfo,
+            &FFreeEnergy::classInfo,
             &FReceiverResults::classInfo,
             &FPerturbVectorResult::classInfo,
             &FPerturbMatrixResult::classInfo};
