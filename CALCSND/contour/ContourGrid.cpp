@@ -1,0 +1,238 @@
+#include "CALCSND/contour/ContourGrid.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+char subgridName[5] = {'0', '0', '0', '0', 0};
+
+} // namespace
+
+const char* SubgridNameCounter() {
+    return subgridName;
+}
+
+void ResetSubgridNameCounter() {
+    std::memcpy(subgridName, "0000", 5);
+}
+
+void AdvanceSubgridNameCounter() {
+    for (int k = 3; k >= 0; --k) {
+        if (subgridName[k] < 'z') {
+            ++subgridName[k];
+            return;
+        }
+        subgridName[k] = '0';
+    }
+}
+
+void MoveNodeOffSegment(double& x, double& y, double ax, double ay, double bx, double by) {
+    const double length = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+    if (length <= 0.0) {
+        // A point segment has no direction; step along x so the node still leaves it.
+        x += 0.01;
+        return;
+    }
+    x += (by - ay) / length / 100.0;
+    y += (bx - ax) / length / 100.0;
+}
+
+void FAbstractGrid::AddPoint(int16 i, int16 j, float value) const {
+    if (value != GridNoValue && common.addPoint)
+        common.addPoint(x0 + static_cast<double>(spacing) * i, y0 + static_cast<double>(spacing) * j, value);
+}
+
+void FAbstractGrid::Calculate() {
+    const int32 total = IsInherited(0, 0) ? (3 * nx * ny - nx - ny - 1) / 4 : static_cast<int32>(nx) * ny;
+    int32 done = 0;
+    for (int16 i = 0; i < nx; ++i) {
+        for (int16 j = 0; j < ny; ++j) {
+            if (IsInherited(i, j))
+                continue;
+            double x = x0 + static_cast<double>(spacing) * i;
+            double y = y0 + static_cast<double>(spacing) * j;
+            QZ_POLY_3D vertex{0, x, y, 0.0};
+            float value = GridNoValue;
+            if (common.mesh->InsideOrNear(&vertex) != 0) {
+                common.mesh->ElevationAt(&vertex);
+                int16 answer = kNodeUsable;
+                if (common.checkGeometry) {
+                    answer = common.checkGeometry(x, y);
+                    if (answer == kNodeMoved)
+                        answer = common.checkGeometry(x, y);
+                }
+                if (answer == kNodeOnRoadway)
+                    value = 120.0f;
+                else if (answer == kNodeUsable || answer == kNodeMoved)
+                    value =
+                        answer == kNodeMoved ? GridNoValue : common.calculator->EvaluatePoint(x, y, vertex.z);
+            }
+            SetValue(value, i, j);
+            ++done;
+            if (common.step && common.step(done, total)) {
+                common.cancelled = 1;
+                return;
+            }
+        }
+    }
+}
+
+void FAbstractGrid::Subdivide() {
+    if (level >= common.maxLevel)
+        return;
+    FSubGrid child(*this);
+    for (int16 i = 0; i < nx - 2; i = static_cast<int16>(i + 2)) {
+        for (int16 j = 0; j < ny - 2; j = static_cast<int16>(j + 2)) {
+            child.InitFromParent(i, j);
+            if (!child.NeedsSubdivision())
+                continue;
+            ++common.subgridCount;
+            child.Calculate();
+            if (common.cancelled != 0)
+                return;
+            child.WriteSubgrid();
+            if (common.cancelled != 0)
+                return;
+            child.Subdivide();
+            if (common.cancelled != 0)
+                return;
+        }
+    }
+}
+
+int16 FGrid::MaxSubdivisionLevel(float spacing, float minimumSpacing) {
+    float m = minimumSpacing;
+    int16 level = 0;
+    // A spacing that is not positive would double forever; the count stops at 10 anyway.
+    while (spacing / 2.0f >= m && level < 10) {
+        m = 2.0f * m;
+        ++level;
+    }
+    return level;
+}
+
+FGrid::FGrid(GridCommon& common, int16 contourTolerance, float minimumGridSpacing) : FAbstractGrid(common) {
+    const FSurfaceMesh& mesh = *common.mesh;
+    spacing = mesh.spacing;
+    nx = mesh.columns;
+    ny = mesh.rows;
+    x0 = mesh.lowerLeftX;
+    y0 = mesh.lowerLeftY;
+    x1 = mesh.upperRightX;
+    y1 = mesh.upperRightY;
+    common.tolerance = static_cast<float>(contourTolerance);
+    common.maxLevel = MaxSubdivisionLevel(spacing, minimumGridSpacing);
+    values.assign(static_cast<std::size_t>(nx > 0 ? nx : 0) * static_cast<std::size_t>(ny > 0 ? ny : 0),
+                  GridNoValue);
+}
+
+void FGrid::AssignName() {
+    std::memcpy(name, "GRID", 5);
+    ResetSubgridNameCounter();
+}
+
+float FGrid::GetValue(int16 i, int16 j) const {
+    return values[static_cast<std::size_t>(i) * ny + j];
+}
+
+void FGrid::SetValue(float value, int16 i, int16 j) {
+    values[static_cast<std::size_t>(i) * ny + j] = value;
+}
+
+void FGrid::WritePrimary(int16 contourType, const std::vector<FGridZonePoint>& zone) {
+    AssignName();
+    FGridWriter& writer = *common.writer;
+    WriteContourGridPrologue(writer, contourType, zone, spacing, nx, ny, x0, y0);
+    for (int16 i = 0; i < nx; ++i)
+        for (int16 j = 0; j < ny; ++j) {
+            const float v = GetValue(i, j);
+            writer.WriteValue(v);
+            AddPoint(i, j, v);
+        }
+}
+
+FSubGrid::FSubGrid(FAbstractGrid& parent) : FAbstractGrid(parent.common), parent(parent) {
+    level = static_cast<int16>(parent.level + 1);
+    spacing = parent.spacing / 2.0f;
+    nx = 5;
+    ny = 5;
+}
+
+void FSubGrid::AssignName() {
+    std::memcpy(name, SubgridNameCounter(), 5);
+    AdvanceSubgridNameCounter();
+}
+
+void FSubGrid::InitFromParent(int16 i, int16 j) {
+    parentI = i;
+    parentJ = j;
+    x0 = parent.x0 + static_cast<double>(parent.spacing) * i;
+    y0 = parent.y0 + static_cast<double>(parent.spacing) * j;
+    x1 = x0 + 4.0 * static_cast<double>(spacing);
+    y1 = y0 + 4.0 * static_cast<double>(spacing);
+    for (int16 a = 0; a <= 2; ++a)
+        for (int16 b = 0; b <= 2; ++b)
+            values[2 * a][2 * b] = parent.GetValue(static_cast<int16>(i + a), static_cast<int16>(j + b));
+}
+
+bool FSubGrid::NeedsSubdivision() const {
+    bool anyInside = false;
+    for (int16 a = 0; a <= 4; a = static_cast<int16>(a + 2))
+        for (int16 b = 0; b <= 4; b = static_cast<int16>(b + 2)) {
+            if (values[a][b] == GridNoValue)
+                return false;
+            QZ_POLY_3D vertex{0, x0 + static_cast<double>(spacing) * a, y0 + static_cast<double>(spacing) * b,
+                              0.0};
+            if (common.mesh->ContainsVertex(&vertex) != 0)
+                anyInside = true;
+        }
+    if (!anyInside)
+        return false;
+    const auto(&v)[5][5] = values;
+    const float t = common.tolerance;
+    return std::fabs((v[0][0] + v[4][4]) / 2 - v[2][2]) > t ||
+           std::fabs((v[0][4] + v[4][0]) / 2 - v[2][2]) > t ||
+           std::fabs((v[0][0] + v[0][4]) / 2 - v[0][2]) > t ||
+           std::fabs((v[0][0] + v[4][0]) / 2 - v[2][0]) > t ||
+           std::fabs((v[4][4] + v[0][4]) / 2 - v[2][4]) > t ||
+           std::fabs((v[4][4] + v[4][0]) / 2 - v[4][2]) > t;
+}
+
+void FSubGrid::WriteSubgrid() {
+    AssignName();
+    FGridWriter& writer = *common.writer;
+    writer.WriteSubgridHeader(name, parent.name, static_cast<int16>(parentI + 1),
+                              static_cast<int16>(parentJ + 1), 5, 5);
+    for (int16 i = 0; i < 5; ++i)
+        for (int16 j = 0; j < 5; ++j) {
+            if (IsInherited(i, j))
+                continue;
+            writer.WriteValue(values[i][j]);
+            AddPoint(i, j, values[i][j]);
+        }
+}
+
+bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourTolerance, float minimumGridSpacing,
+                   FSurfaceMesh& mesh, const std::string& gridPath, FAbstractGrid::GridCommon& common) {
+    if (mesh.valid == 0 || common.calculator == nullptr)
+        return false;
+    FGridWriter writer(gridPath);
+    common.mesh = &mesh;
+    common.writer = &writer;
+    common.subgridCount = 0;
+    common.cancelled = 0;
+    FGrid grid(common, contourTolerance, minimumGridSpacing);
+    grid.Calculate();
+    bool ok = common.cancelled == 0;
+    if (ok) {
+        grid.WritePrimary(common.calculator->GetContourType(), zone);
+        grid.Subdivide();
+        ok = common.cancelled == 0;
+    }
+    if (ok)
+        writer.WriteEnd();
+    const bool written = writer.Close();
+    common.writer = nullptr;
+    return ok && written;
+}
