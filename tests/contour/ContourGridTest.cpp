@@ -306,7 +306,7 @@ TEST(ContourGrid, GeometryCheckAnswers) {
         FAbstractGrid::GridCommon common;
         common.calculator = &calc;
         int checks = 0;
-        // Only node (0, 0) is special; the move pushes it by 0.01 along x.
+        // Only node (0, 0) differs; the move pushes it by 0.01 along x.
         common.checkGeometry = [&](double& x, double& y) -> int16 {
             if (x > 1.0 || y != 0.0)
                 return kNodeUsable;

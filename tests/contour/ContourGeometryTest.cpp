@@ -1,0 +1,95 @@
+#include "CALCSND/contour/CheckReceiverGeometry.h"
+#include "CALCSND/contour/ContourGrid.h"
+
+#include "TempDir.h"
+
+#include "NOBJECT/FGroundZone.h"
+#include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTreeZone.h"
+#include "NOBJECT/RunDataClasses.h"
+#include "platform/base/ScriptedServices.h"
+#include "platform/objdb/PtBase.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A run with one roadway, one tree zone and one ground zone.
+class GeometryRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(RegisterRunDataClasses(), PtOK);
+        const std::string dictionaryFile = tmp / "qar.dic";
+        const std::string runDir = tmp / "run";
+        ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
+        dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str());
+        ASSERT_NE(nullptr, dictionary);
+        ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
+        ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
+        ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+    }
+    void TearDown() override {
+        for (PtObject* o : kept)
+            o->Release();
+        db.CloseDatabase();
+        db.DisconnectDatabase();
+        CloseDictionary(dictionary);
+        EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Last().text : "");
+    }
+    template <class Object, class Point> void Add(std::initializer_list<std::pair<float, float>> points) {
+        auto* object = new Object;
+        EXPECT_EQ(object->AssignToDatabase(&db), PtOK);
+        EXPECT_EQ(object->Store(), PtOK);
+        kept.push_back(object);
+        for (auto [x, y] : points) {
+            auto* point = new Point;
+            point->x.value = x;
+            point->y.value = y;
+            EXPECT_EQ(point->AssignToDatabase(&db), PtOK);
+            EXPECT_EQ(point->Store(), PtOK);
+            EXPECT_EQ(object->points.Append(point), PtOK);
+            point->Release();
+        }
+        EXPECT_EQ(object->Store(), PtOK);
+    }
+
+    TempDir tmp;
+    ScriptedMessageBox boxes;
+    PtDictionary* dictionary = nullptr;
+    PtBase db;
+    std::vector<PtObject*> kept;
+};
+
+} // namespace
+
+TEST_F(GeometryRun, RoadwaysTreeAndGroundZoneEdges) {
+    Add<FRoadway, FRoadPoint>({{0, 0}, {100, 0}});
+    Add<FTreeZone, FPoint>({{0, 50}, {100, 50}, {100, 80}, {0, 80}});
+    Add<FGroundZone, FPoint>({{200, 0}, {300, 0}, {300, 100}});
+    struct Case {
+        double x, y;
+        int16 answer;
+        double movedX, movedY;
+    } cases[] = {
+        {50, 0, kNodeOnRoadway, 50, 0},  {50, 10, kNodeUsable, 50, 10},
+        {50, 50, kNodeMoved, 50, 50.01}, // along +x: y moves up
+        {0, 65, kNodeMoved, -0.01, 65},  // closing edge from (0, 80) down to (0, 50)
+        {250, 0, kNodeMoved, 250, 0.01}, {300, 50, kNodeMoved, 300.01, 50}, // edge up along +y
+    };
+    for (const Case& c : cases) {
+        double x = c.x, y = c.y;
+        EXPECT_EQ(CheckReceiverGeometry(&db, x, y), c.answer) << c.x << "," << c.y;
+        EXPECT_NEAR(x, c.movedX, 1e-9);
+        EXPECT_NEAR(y, c.movedY, 1e-9);
+    }
+}
+
+TEST_F(GeometryRun, EmptyRunLeavesEveryNodeUsable) {
+    double x = 1, y = 2;
+    EXPECT_EQ(CheckReceiverGeometry(&db, x, y), kNodeUsable);
+    EXPECT_EQ(x, 1.0);
+    EXPECT_EQ(y, 2.0);
+}
