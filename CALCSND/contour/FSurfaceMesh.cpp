@@ -1,10 +1,16 @@
 #include "CALCSND/contour/FSurfaceMesh.h"
 
+#include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPoint.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/GIter.h"
+#include "cadkit/qz_clip.h"
 
 #include <cmath>
 
 namespace {
+
+constexpr const char* kContourFile = "..\\CALCSND\\CONTOUR";
 
 double Tol(double v) {
     return 1e-7 * (1.0 + std::fabs(v));
@@ -69,13 +75,69 @@ bool FSurfaceMesh::InWindow(double x, double y) const {
 }
 
 void FSurfaceMesh::AddControlPoint(double x, double y, double z) {
+    const int16 number = offered++;
     if (valid == 0 || !(xMinWide - Tol(xMinWide) <= x && x < xMaxWide - Tol(xMaxWide)))
         return;
-    controlPoints.push_back(QZ_POLY_3D{static_cast<int16>(controlPoints.size()), x, y, z});
-    double sum = 0.0;
-    for (const QZ_POLY_3D& c : controlPoints)
-        sum += c.z;
-    averageZ = sum / static_cast<double>(controlPoints.size());
+    controlPoints.push_back(QZ_POLY_3D{number, x, y, z});
+    sumZ += z;
+    averageZ = sumZ / static_cast<double>(controlPoints.size());
+}
+
+void FSurfaceMesh::OfferSegment(double x1, double y1, double z1, double x2, double y2, double z2) {
+    const QZ_RECT_2D window{lowerLeftX, lowerLeftY, upperRightX, upperRightY};
+    const QZ_LINE_2D segment{{x1, y1}, {x2, y2}};
+    QZ_LINE_2D inside{};
+    QZ_LINE_2D unused{};
+    QZ_CLIPWINDOW(&window, &segment, 0, &inside, &unused);
+    if (inside.p1.x == 0.0 && inside.p1.y == 0.0 && inside.p2.x == 0.0 && inside.p2.y == 0.0)
+        return;
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    auto zAt = [&](const QZ_PNT_2D& p) {
+        return length > 0.0 ? z1 + (z2 - z1) * std::hypot(p.x - x1, p.y - y1) / length : z1;
+    };
+    const double zs = zAt(inside.p1);
+    const double ze = zAt(inside.p2);
+    const double clipped = std::hypot(inside.p2.x - inside.p1.x, inside.p2.y - inside.p1.y);
+    if (clipped < 1e-7 || spacingD <= 0.0)
+        return;
+    for (double d = 0.0; d / clipped <= 1.0; d += spacingD) {
+        const double t = d / clipped;
+        AddControlPoint(inside.p1.x + (inside.p2.x - inside.p1.x) * t,
+                        inside.p1.y + (inside.p2.y - inside.p1.y) * t, zs + (ze - zs) * t);
+    }
+}
+
+void FSurfaceMesh::CollectControlPoints(PtBase* database) {
+    if (valid == 0 || database == nullptr)
+        return;
+    GASPntIter receivers(new FReceiverAllSet(database));
+    for (receivers.First(); receivers.status == PtOK; receivers.Next()) {
+        const FPoint* p = receivers.point;
+        if (p != nullptr && InWindow(p->x.value, p->y.value))
+            AddControlPoint(p->x.value, p->y.value, p->z.value);
+    }
+    if (receivers.status != PtOK && receivers.status != PtEndOfSet)
+        ReportDBError(nullptr, receivers.status, kContourFile, 1334);
+
+    PtAllSet<FAttenuator> attenuators(database);
+    GASSegIter it(&attenuators);
+    for (it.First(); it.status == PtOK; it.Next()) {
+        if (it.object == nullptr || it.firstPoint == nullptr || it.secondPoint == nullptr)
+            continue;
+        const int16 flags = it.object->GetCheckFlags();
+        if ((flags & 0x4) != 0)
+            continue;
+        if ((flags & 0x8) != 0) {
+            const auto* start = dynamic_cast<const FStructurePoint*>(it.firstPoint);
+            if (start != nullptr && start->onStructure != 0)
+                continue;
+        }
+        const FPoint& a = *it.firstPoint;
+        const FPoint& b = *it.secondPoint;
+        OfferSegment(a.x.value, a.y.value, a.z.value, b.x.value, b.y.value, b.z.value);
+    }
+    if (it.status != PtOK && it.status != PtEndOfSet)
+        ReportDBError(nullptr, it.status, kContourFile, 1362);
 }
 
 int16 FSurfaceMesh::ContainsVertex(const QZ_POLY_3D* vertex) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class FPolylineObject;
+class PtBase;
 
 class FSurfaceMesh {
 public:
@@ -21,7 +22,11 @@ public:
     FSurfaceMesh(const FSurfaceMesh&) = delete;
     FSurfaceMesh& operator=(const FSurfaceMesh&) = delete;
 
-    // Offers a control point; kept only within the widened x range of a valid mesh. Updates averageZ.
+    // The receivers' points in the window and points every spacing along the attenuator segments that
+    // meet the window (not ground zones, not segments on a structure). A database error is reported.
+    void CollectControlPoints(PtBase* database);
+    // Offers a control point with the next running number; kept only within the widened x range of a
+    // valid mesh. Updates averageZ.
     void AddControlPoint(double x, double y, double z);
     int16 ContainsVertex(const QZ_POLY_3D* vertex) const;
     int16 InsideOrNear(const QZ_POLY_3D* vertex) const;
@@ -43,8 +48,11 @@ public:
     int16 columns = 0;
     double averageZ = 0.0;
     std::vector<QZ_POLY_3D> controlPoints;
+    int16 offered = 0;
 
 private:
     void Layout();
     bool InWindow(double x, double y) const;
+    void OfferSegment(double x1, double y1, double z1, double x2, double y2, double z2);
+    double sumZ = 0.0;
 };

@@ -3,7 +3,10 @@
 
 #include "TempDir.h"
 
+#include "CALCSND/contour/FSurfaceMesh.h"
+#include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FGroundZone.h"
+#include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/RunDataClasses.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,15 +43,21 @@ protected:
         CloseDictionary(dictionary);
         EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Last().text : "");
     }
-    template <class Object, class Point> void Add(std::initializer_list<std::pair<float, float>> points) {
+    template <class Object, class Point>
+    void Add(std::initializer_list<std::pair<float, float>> points, float z0 = 0.0f, float z1 = 0.0f,
+             int16 onStructure = 0) {
         auto* object = new Object;
         EXPECT_EQ(object->AssignToDatabase(&db), PtOK);
         EXPECT_EQ(object->Store(), PtOK);
         kept.push_back(object);
+        std::size_t k = 0;
         for (auto [x, y] : points) {
             auto* point = new Point;
             point->x.value = x;
             point->y.value = y;
+            point->z.value = k++ == 0 ? z0 : z1;
+            if constexpr (std::is_base_of_v<FStructurePoint, Point>)
+                point->onStructure = onStructure;
             EXPECT_EQ(point->AssignToDatabase(&db), PtOK);
             EXPECT_EQ(point->Store(), PtOK);
             EXPECT_EQ(object->points.Append(point), PtOK);
@@ -92,4 +102,29 @@ TEST_F(GeometryRun, EmptyRunLeavesEveryNodeUsable) {
     EXPECT_EQ(CheckReceiverGeometry(&db, x, y), kNodeUsable);
     EXPECT_EQ(x, 1.0);
     EXPECT_EQ(y, 2.0);
+}
+
+TEST_F(GeometryRun, ControlPointsFromReceiversAndAttenuatorsNearTheZone) {
+    Add<FReceiver, FPoint>({{30, 30}}, 10.0f);
+    Add<FReceiver, FPoint>({{500, 30}}, 99.0f);                         // outside the window
+    Add<FBarrier, FBarrierPoint>({{-100, 20}, {100, 20}}, 0.0f, 20.0f); // clipped to x 0 ... 60
+    Add<FRoadway, FRoadPoint>({{0, 40}, {60, 40}}, 50.0f, 50.0f, 1);    // on a structure
+    Add<FGroundZone, FPoint>({{0, 10}, {60, 10}, {60, 50}}, 70.0f, 70.0f);
+    const float xs[] = {0, 60, 60, 0};
+    const float ys[] = {0, 0, 60, 60};
+    FSurfaceMesh mesh(4, xs, ys);
+    mesh.CollectControlPoints(&db);
+    ASSERT_EQ(mesh.controlPoints.size(), 8u);
+    EXPECT_DOUBLE_EQ(mesh.controlPoints[0].z, 10.0);
+    for (int k = 0; k < 7; ++k) {
+        const QZ_POLY_3D& c = mesh.controlPoints[static_cast<std::size_t>(k) + 1];
+        EXPECT_EQ(c.flag, k + 1);
+        EXPECT_NEAR(c.x, 10.0 * k, 1e-9);
+        EXPECT_NEAR(c.y, 20.0, 1e-9);
+        EXPECT_NEAR(c.z, 10.0 + k, 1e-6);
+    }
+    EXPECT_NEAR(mesh.averageZ, (10.0 + 91.0) / 8.0, 1e-6);
+    QZ_POLY_3D node{0, 30, 30, 0};
+    mesh.ElevationAt(&node);
+    EXPECT_DOUBLE_EQ(node.z, 10.0);
 }
