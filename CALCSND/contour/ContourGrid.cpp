@@ -1,11 +1,28 @@
 #include "CALCSND/contour/ContourGrid.h"
 
+#include "CALCSND/contour/CheckReceiverGeometry.h"
+#include "NOBJECT/FContourZone.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/StringTable.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 char subgridName[5] = {'0', '0', '0', '0', 0};
+
+void Say(const std::function<void(const std::string&)>& to, const std::string& text) {
+    if (to)
+        to(text);
+}
+
+void SayId(const std::function<void(const std::string&)>& to, unsigned id) {
+    if (!to)
+        return;
+    FResourceString strings(ApplicationModule(), 255);
+    to(strings.Load(id));
+}
 
 } // namespace
 
@@ -58,9 +75,11 @@ void FAbstractGrid::Calculate() {
                 common.mesh->ElevationAt(&vertex);
                 int16 answer = kNodeUsable;
                 if (common.checkGeometry) {
+                    Say(common.setDetail, "Checking receiver geometry");
                     answer = common.checkGeometry(x, y);
                     if (answer == kNodeMoved)
                         answer = common.checkGeometry(x, y);
+                    Say(common.setDetail, "");
                 }
                 if (answer == kNodeOnRoadway)
                     value = 120.0f;
@@ -76,6 +95,9 @@ void FAbstractGrid::Calculate() {
             }
         }
     }
+    Say(common.setDetail, "");
+    if (common.step)
+        common.step(0, total);
 }
 
 void FAbstractGrid::Subdivide() {
@@ -88,6 +110,8 @@ void FAbstractGrid::Subdivide() {
             if (!child.NeedsSubdivision())
                 continue;
             ++common.subgridCount;
+            Say(common.setMessage, "Subdividing grid #" + std::to_string(common.subgridCount));
+            Say(common.setDetail, "Performing subdivision");
             child.Calculate();
             if (common.cancelled != 0)
                 return;
@@ -223,10 +247,13 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
     common.subgridCount = 0;
     common.cancelled = 0;
     FGrid grid(common, contourTolerance, minimumGridSpacing);
+    SayId(common.setMessage, 26062);
     grid.Calculate();
     bool ok = common.cancelled == 0;
     if (ok) {
+        SayId(common.setMessage, 26063);
         grid.WritePrimary(common.calculator->GetContourType(), zone);
+        SayId(common.setMessage, 26064);
         grid.Subdivide();
         ok = common.cancelled == 0;
     }
@@ -235,4 +262,29 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
     const bool written = writer.Close();
     common.writer = nullptr;
     return ok && written;
+}
+
+bool BuildGridFile(FContourZone* zone, PtBase* database, const std::string& gridPath,
+                   FAbstractGrid::GridCommon& common) {
+    if (zone == nullptr)
+        return false;
+    FSurfaceMesh mesh(zone);
+    if (mesh.valid == 0)
+        return false;
+    SayId(common.setMessage, 26061);
+    mesh.CollectControlPoints(database);
+    std::vector<FGridZonePoint> points;
+    for (int16 k = 0; k < mesh.outline->count; ++k)
+        points.push_back({mesh.outline->vertices[k].x, mesh.outline->vertices[k].y});
+    const bool ownCheck = !common.checkGeometry;
+    if (ownCheck)
+        common.checkGeometry = [database](double& x, double& y) {
+            return CheckReceiverGeometry(database, x, y);
+        };
+    const bool ok =
+        BuildGridFile(points, zone->contourTolerance, zone->minimumGridSpacing.value, mesh, gridPath, common);
+    if (ownCheck)
+        common.checkGeometry = nullptr;
+    common.mesh = nullptr;
+    return ok;
 }

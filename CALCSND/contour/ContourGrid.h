@@ -8,6 +8,9 @@
 #include "CALCSND/contourfiles/FGridWriter.h"
 #include "platform/base/WinTypes.h"
 
+class FContourZone;
+class PtBase;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +36,9 @@ public:
         std::function<bool(int32 done, int32 total)> step;
         // Receives every written node with a value. May be empty.
         std::function<void(double x, double y, double value)> addPoint;
+        // The gauge's message and detail lines. May be empty.
+        std::function<void(const std::string&)> setMessage;
+        std::function<void(const std::string&)> setDetail;
         // The geometry check of a node (may move it); empty: every node is usable.
         std::function<int16(double& x, double& y)> checkGeometry;
         float tolerance = 1.0f;
@@ -111,3 +117,8 @@ protected:
 // the zone is too small for a grid, the file cannot be written, or the user cancelled.
 bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourTolerance, float minimumGridSpacing,
                    FSurfaceMesh& mesh, const std::string& gridPath, FAbstractGrid::GridCommon& common);
+// The same over a stored contour zone: the mesh with the run's control points, the zone's tolerance and
+// minimum spacing, and the run's roadways, tree zones and ground zones for the node check unless common
+// has a check of its own.
+bool BuildGridFile(FContourZone* zone, PtBase* database, const std::string& gridPath,
+                   FAbstractGrid::GridCommon& common);

@@ -4,7 +4,9 @@
 #include "TempDir.h"
 
 #include "CALCSND/contour/FSurfaceMesh.h"
+#include "CALCSND/contourfiles/GridFile.h"
 #include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
@@ -127,4 +129,61 @@ TEST_F(GeometryRun, ControlPointsFromReceiversAndAttenuatorsNearTheZone) {
     QZ_POLY_3D node{0, 30, 30, 0};
     mesh.ElevationAt(&node);
     EXPECT_DOUBLE_EQ(node.z, 10.0);
+}
+
+namespace {
+
+class ConstantCalculator : public ContourCalculator {
+public:
+    float EvaluatePoint(double, double, double z) override {
+        ++calls;
+        lastZ = z;
+        return 65.0f;
+    }
+    int16 GetContourType() const override { return 2; }
+    int calls = 0;
+    double lastZ = -1.0;
+};
+
+} // namespace
+
+TEST_F(GeometryRun, GridOverAStoredZoneMarksRoadwayNodes) {
+    Add<FRoadway, FRoadPoint>({{100, 0}, {200, 0}}, 12.0f, 12.0f);
+    Add<FReceiver, FPoint>({{300, 300}}, 12.0f);
+    auto* zone = new FContourZone;
+    kept.push_back(zone);
+    ASSERT_EQ(zone->AssignToDatabase(&db), PtOK);
+    for (auto [x, y] : {std::pair<float, float>{0, 0}, {600, 0}, {600, 600}, {0, 600}}) {
+        auto* point = new FPoint;
+        point->x.value = x;
+        point->y.value = y;
+        ASSERT_EQ(point->AssignToDatabase(&db), PtOK);
+        ASSERT_EQ(point->Store(), PtOK);
+        ASSERT_EQ(zone->points.Append(point), PtOK);
+        point->Release();
+    }
+    ASSERT_EQ(zone->Store(), PtOK);
+
+    ConstantCalculator calc;
+    FAbstractGrid::GridCommon common;
+    common.calculator = &calc;
+    std::vector<std::string> messages;
+    common.setMessage = [&](const std::string& text) { messages.push_back(text); };
+    ASSERT_TRUE(BuildGridFile(zone, &db, tmp / "z.grd", common));
+    const std::vector<std::string> expected = {"Collecting surface control points",
+                                               "Calculating primary grid surface", "Writing primary grid",
+                                               "Subdividing grids..."};
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(calc.lastZ, 12.0); // every control point is at 12 ft
+
+    GridFileData data;
+    std::string error;
+    ASSERT_TRUE(ReadGridFile(tmp / "z.grd", data, error)) << error;
+    EXPECT_EQ(data.texts[0], "QAR=LevelDifference");
+    EXPECT_EQ(data.texts[1], "ZONE=4(0.00,0.00)(600.00,0.00)(600.00,600.00)(0.00,600.00)");
+    ASSERT_EQ(data.grid.size(), 49u);
+    EXPECT_EQ(data.grid[1 * 7 + 0], 120.0);
+    EXPECT_EQ(data.grid[2 * 7 + 0], 120.0);
+    EXPECT_EQ(data.grid[3 * 7 + 0], 65.0);
+    EXPECT_EQ(calc.calls, 47);
 }
