@@ -1,7 +1,9 @@
 #include "CALCSND/contour/ContourGrid.h"
 
 #include "CALCSND/contour/CheckReceiverGeometry.h"
+#include "CALCSND/geometry/CalcGeometry.h"
 #include "NOBJECT/FContourZone.h"
+#include "NOBJECT/FPoint.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/StringTable.h"
 
@@ -265,7 +267,7 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
 }
 
 bool BuildGridFile(FContourZone* zone, PtBase* database, const std::string& gridPath,
-                   FAbstractGrid::GridCommon& common) {
+                   FAbstractGrid::GridCommon& common, QZ_DATA_AREA* drawing) {
     if (zone == nullptr)
         return false;
     FSurfaceMesh mesh(zone);
@@ -281,10 +283,21 @@ bool BuildGridFile(FContourZone* zone, PtBase* database, const std::string& grid
         common.checkGeometry = [database](double& x, double& y) {
             return CheckReceiverGeometry(database, x, y);
         };
+    const bool ownDrawing = !common.addPoint && drawing != nullptr;
+    if (ownDrawing)
+        common.addPoint = [drawing](double x, double y, double value) {
+            FPoint point;
+            point.x.value = static_cast<float>(x);
+            point.y.value = static_cast<float>(y);
+            point.z.value = static_cast<float>(value);
+            AddPointEntity(drawing, "Contr DXF", "BYLAYER", point);
+        };
     const bool ok =
         BuildGridFile(points, zone->contourTolerance, zone->minimumGridSpacing.value, mesh, gridPath, common);
     if (ownCheck)
         common.checkGeometry = nullptr;
+    if (ownDrawing)
+        common.addPoint = nullptr;
     common.mesh = nullptr;
     return ok;
 }

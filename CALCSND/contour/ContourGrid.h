@@ -9,6 +9,7 @@
 #include "platform/base/WinTypes.h"
 
 class FContourZone;
+struct QZ_DATA_AREA;
 class PtBase;
 
 #include <functional>
@@ -119,6 +120,7 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
                    FSurfaceMesh& mesh, const std::string& gridPath, FAbstractGrid::GridCommon& common);
 // The same over a stored contour zone: the mesh with the run's control points, the zone's tolerance and
 // minimum spacing, and the run's roadways, tree zones and ground zones for the node check unless common
-// has a check of its own.
+// has a check of its own. A drawing, when given and common has no point receiver, gets a point entity per
+// written node with a value on the layer "Contr DXF".
 bool BuildGridFile(FContourZone* zone, PtBase* database, const std::string& gridPath,
-                   FAbstractGrid::GridCommon& common);
+                   FAbstractGrid::GridCommon& common, QZ_DATA_AREA* drawing = nullptr);

@@ -12,6 +12,8 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/RunDataClasses.h"
+#include "cadkit/qz_database.h"
+#include "cadkit/qz_entity.h"
 #include "platform/base/ScriptedServices.h"
 #include "platform/objdb/PtBase.h"
 
@@ -169,7 +171,19 @@ TEST_F(GeometryRun, GridOverAStoredZoneMarksRoadwayNodes) {
     common.calculator = &calc;
     std::vector<std::string> messages;
     common.setMessage = [&](const std::string& text) { messages.push_back(text); };
-    ASSERT_TRUE(BuildGridFile(zone, &db, tmp / "z.grd", common));
+    QZ_DATA_AREA* drawing = QZ_CREATE_DATA_AREA();
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(BuildGridFile(zone, &db, tmp / "z.grd", common, drawing));
+    ASSERT_NE(drawing->entity_list, nullptr);
+    EXPECT_EQ(drawing->entity_list->count, 49);
+    auto* entity = static_cast<QZ_ENTITY*>(drawing->entity_list->last->data);
+    EXPECT_STREQ(entity->layer, "Contr DXF");
+    EXPECT_STREQ(entity->ltype, "BYLAYER");
+    auto* point = static_cast<QZ_PNT_ENT*>(QZ_GET_ENTITY_DATA(entity));
+    EXPECT_EQ(point->pnt.x, 600.0);
+    EXPECT_EQ(point->pnt.y, 600.0);
+    EXPECT_EQ(point->pnt.z, 65.0);
+    QZ_PURGE_DATA_AREA(drawing);
     const std::vector<std::string> expected = {"Collecting surface control points",
                                                "Calculating primary grid surface", "Writing primary grid",
                                                "Subdividing grids..."};
