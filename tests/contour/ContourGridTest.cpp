@@ -343,3 +343,35 @@ TEST(ContourGrid, CancelStopsWithoutAnEndRecord) {
     FSurfaceMesh degenerate = MeshOf({{0, 0}, {100, 0}, {50, 0}});
     EXPECT_FALSE(BuildGridFile(zone, 1, 200.0f, degenerate, dir / "f.grd", common));
 }
+
+TEST(ContourGrid, SubgridsOfSubgridsNameTheirParents) {
+    TempDir dir;
+    const auto zone = Rectangle(6000, 3000);
+    FSurfaceMesh mesh = MeshOf(zone);
+    // Curved everywhere along x: every block of every level deviates.
+    FieldCalculator calc([](double x, double) { return static_cast<float>(x * x / 10000.0); });
+    FAbstractGrid::GridCommon common;
+    common.calculator = &calc;
+    ASSERT_TRUE(BuildGridFile(zone, 1, 100.0f, mesh, dir / "g.grd", common));
+    EXPECT_EQ(common.maxLevel, 2);
+    GridFileData data;
+    std::string error;
+    ASSERT_TRUE(ReadGridFile(dir / "g.grd", data, error)) << error;
+    // 18 blocks of the primary grid, each with 4 blocks of its own, written depth first.
+    ASSERT_EQ(data.subgrids.size(), 18u * 5u);
+    EXPECT_EQ(data.subgrids[0].name, "0000");
+    EXPECT_EQ(data.subgrids[0].parent, "GRID");
+    const std::pair<int, int> cells[] = {{1, 1}, {1, 3}, {3, 1}, {3, 3}};
+    for (int k = 0; k < 4; ++k) {
+        const GridFileSubgrid& s = data.subgrids[static_cast<std::size_t>(k) + 1];
+        EXPECT_EQ(s.parent, "0000");
+        EXPECT_EQ(s.i, cells[k].first);
+        EXPECT_EQ(s.j, cells[k].second);
+    }
+    EXPECT_EQ(data.subgrids[1].name, "0001");
+    EXPECT_EQ(data.subgrids[5].name, "0005");
+    EXPECT_EQ(data.subgrids[5].parent, "GRID");
+    // The first grandchild's first new node: (0, 1) at spacing 125 from the origin.
+    EXPECT_FLOAT_EQ(static_cast<float>(data.subgrids[1].values[0]), 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(data.subgrids[1].values[2]), 125.0f * 125.0f / 10000.0f);
+}
