@@ -154,6 +154,14 @@ void StoreResultsState(FVEPDocument& doc, int16 state, int line) {
 
 } // namespace
 
+void FindTreeZoneAt(PtBase* database, const FPoint* point, int16& found, FPolylineObject*& zone) {
+    FindZoneAt<FTreeZone>(database, point, found, zone, 817);
+}
+
+void FindGroundZoneAt(PtBase* database, const FPoint* point, int16& found, FPolylineObject*& zone) {
+    FindZoneAt<FGroundZone>(database, point, found, zone, 856);
+}
+
 bool SoundCalculationBusy() {
     return busy;
 }

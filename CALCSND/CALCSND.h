@@ -10,6 +10,8 @@ class FVEPDocument;
 class IProgressGauge;
 class PtBase;
 class PtAllSetBase;
+class FPoint;
+class FPolylineObject;
 
 // View notification sent when a sound calculation has ended normally.
 inline constexpr int vnSoundLevelsCalculated = 70;
@@ -29,3 +31,8 @@ void AppendIfRoom(char* buffer, int size, const char* text);
 // Called inside the guarded region right after each attenuation evaluation, with the index of the
 // receiver; lets tests raise a floating-point fault where the model would. None by default.
 void SetAttenuationProbe(std::function<void(int receiverIndex)> probe);
+
+// The first tree (ground) zone whose outline holds the point (found 1) or has it on its edge (found 2),
+// held for the caller; none (found 0) otherwise.
+void FindTreeZoneAt(PtBase* database, const FPoint* point, int16& found, FPolylineObject*& zone);
+void FindGroundZoneAt(PtBase* database, const FPoint* point, int16& found, FPolylineObject*& zone);

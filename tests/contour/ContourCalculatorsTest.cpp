@@ -1,0 +1,215 @@
+// The contour calculators on a run made through the run document and the factory, against the receiver
+// calculation of the same run.
+
+#include "CALCSND/contour/ContourCalculators.h"
+
+#include "CALCSND/CALCSND.h"
+#include "CALCSND/contourfiles/FGridWriter.h"
+#include "CALCSND/geometry/FReceiverResults.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "TempDir.h"
+#include "UI/document/FPoetDocManager.h"
+#include "UI/document/FVEPDocument.h"
+#include "platform/base/PrivateProfile.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+namespace {
+
+class RunView : public TView {
+public:
+    explicit RunView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Plan View"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnCommit || code == vnRevert; }
+};
+
+int faultsToRaise = 0;
+void RaiseFault() {
+    if (faultsToRaise > 0) {
+        --faultsToRaise;
+        std::feraiseexcept(FE_DIVBYZERO);
+    }
+}
+
+class ContourRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string dic = ini / "qar.dic";
+        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
+        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
+        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
+        WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
+        manager.AddTemplate(
+            std::make_unique<TDocTemplateT<FVEPDocument, RunView>>("Plan View", "Runs", "", "", 0));
+        files.Answer(runs / "site");
+        manager.CmFileNew();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+        Road();
+        Receiver("R100", 100.0f);
+        doc->MarkChanged(true, true);
+        ASSERT_TRUE(doc->Commit(false));
+        preferences = doc->GetPreferences();
+    }
+    void TearDown() override {
+        SetContourAttenuationProbe(nullptr);
+        faultsToRaise = 0;
+        if (preferences)
+            preferences->Release();
+    }
+
+    // A straight roadway along y = 0 from x = -2000 to 2000 ft with autos and heavy trucks.
+    void Road() {
+        FPreferences* p = doc->GetPreferences();
+        auto* traffic = new FTrafficChoice;
+        ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
+        for (auto [type, volume, speed] :
+             {std::tuple<int16, int32, float>{kAutos, 1000, 60.0f}, {kHeavyTrucks, 100, 55.0f}}) {
+            auto* flow = new FVehicleFlowStruct;
+            flow->vehicleType = type;
+            flow->volume = volume;
+            flow->volumeSpeed.value = speed;
+            ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(flow->Store(3), PtOK);
+            traffic->vehicles.Append(flow);
+            flow->Release();
+        }
+        ASSERT_EQ(traffic->Store(3), PtOK);
+        FRoadway* road = p->NewRoadway();
+        ASSERT_NE(road, nullptr);
+        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
+            auto* point = dynamic_cast<FRoadPoint*>(road->CreatePoint(p, nullptr));
+            ASSERT_NE(point, nullptr);
+            point->x.value = x;
+            point->trafficChoice.SetTarget(traffic);
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            road->GetPointSet()->Append(point);
+            point->Release();
+        }
+        ASSERT_EQ(road->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(road->Store(3), PtOK);
+        road->Release();
+        traffic->Release();
+        p->Release();
+    }
+    void Receiver(const char* name, float y) {
+        FPreferences* p = doc->GetPreferences();
+        FReceiver* r = p->NewReceiver();
+        r->SetName(name);
+        FPoint* point = r->CreatePoint(p, nullptr);
+        point->y.value = y;
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        r->GetPointSet()->Append(point);
+        point->Release();
+        ASSERT_EQ(r->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(r->Store(3), PtOK);
+        r->Release();
+        p->Release();
+    }
+    // The driver's stored level with barriers of a receiver, in decibels.
+    double StoredLevel(const char* name) {
+        double level = 0.0;
+        FReceiver* r = doc->FindReceiverByName(name);
+        EXPECT_NE(r, nullptr) << name;
+        if (!r)
+            return level;
+        FReceiverResults* results = nullptr;
+        if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
+            EXPECT_EQ(results->invalid, 0);
+            level = 10.0 * std::log10(double(results->withBarrierEnergy));
+            r->results.UnloadTarget();
+        } else {
+            ADD_FAILURE() << "no results for " << name;
+        }
+        r->Release();
+        return level;
+    }
+    bool HasReceiver(const char* name) {
+        FReceiver* r = doc->FindReceiverByName(name);
+        if (r)
+            r->Release();
+        return r != nullptr;
+    }
+
+    ScopedIniDir ini;
+    TempDir runs;
+    ScriptedMessageBox boxes;
+    ScriptedFileDialog files;
+    ScriptedGauges gauges;
+    FPoetDocManager manager{dmMDI};
+    FVEPDocument* doc = nullptr;
+    PtBase* db = nullptr;
+    FPreferences* preferences = nullptr;
+};
+
+} // namespace
+
+TEST_F(ContourRun, ANodeWhereAReceiverStandsHasTheReceiversLevelAndFartherNodesAreQuieter) {
+    EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+    const double stored = StoredLevel("R100");
+    ASSERT_GT(stored, 40.0);
+    const int32 points = PtAllSet<FPoint>(db).Count();
+    {
+        SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
+        EXPECT_EQ(calc.GetContourType(), 0);
+        EXPECT_TRUE(HasReceiver("Contour Receiver"));
+        EXPECT_EQ(PtAllSet<FPoint>(db).Count(), points + 1);
+        const float at100 = calc.EvaluatePoint(0.0, 100.0, 0.0);
+        // The driver adds each elemental's energy in double before rounding, the calculator takes it in
+        // single precision: the sums may part in their last bit, a millionth of a decibel.
+        EXPECT_NEAR(at100, stored, 1e-5);
+        const float at200 = calc.EvaluatePoint(0.0, 200.0, 0.0);
+        const float at400 = calc.EvaluatePoint(0.0, -400.0, 0.0);
+        EXPECT_LT(at200, at100 - 1.0f);
+        EXPECT_LT(at400, at200 - 1.0f);
+        EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), at100) << "a node evaluated again";
+        EXPECT_EQ(calc.exceptionCount, 0);
+    }
+    EXPECT_FALSE(HasReceiver("Contour Receiver")) << "the contour receiver goes with the calculator";
+    EXPECT_EQ(PtAllSet<FPoint>(db).Count(), points) << "and its point";
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ContourRun, TwoEqualDesignsDifferByNothing) {
+    LevelDiffCalculator diff(*doc, 4.92f, nullptr, nullptr, preferences);
+    NoiseReductionCalculator reduction(*doc, 4.92f, nullptr, nullptr, preferences);
+    EXPECT_EQ(diff.GetContourType(), 2);
+    EXPECT_EQ(reduction.GetContourType(), 1);
+    for (double y : {50.0, 150.0, 600.0}) {
+        SCOPED_TRACE(y);
+        // The first level is rounded to single precision before the second is taken from it.
+        EXPECT_NEAR(diff.EvaluatePoint(0.0, y, 0.0), 0.0f, 1e-5);
+        EXPECT_GT(diff.firstSum, 0.0f);
+        EXPECT_EQ(diff.firstSum, diff.secondSum);
+        EXPECT_NEAR(reduction.EvaluatePoint(0.0, y, 0.0), 0.0f, 1e-5) << "no barriers to take away";
+    }
+}
+
+TEST_F(ContourRun, AFloatingPointFaultMarksItsNodeAndTheContourGoesOn) {
+    SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
+    const float clean = calc.EvaluatePoint(0.0, 100.0, 0.0);
+    ASSERT_GT(clean, 40.0f);
+    SetContourAttenuationProbe(RaiseFault);
+    faultsToRaise = 1;
+    EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), GridNoValue);
+    EXPECT_EQ(calc.errorFlag, 1);
+    EXPECT_EQ(calc.exceptionCount, 1) << "the walk stops at the failed element";
+    EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), clean) << "the next node is whole again";
+    EXPECT_EQ(calc.errorFlag, 0);
+    faultsToRaise = 2;
+    EXPECT_EQ(calc.EvaluatePoint(0.0, 300.0, 0.0), GridNoValue);
+    EXPECT_EQ(calc.exceptionCount, 2);
+    EXPECT_EQ(boxes.Count(), 0u) << "the count is the contour command's to report";
+}
