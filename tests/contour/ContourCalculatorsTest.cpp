@@ -6,6 +6,8 @@
 #include "CALCSND/CALCSND.h"
 #include "CALCSND/contourfiles/FGridWriter.h"
 #include "CALCSND/geometry/FReceiverResults.h"
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
@@ -64,6 +66,8 @@ protected:
     void TearDown() override {
         SetContourAttenuationProbe(nullptr);
         faultsToRaise = 0;
+        if (design)
+            design->Release();
         if (preferences)
             preferences->Release();
     }
@@ -118,8 +122,39 @@ protected:
         r->Release();
         p->Release();
     }
+    // A 12-ft wall along y = 25 ft, wider than the roadway, that can be lowered in 2-ft steps; and a design
+    // holding it at its base height.
+    void WallAndDesign() {
+        FPreferences* p = doc->GetPreferences();
+        FBarrier* wall = p->NewBarrier();
+        for (float x : {-2500.0f, 2500.0f}) {
+            auto* point = dynamic_cast<FBarrierPoint*>(wall->CreatePoint(p, nullptr));
+            ASSERT_NE(point, nullptr);
+            point->x.value = x;
+            point->y.value = 25.0f;
+            point->height.value = 12.0f;
+            point->perturbationIncrement.value = 2.0f;
+            point->perturbationsDown = 2;
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            wall->GetPointSet()->Append(point);
+            point->Release();
+        }
+        ASSERT_EQ(wall->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(wall->Store(3), PtOK);
+        design = new FBarrierDesign;
+        ASSERT_EQ(design->AssignToDatabase(db), PtOK);
+        auto* wrapper = new FBarrierWrapper(wall);
+        ASSERT_EQ(design->wrappers.Append(wrapper), PtOK);
+        wrapper->Release();
+        ASSERT_EQ(design->Store(3), PtOK);
+        wall->Release();
+        p->Release();
+        doc->MarkChanged(true, true);
+        ASSERT_TRUE(doc->Commit(false));
+    }
     // The driver's stored level with barriers of a receiver, in decibels.
-    double StoredLevel(const char* name) {
+    double StoredLevel(const char* name, bool withBarrier = true) {
         double level = 0.0;
         FReceiver* r = doc->FindReceiverByName(name);
         EXPECT_NE(r, nullptr) << name;
@@ -128,7 +163,8 @@ protected:
         FReceiverResults* results = nullptr;
         if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
             EXPECT_EQ(results->invalid, 0);
-            level = 10.0 * std::log10(double(results->withBarrierEnergy));
+            level = 10.0 *
+                    std::log10(double(withBarrier ? results->withBarrierEnergy : results->noBarrierEnergy));
             r->results.UnloadTarget();
         } else {
             ADD_FAILURE() << "no results for " << name;
@@ -152,6 +188,7 @@ protected:
     FVEPDocument* doc = nullptr;
     PtBase* db = nullptr;
     FPreferences* preferences = nullptr;
+    FBarrierDesign* design = nullptr;
 };
 
 } // namespace
@@ -212,4 +249,28 @@ TEST_F(ContourRun, AFloatingPointFaultMarksItsNodeAndTheContourGoesOn) {
     EXPECT_EQ(calc.EvaluatePoint(0.0, 300.0, 0.0), GridNoValue);
     EXPECT_EQ(calc.exceptionCount, 2);
     EXPECT_EQ(boxes.Count(), 0u) << "the count is the contour command's to report";
+}
+
+TEST_F(ContourRun, TheNoiseReductionOfADesignIsTheWallsLossAtTheReceiver) {
+    EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+    const double open = StoredLevel("R100");
+    WallAndDesign();
+    boxes.Answer(IDYES); // recalculate every receiver
+    EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+    const double shielded = StoredLevel("R100");
+    ASSERT_GT(open - shielded, 3.0) << "a 12-ft wall 25 ft from the road";
+
+    NoiseReductionCalculator reduction(*doc, 4.92f, design, nullptr, preferences);
+    EXPECT_EQ(reduction.firstDesign, nullptr);
+    EXPECT_EQ(reduction.secondDesign, design);
+    EXPECT_NEAR(reduction.EvaluatePoint(0.0, 100.0, 0.0), open - shielded, 1e-4);
+    // Without a design the perturbable wall is left out; with it, it stands at its base height.
+    SoundLevelCalculator without(*doc, 4.92f, nullptr, nullptr, preferences);
+    SoundLevelCalculator with(*doc, 4.92f, design, nullptr, preferences);
+    EXPECT_NEAR(without.EvaluatePoint(0.0, 100.0, 0.0), open, 1e-5);
+    EXPECT_NEAR(with.EvaluatePoint(0.0, 100.0, 0.0), shielded, 1e-5);
+    // The second design of a level difference is set after construction.
+    LevelDiffCalculator diff(*doc, 4.92f, nullptr, nullptr, preferences);
+    diff.secondDesign = design;
+    EXPECT_NEAR(diff.EvaluatePoint(0.0, 100.0, 0.0), open - shielded, 1e-4);
 }
