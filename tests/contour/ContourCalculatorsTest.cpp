@@ -213,6 +213,8 @@ TEST_F(ContourRun, ANodeWhereAReceiverStandsHasTheReceiversLevelAndFartherNodesA
         EXPECT_LT(at400, at200 - 1.0f);
         EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), at100) << "a node evaluated again";
         EXPECT_EQ(calc.exceptionCount, 0);
+        EXPECT_LT(calc.EvaluatePoint(0.0, 5000.0, 0.0), at400 - 6.0f);
+        EXPECT_EQ(calc.errorFlag, 0);
     }
     EXPECT_FALSE(HasReceiver("Contour Receiver")) << "the contour receiver goes with the calculator";
     EXPECT_EQ(PtAllSet<FPoint>(db).Count(), points) << "and its point";
