@@ -10,7 +10,7 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "TempDir.h"
+#include "RunFixture.h"
 #include "UI/document/FPoetDocManager.h"
 #include "UI/document/FVEPDocument.h"
 #include "platform/base/PrivateProfile.h"
@@ -29,17 +29,6 @@
 
 namespace {
 
-class RunView : public TView {
-public:
-    explicit RunView(FVEPDocument& doc) : TView(doc) {}
-    const char* GetViewName() override { return "Plan View"; }
-    bool HandleNotification(int code, std::intptr_t) override {
-        codes.push_back(code);
-        return code == vnCommit || code == vnRevert;
-    }
-    std::vector<int> codes;
-};
-
 struct Level {
     int16 invalid = 0;
     double withBarrier = 0.0, noBarrier = 0.0, unperturbed = 0.0;
@@ -51,22 +40,8 @@ double Db(double energy) {
     return 10.0 * std::log10(energy);
 }
 
-class SoundRun : public ::testing::Test {
+class SoundRun : public RunFixture {
 protected:
-    void SetUp() override {
-        std::string dic = ini / "qar.dic";
-        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
-        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
-        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
-        WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
-        manager.AddTemplate(
-            std::make_unique<TDocTemplateT<FVEPDocument, RunView>>("Plan View", "Runs", "", "", 0));
-        files.Answer(runs / "site");
-        manager.CmFileNew();
-        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
-        ASSERT_NE(doc, nullptr);
-        db = doc->GetDatabase();
-    }
     void TearDown() override { SetAttenuationProbe(nullptr); }
 
     FPreferences* Prefs() { return doc->GetPreferences(); }
@@ -77,83 +52,12 @@ protected:
         p->Store(3);
         p->Release();
     }
-    // A straight roadway along y = 0 from x = -2000 to 2000 ft with autos and heavy trucks.
-    void Road(int32 autos, int32 trucks) {
-        FPreferences* p = Prefs();
-        auto* traffic = new FTrafficChoice;
-        ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
-        for (auto [type, volume, speed] :
-             {std::tuple<int16, int32, float>{kAutos, autos, 60.0f}, {kHeavyTrucks, trucks, 55.0f}}) {
-            auto* flow = new FVehicleFlowStruct;
-            flow->vehicleType = type;
-            flow->volume = volume;
-            flow->volumeSpeed.value = speed;
-            ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(flow->Store(3), PtOK);
-            traffic->vehicles.Append(flow);
-            flow->Release();
-        }
-        ASSERT_EQ(traffic->Store(3), PtOK);
-        FRoadway* road = p->NewRoadway();
-        ASSERT_NE(road, nullptr);
-        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
-            auto* point = dynamic_cast<FRoadPoint*>(road->CreatePoint(p, nullptr));
-            ASSERT_NE(point, nullptr);
-            point->x.value = x;
-            point->y.value = 0.0f;
-            point->z.value = 0.0f;
-            point->trafficChoice.SetTarget(traffic);
-            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(point->Store(3), PtOK);
-            road->GetPointSet()->Append(point);
-            point->Release();
-        }
-        ASSERT_EQ(road->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(road->Store(3), PtOK);
-        road->Release();
-        traffic->Release();
-        p->Release();
-    }
-    void Receiver(const char* name, float y) {
-        FPreferences* p = Prefs();
-        FReceiver* r = p->NewReceiver();
-        r->SetName(name);
-        FPoint* point = r->CreatePoint(p, nullptr);
-        point->x.value = 0.0f;
-        point->y.value = y;
-        point->z.value = 0.0f;
-        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(point->Store(3), PtOK);
-        r->GetPointSet()->Append(point);
-        point->Release();
-        ASSERT_EQ(r->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(r->Store(3), PtOK);
-        r->Release();
-        p->Release();
-    }
+    void Road(int32 autos, int32 trucks) { AddStraightRoad(autos, trucks); }
+    void Receiver(const char* name, float y) { AddReceiver(name, y); }
     // A 12-ft wall along y = 25 ft, wider than the roadway; with steps, it can be lowered and raised.
     void Wall(float step = 0.0f, int16 up = 0, int16 down = 0) {
-        FPreferences* p = Prefs();
-        FBarrier* wall = p->NewBarrier();
-        for (float x : {-2500.0f, 2500.0f}) {
-            auto* point = dynamic_cast<FBarrierPoint*>(wall->CreatePoint(p, nullptr));
-            ASSERT_NE(point, nullptr);
-            point->x.value = x;
-            point->y.value = 25.0f;
-            point->z.value = 0.0f;
-            point->height.value = 12.0f;
-            point->perturbationIncrement.value = step;
-            point->perturbationsUp = up;
-            point->perturbationsDown = down;
-            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(point->Store(3), PtOK);
-            wall->GetPointSet()->Append(point);
-            point->Release();
-        }
-        ASSERT_EQ(wall->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(wall->Store(3), PtOK);
-        wall->Release();
-        p->Release();
+        if (FBarrier* wall = AddWall(step, up, down))
+            wall->Release();
     }
     void Save() {
         doc->MarkChanged(true, true);
@@ -206,15 +110,6 @@ protected:
         }
         return out;
     }
-
-    ScopedIniDir ini;
-    TempDir runs;
-    ScriptedMessageBox boxes;
-    ScriptedFileDialog files;
-    ScriptedGauges gauges;
-    FPoetDocManager manager{dmMDI};
-    FVEPDocument* doc = nullptr;
-    PtBase* db = nullptr;
 };
 
 } // namespace
@@ -582,7 +477,7 @@ TEST_F(SoundRun, ProgressTextsAndTheNotificationOfANormalEnd) {
     Road(1000, 100);
     Receiver("R100", 100.0f);
     Save();
-    auto* view = static_cast<RunView*>(doc->GetViews().at(0));
+    RunFixtureView* view = View();
     view->codes.clear();
     CalculateSoundLevels(nullptr, *doc);
     ASSERT_EQ(gauges.gauges.size(), 1u);

@@ -12,7 +12,7 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "TempDir.h"
+#include "RunFixture.h"
 #include "UI/document/FPoetDocManager.h"
 #include "UI/document/FVEPDocument.h"
 #include "platform/base/PrivateProfile.h"
@@ -27,13 +27,6 @@
 
 namespace {
 
-class RunView : public TView {
-public:
-    explicit RunView(FVEPDocument& doc) : TView(doc) {}
-    const char* GetViewName() override { return "Plan View"; }
-    bool HandleNotification(int code, std::intptr_t) override { return code == vnCommit || code == vnRevert; }
-};
-
 int faultsToRaise = 0;
 void RaiseFault() {
     if (faultsToRaise > 0) {
@@ -42,21 +35,12 @@ void RaiseFault() {
     }
 }
 
-class ContourRun : public ::testing::Test {
+class ContourRun : public RunFixture {
 protected:
     void SetUp() override {
-        std::string dic = ini / "qar.dic";
-        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
-        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
-        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
-        WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
-        manager.AddTemplate(
-            std::make_unique<TDocTemplateT<FVEPDocument, RunView>>("Plan View", "Runs", "", "", 0));
-        files.Answer(runs / "site");
-        manager.CmFileNew();
-        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
-        ASSERT_NE(doc, nullptr);
-        db = doc->GetDatabase();
+        RunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         Road();
         Receiver("R100", 100.0f);
         doc->MarkChanged(true, true);
@@ -72,76 +56,13 @@ protected:
             preferences->Release();
     }
 
-    // A straight roadway along y = 0 from x = -2000 to 2000 ft with autos and heavy trucks.
-    void Road() {
-        FPreferences* p = doc->GetPreferences();
-        auto* traffic = new FTrafficChoice;
-        ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
-        for (auto [type, volume, speed] :
-             {std::tuple<int16, int32, float>{kAutos, 1000, 60.0f}, {kHeavyTrucks, 100, 55.0f}}) {
-            auto* flow = new FVehicleFlowStruct;
-            flow->vehicleType = type;
-            flow->volume = volume;
-            flow->volumeSpeed.value = speed;
-            ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(flow->Store(3), PtOK);
-            traffic->vehicles.Append(flow);
-            flow->Release();
-        }
-        ASSERT_EQ(traffic->Store(3), PtOK);
-        FRoadway* road = p->NewRoadway();
-        ASSERT_NE(road, nullptr);
-        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
-            auto* point = dynamic_cast<FRoadPoint*>(road->CreatePoint(p, nullptr));
-            ASSERT_NE(point, nullptr);
-            point->x.value = x;
-            point->trafficChoice.SetTarget(traffic);
-            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(point->Store(3), PtOK);
-            road->GetPointSet()->Append(point);
-            point->Release();
-        }
-        ASSERT_EQ(road->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(road->Store(3), PtOK);
-        road->Release();
-        traffic->Release();
-        p->Release();
-    }
-    void Receiver(const char* name, float y) {
-        FPreferences* p = doc->GetPreferences();
-        FReceiver* r = p->NewReceiver();
-        r->SetName(name);
-        FPoint* point = r->CreatePoint(p, nullptr);
-        point->y.value = y;
-        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(point->Store(3), PtOK);
-        r->GetPointSet()->Append(point);
-        point->Release();
-        ASSERT_EQ(r->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(r->Store(3), PtOK);
-        r->Release();
-        p->Release();
-    }
+    void Road() { AddStraightRoad(1000, 100); }
+    void Receiver(const char* name, float y) { AddReceiver(name, y); }
     // A 12-ft wall along y = 25 ft, wider than the roadway, that can be lowered in 2-ft steps; and a design
     // holding it at its base height.
     void WallAndDesign() {
-        FPreferences* p = doc->GetPreferences();
-        FBarrier* wall = p->NewBarrier();
-        for (float x : {-2500.0f, 2500.0f}) {
-            auto* point = dynamic_cast<FBarrierPoint*>(wall->CreatePoint(p, nullptr));
-            ASSERT_NE(point, nullptr);
-            point->x.value = x;
-            point->y.value = 25.0f;
-            point->height.value = 12.0f;
-            point->perturbationIncrement.value = 2.0f;
-            point->perturbationsDown = 2;
-            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(point->Store(3), PtOK);
-            wall->GetPointSet()->Append(point);
-            point->Release();
-        }
-        ASSERT_EQ(wall->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(wall->Store(3), PtOK);
+        FBarrier* wall = AddWall(2.0f, 0, 2);
+        ASSERT_NE(wall, nullptr);
         design = new FBarrierDesign;
         ASSERT_EQ(design->AssignToDatabase(db), PtOK);
         auto* wrapper = new FBarrierWrapper(wall);
@@ -149,7 +70,6 @@ protected:
         wrapper->Release();
         ASSERT_EQ(design->Store(3), PtOK);
         wall->Release();
-        p->Release();
         doc->MarkChanged(true, true);
         ASSERT_TRUE(doc->Commit(false));
     }
@@ -179,14 +99,6 @@ protected:
         return r != nullptr;
     }
 
-    ScopedIniDir ini;
-    TempDir runs;
-    ScriptedMessageBox boxes;
-    ScriptedFileDialog files;
-    ScriptedGauges gauges;
-    FPoetDocManager manager{dmMDI};
-    FVEPDocument* doc = nullptr;
-    PtBase* db = nullptr;
     FPreferences* preferences = nullptr;
     FBarrierDesign* design = nullptr;
 };

@@ -1,0 +1,152 @@
+#pragma once
+// A run made in a temporary folder through the run document, with builders for the small sites the
+// calculation tests use: a straight roadway, receivers on its axis and a wall between them.
+
+#include "TempDir.h"
+
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "UI/document/FPoetDocManager.h"
+#include "UI/document/FVEPDocument.h"
+#include "platform/base/PrivateProfile.h"
+#include "platform/base/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// The view a run opens into: it records the notifications and accepts commit and revert.
+class RunFixtureView : public TView {
+public:
+    explicit RunFixtureView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Plan View"; }
+    bool HandleNotification(int code, std::intptr_t) override {
+        codes.push_back(code);
+        return code == vnCommit || code == vnRevert;
+    }
+    std::vector<int> codes;
+};
+
+class RunFixture : public ::testing::Test {
+protected:
+    // A new run with the input check switched off and no disk-space timer.
+    void SetUp() override {
+        std::string dic = ini / "qar.dic";
+        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
+        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
+        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
+        WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
+        manager.AddTemplate(
+            std::make_unique<TDocTemplateT<FVEPDocument, RunFixtureView>>("Plan View", "Runs", "", "", 0));
+        files.Answer(runs / "site");
+        manager.CmFileNew();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+    }
+
+    RunFixtureView* View() { return static_cast<RunFixtureView*>(doc->GetViews().at(0)); }
+
+    // A straight roadway along y = 0 from x = -2000 to 2000 ft with autos at 60 mph and heavy trucks at
+    // 55 mph.
+    void AddStraightRoad(int32 autos, int32 trucks) {
+        FPreferences* p = doc->GetPreferences();
+        auto* traffic = new FTrafficChoice;
+        ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
+        for (auto [type, volume, speed] :
+             {std::tuple<int16, int32, float>{kAutos, autos, 60.0f}, {kHeavyTrucks, trucks, 55.0f}}) {
+            auto* flow = new FVehicleFlowStruct;
+            flow->vehicleType = type;
+            flow->volume = volume;
+            flow->volumeSpeed.value = speed;
+            ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(flow->Store(3), PtOK);
+            traffic->vehicles.Append(flow);
+            flow->Release();
+        }
+        ASSERT_EQ(traffic->Store(3), PtOK);
+        FRoadway* road = p->NewRoadway();
+        ASSERT_NE(road, nullptr);
+        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
+            auto* point = dynamic_cast<FRoadPoint*>(road->CreatePoint(p, nullptr));
+            ASSERT_NE(point, nullptr);
+            point->x.value = x;
+            point->y.value = 0.0f;
+            point->z.value = 0.0f;
+            point->trafficChoice.SetTarget(traffic);
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            road->GetPointSet()->Append(point);
+            point->Release();
+        }
+        ASSERT_EQ(road->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(road->Store(3), PtOK);
+        road->Release();
+        traffic->Release();
+        p->Release();
+    }
+
+    // A receiver on the ground at (0, y).
+    void AddReceiver(const char* name, float y) {
+        FPreferences* p = doc->GetPreferences();
+        FReceiver* r = p->NewReceiver();
+        r->SetName(name);
+        FPoint* point = r->CreatePoint(p, nullptr);
+        point->x.value = 0.0f;
+        point->y.value = y;
+        point->z.value = 0.0f;
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        r->GetPointSet()->Append(point);
+        point->Release();
+        ASSERT_EQ(r->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(r->Store(3), PtOK);
+        r->Release();
+        p->Release();
+    }
+
+    // A stored 12-ft wall along y = 25 ft, wider than the roadway, with the given perturbation steps; held
+    // for the caller, who releases it (nullptr after a failure).
+    FBarrier* AddWall(float step, int16 up, int16 down) {
+        FPreferences* p = doc->GetPreferences();
+        FBarrier* wall = p->NewBarrier();
+        for (float x : {-2500.0f, 2500.0f}) {
+            auto* point = dynamic_cast<FBarrierPoint*>(wall->CreatePoint(p, nullptr));
+            if (!point) {
+                ADD_FAILURE() << "no barrier point";
+                p->Release();
+                return nullptr;
+            }
+            point->x.value = x;
+            point->y.value = 25.0f;
+            point->z.value = 0.0f;
+            point->height.value = 12.0f;
+            point->perturbationIncrement.value = step;
+            point->perturbationsUp = up;
+            point->perturbationsDown = down;
+            EXPECT_EQ(point->AssignToDatabase(db), PtOK);
+            EXPECT_EQ(point->Store(3), PtOK);
+            wall->GetPointSet()->Append(point);
+            point->Release();
+        }
+        EXPECT_EQ(wall->AssignToDatabase(db), PtOK);
+        EXPECT_EQ(wall->Store(3), PtOK);
+        p->Release();
+        return wall;
+    }
+
+    ScopedIniDir ini;
+    TempDir runs;
+    ScriptedMessageBox boxes;
+    ScriptedFileDialog files;
+    ScriptedGauges gauges;
+    FPoetDocManager manager{dmMDI};
+    FVEPDocument* doc = nullptr;
+    PtBase* db = nullptr;
+};
