@@ -42,11 +42,6 @@ constexpr double kEnergyCap = 3.37e38;
 bool busy = false;
 std::function<void(int)> attenuationProbe;
 
-struct BusyScope {
-    BusyScope() { busy = true; }
-    ~BusyScope() { busy = false; }
-};
-
 double Capped(double e) {
     return e > kEnergyCap ? kEnergyCap : e;
 }
@@ -164,6 +159,15 @@ void FindGroundZoneAt(PtBase* database, const FPoint* point, int16& found, FPoly
 
 bool SoundCalculationBusy() {
     return busy;
+}
+
+FCalculationBusy::FCalculationBusy() : acquired(!busy) {
+    busy = true;
+}
+
+FCalculationBusy::~FCalculationBusy() {
+    if (acquired)
+        busy = false;
 }
 
 void SetAttenuationProbe(std::function<void(int)> probe) {
@@ -610,9 +614,9 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
 }
 
 int16 CalculateSoundLevels(HWND window, FVEPDocument& doc) {
-    if (busy)
+    FCalculationBusy scope;
+    if (!scope.Acquired())
         return 0;
-    BusyScope scope;
     FFloatExceptionHandler trap;
     trap.Install();
     int16 count = 0;

@@ -20,8 +20,20 @@ inline constexpr int vnSoundLevelsCalculated = 70;
 // they invalidated. Always 0.
 int16 CalculateSoundLevels(HWND window, FVEPDocument& doc);
 void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount);
-// True while a sound calculation runs in this process.
+// True while a sound calculation or contour command runs in this process.
 bool SoundCalculationBusy();
+// Claims the process-wide calculation flag for its lifetime, unless another calculation holds it.
+class FCalculationBusy {
+public:
+    FCalculationBusy();
+    ~FCalculationBusy();
+    FCalculationBusy(const FCalculationBusy&) = delete;
+    FCalculationBusy& operator=(const FCalculationBusy&) = delete;
+    bool Acquired() const { return acquired; }
+
+private:
+    bool acquired;
+};
 
 int16 HasEnoughRoadwaysAndReceivers(FVEPDocument& doc);
 void RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge);

@@ -5,6 +5,7 @@
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FPoint.h"
 #include "platform/base/FResourceString.h"
+#include "platform/base/ProgressGauge.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>
@@ -65,6 +66,8 @@ void FAbstractGrid::AddPoint(int16 i, int16 j, float value) const {
 void FAbstractGrid::Calculate() {
     const int32 total = IsInherited(0, 0) ? (3 * nx * ny - nx - ny - 1) / 4 : static_cast<int32>(nx) * ny;
     int32 done = 0;
+    if (common.setRange)
+        common.setRange(total);
     for (int16 i = 0; i < nx; ++i) {
         for (int16 j = 0; j < ny; ++j) {
             if (IsInherited(i, j))
@@ -239,6 +242,21 @@ void FSubGrid::WriteSubgrid() {
         }
 }
 
+void AttachGauge(FAbstractGrid::GridCommon& common, IProgressGauge* gauge) {
+    if (gauge == nullptr) {
+        common.step = nullptr;
+        common.setMessage = common.setDetail = nullptr;
+        common.setRange = nullptr;
+        common.enableCancel = nullptr;
+        return;
+    }
+    common.step = [gauge](int32 done, int32) { return gauge->Step(done, 1, false) == 2; };
+    common.setMessage = [gauge](const std::string& text) { gauge->SetMessageText(text); };
+    common.setDetail = [gauge](const std::string& text) { gauge->SetDetailText(text); };
+    common.setRange = [gauge](int32 total) { gauge->SetRange(0, total - 1); };
+    common.enableCancel = [gauge] { gauge->EnableCancelButton(true); };
+}
+
 bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourTolerance, float minimumGridSpacing,
                    FSurfaceMesh& mesh, const std::string& gridPath, FAbstractGrid::GridCommon& common) {
     if (mesh.valid == 0 || common.calculator == nullptr)
@@ -249,6 +267,8 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
     common.subgridCount = 0;
     common.cancelled = 0;
     FGrid grid(common, contourTolerance, minimumGridSpacing);
+    if (common.enableCancel)
+        common.enableCancel();
     SayId(common.setMessage, 26062);
     grid.Calculate();
     bool ok = common.cancelled == 0;

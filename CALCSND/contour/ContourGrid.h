@@ -9,6 +9,7 @@
 #include "platform/base/WinTypes.h"
 
 class FContourZone;
+class IProgressGauge;
 struct QZ_DATA_AREA;
 class PtBase;
 
@@ -40,6 +41,9 @@ public:
         // The gauge's message and detail lines. May be empty.
         std::function<void(const std::string&)> setMessage;
         std::function<void(const std::string&)> setDetail;
+        // The gauge's range for a grid of total nodes, and its Cancel button. May be empty.
+        std::function<void(int32 total)> setRange;
+        std::function<void()> enableCancel;
         // The geometry check of a node (may move it); empty: every node is usable.
         std::function<int16(double& x, double& y)> checkGeometry;
         float tolerance = 1.0f;
@@ -113,6 +117,9 @@ public:
 protected:
     bool IsInherited(int16 i, int16 j) const override { return i % 2 == 0 && j % 2 == 0; }
 };
+
+// Points the progress callbacks of common at the gauge (none: clears them). Every node pumps messages.
+void AttachGauge(FAbstractGrid::GridCommon& common, IProgressGauge* gauge);
 
 // Lays the grid over the zone polygon, computes it with all subgrids and writes the grid file. False when
 // the zone is too small for a grid, the file cannot be written, or the user cancelled.

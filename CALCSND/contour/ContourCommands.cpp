@@ -1,0 +1,409 @@
+#include "CALCSND/contour/ContourCommands.h"
+
+#include "CALCSND/CALCSND.h"
+#include "CALCSND/contour/ContourCalculators.h"
+#include "CALCSND/contour/ContourGrid.h"
+#include "CALCSND/contour/FContourTracker.h"
+#include "CALCSND/contourfiles/FNMPlotCondition.h"
+#include "CALCSND/contourfiles/FNMPlotInterface.h"
+#include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "NOBJECT/FBarrierDesign.h"
+#include "NOBJECT/FContourZone.h"
+#include "NOBJECT/FDBError.h"
+#include "NOBJECT/FPreferences.h"
+#include "UI/document/FVEPDocument.h"
+#include "UI/imports/FDXFInput.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/FloatTrap.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ProgressGauge.h"
+#include "platform/base/StringTable.h"
+#include "platform/base/WaitCursor.h"
+#include "platform/objdb/PtOnDemand.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr const char* kContourCommandFile = "CALCSND/contour/ContourCommands.cpp";
+constexpr const char* kContourLayer = "Contr DXF";
+constexpr const char* kContourError = "Contour Error";
+constexpr std::uint32_t IDS_SELECT_CONTOUR_ZONE = 26059;
+constexpr std::uint32_t IDS_ZERO_PRECISION = 26060;
+constexpr std::uint32_t IDS_READING_CONTOURS = 26065;
+constexpr std::uint32_t IDS_READ_SUCCESSFUL = 26066;
+constexpr std::uint32_t IDS_TRIMMING_CONTOURS = 26067;
+constexpr std::uint32_t IDS_UNSAVED_CONTOUR = 26068;
+
+int pollInterval = 2000;
+
+class NoContourLaunch final : public IContourLaunchService {
+public:
+    int LaunchContour(HWND, int16, FContourZone*, FBarrierDesign*&, FVEPDocument&) override {
+        return IDCANCEL;
+    }
+    int LaunchMultiContour(HWND, int16, FContourZone*, FBarrierDesign*&, FBarrierDesign*&,
+                           FVEPDocument&) override {
+        return IDCANCEL;
+    }
+};
+
+NoContourLaunch noLaunch;
+IContourLaunchService* launchService = &noLaunch;
+
+std::string Text(std::uint32_t id) {
+    FResourceString strings(ApplicationModule(), 255);
+    return strings.Load(id);
+}
+
+// Holds objects retained for the command and releases them on every way out.
+class Held {
+public:
+    Held() = default;
+    ~Held() {
+        for (PtObject* object : objects)
+            if (object)
+                object->Release();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void Add(PtObject* object) { objects.push_back(object); }
+
+private:
+    std::vector<PtObject*> objects;
+};
+
+// Asks before unsaved contours are thrown away; false when the user keeps them.
+bool MayDropContourSet(HWND window, FContourTracker& tracker) {
+    if (!tracker.HasContourSet())
+        return true;
+    if (MessageBox(window, Text(IDS_UNSAVED_CONTOUR).c_str(), kContourError, MB_YESNO | MB_DEFBUTTON2) !=
+        IDYES)
+        return false;
+    tracker.ClearContourSet();
+    return true;
+}
+
+// The file set with its configuration written from the run's contour levels of the type; false after
+// the reason was shown.
+bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInterface& files) {
+    if (files.status != 0) {
+        MessageBox(window, Text(static_cast<std::uint32_t>(files.status)).c_str(), "Error",
+                   MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    FPreferences* preferences = doc.GetPreferences();
+    if (preferences == nullptr)
+        return false; // the database error was reported
+    const FContourLevelDef levels =
+        type == 1 || type == 2 ? preferences->levelDifferenceContours : preferences->soundLevelContours;
+    preferences->Release();
+    if (!WriteNMPlotConfig(files, levels)) {
+        MessageBox(window, Text(static_cast<std::uint32_t>(files.status)).c_str(), "Error",
+                   MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    std::remove(files.outputPath.c_str());
+    std::remove(files.readBackPath.c_str());
+    return true;
+}
+
+// Deletes the contours shown so far; true when there were any.
+bool PurgeContours(IContourPlanView& view) {
+    QZ_DATA_AREA* drawing = view.GetDrawing();
+    return drawing != nullptr && PurgeLayerEntities(drawing, kContourLayer) != 0;
+}
+
+std::unique_ptr<IProgressGauge> ContourGauge(HWND window) {
+    std::unique_ptr<IProgressGauge> gauge = CreateProgressGauge(window, 0, 100, "Contour Calculation");
+    return gauge;
+}
+
+void ShowIdleGauge(IProgressGauge& gauge) {
+    gauge.EnableOkButton(false);
+    gauge.EnableCancelButton(false);
+    gauge.SetMessageText("");
+    gauge.SetDetailText("");
+    gauge.Show(true);
+}
+
+// Reads the program's drawing back, clipped to the zone, into the plan drawing. True when it was read.
+bool ReadContours(IContourPlanView& view, FContourTracker& tracker, const FNMPlotInterface& files,
+                  IProgressGauge& gauge, int16 type) {
+    gauge.SetMessageText(Text(IDS_READING_CONTOURS));
+    FVEPDocument* doc = view.GetVEPDocument();
+    QZ_DATA_AREA* drawing = view.GetDrawing();
+    FDXFContourImport import(view.GetWindow(), files.readBackPath, doc ? doc->GetDatabase() : nullptr);
+    if (!import.IsUsable() || import.Process(&gauge) != 1 || drawing == nullptr)
+        return false;
+    gauge.SetMessageText(Text(IDS_READ_SUCCESSFUL));
+    gauge.SetDetailText(Text(IDS_TRIMMING_CONTOURS));
+    import.ClipToBoundary(tracker.GetZonePolygon());
+    import.MergeEntitiesInto(drawing);
+    tracker.SetContourSet(type);
+    return true;
+}
+
+// Starts the contouring program, waits for its drawing under the gauge and reads it back. True when
+// contours were read.
+bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, const FNMPlotInterface& files,
+                          IProgressGauge& gauge, int16 type) {
+    const HWND window = view.GetWindow();
+    std::string reason;
+    if (!StartNMPlot(files, reason)) {
+        const std::string text =
+            "The contouring program could not be started.\n" + files.executable + ": " + reason;
+        MessageBox(window, text.c_str(), "Error Starting NMPlot", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    gauge.SetMessageText(Text(IDS_NMPLOT_CALCULATING));
+    gauge.EnableCancelButton(true);
+    gauge.Show(true);
+    FNMPlotCondition condition(files.outputPath, files.readBackPath);
+    NMPlotWaitOptions options;
+    options.pollMs = pollInterval;
+    // Messages keep running between polls so that Cancel and repainting work.
+    options.sleep = [&gauge](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            if (gauge.Step(0, 10, false) == 2)
+                return;
+            const auto left = end - std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+        } while (std::chrono::steady_clock::now() < end);
+    };
+    options.cancelled = [&gauge] { return gauge.Result() == 2; };
+    std::string detail;
+    switch (WaitForNMPlot(condition, &ContourProgramProcess(), options, detail)) {
+    case NMPlotWaitResult::Done:
+        return ReadContours(view, tracker, files, gauge, type);
+    case NMPlotWaitResult::ProgramFailed: {
+        const std::string text =
+            "The contouring program stopped without drawing the contours:\n" + detail + ".";
+        MessageBox(window, text.c_str(), kContourError, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    case NMPlotWaitResult::Cancelled:
+    case NMPlotWaitResult::TimedOut:
+        return false;
+    }
+    return false;
+}
+
+// Refreshes the view on the way out when the old contours were purged or new ones were read, whichever
+// way the command ends.
+class ContourDisplayRefresh {
+public:
+    explicit ContourDisplayRefresh(IContourPlanView& view) : view(view) {}
+    ~ContourDisplayRefresh() { Now(); }
+    void Now() {
+        if (changed)
+            view.ShowContourLayer();
+        changed = false;
+    }
+    ContourDisplayRefresh(const ContourDisplayRefresh&) = delete;
+    ContourDisplayRefresh& operator=(const ContourDisplayRefresh&) = delete;
+    bool changed = false;
+
+private:
+    IContourPlanView& view;
+};
+
+// The calculator of the type over the run; the designs are the launch dialog's.
+std::unique_ptr<ContourCalculator> MakeCalculator(int16 type, FVEPDocument& doc, float gridHeight,
+                                                  FBarrierDesign* first, FBarrierDesign* second, HWND window,
+                                                  FPreferences* preferences, IProgressGauge* gauge) {
+    switch (type) {
+    case 0: {
+        auto calculator = std::make_unique<SoundLevelCalculator>(doc, gridHeight, first, window, preferences);
+        calculator->SetGauge(gauge);
+        return calculator;
+    }
+    case 1: {
+        auto calculator =
+            std::make_unique<NoiseReductionCalculator>(doc, gridHeight, first, window, preferences);
+        calculator->SetGauge(gauge);
+        return calculator;
+    }
+    default: {
+        auto calculator = std::make_unique<LevelDiffCalculator>(doc, gridHeight, first, window, preferences);
+        calculator->secondDesign = second;
+        calculator->SetGauge(gauge);
+        return calculator;
+    }
+    }
+}
+
+} // namespace
+
+IContourLaunchService& ContourLaunchService() {
+    return *launchService;
+}
+
+IContourLaunchService* SetContourLaunchService(IContourLaunchService* service) {
+    IContourLaunchService* previous = launchService == &noLaunch ? nullptr : launchService;
+    launchService = service ? service : &noLaunch;
+    return previous;
+}
+
+int ContourPollInterval() {
+    return pollInterval;
+}
+
+void SetContourPollInterval(int ms) {
+    pollInterval = ms > 0 ? ms : 2000;
+}
+
+bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::string& gridPath,
+                          ContourCalculator* calculator, IProgressGauge* gauge, QZ_DATA_AREA* drawing) {
+    if (calculator == nullptr)
+        return false;
+    FFloatExceptionHandler trap;
+    trap.Install();
+    bool ok = false;
+    try {
+        FAbstractGrid::GridCommon common;
+        common.calculator = calculator;
+        AttachGauge(common, gauge);
+        ok = BuildGridFile(zone, database, gridPath, common, drawing);
+    } catch (const FFloatingPointException& e) {
+        MessageBox(nullptr, e.Name(), "Calculate Contour", MB_OK);
+        throw;
+    } catch (const std::exception& e) {
+        MessageBox(nullptr, e.what(), "Calculate Contour", MB_OK);
+        throw;
+    }
+    trap.Remove();
+    if (const int count = calculator->exceptionCount; count > 0) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "Floating point exceptions during calculation.\nCaught %d exception%s.", count,
+                      count > 1 ? "s" : "");
+        MessageBox(nullptr, text, "Calculate Contour", MB_OK);
+    }
+    return ok;
+}
+
+void CalculateContours(IContourPlanView& view, int16 type) {
+    const HWND window = view.GetWindow();
+    FContourTracker* tracker = view.GetContourTracker();
+    FVEPDocument* doc = view.GetVEPDocument();
+    if (tracker == nullptr || doc == nullptr || type < 0 || type > 2) {
+        MessageBox(window, "Can't calculate.\nInternal Error", "Application Error", MB_OK);
+        return;
+    }
+    FCalculationBusy busy;
+    if (!busy.Acquired())
+        return;
+    PtOnDemandBase* target =
+        view.FirstSelectedEntityType() == kContourZoneEntity ? view.FirstSelectedTarget() : nullptr;
+    if (target == nullptr) {
+        MessageBox(window, Text(IDS_SELECT_CONTOUR_ZONE).c_str(), "Contour error", MB_OK);
+        return;
+    }
+    if (tracker->IsGridUnsaved()) {
+        if (MessageBox(window, "This will overwrite the unsaved grid file. Continue?", kContourError,
+                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            return;
+        tracker->DetachGridFile();
+    }
+    if (!MayDropContourSet(window, *tracker))
+        return;
+
+    Held held;
+    if (const int16 code = target->LoadTarget()) {
+        ReportDBError(window, code, kContourCommandFile, __LINE__);
+        return;
+    }
+    auto* zone = dynamic_cast<FContourZone*>(target->Loaded());
+    if (zone == nullptr) {
+        MessageBox(window, Text(IDS_SELECT_CONTOUR_ZONE).c_str(), "Contour error", MB_OK);
+        return;
+    }
+    zone->Retain();
+    held.Add(zone);
+    if (zone->contourTolerance == 0) {
+        MessageBox(window, Text(IDS_ZERO_PRECISION).c_str(), "Contour error", MB_OK);
+        return;
+    }
+
+    FBarrierDesign* first = nullptr;
+    FBarrierDesign* second = nullptr;
+    const int answer =
+        type == 2 ? ContourLaunchService().LaunchMultiContour(window, type, zone, first, second, *doc)
+                  : ContourLaunchService().LaunchContour(window, type, zone, first, *doc);
+    held.Add(first);
+    held.Add(second);
+    if (answer != IDOK)
+        return;
+    tracker->SetContourZone(zone);
+
+    FNMPlotInterface files(doc->GetDocPath());
+    if (!PrepareNMPlotFiles(window, *doc, type, files))
+        return;
+    ContourDisplayRefresh refresh(view);
+    refresh.changed = PurgeContours(view);
+    FWaitCursorScope waitCursor;
+    std::unique_ptr<IProgressGauge> gauge = ContourGauge(window);
+    Transactor transactor(*doc, 25655, 25651);
+    if (!transactor.Begun())
+        return;
+    ShowIdleGauge(*gauge);
+
+    bool ok = false;
+    try {
+        FPreferences* preferences = doc->GetPreferences();
+        if (preferences == nullptr)
+            return;
+        std::unique_ptr<ContourCalculator> calculator = MakeCalculator(
+            type, *doc, zone->gridHeight.value, first, second, window, preferences, gauge.get());
+        preferences->Release();
+        ok = CalculateContourGrid(zone, doc->GetDatabase(), files.gridPath, calculator.get(), gauge.get(),
+                                  view.GetDrawing());
+    } catch (...) {
+        // Already shown by the grid computation; the command ends here.
+        return;
+    }
+    if (!ok) {
+        MessageBox(window, "Could not generate contour data", kContourError, MB_OK);
+        return;
+    }
+    tracker->SetGridFile(files.gridPath);
+    if (RunContouringProgram(view, *tracker, files, *gauge, type))
+        refresh.changed = true;
+    gauge.reset();
+    refresh.Now();
+}
+
+void RecalculateContoursFromGrid(IContourPlanView& view) {
+    const HWND window = view.GetWindow();
+    FContourTracker* tracker = view.GetContourTracker();
+    FVEPDocument* doc = view.GetVEPDocument();
+    if (tracker == nullptr || doc == nullptr) {
+        MessageBox(window, "Can't recalculate.\nInternal Error", "Application Error", MB_OK);
+        return;
+    }
+    if (tracker->HasNoGridFile()) {
+        MessageBox(window, "No grid file attached", kContourError, MB_OK);
+        return;
+    }
+    if (!MayDropContourSet(window, *tracker))
+        return;
+    const int16 type = tracker->GetContourType();
+    FNMPlotInterface files(doc->GetDocPath(), tracker->GetGridFilePath());
+    if (!PrepareNMPlotFiles(window, *doc, type, files))
+        return;
+    ContourDisplayRefresh refresh(view);
+    refresh.changed = PurgeContours(view);
+    std::unique_ptr<IProgressGauge> gauge = ContourGauge(window);
+    ShowIdleGauge(*gauge);
+    if (RunContouringProgram(view, *tracker, files, *gauge, type))
+        refresh.changed = true;
+    gauge.reset();
+    refresh.Now();
+}
