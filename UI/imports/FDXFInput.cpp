@@ -1,45 +1,746 @@
 #include "UI/imports/FDXFInput.h"
 
-FDXFInput::FDXFInput(HWND ownerWindow, const std::string& filePath, PtBase* runDatabase)
-    : owner(ownerWindow), path(filePath), database(runDatabase) {}
+#include "CALCSND/geometry/CalcBreak.h"
+#include "CALCSND/geometry/PolyWrapLL.h"
+#include "NOBJECT/FDBError.h"
+#include "NOBJECT/FDXFPolyline.h"
+#include "cadkit/qz_dxf.h"
+#include "cadkit/qz_file.h"
+#include "cadkit/qz_list.h"
+#include "cadkit/qz_plane.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ProgressGauge.h"
+#include "platform/objdb/PtBase.h"
+#include "platform/objdb/PtSet.h"
 
-FDXFInput::~FDXFInput() = default;
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kGaugeEvery = 5;
+constexpr int kMessageSize = 100;
+
+bool SameText(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+// Unlinks the item from the list through the kit and gives its data; the walk goes on with next.
+void* Unlink(LL_LIST_HDR* list, LL_LIST_ITEM* item) {
+    list->current = item;
+    return LL_DELETE_LIST_ITEM(list, LL_CURRENT, LL_CURRENT);
+}
+
+void ShowError(HWND owner, unsigned id) {
+    FResourceString text(ApplicationModule(), kMessageSize);
+    MessageBox(owner, text.Load(id), kDxfImportErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Moves every item of from to the end of to, as far as to can count them.
+void MoveItems(LL_LIST_HDR* from, LL_LIST_HDR* to) {
+    if (!from || !to)
+        return;
+    while (from->first && to->count < INT16_MAX) {
+        int16 type = from->first->data_type;
+        void* data = LL_DELETE_LIST_ITEM(from, LL_HEAD, LL_HEAD);
+        if (!LL_ADD_LIST_ITEM(to, LL_TAIL, data, type)) {
+            // The item goes back where it was, so that the import still frees it.
+            LL_ADD_LIST_ITEM(from, LL_HEAD, data, type);
+            break;
+        }
+    }
+    // The counts are those of the lists as they now are.
+    int16 n = 0;
+    for (LL_LIST_ITEM* it = to->first; it && n < INT16_MAX; it = it->next)
+        ++n;
+    to->count = n;
+    from->count = 0;
+    for (LL_LIST_ITEM* it = from->first; it && from->count < INT16_MAX; it = it->next)
+        ++from->count;
+}
+
+QZ_VERTEX_ENT* VertexOf(LL_LIST_ITEM* item) {
+    auto* header = item ? static_cast<QZ_ENTITY*>(item->data) : nullptr;
+    return header ? static_cast<QZ_VERTEX_ENT*>(header->data) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Construction and lifetime
+
+FDXFInput::FDXFInput(HWND ownerWindow, const std::string& path, PtBase* runDatabase)
+    : database(runDatabase), owner(ownerWindow) {
+    file = QZ_DXF_OPEN(path.c_str(), 0);
+    if (!file) {
+        ShowError(owner, IDS_DXF_OPEN_ERROR);
+        return;
+    }
+    dataArea = QZ_CREATE_DATA_AREA();
+    if (!dataArea) {
+        ShowError(owner, IDS_DXF_AREA_ERROR);
+        return;
+    }
+    screenGlobals = dataArea->scrn_glb;
+}
+
+FDXFInput::~FDXFInput() {
+    if (file)
+        QZ_CLOSE_FILE(file);
+    QZ_PURGE_DATA_AREA(dataArea);
+}
 
 bool FDXFInput::IsUsable() const {
-    return area != nullptr;
+    return file && dataArea && screenGlobals;
 }
-int16 FDXFInput::Process(IProgressGauge*) {
-    return 0;
-}
-void FDXFInput::MergeEntitiesInto(QZ_DATA_AREA*) {}
-void FDXFInput::MergeBlocksInto(QZ_DATA_AREA*) {}
-void FDXFInput::ClipToBoundary(const PolyWrapLL*) {}
-void FDXFInput::Finish(QZ_DATA_AREA*, int32) {}
+
 QZ_DATA_AREA* FDXFInput::DataArea() const {
-    return area;
+    return dataArea;
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading
+
 int16 FDXFInput::ReadAll() {
+    QZ_DXFI_READ_HEADER_SECTION(file, dataArea->header);
+    QZ_DXFI_READ_TABLES_SECTION(file, dataArea);
+    QZ_DXFI_READ_ENTITIES_SECTION(file, dataArea);
+    QZ_DXFI_READ_BLOCKS_SECTION(file, dataArea);
+    FillLayerSlots();
+    headerRead = 1;
     return 0;
 }
-int16 FDXFInput::Relayer(QZ_ENTITY*) {
+
+void FDXFInput::FillLayerSlots() {
+    QZ_SCRN_GLB* sg = screenGlobals;
+    for (QZ_LAYER_TBL*& slot : sg->layers)
+        slot = nullptr;
+    int16 next = 1;
+    int16 inTable = 0;
+    for (LL_LIST_ITEM* it = dataArea->layer_list->first; it; it = it->next) {
+        ++inTable;
+        auto* layer = static_cast<QZ_LAYER_TBL*>(it->data);
+        if (!layer || !layer->name)
+            continue;
+        // A file's own layer "0" comes after the data area's default one and takes its slot.
+        if (std::strcmp(layer->name, "0") == 0) {
+            sg->layers[0] = layer;
+        } else if (next < QZ_MAX_LAYERS) {
+            sg->layers[next++] = layer;
+        } else {
+            continue;
+        }
+        layer->flags = int16(layer->flags & ~0x40);
+    }
+    // The kit walks the slots up to the count: it never exceeds the slots there are.
+    sg->layer_count = inTable < QZ_MAX_LAYERS ? inTable : int16(QZ_MAX_LAYERS);
+}
+
+int16 FDXFInput::IsLayerOn(QZ_ENTITY* entity) {
+    if (!entity || !entity->layer)
+        return 0;
+    for (QZ_LAYER_TBL* layer : screenGlobals->layers) {
+        if (!layer || !SameText(layer->name, entity->layer))
+            continue;
+        return (layer->flags & ~0x40) == 0 && layer->color >= 0 ? 1 : 0;
+    }
     return 0;
 }
-int16 FDXFInput::Convert(QZ_ENTITY*) {
-    return 0;
+
+void FDXFInput::SetLayerGroups(QZ_ENTITY* entity, const char* layer) {
+    if (!entity)
+        return;
+    if (!SameText(entity->layer, layer))
+        QZ_DXFI_GET_B_GROUPS(entity, &layerGroup, layer);
+    if (!SameText(entity->ltype, "BYLAYER"))
+        QZ_DXFI_GET_B_GROUPS(entity, &lineTypeGroup, "BYLAYER");
+    if (entity->color != 256)
+        QZ_DXFI_GET_B_GROUPS(entity, &colorGroup, "256");
 }
-int16 FDXFInput::Reject(QZ_ENTITY*) {
-    return 0;
-}
-int16 FDXFInput::IsLayerOn(int16) const {
+
+int16 FDXFInput::IsSimplePolyline(QZ_ENTITY* entity) {
+    if (!entity || entity->type != QZ_POLYLINE || !entity->data)
+        return 0;
+    auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entity->data);
+    if (!polyline->vertices || (polyline->flags & kDxfPolylineNotSimpleMask) != 0)
+        return 0;
+    for (LL_LIST_ITEM* it = polyline->vertices->first; it; it = it->next) {
+        QZ_VERTEX_ENT* vertex = VertexOf(it);
+        if (!vertex || (vertex->flags & kDxfVertexNotSimpleMask) != 0)
+            return 0;
+    }
     return 1;
 }
 
-int16 PurgeLayerEntities(QZ_DATA_AREA*, const char*) {
+// ---------------------------------------------------------------------------------------------------------
+// Filtering
+
+int16 FDXFInput::Process(IProgressGauge* gauge) {
+    if (!IsUsable())
+        return 0;
+    FResourceString text(ApplicationModule(), kMessageSize);
+    if (gauge) {
+        gauge->SetMessageText(text.Load(IDS_DXF_READING));
+        gauge->SetDetailText("");
+        gauge->Show(true);
+    }
+    ReadAll();
+    QZ_CLOSE_FILE(file);
+    file = nullptr;
+
+    const int entities = LL_GET_LIST_COUNT(dataArea->entity_list);
+    const int blocks = LL_GET_LIST_COUNT(dataArea->block_list);
+    if (gauge) {
+        gauge->SetRange(0, entities + blocks);
+        gauge->SetMessageText(text.Load(IDS_DXF_COMPRESSING));
+        gauge->SetDetailText("");
+        gauge->EnableCancelButton(true);
+        gauge->Show(true);
+    }
+    int done = 0;
+    if (FilterEntities(gauge, done) == 2 || FilterBlocks(gauge, done) == 2) {
+        Cancelled();
+        return 0;
+    }
+    if (headerRead)
+        WidenExtents();
+    return 1;
+}
+
+int16 FDXFInput::FilterEntities(IProgressGauge* gauge, int& done) {
+    LL_LIST_HDR* list = dataArea->entity_list;
+    LL_LIST_ITEM* it = list->first;
+    while (it) {
+        LL_LIST_ITEM* next = it->next;
+        auto* entity = static_cast<QZ_ENTITY*>(it->data);
+        if (!entity)
+            break;
+        if (!IsLayerOn(entity) || Convert(entity) || Reject(entity))
+            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
+        else
+            Relayer(entity);
+        it = next;
+        if (gauge && gauge->Step(++done, kGaugeEvery, false) == 2)
+            break;
+    }
+    return gauge ? int16(gauge->Result()) : 0;
+}
+
+int16 FDXFInput::FilterBlocks(IProgressGauge* gauge, int& done) {
+    for (LL_LIST_ITEM* b = dataArea->block_list->first; b; b = b->next) {
+        auto* block = static_cast<QZ_BLOCK_ENT*>(b->data);
+        LL_LIST_HDR* list = block ? block->entities : nullptr;
+        for (LL_LIST_ITEM* it = list ? list->first : nullptr; it;) {
+            LL_LIST_ITEM* next = it->next;
+            auto* entity = static_cast<QZ_ENTITY*>(it->data);
+            if (entity && IsLayerOn(entity))
+                Relayer(entity);
+            else
+                QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
+            it = next;
+        }
+        if (gauge && gauge->Step(++done, kGaugeEvery, false) == 2)
+            break;
+    }
+    return gauge ? int16(gauge->Result()) : 0;
+}
+
+void FDXFInput::WidenExtents() {
+    QZ_RECT_3D& box = screenGlobals->dwg_box;
+    const QZ_HEADER* header = dataArea->header;
+    if (!header)
+        return;
+    double* maxima[] = {&box.max.x, &box.max.y, &box.max.z};
+    double* minima[] = {&box.min.x, &box.min.y, &box.min.z};
+    const double extMax[] = {header->EXTMAX.x, header->EXTMAX.y, header->EXTMAX.z};
+    const double extMin[] = {header->EXTMIN.x, header->EXTMIN.y, header->EXTMIN.z};
+    for (int i = 0; i < 3; ++i) {
+        double& hi = *maxima[i];
+        double& lo = *minima[i];
+        if (hi + 1e-7 * (1 + std::fabs(hi)) < extMax[i])
+            hi = extMax[i];
+        if (lo - 1e-7 * (1 + std::fabs(lo)) > extMin[i])
+            lo = extMin[i];
+    }
+}
+
+void FDXFInput::Cancelled() {
+    FResourceString text(ApplicationModule(), kMessageSize);
+    MessageBox(owner, text.Load(IDS_DXF_ABORTED), kDxfImportErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+    std::unique_ptr<IProgressGauge> purging = CreateProgressGauge(owner, 0, 100, "Purging DXF");
+    if (purging) {
+        purging->EnableOkButton(false);
+        purging->EnableCancelButton(false);
+        purging->SetMessageText(text.Load(IDS_DXF_DROPPING));
+        purging->SetDetailText("");
+        purging->Show(true);
+    }
+    DeleteDxfObjects(database, purging.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Merging and finishing
+
+void FDXFInput::MergeEntitiesInto(QZ_DATA_AREA* drawing) {
+    if (drawing && dataArea && drawing != dataArea)
+        MoveItems(dataArea->entity_list, drawing->entity_list);
+}
+
+void FDXFInput::MergeBlocksInto(QZ_DATA_AREA* drawing) {
+    if (drawing && dataArea && drawing != dataArea)
+        MoveItems(dataArea->block_list, drawing->block_list);
+}
+
+void FDXFInput::Finish(QZ_DATA_AREA*, int32) {}
+
+void FDXFWallpaperImport::Finish(QZ_DATA_AREA* drawing, int32 entityCountBefore) {
+    if (!headerRead || entityCountBefore == 0 || !drawing || !drawing->scrn_glb || !screenGlobals)
+        return;
+    const QZ_RECT_3D& from = screenGlobals->dwg_box;
+    QZ_RECT_3D& to = drawing->scrn_glb->dwg_box;
+    // The drawing keeps its extents as single-precision points.
+    to.max = {double(float(from.max.x)), double(float(from.max.y)), double(float(from.max.z))};
+    to.min = {double(float(from.min.x)), double(float(from.min.y)), double(float(from.min.z))};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Clipping to the contour zone
+
+namespace {
+
+// Walks one polyline; gives a piece split off it (not yet in any list) or null. changed is set when the
+// polyline lost vertices or was split.
+QZ_ENTITY* ClipPolyline(QZ_ENTITY* entity, const PolyWrapLL& boundary, bool& changed) {
+    changed = false;
+    auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entity->data);
+    LL_LIST_HDR* vertices = polyline ? polyline->vertices : nullptr;
+    if (!vertices || !vertices->first)
+        return nullptr;
+    auto inside = [&](const QZ_VERTEX_ENT* v) {
+        return v && boundary.Contains(v->location.x, v->location.y);
+    };
+    LL_LIST_ITEM* previous = vertices->first;
+    bool previousInside = inside(VertexOf(previous));
+    LL_LIST_ITEM* current = previous->next;
+    while (current) {
+        const QZ_VERTEX_ENT* a = VertexOf(previous);
+        const QZ_VERTEX_ENT* b = VertexOf(current);
+        const bool currentInside = inside(b);
+        const bool keep =
+            previousInside || currentInside ||
+            (a && b && boundary.CrossesSegment(a->location.x, a->location.y, b->location.x, b->location.y));
+        if (keep) {
+            previous = current;
+            previousInside = currentInside;
+            current = current->next;
+            continue;
+        }
+        changed = true;
+        if (previous == vertices->first) {
+            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(vertices, previous)));
+            previous = current;
+            previousInside = currentInside;
+            current = current->next;
+            continue;
+        }
+        if (current == vertices->last) {
+            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(vertices, current)));
+            return nullptr;
+        }
+        // The rest of the polyline from the current vertex on becomes a polyline of its own.
+        QZ_ENTITY* piece = QZ_CREATE_ENTITY();
+        QZ_POLYLINE_ENT* record = piece ? QZ_CREATE_POLYLINE_ENT() : nullptr;
+        LL_LIST_HDR* rest = record ? LL_CREATE_LIST() : nullptr;
+        if (!rest) {
+            std::free(record);
+            QZ_PURGE_ENTITY(piece);
+            // Without memory for the piece the rest is dropped, so that no segment outside stays.
+            while (previous->next)
+                QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(vertices, previous->next)));
+            return nullptr;
+        }
+        *record = *polyline;
+        record->vertices = rest;
+        piece->type = entity->type;
+        piece->elevation = entity->elevation;
+        piece->thickness = entity->thickness;
+        piece->color = entity->color;
+        piece->tag = entity->tag;
+        piece->extrusion = entity->extrusion;
+        piece->extents = entity->extents;
+        piece->data = record;
+        while (previous->next) {
+            LL_LIST_ITEM* moving = previous->next;
+            int16 type = moving->data_type;
+            void* vertex = Unlink(vertices, moving);
+            if (!LL_ADD_LIST_ITEM(rest, LL_TAIL, vertex, type))
+                QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(vertex));
+        }
+        return piece;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void FDXFInput::ClipToBoundary(const PolyWrapLL* boundary) {
+    if (!boundary || !dataArea)
+        return;
+    LL_LIST_HDR* list = dataArea->entity_list;
+    for (LL_LIST_ITEM* it = list->first; it;) {
+        auto* entity = static_cast<QZ_ENTITY*>(it->data);
+        if (!entity) {
+            it = it->next;
+            continue;
+        }
+        bool drop = false;
+        if (entity->type == QZ_POLYLINE) {
+            bool changed = false;
+            QZ_ENTITY* piece = ClipPolyline(entity, *boundary, changed);
+            if (changed)
+                static_cast<QZ_POLYLINE_ENT*>(entity->data)->flags = 8;
+            if (piece) {
+                static_cast<QZ_POLYLINE_ENT*>(piece->data)->flags = 8;
+                // The piece takes the target layer like every entity that passed the filter.
+                Relayer(piece);
+                list->current = it;
+                if (!LL_ADD_LIST_ITEM(list, LL_NEXT, piece, QZ_POLYLINE))
+                    QZ_PURGE_ENTITY(piece);
+            }
+            auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entity->data);
+            drop = !polyline || LL_GET_LIST_COUNT(polyline->vertices) < 2;
+        } else if (entity->type == QZ_TEXT) {
+            auto* text = static_cast<QZ_TEXT_ENT*>(entity->data);
+            drop = !text || !boundary->Contains(text->insert.x, text->insert.y);
+        }
+        LL_LIST_ITEM* next = it->next;
+        if (drop)
+            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
+        it = next;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// FDXFFileImport
+
+int16 FDXFFileImport::Relayer(QZ_ENTITY* entity) {
+    SetLayerGroups(entity, kDxfBackgroundLayer);
     return 0;
 }
-int16 PurgeLayerBlocks(QZ_DATA_AREA*, const char*) {
+
+int16 FDXFFileImport::Reject(QZ_ENTITY* entity) {
+    switch (entity->type) {
+    case QZ_TEXT:
+    case QZ_INSERT:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+int16 FDXFFileImport::Convert(QZ_ENTITY* entity) {
+    switch (entity->type) {
+    case QZ_LINE:
+    case QZ_3DLINE:
+    case QZ_ARC:
+    case QZ_CIRCLE:
+    case QZ_POLYLINE:
+        break;
+    default:
+        return 0;
+    }
+    if (!entity->data) {
+        CalcBreak(owner, "No Data", kDxfImpFile, __LINE__);
+        return 0;
+    }
+    switch (entity->type) {
+    case QZ_LINE:
+    case QZ_3DLINE: {
+        auto* line = static_cast<QZ_LINE_ENT*>(entity->data);
+        const Vertex points[] = {{line->start.x, line->start.y, line->start.z},
+                                 {line->end.x, line->end.y, line->end.z}};
+        return MakeObject(points, 2, 0);
+    }
+    case QZ_ARC:
+    case QZ_CIRCLE:
+        return ConvertArc(entity);
+    default:
+        break;
+    }
+    if (!IsSimplePolyline(entity))
+        return 0;
+    auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entity->data);
+    std::vector<Vertex> points;
+    for (LL_LIST_ITEM* it = polyline->vertices->first; it; it = it->next) {
+        const QZ_VERTEX_ENT* v = VertexOf(it);
+        points.push_back({v->location.x, v->location.y, v->location.z});
+    }
+    const int16 closed = points.size() > 2 && (polyline->flags & (1 | 32)) != 0 ? 1 : 0;
+    return MakeObject(points.data(), int(points.size()), closed);
+}
+
+int16 FDXFFileImport::ConvertArc(QZ_ENTITY* entity) {
+    QZ_PNT_3D centre{};
+    double radius = 0, a0 = 0, a1 = 0;
+    int16 closed = 0;
+    if (entity->type == QZ_ARC) {
+        auto* arc = static_cast<QZ_ARC_ENT*>(entity->data);
+        centre = arc->center;
+        radius = arc->radius;
+        a0 = arc->start_angle;
+        a1 = arc->end_angle;
+    } else {
+        auto* circle = static_cast<QZ_CIRCLE_ENT*>(entity->data);
+        centre = circle->center;
+        radius = circle->radius;
+    }
+    // The step subtends 10 drawing units of arc, at most 10 degrees. A radius that is not positive gives
+    // the largest step; a huge radius is held to a step that an object's int16 point count can take.
+    constexpr double kMaxStep = 10.0;
+    constexpr double kMinStep = 360.0 / 32000.0;
+    double step = 10.0 / (2.0 * M_PI * radius) * 360.0;
+    if (!(step > 0) || step > kMaxStep)
+        step = kMaxStep;
+    if (step < kMinStep)
+        step = kMinStep;
+    if (entity->type == QZ_CIRCLE) {
+        a0 = 0;
+        a1 = 360.0 - step;
+        closed = 1;
+    }
+    double sweep, end;
+    if (a1 >= a0) {
+        sweep = a1 - a0;
+        end = a1;
+    } else {
+        sweep = 360.0 - (a0 - a1);
+        end = a1 + 360.0;
+    }
+    QZ_ARC_2D arc{centre.x, centre.y, radius, 1, a0, end};
+    QZ_PNT_2D first{}, last{};
+    QZ_ARC_END_PNTS(&arc, &first, &last);
+    std::vector<Vertex> points;
+    points.push_back({first.x, first.y, centre.z});
+    if (sweep > step) {
+        QZ_MATRIX2D rotation;
+        QZ_GETIDMATRIX2D(rotation);
+        const QZ_PNT_2D pivot{centre.x, centre.y};
+        QZ_ROTATIONMATRIX2D(step, &pivot, rotation);
+        QZ_PNT_2D point = first;
+        // Angles read from a damaged file can be so large that adding the step changes nothing: the
+        // count of points ends the walk as well.
+        for (double angle = a0 + step; angle < end && points.size() < 32000; angle += step) {
+            QZ_PNT_2D rotated{};
+            QZ_TRANSFORMPNT2D(rotation, &point, &rotated);
+            point = rotated;
+            points.push_back({point.x, point.y, centre.z});
+        }
+    }
+    points.push_back({last.x, last.y, centre.z});
+    return MakeObject(points.data(), int(points.size()), closed);
+}
+
+int16 FDXFFileImport::MakeObject(const Vertex* points, int count, int16 closed) {
+    auto* object = new FDXFPolyline();
+    object->closed = closed;
+    if (int16 code = object->AssignToDatabase(database)) {
+        ReportDBError(owner, code, kDxfImpFile, __LINE__);
+        object->Release();
+        return 0;
+    }
+    for (int i = 0; i < count && object->maxPoints < INT16_MAX; ++i) {
+        auto* point = new FPoint();
+        point->pointNumber = 0;
+        point->x.value = float(points[i].x);
+        point->y.value = float(points[i].y);
+        point->z.value = float(points[i].z);
+        if (int16 code = point->AssignToDatabase(database))
+            ReportDBError(owner, code, kDxfImpFile, __LINE__);
+        else if (int16 stored = point->Store())
+            ReportDBError(owner, stored, kDxfImpFile, __LINE__);
+        if (int16 code = object->points.Append(point))
+            ReportDBError(owner, code, kDxfImpFile, __LINE__);
+        point->Release();
+        ++object->maxPoints;
+    }
+    int16 made = 0;
+    if (object->maxPoints > 0) {
+        if (int16 code = object->Store())
+            ReportDBError(owner, code, kDxfImpFile, __LINE__);
+        else
+            made = 1;
+    }
+    object->Release();
+    return made;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// FDXFWallpaperImport
+
+int16 FDXFWallpaperImport::Relayer(QZ_ENTITY* entity) {
+    SetLayerGroups(entity, kDxfBackgroundLayer);
     return 0;
 }
-int16 DeleteDxfObjects(PtBase*, IProgressGauge*) {
+
+int16 FDXFWallpaperImport::Convert(QZ_ENTITY*) {
     return 0;
+}
+
+int16 FDXFWallpaperImport::Reject(QZ_ENTITY* entity) {
+    switch (entity->type) {
+    case QZ_LINE:
+    case QZ_CIRCLE:
+    case QZ_ARC:
+    case QZ_TEXT:
+    case QZ_3DLINE:
+    case QZ_INSERT:
+        return 0;
+    case QZ_POLYLINE:
+        return IsSimplePolyline(entity) ? 0 : 1;
+    default:
+        return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// FDXFContourImport
+
+int16 FDXFContourImport::ReadAll() {
+    QZ_DXFI_READ_ENTITIES_SECTION(file, dataArea);
+    return 0;
+}
+
+int16 FDXFContourImport::IsLayerOn(QZ_ENTITY*) {
+    return 1;
+}
+
+int16 FDXFContourImport::Relayer(QZ_ENTITY* entity) {
+    SetLayerGroups(entity, kDxfContourLayer);
+    return 0;
+}
+
+int16 FDXFContourImport::Reject(QZ_ENTITY* entity) {
+    switch (entity->type) {
+    case QZ_POINT:
+    case QZ_TEXT:
+        return 0;
+    case QZ_POLYLINE:
+        return IsSimplePolyline(entity) ? 0 : 1;
+    default:
+        return 1;
+    }
+}
+
+int16 FDXFContourImport::Convert(QZ_ENTITY* entity) {
+    int32 level = 0;
+    if (entity->type != QZ_POLYLINE || !entity->data || !ContourLevelOfLayer(entity->layer, level))
+        return 0;
+    auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entity->data);
+    if (!polyline->vertices)
+        return 0;
+    for (LL_LIST_ITEM* it = polyline->vertices->first; it; it = it->next)
+        if (QZ_VERTEX_ENT* v = VertexOf(it))
+            v->location.z = level;
+    return 0;
+}
+
+bool ContourLevelOfLayer(const char* layer, int32& level) {
+    level = 0;
+    static const char prefix[] = "Contour_";
+    if (!layer || std::strncmp(layer, prefix, sizeof prefix - 1) != 0)
+        return false;
+    const char* p = layer + sizeof prefix - 1;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (value <= INT32_MAX)
+            value = value * 10 + (*p - '0');
+    if (value > INT32_MAX)
+        value = INT32_MAX; // a level beyond the range is held at its end
+    level = int32(negative ? -value : value);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Module functions
+
+int16 PurgeLayerEntities(QZ_DATA_AREA* drawing, const char* layer) {
+    if (!drawing || !drawing->entity_list || !layer)
+        return 0;
+    int16 deleted = 0;
+    LL_LIST_HDR* list = drawing->entity_list;
+    for (LL_LIST_ITEM* it = list->first; it;) {
+        LL_LIST_ITEM* next = it->next;
+        auto* entity = static_cast<QZ_ENTITY*>(it->data);
+        if (entity && SameText(entity->layer, layer)) {
+            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
+            deleted = 1;
+        }
+        it = next;
+    }
+    return deleted;
+}
+
+int16 PurgeLayerBlocks(QZ_DATA_AREA* drawing, const char* layer) {
+    if (!drawing || !drawing->block_list || !layer)
+        return 0;
+    int16 deleted = 0;
+    LL_LIST_HDR* list = drawing->block_list;
+    for (LL_LIST_ITEM* it = list->first; it;) {
+        LL_LIST_ITEM* next = it->next;
+        auto* block = static_cast<QZ_BLOCK_ENT*>(it->data);
+        if (block && SameText(block->layer, layer)) {
+            QZ_PURGE_BLOCK(static_cast<QZ_BLOCK_ENT*>(Unlink(list, it)));
+            deleted = 1;
+        }
+        it = next;
+    }
+    return deleted;
+}
+
+int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
+    if (!database)
+        return 0;
+    FDXFPolylineAllSet objects(database);
+    const int32 count = objects.Count();
+    if (gauge)
+        gauge->SetRange(0, count);
+    int16 result = 0;
+    // Each deletion takes the object out of the set, so the walk takes the first one each time; the count
+    // bounds it should a deleted object stay in the set.
+    for (int32 done = 0; done < count;) {
+        FDXFPolyline* object = nullptr;
+        int16 code = objects.Get(object, 0, PtFromStart);
+        if (code == PtEndOfSet)
+            break;
+        if (code || !object) {
+            if (!code)
+                code = PtBadRecord;
+            ReportDBError(nullptr, code, kDxfImpFile, __LINE__);
+            result = code;
+            break;
+        }
+        code = object->Delete();
+        if (code) {
+            ReportDBError(nullptr, code, kDxfImpFile, __LINE__);
+            objects.PutBack(object);
+            result = code;
+            break;
+        }
+        if (int16 released = objects.PutBack(object))
+            ReportDBWarning(nullptr, IDS_LINK_COUNT_NOT_ZERO, released, kDxfImpFile, __LINE__);
+        ++done;
+        if (gauge)
+            gauge->Step(done, kGaugeEvery, false);
+    }
+    return result;
 }

@@ -1,64 +1,148 @@
 #pragma once
 // The DXF import pipeline: a DXF file is read into a drawing-kit data area of its own, filtered entity by
-// entity (rejected, relayered, converted into run objects) and merged into the drawing.
+// entity (dropped by layer, turned into run objects, rejected by kind or moved onto a target layer) and
+// then merged into the drawing.
+//
+// Use: construct; when IsUsable, Process; when that gives 1, ClipToBoundary (contours), MergeEntitiesInto,
+// MergeBlocksInto and Finish (file import); destroy in every case.
 
 #include "cadkit/qz_database.h"
 #include "cadkit/qz_entity.h"
 #include "platform/base/WinTypes.h"
 
+#include <cstdio>
 #include <string>
 
 class PtBase;
 class PolyWrapLL;
 class IProgressGauge;
 
+// Message ids of the import.
+inline constexpr unsigned IDS_DXF_OPEN_ERROR = 25017;
+inline constexpr unsigned IDS_DXF_AREA_ERROR = 25018;
+inline constexpr unsigned IDS_DXF_ABORTED = 25019;
+inline constexpr unsigned IDS_DXF_READING = 25028;
+inline constexpr unsigned IDS_DXF_COMPRESSING = 25029;
+inline constexpr unsigned IDS_DXF_DROPPING = 25030;
+
+inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
+inline constexpr const char* kDxfBackgroundLayer = "DXF W";
+inline constexpr const char* kDxfContourLayer = "Contr DXF";
+// Source name given with database errors and break boxes of the import.
+inline constexpr const char* kDxfImpFile = "..\\UI\\DXFIMP";
+
+// POLYLINE flags that make a polyline not simple (fit vertices, 3-D mesh, polyface mesh), and the VERTEX
+// flags that do the same.
+inline constexpr int16 kDxfPolylineNotSimpleMask = 0x56;
+inline constexpr int16 kDxfVertexNotSimpleMask = 0xDB;
+
 class FDXFInput {
 public:
     FDXFInput(HWND owner, const std::string& path, PtBase* database);
+    // Frees the kit data area and whatever is still in it.
     virtual ~FDXFInput();
     FDXFInput(const FDXFInput&) = delete;
     FDXFInput& operator=(const FDXFInput&) = delete;
 
+    // False when the file or the data area could not be made (the message was shown).
     bool IsUsable() const;
-    // 1 when the whole file was filtered, 0 cancelled or unusable.
+    // Reads the file and filters every entity and block entity under the gauge (may be null). 1 when the
+    // whole file was filtered; 0 when the user cancelled (every DXF object of the run is then deleted) or
+    // the import is not usable.
     int16 Process(IProgressGauge* gauge);
+    // Moves the import's entities (blocks) to the end of the drawing's list.
     void MergeEntitiesInto(QZ_DATA_AREA* drawing);
     void MergeBlocksInto(QZ_DATA_AREA* drawing);
-    // Nothing when boundary is null.
+    // Clips polylines and texts to the polygon; nothing when boundary is null.
     void ClipToBoundary(const PolyWrapLL* boundary);
     virtual void Finish(QZ_DATA_AREA* drawing, int32 entityCountBefore);
     QZ_DATA_AREA* DataArea() const;
+    bool HeaderRead() const { return headerRead != 0; }
+
+    // 1 when the entity is a POLYLINE without fit vertices, mesh or polyface flags in it or its vertices.
+    static int16 IsSimplePolyline(QZ_ENTITY* entity);
 
 protected:
     virtual int16 ReadAll();
-    virtual int16 Relayer(QZ_ENTITY* entity);
-    virtual int16 Convert(QZ_ENTITY* entity);
-    virtual int16 Reject(QZ_ENTITY* entity);
-    virtual int16 IsLayerOn(int16 layer) const;
+    virtual int16 Relayer(QZ_ENTITY* entity) = 0;
+    // Non-zero when the entity became a run object (it is then dropped from the drawing).
+    virtual int16 Convert(QZ_ENTITY* entity) = 0;
+    // Non-zero for an entity kind that the variant does not keep.
+    virtual int16 Reject(QZ_ENTITY* entity) = 0;
+    virtual int16 IsLayerOn(QZ_ENTITY* entity);
 
-    HWND owner = nullptr;
-    std::string path;
+    // Sets the entity's layer, line type and colour as if the groups had been read.
+    void SetLayerGroups(QZ_ENTITY* entity, const char* layer);
+    void FillLayerSlots();
+    void WidenExtents();
+
     PtBase* database = nullptr;
-    QZ_DATA_AREA* area = nullptr;
+    HWND owner = nullptr;
+    FILE* file = nullptr;
+    QZ_DATA_AREA* dataArea = nullptr;
+    QZ_SCRN_GLB* screenGlobals = nullptr;
+    int16 layerGroup = 8;
+    int16 colorGroup = 62;
+    int16 lineTypeGroup = 6;
+    int16 headerRead = 0;
+
+private:
+    int16 FilterEntities(IProgressGauge* gauge, int& done);
+    int16 FilterBlocks(IProgressGauge* gauge, int& done);
+    void Cancelled();
 };
 
+// File > Import > Import DXF File: lines, arcs, circles and simple polylines become DXF objects; texts and
+// block references stay as background on "DXF W".
 class FDXFFileImport : public FDXFInput {
 public:
     using FDXFInput::FDXFInput;
+
+protected:
+    int16 Relayer(QZ_ENTITY* entity) override;
+    int16 Convert(QZ_ENTITY* entity) override;
+    int16 Reject(QZ_ENTITY* entity) override;
+
+private:
+    struct Vertex {
+        double x, y, z;
+    };
+    int16 MakeObject(const Vertex* points, int count, int16 closed);
+    int16 ConvertArc(QZ_ENTITY* entity);
 };
 
+// The same command as a background: nothing becomes a run object and the drawing takes over the extents.
 class FDXFWallpaperImport : public FDXFInput {
 public:
     using FDXFInput::FDXFInput;
+    void Finish(QZ_DATA_AREA* drawing, int32 entityCountBefore) override;
+
+protected:
+    int16 Relayer(QZ_ENTITY* entity) override;
+    int16 Convert(QZ_ENTITY* entity) override;
+    int16 Reject(QZ_ENTITY* entity) override;
 };
 
+// The contouring program's output: points, texts and simple polylines on "Contr DXF"; polylines on layers
+// "Contour_<level>" take the level as their height.
 class FDXFContourImport : public FDXFInput {
 public:
     using FDXFInput::FDXFInput;
+
+protected:
+    int16 ReadAll() override;
+    int16 Relayer(QZ_ENTITY* entity) override;
+    int16 Convert(QZ_ENTITY* entity) override;
+    int16 Reject(QZ_ENTITY* entity) override;
+    int16 IsLayerOn(QZ_ENTITY* entity) override;
 };
 
-// 1 when any entity was deleted.
+// The level that a layer name "Contour_<level>" gives: the integer after the prefix (optional blanks and
+// sign, then digits); 0 without digits. False when the name does not begin with "Contour_".
+bool ContourLevelOfLayer(const char* layer, int32& level);
+
+// Deletes and frees every entity (block) of the drawing on the layer; 1 when any was deleted.
 int16 PurgeLayerEntities(QZ_DATA_AREA* drawing, const char* layer);
 int16 PurgeLayerBlocks(QZ_DATA_AREA* drawing, const char* layer);
-// 0 or the first database code.
+// Deletes every DXF object of the run; the gauge (may be null) counts them. 0 or the first database code.
 int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge);
