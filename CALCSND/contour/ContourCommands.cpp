@@ -21,6 +21,7 @@
 #include "platform/base/WaitCursor.h"
 #include "platform/objdb/PtOnDemand.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -183,8 +184,9 @@ bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, cons
     case NMPlotWaitResult::Done:
         return ReadContours(view, tracker, files, gauge, type);
     case NMPlotWaitResult::ProgramFailed: {
-        const std::string text =
-            "The contouring program stopped without drawing the contours:\n" + detail + ".";
+        // "The contouring program ended (exit code 3) without writing its drawing."
+        std::string text = detail + ".";
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         MessageBox(window, text.c_str(), kContourError, MB_OK | MB_ICONSTOP);
         return false;
     }

@@ -1,0 +1,528 @@
+// The contour commands on a run beside one straight roadway, with the real contouring program.
+
+#include "CALCSND/contour/ContourCommands.h"
+
+#include "CALCSND/CALCSND.h"
+#include "CALCSND/contour/ContourCalculator.h"
+#include "CALCSND/contour/FContourTracker.h"
+#include "CALCSND/contourfiles/FGridWriter.h"
+#include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "CALCSND/contourfiles/GridFile.h"
+#include "CALCSND/geometry/CalcGeometry.h"
+#include "NOBJECT/FBarrierDesign.h"
+#include "NOBJECT/FContourZone.h"
+#include "RunFixture.h"
+#include "cadkit/qz_database.h"
+#include "cadkit/qz_entity.h"
+#include "platform/objdb/PtOnDemand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kReading = "Reading contour file...";
+constexpr const char* kWaiting = "Calculating Contours using NMPlot.";
+
+// The plan view as the commands see it: a selection, a drawing and a count of display refreshes.
+class PlanView final : public IContourPlanView {
+public:
+    HWND GetWindow() override { return reinterpret_cast<HWND>(0x77); }
+    FVEPDocument* GetVEPDocument() override { return doc; }
+    FContourTracker* GetContourTracker() override { return withTracker ? &tracker : nullptr; }
+    int16 FirstSelectedEntityType() override { return selectedType; }
+    PtOnDemandBase* FirstSelectedTarget() override { return &selected; }
+    QZ_DATA_AREA* GetDrawing() override { return drawing; }
+    void ShowContourLayer() override { ++refreshes; }
+
+    FVEPDocument* doc = nullptr;
+    FContourTracker tracker{this};
+    bool withTracker = true;
+    int16 selectedType = kContourZoneEntity;
+    PtOnDemand<FContourZone> selected;
+    QZ_DATA_AREA* drawing = QZ_CREATE_DATA_AREA();
+    int refreshes = 0;
+};
+
+// The launch dialogs: OK with the given designs, or the given answer.
+class Launch final : public IContourLaunchService {
+public:
+    Launch() { previous = SetContourLaunchService(this); }
+    ~Launch() override { SetContourLaunchService(previous); }
+    int LaunchContour(HWND, int16 type, FContourZone*, FBarrierDesign*& design, FVEPDocument&) override {
+        types.push_back(type);
+        if (answer == IDOK)
+            design = Hold(first);
+        return answer;
+    }
+    int LaunchMultiContour(HWND, int16 type, FContourZone*, FBarrierDesign*& a, FBarrierDesign*& b,
+                           FVEPDocument&) override {
+        types.push_back(type);
+        if (answer == IDOK) {
+            a = Hold(first);
+            b = Hold(second);
+        }
+        return answer;
+    }
+    static FBarrierDesign* Hold(FBarrierDesign* design) {
+        if (design)
+            design->Retain();
+        return design;
+    }
+
+    int answer = IDOK;
+    FBarrierDesign* first = nullptr;
+    FBarrierDesign* second = nullptr;
+    std::vector<int16> types;
+
+private:
+    IContourLaunchService* previous;
+};
+
+// A gauge that presses Cancel once its message line shows a chosen text.
+struct GaugeRecord {
+    std::vector<std::string> messages;
+    bool cancelEnabled = false;
+    bool destroyed = false;
+};
+class CancellingGauge final : public IProgressGauge {
+public:
+    CancellingGauge(std::shared_ptr<GaugeRecord> record, std::string cancelOn)
+        : record(std::move(record)), cancelOn(std::move(cancelOn)) {}
+    ~CancellingGauge() override { record->destroyed = true; }
+    void SetMessageText(const std::string& text) override {
+        record->messages.push_back(text);
+        if (!cancelOn.empty() && text == cancelOn)
+            armed = true;
+    }
+    void SetDetailText(const std::string&) override {}
+    void SetRange(int, int) override {}
+    void EnableOkButton(bool) override {}
+    void EnableCancelButton(bool enable) override { record->cancelEnabled = enable; }
+    void Show(bool) override {}
+    int Step(int, int every, bool refreshOnly) override {
+        (void)every;
+        if (armed && !refreshOnly)
+            result = 2;
+        return refreshOnly ? 0 : result;
+    }
+    int Result() const override { return result; }
+
+private:
+    std::shared_ptr<GaugeRecord> record;
+    std::string cancelOn;
+    bool armed = false;
+    int result = 0;
+};
+class Gauges final : public IProgressGaugeFactory {
+public:
+    Gauges() { previous = SetProgressGaugeFactory(this); }
+    ~Gauges() override { SetProgressGaugeFactory(previous); }
+    std::unique_ptr<IProgressGauge> Create(HWND, int, int, const std::string& caption) override {
+        captions.push_back(caption);
+        records.push_back(std::make_shared<GaugeRecord>());
+        return std::make_unique<CancellingGauge>(records.back(), cancelOn);
+    }
+    std::string cancelOn;
+    std::vector<std::string> captions;
+    std::vector<std::shared_ptr<GaugeRecord>> records;
+
+private:
+    IProgressGaugeFactory* previous;
+};
+
+// The polylines of a drawing's layer, as lists of (x, y, z).
+std::vector<std::vector<QZ_PNT_3D>> Polylines(QZ_DATA_AREA* drawing, const char* layer) {
+    std::vector<std::vector<QZ_PNT_3D>> lines;
+    if (drawing->entity_list == nullptr)
+        return lines;
+    for (LL_LIST_ITEM* item = drawing->entity_list->first; item; item = item->next) {
+        auto* entity = static_cast<QZ_ENTITY*>(item->data);
+        if (entity->type != 13 || std::string(entity->layer) != layer)
+            continue;
+        auto* polyline = static_cast<QZ_POLYLINE_ENT*>(QZ_GET_ENTITY_DATA(entity));
+        std::vector<QZ_PNT_3D> points;
+        if (polyline && polyline->vertices)
+            for (LL_LIST_ITEM* v = polyline->vertices->first; v; v = v->next) {
+                auto* vertex = static_cast<QZ_ENTITY*>(v->data);
+                points.push_back(static_cast<QZ_VERTEX_ENT*>(QZ_GET_ENTITY_DATA(vertex))->location);
+            }
+        lines.push_back(points);
+    }
+    return lines;
+}
+
+class ContourCommand : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetContourPollInterval(20);
+        // The configuration goes beside the program, so each test runs a copy of its own.
+        const fs::path program = programs / "qarcontour";
+        fs::copy_file(QARCONTOUR_PATH, program);
+        WritePrivateProfileString("NMPLOT", "NMPlotExecutable", program.c_str(), "qar.ini");
+        AddStraightRoad(1000, 100);
+        zone = AddZone({{-300, 100}, {300, 100}, {300, 700}, {-300, 700}});
+        view.doc = doc;
+        view.selected.SetTarget(zone);
+        design = new FBarrierDesign;
+        ASSERT_EQ(design->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(design->Store(3), PtOK);
+        launch.first = launch.second = design;
+        doc->MarkChanged(true, true);
+        ASSERT_TRUE(doc->Commit(false));
+    }
+    void TearDown() override {
+        SetContourPollInterval(2000);
+        ContourProgramProcess().End();
+        view.selected.SetTarget(nullptr);
+        if (design)
+            design->Release();
+        if (zone)
+            zone->Release();
+        QZ_PURGE_DATA_AREA(view.drawing);
+    }
+
+    FContourZone* AddZone(std::initializer_list<std::pair<float, float>> corners) {
+        FPreferences* p = doc->GetPreferences();
+        FContourZone* z = p->NewContourZone();
+        for (auto [x, y] : corners) {
+            FPoint* point = z->CreatePoint(p, nullptr);
+            point->x.value = x;
+            point->y.value = y;
+            EXPECT_EQ(point->AssignToDatabase(db), PtOK);
+            EXPECT_EQ(point->Store(3), PtOK);
+            z->GetPointSet()->Append(point);
+            point->Release();
+        }
+        EXPECT_EQ(z->AssignToDatabase(db), PtOK);
+        EXPECT_EQ(z->Store(3), PtOK);
+        p->Release();
+        return z;
+    }
+    std::string Run(const char* name) const { return fs::path(runs / "site") / name; }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> out;
+        for (const auto& box : boxes.boxes)
+            out.push_back(box.caption + ": " + box.text);
+        return out;
+    }
+
+    TempDir programs;
+    PlanView view;
+    Launch launch;
+    Gauges progress;
+    FContourZone* zone = nullptr;
+    FBarrierDesign* design = nullptr;
+};
+
+TEST_F(ContourCommand, SoundLevelContoursBesideARoadwayRunParallelToIt) {
+    CalculateContours(view, 0);
+
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    EXPECT_EQ(launch.types, std::vector<int16>{0});
+    EXPECT_TRUE(view.tracker.HasContourSet());
+    EXPECT_EQ(view.tracker.GetContourType(), 0);
+    EXPECT_TRUE(view.tracker.IsGridUnsaved());
+    EXPECT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
+    EXPECT_EQ(view.tracker.GetGridFileName(), "temp.grd");
+    ASSERT_NE(view.tracker.GetZonePolygon(), nullptr);
+    EXPECT_EQ(view.refreshes, 1);
+    EXPECT_TRUE(fs::exists(Run("qar.dxf")));
+    EXPECT_FALSE(SoundCalculationBusy());
+    ASSERT_EQ(progress.captions, std::vector<std::string>{"Contour Calculation"});
+    const std::vector<std::string>& messages = progress.records[0]->messages;
+    for (const char* text : {kWaiting, kReading, "File read successful"})
+        EXPECT_NE(std::find(messages.begin(), messages.end(), text), messages.end()) << text;
+    EXPECT_TRUE(progress.records[0]->destroyed);
+
+    GridFileData grid;
+    std::string error;
+    ASSERT_TRUE(ReadGridFile(Run("temp.grd"), grid, error)) << error;
+    EXPECT_EQ(grid.texts[0], "QAR=SoundLevel");
+
+    // Each level is one line at a fixed distance from the roadway; higher levels lie nearer to it.
+    std::map<double, double> distanceOfLevel;
+    const auto lines = Polylines(view.drawing, "Contr DXF");
+    ASSERT_GE(lines.size(), 3u);
+    for (const auto& line : lines) {
+        ASSERT_GE(line.size(), 2u);
+        double low = 1e9, high = -1e9, left = 1e9, right = -1e9;
+        for (const QZ_PNT_3D& p : line) {
+            EXPECT_EQ(p.z, line.front().z);
+            EXPECT_GT(p.y, 100.0 - 1e-6);
+            EXPECT_LT(p.y, 700.0 + 1e-6);
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+        EXPECT_LT(high - low, 3.0) << "level " << line.front().z;
+        EXPECT_GT(right - left, 500.0) << "level " << line.front().z;
+        distanceOfLevel[line.front().z] = (low + high) / 2;
+    }
+    for (auto it = distanceOfLevel.begin(); std::next(it) != distanceOfLevel.end(); ++it)
+        EXPECT_GT(it->second, std::next(it)->second) << it->first;
+    // Every level is a whole multiple of the default step of 5 dBA.
+    for (const auto& [level, y] : distanceOfLevel)
+        EXPECT_EQ(std::fmod(level, 5.0), 0.0) << level;
+
+    // Running the program again on the attached grid gives the same contours, once the user agrees to
+    // drop the unsaved ones.
+    boxes.Answer(IDYES);
+    RecalculateContoursFromGrid(view);
+    ASSERT_EQ(Captions(),
+              std::vector<std::string>{"Contour Error: An unsaved contour is present.\nProceeding with "
+                                       "this operation will destroy it.\nProceed?"});
+    EXPECT_EQ(boxes.Last().style & MB_DEFBUTTON2, unsigned(MB_DEFBUTTON2));
+    EXPECT_TRUE(view.tracker.HasContourSet());
+    EXPECT_EQ(Polylines(view.drawing, "Contr DXF").size(), lines.size());
+    EXPECT_EQ(view.refreshes, 2);
+}
+
+TEST_F(ContourCommand, LevelDifferenceUsesTwoDesignsAndItsLevels) {
+    FPreferences* p = doc->GetPreferences();
+    p->levelDifferenceContours = {-1.0f, 1.0f, 1.0f};
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    CalculateContours(view, 2);
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    EXPECT_EQ(launch.types, std::vector<int16>{2});
+    EXPECT_EQ(view.tracker.GetContourType(), 2);
+    GridFileData grid;
+    std::string error;
+    ASSERT_TRUE(ReadGridFile(Run("temp.grd"), grid, error)) << error;
+    EXPECT_EQ(grid.texts[0], "QAR=LevelDifference");
+    // The same design twice: no difference anywhere but the rounding of the first level to single
+    // precision.
+    for (float value : grid.grid)
+        EXPECT_NEAR(value, 0.0f, 1e-5f);
+}
+
+TEST_F(ContourCommand, RefusalsLeaveTheStateAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"no contour state",
+         [this] { view.withTracker = false; },
+         {"Application Error: Can't calculate.\nInternal Error"}},
+        {"nothing selected",
+         [this] { view.selectedType = -1; },
+         {"Contour error: Please select a contour zone"}},
+        {"another entity selected",
+         [this] { view.selectedType = 3; },
+         {"Contour error: Please select a contour zone"}},
+        {"zero precision",
+         [this] {
+             zone->contourTolerance = 0;
+             ASSERT_EQ(zone->Store(3), PtOK);
+         },
+         {"Contour error: Precision must be greater than 0"}},
+        {"keep the unsaved grid",
+         [this] {
+             view.tracker.SetGridFile("/elsewhere/old.grd");
+             boxes.Answer(IDNO);
+         },
+         {"Contour Error: This will overwrite the unsaved grid file. Continue?"}},
+        {"keep the unsaved contours",
+         [this] {
+             view.tracker.SetContourSet(1);
+             boxes.Answer(IDNO);
+         },
+         {"Contour Error: An unsaved contour is present.\nProceeding with this operation will destroy "
+          "it.\nProceed?"}},
+        {"launch cancelled", [this] { launch.answer = IDCANCEL; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.withTracker = true;
+        view.selectedType = kContourZoneEntity;
+        view.tracker.ClearContourSet();
+        view.tracker.ClearGridFile();
+        view.tracker.ClearZonePolygon();
+        zone->contourTolerance = 1;
+        ASSERT_EQ(zone->Store(3), PtOK);
+        launch.types.clear();
+        launch.answer = IDOK;
+        boxes.ClearRecord();
+        c.arrange();
+        const bool hadContours = view.tracker.HasContourSet();
+        const std::string grid = view.tracker.GetGridFilePath();
+
+        CalculateContours(view, 1);
+
+        EXPECT_EQ(Captions(), c.boxes);
+        EXPECT_EQ(view.tracker.HasContourSet(), hadContours);
+        EXPECT_EQ(view.tracker.GetGridFilePath(), grid);
+        EXPECT_EQ(view.tracker.GetZonePolygon(), nullptr);
+        EXPECT_TRUE(progress.captions.empty());
+        EXPECT_FALSE(SoundCalculationBusy());
+        EXPECT_FALSE(fs::exists(Run("temp.grd")));
+        if (c.boxes.size() == 1 && c.boxes[0].find("Precision") != std::string::npos) {
+            EXPECT_TRUE(launch.types.empty()); // refused before any dialog opens
+        }
+    }
+}
+
+TEST_F(ContourCommand, NothingStartsWhileACalculationRuns) {
+    FCalculationBusy other;
+    ASSERT_TRUE(other.Acquired());
+    CalculateContours(view, 0);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(launch.types.empty());
+    EXPECT_TRUE(SoundCalculationBusy());
+}
+
+TEST_F(ContourCommand, CancelledWaitKeepsTheGridAttachedAndImportsNothing) {
+    progress.cancelOn = kWaiting;
+    CalculateContours(view, 0);
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    EXPECT_FALSE(view.tracker.HasContourSet());
+    EXPECT_TRUE(view.tracker.IsGridUnsaved());
+    EXPECT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
+    EXPECT_TRUE(Polylines(view.drawing, "Contr DXF").empty());
+    const auto& messages = progress.records.at(0)->messages;
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), kReading), messages.end());
+    EXPECT_EQ(view.refreshes, 0);
+}
+
+TEST_F(ContourCommand, AFailedReadBackDropsTheOldContoursAndRefreshesTheView) {
+    // A contour from before, which the command purges.
+    FPoint old;
+    old.x.value = 1.0f;
+    AddPointEntity(view.drawing, "Contr DXF", "BYLAYER", old);
+    view.tracker.SetContourSet(0);
+    boxes.Answer(IDYES);
+    progress.cancelOn = "Compressing Layers...";
+    CalculateContours(view, 0);
+    EXPECT_FALSE(view.tracker.HasContourSet());
+    EXPECT_TRUE(view.tracker.IsGridUnsaved());
+    EXPECT_TRUE(Polylines(view.drawing, "Contr DXF").empty());
+    EXPECT_EQ(view.refreshes, 1);
+}
+
+TEST_F(ContourCommand, AProgramThatCannotStartIsReportedAsSuch) {
+    WritePrivateProfileString("NMPLOT", "NMPlotExecutable", (runs / "no such program").c_str(), "qar.ini");
+    CalculateContours(view, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Error Starting NMPlot");
+    EXPECT_NE(boxes.Last().text.find("no such program"), std::string::npos) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().style & MB_ICONSTOP, 0u);
+    EXPECT_TRUE(view.tracker.IsGridUnsaved());
+    EXPECT_FALSE(view.tracker.HasContourSet());
+}
+
+TEST_F(ContourCommand, AProgramThatEndsWithoutADrawingIsReported) {
+    const std::string script = runs / "fails.sh";
+    std::ofstream(script) << "#!/bin/sh\nexit 3\n";
+    chmod(script.c_str(), 0755);
+    WritePrivateProfileString("NMPLOT", "NMPlotExecutable", script.c_str(), "qar.ini");
+    CalculateContours(view, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Contour Error");
+    EXPECT_NE(boxes.Last().text.find("exit code 3"), std::string::npos) << boxes.Last().text;
+    EXPECT_TRUE(view.tracker.IsGridUnsaved());
+}
+
+TEST_F(ContourCommand, AZoneTooSmallForAGridIsReported) {
+    FContourZone* flat = AddZone({{0, 100}, {0, 200}, {0, 300}});
+    view.selected.SetTarget(flat);
+    CalculateContours(view, 0);
+    flat->Release();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: Could not generate contour data"});
+    EXPECT_TRUE(view.tracker.HasNoGridFile());
+    EXPECT_FALSE(SoundCalculationBusy());
+}
+
+TEST_F(ContourCommand, RecalculateNeedsAnAttachedGrid) {
+    RecalculateContoursFromGrid(view);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: No grid file attached"});
+    EXPECT_TRUE(progress.captions.empty());
+    view.withTracker = false;
+    RecalculateContoursFromGrid(view);
+    EXPECT_EQ(boxes.Last().text, "Can't recalculate.\nInternal Error");
+}
+
+// Counts a fault at every node it is asked for.
+class FaultyCalculator final : public ContourCalculator {
+public:
+    explicit FaultyCalculator(int faults) : faults(faults) {}
+    float EvaluatePoint(double, double, double) override {
+        if (faults > 0) {
+            --faults;
+            ++exceptionCount;
+            return GridNoValue;
+        }
+        return 60.0f;
+    }
+    int16 GetContourType() const override { return 0; }
+    int faults;
+};
+
+TEST_F(ContourCommand, FaultsDuringTheGridAreCountedInOneBox) {
+    for (auto [faults, text] : {std::pair<int, const char*>{0, nullptr},
+                                {1, "Floating point exceptions during calculation.\nCaught 1 exception."},
+                                {2, "Floating point exceptions during calculation.\nCaught 2 exceptions."}}) {
+        SCOPED_TRACE(faults);
+        boxes.ClearRecord();
+        FaultyCalculator calculator(faults);
+        EXPECT_TRUE(CalculateContourGrid(zone, db, Run("faults.grd"), &calculator, nullptr, nullptr));
+        if (text == nullptr) {
+            EXPECT_EQ(boxes.Count(), 0u);
+            continue;
+        }
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().text, text);
+        EXPECT_EQ(boxes.Last().caption, "Calculate Contour");
+        EXPECT_EQ(boxes.Last().owner, nullptr);
+    }
+}
+
+TEST(ContourTracker, StartsEmptyAndNamesItsGridFile) {
+    FContourTracker tracker(nullptr);
+    EXPECT_TRUE(tracker.HasNoGridFile());
+    EXPECT_EQ(tracker.GetContourType(), -1);
+    EXPECT_FALSE(tracker.IsGridUnsaved());
+    EXPECT_FALSE(tracker.HasContourSet());
+    EXPECT_EQ(tracker.GetZonePolygon(), nullptr);
+
+    for (auto [path, name] : {std::pair<const char*, const char*>{"/runs/My Site/Temp.grd", "Temp.grd"},
+                              {"plain.grd", "plain.grd"}}) {
+        tracker.SetGridFile(path);
+        EXPECT_EQ(tracker.GetGridFileName(), name);
+        EXPECT_EQ(tracker.GetGridFilePath(), path);
+        EXPECT_TRUE(tracker.IsGridUnsaved());
+        tracker.ClearGridFile();
+        EXPECT_TRUE(tracker.HasNoGridFile());
+        EXPECT_FALSE(tracker.IsGridUnsaved());
+        EXPECT_EQ(tracker.GetGridFileName(), "");
+    }
+
+    tracker.SetContourSet(2);
+    EXPECT_TRUE(tracker.HasContourSet());
+    tracker.ClearContourSet();
+    EXPECT_FALSE(tracker.HasContourSet());
+    EXPECT_EQ(tracker.GetContourType(), 2); // the type stays until the next contour
+
+    const float xs[] = {0, 10, 10, 0}, ys[] = {0, 0, 10, 10};
+    tracker.SetZonePolygon(4, xs, ys);
+    ASSERT_NE(tracker.GetZonePolygon(), nullptr);
+    EXPECT_TRUE(tracker.GetZonePolygon()->Contains(5, 5));
+    tracker.ClearZonePolygon();
+    EXPECT_EQ(tracker.GetZonePolygon(), nullptr);
+}
+
+} // namespace
