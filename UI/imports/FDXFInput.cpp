@@ -508,6 +508,11 @@ int16 FDXFFileImport::ConvertArc(QZ_ENTITY* entity) {
         step = kMaxStep;
     if (step < kMinStep)
         step = kMinStep;
+    // The kit turns an angle into its first turn one turn at a time: angles that only a damaged file
+    // holds are brought into the first turn here.
+    for (double* angle : {&a0, &a1})
+        if (std::fabs(*angle) > 1e6)
+            *angle = std::fmod(*angle, 360.0);
     if (entity->type == QZ_CIRCLE) {
         a0 = 0;
         a1 = 360.0 - step;
