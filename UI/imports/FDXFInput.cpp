@@ -87,6 +87,7 @@ FDXFInput::FDXFInput(HWND ownerWindow, const std::string& path, PtBase* runDatab
         return;
     }
     screenGlobals = dataArea->scrn_glb;
+    usable = screenGlobals != nullptr;
 }
 
 FDXFInput::~FDXFInput() {
@@ -96,7 +97,7 @@ FDXFInput::~FDXFInput() {
 }
 
 bool FDXFInput::IsUsable() const {
-    return file && dataArea && screenGlobals;
+    return usable;
 }
 
 QZ_DATA_AREA* FDXFInput::DataArea() const {
@@ -181,7 +182,8 @@ int16 FDXFInput::IsSimplePolyline(QZ_ENTITY* entity) {
 // Filtering
 
 int16 FDXFInput::Process(IProgressGauge* gauge) {
-    if (!IsUsable())
+    // The file is read once: a second call finds it closed.
+    if (!usable || !file)
         return 0;
     FResourceString text(ApplicationModule(), kMessageSize);
     if (gauge) {
@@ -218,9 +220,10 @@ int16 FDXFInput::FilterEntities(IProgressGauge* gauge, int& done) {
     while (it) {
         LL_LIST_ITEM* next = it->next;
         auto* entity = static_cast<QZ_ENTITY*>(it->data);
+        // An empty item of a damaged list is dropped, so that what follows it is filtered as well.
         if (!entity)
-            break;
-        if (!IsLayerOn(entity) || Convert(entity) || Reject(entity))
+            Unlink(list, it);
+        else if (!IsLayerOn(entity) || Convert(entity) || Reject(entity))
             QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
         else
             Relayer(entity);

@@ -87,6 +87,7 @@ protected:
     int16 headerRead = 0;
 
 private:
+    bool usable = false;
     int16 FilterEntities(IProgressGauge* gauge, int& done);
     int16 FilterBlocks(IProgressGauge* gauge, int& done);
     void Cancelled();

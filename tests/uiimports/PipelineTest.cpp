@@ -146,6 +146,10 @@ TEST_F(ImportFixture, ProcessShowsItsStepsAndCountsEveryEntityAndBlock) {
     EXPECT_TRUE(g.shown);
     EXPECT_EQ(gauges.gauges.size(), 1u);
     EXPECT_EQ(boxes.Count(), 0u);
+    // The file is read only once.
+    EXPECT_EQ(import.Process(gauge.get()), 0);
+    EXPECT_TRUE(import.IsUsable());
+    EXPECT_EQ(LL_GET_LIST_COUNT(import.DataArea()->entity_list), 7);
 }
 
 TEST_F(ImportFixture, CancelDuringTheEntityPassDeletesEveryDxfObjectOfTheRun) {
@@ -377,7 +381,7 @@ TEST_F(ImportFixture, DamagedFilesAreFilteredAsFarAsTheyCanBeRead) {
 }
 
 namespace {
-// A damaged entity list: the first LINE loses its record after reading.
+// A damaged entity list: the first LINE loses its record after reading, and an empty item leads.
 class StrippedImport : public FDXFFileImport {
 public:
     using FDXFFileImport::FDXFFileImport;
@@ -391,12 +395,14 @@ protected:
                 e->data = nullptr;
                 break;
             }
+        // And an empty item in front of everything.
+        LL_ADD_LIST_ITEM(dataArea->entity_list, LL_HEAD, nullptr, QZ_LINE);
         return result;
     }
 };
 } // namespace
 
-TEST_F(ImportFixture, AConvertedKindWithoutItsRecordIsReportedAndNotConverted) {
+TEST_F(ImportFixture, AConvertedKindWithoutItsRecordIsReportedAndAnEmptyItemDoesNotStopTheFilter) {
     StrippedImport import(nullptr, Data("shapes.dxf"), &db);
     boxes.Answer(IDOK);
     ASSERT_EQ(import.Process(nullptr), 1);
