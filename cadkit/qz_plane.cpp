@@ -111,6 +111,9 @@ void QZ_PNTANGLEDIST(int16 unit, const QZ_PNT_2D* point, double distance, double
     double ox, oy;
     if (unit == 2) {
         double r = angle;
+        // A huge angle from a file would take forever to bring round a turn at a time.
+        if (!(std::fabs(r) < 1e6))
+            r = std::fmod(r, 4.0);
         while (r < -eps)
             r += 4;
         while (r >= 4 - tol(4))
@@ -145,6 +148,8 @@ void QZ_PNTANGLEDIST(int16 unit, const QZ_PNT_2D* point, double distance, double
         }
     } else {
         double t = unit == 0 ? angle * 0.01745329252 : angle;
+        if (!(std::fabs(t) < 1e6))
+            t = std::fmod(t, QZ_2PI);
         while (t < -eps)
             t += QZ_2PI;
         while (t >= QZ_2PI - tol(QZ_2PI))

@@ -43,7 +43,7 @@ void indexTables(QZ_DATA_AREA* da) {
     for (LL_LIST_ITEM* it = da->layer_list ? da->layer_list->first : nullptr; it; it = it->next) {
         auto* rec = static_cast<QZ_LAYER_TBL*>(it->data);
         bool known = false;
-        for (int i = 0; i < sg->layer_count && !known; ++i)
+        for (int i = 0; i < sg->layer_count && i < QZ_MAX_LAYERS && !known; ++i)
             known = sg->layers[i] == rec;
         if (rec && !known && sg->layer_count < QZ_MAX_LAYERS)
             sg->layers[sg->layer_count++] = rec;

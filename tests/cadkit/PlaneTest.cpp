@@ -52,6 +52,22 @@ TEST(KitAngles, PseudoAnglesToDegreesAndRadians) {
     EXPECT_NEAR(QZ_TANHALFANGLE(&t), std::sqrt(2.0) - 1, 1e-15);
 }
 
+// Angles read from a file can be anything: a huge or infinite one must not hang the kit.
+TEST(KitAngles, HugeAnglesComeRoundAtOnce) {
+    const QZ_PNT_2D p = P(0, 0);
+    QZ_PNT_2D out;
+    for (int16 unit : {0, 1, 2})
+        for (double angle : {1e300, -1e300, 3.0e7, HUGE_VAL, -HUGE_VAL}) {
+            QZ_PNTANGLEDIST(unit, &p, 1, angle, &out);
+            if (std::isfinite(angle)) {
+                EXPECT_NEAR(std::hypot(out.x, out.y), 1.0, 1e-9) << unit << " " << angle;
+            }
+        }
+    QZ_PNTANGLEDIST(0, &p, 1, 360.0 * 3000 + 90.0, &out); // below the cut, a turn at a time as before
+    EXPECT_NEAR(out.x, 0.0, 1e-6);
+    EXPECT_NEAR(out.y, 1.0, 1e-9);
+}
+
 TEST(KitAngles, PointsAtADistance) {
     QZ_PNT_2D p = P(1, 1), out;
     QZ_PNTANGLEDIST(2, &p, 2, 1.0000001, &out);
