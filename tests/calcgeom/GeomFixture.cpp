@@ -6,25 +6,14 @@
 void GeomFixture::SetUp() {
     ASSERT_EQ(RegisterRunDataClasses(), PtOK);
     ASSERT_EQ(RegisterCalcGeometryClasses(), PtOK);
-    std::string dictionaryFile = tmp / "qar.dic";
-    std::string runDir = tmp / "runs/site";
-    ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
-    int16 code = 0;
-    dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str(), &code);
-    ASSERT_NE(dictionary, nullptr) << code;
-    ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
-    ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
-    ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+    ASSERT_NO_FATAL_FAILURE(OpenRunDatabase());
 }
 
 void GeomFixture::TearDown() {
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         (*it)->Release();
     held.clear();
-    if (db.GetState() == PtBase::Open)
-        db.CloseDatabase();
-    db.DisconnectDatabase();
-    CloseDictionary(dictionary);
+    CloseRunDatabase();
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
 }
 
@@ -36,7 +25,8 @@ template <class T> T* GeomFixture::Keep(T* object, std::vector<XY> points) {
         if constexpr (std::is_base_of_v<FRoadway, T>)
             point = new FRoadPoint();
         else
-            point = dynamic_cast<FRoadway*>(object) ? new FRoadPoint() : object->CreatePoint(nullptr, nullptr);
+            point =
+                dynamic_cast<FRoadway*>(object) ? new FRoadPoint() : object->CreatePoint(nullptr, nullptr);
         if (!point) {
             ADD_FAILURE() << "no point made";
             continue;

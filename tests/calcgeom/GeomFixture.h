@@ -1,7 +1,7 @@
 #pragma once
 // A run database with the run data and calculation classes, and helpers that build stored input objects.
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "CALCSND/geometry/FSegment.h"
 #include "NOBJECT/FBarrier.h"
@@ -22,7 +22,7 @@ struct XY {
     float z = 0.0f;
 };
 
-class GeomFixture : public ::testing::Test {
+class GeomFixture : public ::testing::Test, protected TempRunDatabase {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -40,9 +40,6 @@ protected:
     template <class T> T* Keep(T* object, std::vector<XY> points);
 
     ScriptedMessageBox boxes;
-    TempDir tmp;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
     std::vector<PtObject*> held;
 };
 

@@ -1,9 +1,9 @@
 #include "CALCSND/CalcEnergyList.h"
-#include "CALCSND/geometry/CalcBreak.h"
 #include "CALCSND/CalcDebugText.h"
 #include "CALCSND/SPEEDS.h"
+#include "CALCSND/geometry/CalcBreak.h"
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
@@ -20,26 +20,17 @@
 namespace {
 
 // A run with roadways of road points and one receiver.
-class EnergyRun : public ::testing::Test {
+class EnergyRun : public ::testing::Test, protected TempRunDatabase {
 protected:
     void SetUp() override {
         ResetUserDefinedVehicleSlots();
         ASSERT_EQ(RegisterRunDataClasses(), PtOK);
-        const std::string dictionaryFile = tmp / "qar.dic";
-        const std::string runDir = tmp / "run";
-        ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
-        dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str());
-        ASSERT_NE(nullptr, dictionary);
-        ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
-        ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
-        ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+        ASSERT_NO_FATAL_FAILURE(OpenRunDatabase());
     }
     void TearDown() override {
         for (PtObject* o : kept)
             o->Release();
-        db.CloseDatabase();
-        db.DisconnectDatabase();
-        CloseDictionary(dictionary);
+        CloseRunDatabase();
         EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Last().text : "");
     }
     template <class T> T* Keep(T* object) {
@@ -101,9 +92,6 @@ protected:
 
     ScriptedMessageBox boxes;
     ScopedIniDir ini;
-    TempDir tmp;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
     std::vector<PtObject*> kept;
 };
 

@@ -1,6 +1,6 @@
 #include "CALCSND/PertManRun.h"
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBarrierDesign.h"
@@ -16,19 +16,12 @@
 namespace {
 
 // Two stored barriers A and B, one perturbable point each.
-class StoredBarriers : public ::testing::Test {
+class StoredBarriers : public ::testing::Test, protected TempRunDatabase {
 protected:
     void SetUp() override {
         ASSERT_EQ(RegisterRunDataClasses(), PtOK);
         ASSERT_EQ(RegisterCalcGeometryClasses(), PtOK);
-        const std::string dictionaryFile = tmp / "qar.dic";
-        const std::string runDir = tmp / "run";
-        ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
-        dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str());
-        ASSERT_NE(nullptr, dictionary);
-        ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
-        ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
-        ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+        ASSERT_NO_FATAL_FAILURE(OpenRunDatabase());
         barrierA = Keep(new FBarrier);
         barrierB = Keep(new FBarrier);
         pointA = Keep(new FBarrierPoint);
@@ -50,9 +43,7 @@ protected:
     void TearDown() override {
         for (auto it = kept.rbegin(); it != kept.rend(); ++it)
             (*it)->Release();
-        db.CloseDatabase();
-        db.DisconnectDatabase();
-        CloseDictionary(dictionary);
+        CloseRunDatabase();
         EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Last().text : "");
     }
     template <class T> T* Keep(T* object) {
@@ -63,9 +54,6 @@ protected:
     }
 
     ScriptedMessageBox boxes;
-    TempDir tmp;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
     std::vector<PtObject*> kept;
     FBarrier* barrierA = nullptr;
     FBarrier* barrierB = nullptr;

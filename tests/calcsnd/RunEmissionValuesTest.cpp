@@ -1,6 +1,6 @@
 #include "CALCSND/RunEmissionValues.h"
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "NOBJECT/FPoint.h"
 #include "NOBJECT/FPreferences.h"
@@ -19,19 +19,12 @@
 namespace {
 
 // A run with one roadway segment: the small segment of the golden emit.csv, stored.
-class StoredSegment : public ::testing::Test {
+class StoredSegment : public ::testing::Test, protected TempRunDatabase {
 protected:
     void SetUp() override {
         ResetUserDefinedVehicleSlots();
         ASSERT_EQ(RegisterRunDataClasses(), PtOK);
-        const std::string dictionaryFile = tmp / "qar.dic";
-        const std::string runDir = tmp / "run";
-        ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
-        dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str());
-        ASSERT_NE(nullptr, dictionary);
-        ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
-        ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
-        ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+        ASSERT_NO_FATAL_FAILURE(OpenRunDatabase());
 
         choice = new FTrafficChoice;
         Keep(choice);
@@ -62,9 +55,7 @@ protected:
                             static_cast<PtObject*>(start), static_cast<PtObject*>(choice)})
             if (o)
                 o->Release();
-        db.CloseDatabase();
-        db.DisconnectDatabase();
-        CloseDictionary(dictionary);
+        CloseRunDatabase();
         ResetUserDefinedVehicleSlots();
         EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Last().text : "");
     }
@@ -84,9 +75,6 @@ protected:
 
     ScriptedMessageBox boxes;
     ScopedIniDir ini;
-    TempDir tmp;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
     FTrafficChoice* choice = nullptr;
     FRoadPoint* start = nullptr;
     FRoadPoint* end = nullptr;

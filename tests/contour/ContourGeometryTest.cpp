@@ -1,7 +1,7 @@
 #include "CALCSND/contour/CheckReceiverGeometry.h"
 #include "CALCSND/contour/ContourGrid.h"
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "CALCSND/contour/FSurfaceMesh.h"
 #include "CALCSND/contourfiles/GridFile.h"
@@ -26,25 +26,16 @@
 namespace {
 
 // A run with one roadway, one tree zone and one ground zone.
-class GeometryRun : public ::testing::Test {
+class GeometryRun : public ::testing::Test, protected TempRunDatabase {
 protected:
     void SetUp() override {
         ASSERT_EQ(RegisterRunDataClasses(), PtOK);
-        const std::string dictionaryFile = tmp / "qar.dic";
-        const std::string runDir = tmp / "run";
-        ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
-        dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str());
-        ASSERT_NE(nullptr, dictionary);
-        ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
-        ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
-        ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+        ASSERT_NO_FATAL_FAILURE(OpenRunDatabase());
     }
     void TearDown() override {
         for (PtObject* o : kept)
             o->Release();
-        db.CloseDatabase();
-        db.DisconnectDatabase();
-        CloseDictionary(dictionary);
+        CloseRunDatabase();
         EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Last().text : "");
     }
     template <class Object, class Point>
@@ -70,10 +61,7 @@ protected:
         EXPECT_EQ(object->Store(), PtOK);
     }
 
-    TempDir tmp;
     ScriptedMessageBox boxes;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
     std::vector<PtObject*> kept;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A run database in a temporary folder with every run data class, and helpers to make stored objects.
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "NOBJECT/FPoint.h"
 #include "NOBJECT/FPreferences.h"
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-class RunFixture : public ::testing::Test {
+class RunFixture : public ::testing::Test, protected TempRunDatabase {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -30,10 +30,5 @@ protected:
     void AddPoint(FPolylineObject* object, FPoint* point, float x, float y, float z = 0.0f);
 
     ScriptedMessageBox boxes;
-    TempDir tmp;
-    std::string dictionaryFile;
-    std::string runDir;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
     FPreferences* prefs = nullptr;
 };

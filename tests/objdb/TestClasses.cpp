@@ -11,23 +11,12 @@ void RunDatabase::SetUp() {
     ASSERT_EQ(InitDatabaseLibrary({&TBase::classInfo, &TThing::classInfo, &TOther::classInfo,
                                    &TRunTime::classInfo, &TEmpty::classInfo, &TWithRef::classInfo}),
               PtOK);
-    dictionaryFile = tmp / "qar.dic";
-    runDir = tmp / "runs/site";
-    ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
-    int16 code = 0;
-    dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str(), &code);
-    ASSERT_NE(dictionary, nullptr) << code;
-    ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
-    ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
-    ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+    ASSERT_NO_FATAL_FAILURE(OpenRunDatabase());
     ASSERT_EQ(db.GetState(), PtBase::Open);
 }
 
 void RunDatabase::TearDown() {
-    if (db.GetState() == PtBase::Open)
-        db.CloseDatabase();
-    db.DisconnectDatabase();
-    CloseDictionary(dictionary);
+    CloseRunDatabase();
 }
 
 void RunDatabase::Reopen() {

@@ -1,7 +1,7 @@
 #pragma once
 // Small persistent classes and a fixture that makes a run database in a temporary folder.
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "platform/objdb/PtBase.h"
 #include "platform/objdb/PtSet.h"
@@ -75,7 +75,7 @@ public:
     float energy = 0.0f;
 };
 
-class RunDatabase : public ::testing::Test {
+class RunDatabase : public ::testing::Test, protected TempRunDatabase {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -91,10 +91,4 @@ protected:
         object->Release();
         return oid;
     }
-
-    TempDir tmp;
-    std::string dictionaryFile;
-    std::string runDir;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
 };

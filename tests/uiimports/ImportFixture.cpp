@@ -40,22 +40,11 @@ DxfText& DxfText::Layer(const std::string& name, int flags, int color) {
 
 void ImportFixture::SetUp() {
     ASSERT_EQ(RegisterRunDataClasses(), PtOK);
-    dictionaryFile = tmp / "qar.dic";
-    runDir = tmp / "runs/site";
-    ASSERT_EQ(WriteDictionary(dictionaryFile.c_str()), PtOK);
-    int16 code = 0;
-    dictionary = OpenDictionary("LOCAL", dictionaryFile.c_str(), &code);
-    ASSERT_NE(dictionary, nullptr) << code;
-    ASSERT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtOK);
-    ASSERT_EQ(db.ConnectDatabase("LOCAL"), PtOK);
-    ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+    ASSERT_NO_FATAL_FAILURE(OpenRunDatabase());
 }
 
 void ImportFixture::TearDown() {
-    if (db.GetState() == PtBase::Open)
-        db.CloseDatabase();
-    db.DisconnectDatabase();
-    CloseDictionary(dictionary);
+    CloseRunDatabase();
 }
 
 std::string ImportFixture::Data(const std::string& name) {

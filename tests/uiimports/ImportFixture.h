@@ -2,7 +2,7 @@
 // A run database in a temporary folder for the imports, the scripted boxes and gauges, and helpers that
 // write DXF text and look at the import's kit lists.
 
-#include "TempDir.h"
+#include "TempRunDatabase.h"
 
 #include "NOBJECT/FDXFPolyline.h"
 #include "UI/imports/FDXFInput.h"
@@ -32,7 +32,7 @@ private:
     std::string text;
 };
 
-class ImportFixture : public ::testing::Test {
+class ImportFixture : public ::testing::Test, protected TempRunDatabase {
 public:
     void SetUp() override;
     void TearDown() override;
@@ -55,11 +55,6 @@ public:
 
     ScriptedMessageBox boxes;
     ScriptedGauges gauges;
-    TempDir tmp;
-    std::string dictionaryFile;
-    std::string runDir;
-    PtDictionary* dictionary = nullptr;
-    PtBase db;
 };
 
 // The entities of a kit list.
