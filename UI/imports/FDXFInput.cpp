@@ -681,16 +681,18 @@ bool ContourLevelOfLayer(const char* layer, int32& level) {
 // ---------------------------------------------------------------------------------------------------------
 // Module functions
 
-int16 PurgeLayerEntities(QZ_DATA_AREA* drawing, const char* layer) {
-    if (!drawing || !drawing->entity_list || !layer)
+namespace {
+
+// Unlinks and frees every item of the list whose layer is the given one; 1 when there was any.
+template <class Item, class Purge> int16 PurgeLayerItems(LL_LIST_HDR* list, const char* layer, Purge purge) {
+    if (!list || !layer)
         return 0;
     int16 deleted = 0;
-    LL_LIST_HDR* list = drawing->entity_list;
     for (LL_LIST_ITEM* it = list->first; it;) {
         LL_LIST_ITEM* next = it->next;
-        auto* entity = static_cast<QZ_ENTITY*>(it->data);
-        if (entity && SameText(entity->layer, layer)) {
-            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
+        auto* item = static_cast<Item*>(it->data);
+        if (item && SameText(item->layer, layer)) {
+            purge(static_cast<Item*>(Unlink(list, it)));
             deleted = 1;
         }
         it = next;
@@ -698,21 +700,14 @@ int16 PurgeLayerEntities(QZ_DATA_AREA* drawing, const char* layer) {
     return deleted;
 }
 
+} // namespace
+
+int16 PurgeLayerEntities(QZ_DATA_AREA* drawing, const char* layer) {
+    return drawing ? PurgeLayerItems<QZ_ENTITY>(drawing->entity_list, layer, QZ_PURGE_ENTITY) : 0;
+}
+
 int16 PurgeLayerBlocks(QZ_DATA_AREA* drawing, const char* layer) {
-    if (!drawing || !drawing->block_list || !layer)
-        return 0;
-    int16 deleted = 0;
-    LL_LIST_HDR* list = drawing->block_list;
-    for (LL_LIST_ITEM* it = list->first; it;) {
-        LL_LIST_ITEM* next = it->next;
-        auto* block = static_cast<QZ_BLOCK_ENT*>(it->data);
-        if (block && SameText(block->layer, layer)) {
-            QZ_PURGE_BLOCK(static_cast<QZ_BLOCK_ENT*>(Unlink(list, it)));
-            deleted = 1;
-        }
-        it = next;
-    }
-    return deleted;
+    return drawing ? PurgeLayerItems<QZ_BLOCK_ENT>(drawing->block_list, layer, QZ_PURGE_BLOCK) : 0;
 }
 
 int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
