@@ -92,22 +92,22 @@ bool MayDropContourSet(HWND window, FContourTracker& tracker) {
 // The file set with its configuration written from the run's contour levels of the type; false after
 // the reason was shown.
 bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInterface& files) {
-    if (files.status != 0) {
+    // The file set's status is the string-table id of its reason.
+    auto refuse = [&] {
         MessageBox(window, Text(static_cast<std::uint32_t>(files.status)).c_str(), "Error",
                    MB_OK | MB_ICONSTOP);
         return false;
-    }
+    };
+    if (files.status != 0)
+        return refuse();
     FPreferences* preferences = doc.GetPreferences();
     if (preferences == nullptr)
         return false; // the database error was reported
     const FContourLevelDef levels =
         type == 1 || type == 2 ? preferences->levelDifferenceContours : preferences->soundLevelContours;
     preferences->Release();
-    if (!WriteNMPlotConfig(files, levels)) {
-        MessageBox(window, Text(static_cast<std::uint32_t>(files.status)).c_str(), "Error",
-                   MB_OK | MB_ICONSTOP);
-        return false;
-    }
+    if (!WriteNMPlotConfig(files, levels))
+        return refuse();
     std::remove(files.outputPath.c_str());
     std::remove(files.readBackPath.c_str());
     return true;
@@ -120,8 +120,7 @@ bool PurgeContours(IContourPlanView& view) {
 }
 
 std::unique_ptr<IProgressGauge> ContourGauge(HWND window) {
-    std::unique_ptr<IProgressGauge> gauge = CreateProgressGauge(window, 0, 100, "Contour Calculation");
-    return gauge;
+    return CreateProgressGauge(window, 0, 100, "Contour Calculation");
 }
 
 void ShowIdleGauge(IProgressGauge& gauge) {
@@ -216,29 +215,25 @@ private:
     IContourPlanView& view;
 };
 
+template <class Calculator>
+std::unique_ptr<Calculator> Chained(FVEPDocument& doc, float gridHeight, FBarrierDesign* first, HWND window,
+                                    FPreferences* preferences, IProgressGauge* gauge) {
+    auto calculator = std::make_unique<Calculator>(doc, gridHeight, first, window, preferences);
+    calculator->SetGauge(gauge);
+    return calculator;
+}
+
 // The calculator of the type over the run; the designs are the launch dialog's.
 std::unique_ptr<ContourCalculator> MakeCalculator(int16 type, FVEPDocument& doc, float gridHeight,
                                                   FBarrierDesign* first, FBarrierDesign* second, HWND window,
                                                   FPreferences* preferences, IProgressGauge* gauge) {
-    switch (type) {
-    case 0: {
-        auto calculator = std::make_unique<SoundLevelCalculator>(doc, gridHeight, first, window, preferences);
-        calculator->SetGauge(gauge);
-        return calculator;
-    }
-    case 1: {
-        auto calculator =
-            std::make_unique<NoiseReductionCalculator>(doc, gridHeight, first, window, preferences);
-        calculator->SetGauge(gauge);
-        return calculator;
-    }
-    default: {
-        auto calculator = std::make_unique<LevelDiffCalculator>(doc, gridHeight, first, window, preferences);
-        calculator->secondDesign = second;
-        calculator->SetGauge(gauge);
-        return calculator;
-    }
-    }
+    if (type == 0)
+        return Chained<SoundLevelCalculator>(doc, gridHeight, first, window, preferences, gauge);
+    if (type == 1)
+        return Chained<NoiseReductionCalculator>(doc, gridHeight, first, window, preferences, gauge);
+    auto calculator = Chained<LevelDiffCalculator>(doc, gridHeight, first, window, preferences, gauge);
+    calculator->secondDesign = second;
+    return calculator;
 }
 
 } // namespace
