@@ -13,6 +13,7 @@ fi
 extra=()
 [ -n "${CI:-}" ] && extra+=(-DQAR_WERROR=ON)
 
+scripts/check-layers.sh
 cmake --preset "$preset" "${extra[@]}" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
 ctest --preset "$preset" -j "$(nproc)" "$@"

@@ -18,7 +18,7 @@
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/QarSettings.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FloatTrap.h"
 #include "platform/base/MessageBox.h"

@@ -9,7 +9,7 @@
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/ProgressGauge.h"
 #include "platform/base/StringTable.h"

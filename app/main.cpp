@@ -1,7 +1,8 @@
 // The program: the application object named "KOLM QAR" with its MDI main window, run until Exit.
 #include "CALCSND/geometry/FRunTime.h"
 #include "NOBJECT/RunDataClasses.h"
-#include "UI/document/QarInstallation.h"
+#include "NOBJECT/document/QarInstallation.h"
+#include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/shell/newproApp.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     // Every class a run may store, before the dictionary is written or a run opened.
     RegisterRunDataClasses();
     RegisterCalcGeometryClasses();
+    // The contour commands read the contouring program's drawing back through the DXF import.
+    InstallContourDrawingImport();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);

@@ -9,8 +9,8 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "UI/document/FPoetDocManager.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FPoetDocManager.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 

@@ -14,7 +14,7 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FloatTrap.h"
 #include "platform/base/ProgressGauge.h"

@@ -2,6 +2,7 @@
 
 #include "CALCSND/CALCSND.h"
 #include "CALCSND/contour/ContourCalculators.h"
+#include "CALCSND/contour/ContourDrawingImport.h"
 #include "CALCSND/contour/ContourGrid.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/FNMPlotCondition.h"
@@ -11,8 +12,7 @@
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPreferences.h"
-#include "UI/document/FVEPDocument.h"
-#include "UI/imports/FDXFInput.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FloatTrap.h"
 #include "platform/base/MessageBox.h"
@@ -116,7 +116,7 @@ bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInter
 // Deletes the contours shown so far; true when there were any.
 bool PurgeContours(IContourPlanView& view) {
     QZ_DATA_AREA* drawing = view.GetDrawing();
-    return drawing != nullptr && PurgeLayerEntities(drawing, kContourLayer) != 0;
+    return drawing != nullptr && ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
 }
 
 std::unique_ptr<IProgressGauge> ContourGauge(HWND window) {
@@ -137,13 +137,14 @@ bool ReadContours(IContourPlanView& view, FContourTracker& tracker, const FNMPlo
     gauge.SetMessageText(Text(IDS_READING_CONTOURS));
     FVEPDocument* doc = view.GetVEPDocument();
     QZ_DATA_AREA* drawing = view.GetDrawing();
-    FDXFContourImport import(view.GetWindow(), files.readBackPath, doc ? doc->GetDatabase() : nullptr);
-    if (!import.IsUsable() || import.Process(&gauge) != 1 || drawing == nullptr)
+    std::unique_ptr<IContourDrawing> import =
+        ContourDrawingImport().Open(view.GetWindow(), files.readBackPath, doc ? doc->GetDatabase() : nullptr);
+    if (!import || !import->Read(&gauge) || drawing == nullptr)
         return false;
     gauge.SetMessageText(Text(IDS_READ_SUCCESSFUL));
     gauge.SetDetailText(Text(IDS_TRIMMING_CONTOURS));
-    import.ClipToBoundary(tracker.GetZonePolygon());
-    import.MergeEntitiesInto(drawing);
+    import->ClipToZone(tracker.GetZonePolygon());
+    import->MergeInto(drawing);
     tracker.SetContourSet(type);
     return true;
 }

@@ -5,7 +5,7 @@
 #include "NOBJECT/FPoint.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>

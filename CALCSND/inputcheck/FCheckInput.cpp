@@ -7,7 +7,7 @@
 #include "NOBJECT/FObject.h"
 #include "NOBJECT/FPoint.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 
 FCheckedObject::FCheckedObject(FCheckedObject&& other) noexcept
     : object(other.object), type(other.type), flags(other.flags), outline(std::move(other.outline)),

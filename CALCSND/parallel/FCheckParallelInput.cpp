@@ -5,7 +5,7 @@
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/MessageBox.h"
 
 #include <cmath>

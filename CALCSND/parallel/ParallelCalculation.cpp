@@ -8,7 +8,7 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/QarSettings.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ProgressGauge.h"
 #include "platform/base/WaitCursor.h"

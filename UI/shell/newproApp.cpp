@@ -1,6 +1,6 @@
 #include "UI/shell/newproApp.h"
 
-#include "UI/document/FPoetDocManager.h"
+#include "NOBJECT/document/FPoetDocManager.h"
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/FVEPStatusBar.h"

@@ -12,6 +12,7 @@
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FContourZone.h"
 #include "RunFixture.h"
+#include "UI/imports/FDXFContourDrawingImport.h"
 #include "cadkit/qz_database.h"
 #include "cadkit/qz_entity.h"
 #include "platform/objdb/PtOnDemand.h"
@@ -167,6 +168,7 @@ protected:
         if (HasFatalFailure())
             return;
         SetContourPollInterval(20);
+        InstallContourDrawingImport();
         // The configuration goes beside the program, so each test runs a copy of its own.
         const fs::path program = programs / "qarcontour";
         fs::copy_file(QARCONTOUR_PATH, program);

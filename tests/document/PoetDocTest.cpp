@@ -1,6 +1,6 @@
-#include "UI/document/FPoetDocManager.h"
-#include "UI/document/FPoetDocument.h"
-#include "UI/document/QarInstallation.h"
+#include "NOBJECT/document/FPoetDocManager.h"
+#include "NOBJECT/document/FPoetDocument.h"
+#include "NOBJECT/document/QarInstallation.h"
 
 #include "TempDir.h"
 #include "platform/base/PrivateProfile.h"

@@ -1,4 +1,4 @@
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FVEPDocument.h"
 
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrier.h"
@@ -14,7 +14,7 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
-#include "UI/document/FPoetDocManager.h"
+#include "NOBJECT/document/FPoetDocManager.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ProgressGauge.h"

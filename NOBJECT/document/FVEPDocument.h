@@ -2,7 +2,7 @@
 // The document of one open run: its all-sets, the long transaction, edit and exclusive transactions, and
 // the run's drawing data.
 
-#include "UI/document/FPoetDocument.h"
+#include "NOBJECT/document/FPoetDocument.h"
 #include "platform/objdb/PtSet.h"
 
 #include <functional>

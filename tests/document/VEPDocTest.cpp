@@ -1,5 +1,5 @@
-#include "UI/document/FPoetDocManager.h"
-#include "UI/document/FVEPDocument.h"
+#include "NOBJECT/document/FPoetDocManager.h"
+#include "NOBJECT/document/FVEPDocument.h"
 
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"

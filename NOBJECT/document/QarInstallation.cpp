@@ -1,4 +1,4 @@
-#include "UI/document/QarInstallation.h"
+#include "NOBJECT/document/QarInstallation.h"
 
 #include "NOBJECT/QarSettings.h"
 #include "platform/base/PrivateProfile.h"

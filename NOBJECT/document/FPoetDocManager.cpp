@@ -1,8 +1,8 @@
-#include "UI/document/FPoetDocManager.h"
+#include "NOBJECT/document/FPoetDocManager.h"
 
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/QarSettings.h"
-#include "UI/document/FPoetDocument.h"
+#include "NOBJECT/document/FPoetDocument.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FileDialog.h"
 #include "platform/base/MessageBox.h"
