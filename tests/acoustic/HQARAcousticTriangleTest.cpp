@@ -227,6 +227,32 @@ TEST(HQARAcousticTriangle, SoftGroundDip) {
     EXPECT_GT(Db(soft[24 + 16]), 0.0);
 }
 
+TEST(HQARAcousticTriangle, OverLawnTheTireReflectionIsThePavementsUntilItPassesTheEdge) {
+    // A 12 ft roadway and a receiver 4.92 ft (1.5 m) up: the tire source's (0.1 m) ground reflection lies
+    // at 1/16 of the leg, so it passes the pavement's edge (6 ft out) between legs of 96 and 97 ft. The
+    // edge is then the near point of the path, the ground line is split there and each piece holds one
+    // surface: the reflection changes from the pavement's to the lawn's at once. The engine and stack
+    // reflections lie far out on the lawn either way: one foot moves them by little up to 2 kHz, where
+    // their interference dips begin.
+    Objects o;
+    HQARAcousticTriangle facade(50, 68, 4, nullptr);
+    std::vector<float> at[2];
+    for (int i = 0; i < 2; ++i) {
+        FakeLegPackage cut;
+        cut.legLength = 96.0f + static_cast<float>(i);
+        cut.sourceObject = &o.roadway;
+        cut.sourcePoint = &o.roadPoint;
+        cut.Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
+        cut.Add(&o.receiver, nullptr, 1.0f, 0, 4.92f);
+        at[i] = Evaluate(facade, &cut, &cut);
+    }
+    EXPECT_GT(Db(at[0][13]), 5.0) << "1 kHz: direct and pavement-reflected waves nearly in phase";
+    EXPECT_LT(Db(at[1][13]), -4.0) << "1 kHz: the lawn's ground dip";
+    for (int h = 1; h <= 2; ++h)
+        for (int b = 6; b <= 16; ++b)
+            EXPECT_NEAR(Db(at[1][h * 24 + b]), Db(at[0][h * 24 + b]), 0.5) << h << " " << b;
+}
+
 TEST(HQARAcousticTriangle, ZeroHeightReflectingBarrier) {
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);
