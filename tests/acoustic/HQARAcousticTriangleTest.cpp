@@ -227,13 +227,12 @@ TEST(HQARAcousticTriangle, SoftGroundDip) {
     EXPECT_GT(Db(soft[24 + 16]), 0.0);
 }
 
-TEST(HQARAcousticTriangle, OverLawnTheTireReflectionIsThePavementsUntilItPassesTheEdge) {
+TEST(HQARAcousticTriangle, OverLawnTheTireReflectionIsHardUntilItPassesThePavementEdge) {
     // A 12 ft roadway and a receiver 4.92 ft (1.5 m) up: the tire source's (0.1 m) ground reflection lies
     // at 1/16 of the leg, so it passes the pavement's edge (6 ft out) between legs of 96 and 97 ft. The
-    // edge is then the near point of the path, the ground line is split there and each piece holds one
-    // surface: the reflection changes from the pavement's to the lawn's at once. The engine and stack
-    // reflections lie far out on the lawn either way: one foot moves them by little up to 2 kHz, where
-    // their interference dips begin.
+    // edge is the near point of the path, the ground line is split there and each piece holds one
+    // surface: the reflection turns from hard to lawn at once. The engine and stack reflections lie far
+    // out on the lawn either way: one foot moves them by little up to 2 kHz, where their dips begin.
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);
     std::vector<float> at[2];
@@ -246,7 +245,7 @@ TEST(HQARAcousticTriangle, OverLawnTheTireReflectionIsThePavementsUntilItPassesT
         cut.Add(&o.receiver, nullptr, 1.0f, 0, 4.92f);
         at[i] = Evaluate(facade, &cut, &cut);
     }
-    EXPECT_GT(Db(at[0][13]), 5.0) << "1 kHz: direct and pavement-reflected waves nearly in phase";
+    EXPECT_GT(Db(at[0][13]), 5.0) << "1 kHz: direct and reflected waves nearly in phase";
     EXPECT_LT(Db(at[1][13]), -4.0) << "1 kHz: the lawn's ground dip";
     for (int h = 1; h <= 2; ++h)
         for (int b = 6; b <= 16; ++b)

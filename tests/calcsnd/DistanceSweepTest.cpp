@@ -83,9 +83,9 @@ TEST_P(DistanceSweep, TheLevelStepsOnlyWhereTheTireReflectionLeavesThePavement) 
     boxes.Answer(IDYES);
     const std::vector<double> lawn = Calculate(4);
     // The tire source (0.1 m) is reflected towards a 1.5 m receiver at 0.1 / 1.6006 of a leg's length,
-    // whatever the leg's angle, so every leg of a receiver at 16.006 half-widths passes the pavement edge
-    // at once. Below it the reflection is the pavement's; beyond it the lawn's alone, since the edge is
-    // the near point of the path and the ground line, with its Fresnel-zone weighting, ends there.
+    // whatever the leg's angle, so every leg of a receiver 16.006 half-widths out passes the pavement edge
+    // at once. The edge is the near point of the path and the ground line is split there, so no Fresnel
+    // zone spans both surfaces: inside the edge the reflection is taken as hard, beyond it as lawn.
     for (std::size_t i = 1; i < lawn.size(); ++i) {
         const int d = s.first + static_cast<int>(i);
         if (d == s.lastHard + 1)
