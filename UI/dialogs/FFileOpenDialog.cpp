@@ -22,6 +22,8 @@ FFileOpenDialog::FFileOpenDialog(QWidget* parent, TOpenFileRequest& d, const cha
         filters << QString::fromStdString(f);
     if (!filters.isEmpty())
         setNameFilters(filters);
+    if (!data.defaultExt.empty())
+        setDefaultSuffix(QString::fromStdString(data.defaultExt));
     if (!data.initialDir.empty())
         setDirectory(QString::fromStdString(data.initialDir));
     if (!data.fileName.empty())
@@ -37,6 +39,24 @@ FFileOpenDialog::FFileOpenDialog(QWidget* parent, TOpenFileRequest& d, const cha
 }
 
 int FFileOpenDialog::Execute() {
+    // An installed common-dialog service (a test's script) answers in place of the window.
+    ICommonFileDialogService* installed = SetCommonFileDialogService(nullptr);
+    SetCommonFileDialogService(installed);
+    if (installed) {
+        TOpenFileRequest asked = data;
+        asked.kind = TOpenFileRequest::Open;
+        asked.title = windowTitle().toStdString();
+        asked.checkBoxLabel = option->text().toStdString();
+        asked.checkBoxState = optionState;
+        const TOpenFileResult answer = installed->Run(asked);
+        if (!answer.ok)
+            return IDCANCEL;
+        option->setChecked(answer.checkBoxState);
+        optionState = answer.checkBoxState;
+        data.fileName = answer.path;
+        data.checkBoxState = optionState;
+        return IDOK;
+    }
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
         return IDCANCEL;
     data.fileName = selectedFiles().front().toStdString();

@@ -22,7 +22,8 @@ public:
     FFileOpenDialog(QWidget* parent, TOpenFileRequest& data, const char* checkBoxCaption,
                     int resourceId = IDD_IMPORT_FILE_OPEN, const char* title = nullptr);
 
-    // IDOK with data.fileName set to the chosen file, or IDCANCEL.
+    // IDOK with data.fileName set to the chosen file, or IDCANCEL. While a common-dialog service is
+    // installed (a test's script), that service answers with the request and the box's caption.
     int Execute();
     bool IsOptionChecked() const { return optionState; }
     QCheckBox* OptionBox() const { return option; }

@@ -90,4 +90,20 @@ TEST_F(FileOpenDialogTest, CancelLeavesTheOptionAsItWas) {
     EXPECT_EQ(request.fileName, file) << "the request keeps its file name";
 }
 
+TEST_F(FileOpenDialogTest, AScriptedCommonDialogAnswersForTheWindow) {
+    ScriptedCommonFileDialog script;
+    script.Answer("/runs/site.dat", true);
+    script.AnswerCancel();
+    FFileOpenDialog dialog(nullptr, request, "Import Shielding Factors", IDD_IMPORT_FILE_OPEN,
+                           "Import Borelux-2.0 Input File");
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    ASSERT_EQ(script.requests.size(), 1u);
+    EXPECT_EQ(script.requests[0].title, "Import Borelux-2.0 Input File");
+    EXPECT_EQ(script.requests[0].checkBoxLabel, "Import Shielding Factors");
+    EXPECT_EQ(request.fileName, "/runs/site.dat");
+    EXPECT_TRUE(dialog.IsOptionChecked());
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    EXPECT_TRUE(dialog.IsOptionChecked()) << "Cancel leaves the option as it was";
+}
+
 } // namespace
