@@ -23,7 +23,6 @@ constexpr int16 kMetric = 1;
 class EditConverterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GuiTestApp();
         dialog.AddStatic(IDC_HEIGHT_LABEL, "Avg. Height");
         height =
             std::make_unique<FFloat32EditConverter>(dialog, IDC_HEIGHT, 11, IDC_HEIGHT_LABEL,
@@ -32,6 +31,7 @@ protected:
     std::string Label() const { return dialog.GetDlgItemText(IDC_HEIGHT_LABEL); }
     std::string Text() const { return dialog.GetDlgItemText(IDC_HEIGHT); }
 
+    QApplication& app = GuiTestApp(); // before the first widget
     ScriptedMessageBox boxes;
     TDialog dialog;
     std::unique_ptr<FFloat32EditConverter> height;
