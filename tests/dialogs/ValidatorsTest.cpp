@@ -169,7 +169,8 @@ TEST_F(ValidatorsTest, LeavingAFieldWithTextBeyondSixteenBitsShowsTheRangeAndKee
     QLineEdit* edit = dialog.AddEdit(IDC_FIELD, 7);
     QLineEdit* other = dialog.AddEdit(IDC_OTHER, 7);
     dialog.AddButton(IDOK, "OK");
-    dialog.SetValidator(IDC_FIELD, std::make_unique<FInt16RangeValidator>(0, 30000, 7));
+    TValidatedEdit* field =
+        dialog.SetValidator(IDC_FIELD, std::make_unique<FInt16RangeValidator>(0, 30000, 7));
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     edit->setFocus();
@@ -181,9 +182,7 @@ TEST_F(ValidatorsTest, LeavingAFieldWithTextBeyondSixteenBitsShowsTheRangeAndKee
 
     int16 value = 12;
     std::string text = edit->text().toStdString();
-    EXPECT_EQ(dialog.ControlAs<QLineEdit>(IDC_FIELD), edit);
-    FInt16RangeValidator v(0, 30000, 7);
-    EXPECT_EQ(v.Transfer(text, &value, TRANSFER_GET), 2);
+    EXPECT_EQ(field->Validator().Transfer(text, &value, TRANSFER_GET), 2);
     EXPECT_EQ(value, 12) << "never read as 4464";
 
     QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
