@@ -2,6 +2,7 @@
 #include "CALCSND/geometry/FRunTime.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
+#include "UI/dialogs/FGaugeDialog.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/shell/newproApp.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     EnsureInstallationSettings();
     int code = 0;
     {
+        // Every long operation shows its progress in a gauge window with Cancel.
+        FGaugeDialogs gauges;
         newproApp app;
         code = app.Run();
     }
