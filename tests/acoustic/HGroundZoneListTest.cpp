@@ -283,4 +283,32 @@ TEST(ZoneFiles, OrderWithTiesIsThatOfTheOneAtATimeInsertion) {
     got += "trees read\n" + Dump(trees);
     EXPECT_EQ(got, ReadText(DataFile("zone_order.txt")));
 }
+
+std::vector<float> FirstEnds(const HGroundZoneList& list) {
+    std::vector<float> x;
+    for (const auto& zone : list.Zones())
+        x.push_back(zone->FirstCrossing().p1.x);
+    return x;
+}
+
+TEST(HGroundZoneList, UnsortedListsKeepTheFrontToBackPlacing) {
+    // A NaN end is below nothing and nothing is below it: every later zone stops at it.
+    HGroundZoneList withNaN;
+    for (float f : {0.5f, std::nanf(""), 0.2f, 0.8f})
+        withNaN.AddGroundZone(Crossing("", f), 100.0f);
+    const std::vector<float> x = FirstEnds(withNaN);
+    ASSERT_EQ(x.size(), 4u);
+    EXPECT_EQ(x[0], 20.0f);
+    EXPECT_EQ(x[1], 80.0f);
+    EXPECT_TRUE(std::isnan(x[2]));
+    EXPECT_EQ(x[3], 50.0f);
+
+    // Crossings before the leg's start: the zone that takes the start then lies beyond the next one.
+    HGroundZoneList early;
+    for (float f : {-0.05f, -0.03f, 0.02f})
+        early.AddGroundZone(Crossing("", f), 100.0f);
+    EXPECT_EQ(early.Pair(), 1);
+    early.AddGroundZone(Crossing("", -0.01f), 100.0f);
+    EXPECT_EQ(FirstEnds(early), (std::vector<float>{-1.0f, -0.01f, -3.0f}));
+}
 } // namespace
