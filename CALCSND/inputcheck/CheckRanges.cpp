@@ -60,9 +60,9 @@ std::vector<FValueFault> ValueFaults(const FPolylineObject& object, const std::v
                 bad = true;
                 break;
             }
-        if (const auto* b = dynamic_cast<const FBarrierPoint*>(point); b && !bad)
-            length(point, "height", b->height) ||
-                length(point, "perturbation increment", b->perturbationIncrement);
+        const auto* b = dynamic_cast<const FBarrierPoint*>(point);
+        if (b && !bad && !length(point, "height", b->height))
+            length(point, "perturbation increment", b->perturbationIncrement);
     }
     return faults;
 }
