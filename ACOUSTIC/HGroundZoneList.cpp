@@ -5,17 +5,43 @@
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FTreeZone.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-template <class List, class Zone> void InsertSorted(List& zones, std::unique_ptr<Zone> zone) {
+// A new zone goes before the first zone that is not below it, so before any zone with an equal first end.
+// While no first end is NaN the list is sorted and a binary search finds that place; a NaN end breaks the
+// ordering, and from then on the list is searched from its front.
+template <class List> auto PlaceOf(List& zones, bool& ordered, const HPoint& key) {
+    auto below = [](const auto& zone, const HPoint& p) { return zone->firstCrossing.p1 < p; };
     auto it = zones.begin();
-    while (it != zones.end() && (*it)->firstCrossing.p1 < zone->firstCrossing.p1)
-        ++it;
+    if (ordered)
+        it = std::lower_bound(zones.begin(), zones.end(), key, below);
+    else
+        while (it != zones.end() && below(*it, key))
+            ++it;
+    if (std::isnan(key.x) || std::isnan(key.y))
+        ordered = false;
+    return it;
+}
+
+template <class List, class Zone> void InsertSorted(List& zones, bool& ordered, std::unique_ptr<Zone> zone) {
+    const auto it = PlaceOf(zones, ordered, zone->firstCrossing.p1);
     zones.insert(it, std::move(zone));
+}
+
+// The zones of a file, all with the same first end, as if inserted one at a time in read order: each goes
+// to the same place, before the one read just before it.
+template <class List, class Zone>
+void InsertAllSorted(List& zones, bool& ordered, std::vector<std::unique_ptr<Zone>> read) {
+    if (read.empty())
+        return;
+    const auto it = PlaceOf(zones, ordered, read.front()->firstCrossing.p1);
+    zones.insert(it, std::make_move_iterator(read.rbegin()), std::make_move_iterator(read.rend()));
 }
 
 bool SameWord(const std::string& word, const char* keyword) {
@@ -54,12 +80,13 @@ template <class Add> bool ReadZoneLines(const std::string& fileName, const char*
 
 int16 HGroundZoneList::Flush() {
     zones.clear();
+    ordered = true;
     status = 2;
     return 1;
 }
 
 void HGroundZoneList::Insert(std::unique_ptr<HVGGroundZone> zone) {
-    InsertSorted(zones, std::move(zone));
+    InsertSorted(zones, ordered, std::move(zone));
 }
 
 void HGroundZoneList::AddGroundZone(const HLegCrossing& crossing, float legLength) {
@@ -97,19 +124,20 @@ int16 HGroundZoneList::Pair() {
             status = 0;
         } else {
             z[i - 1]->SetSecondCrossing(z[i]->firstCrossing);
-            for (auto it = zones.begin(); it != zones.end(); ++it)
-                if (it->get() == z[i]) {
-                    zones.erase(it);
-                    break;
-                }
+            zones[std::size_t(i)].reset();
             z[i] = nullptr;
         }
         i -= 2;
     }
+    // The paired second crossings leave the list in one pass.
+    std::erase_if(zones, [](const auto& zone) { return !zone; });
     if (i == 0 && status == 1) {
         // An odd count: the first crossing closes a zone that holds the start of the leg.
         z[0]->SetSecondCrossing(HSegment(HPoint(-0.01f, 0.0f), HPoint(-0.01f, 5.0f)));
         z[0]->SwapCrossings();
+        // Its new first end may lie beyond the next zone's (a leg that crosses before its start).
+        if (zones.size() > 1 && zones[1]->firstCrossing.p1 < zones[0]->firstCrossing.p1)
+            ordered = false;
     }
     return status;
 }
@@ -123,13 +151,15 @@ void HGroundZoneList::Print() const {
 
 int16 HGroundZoneList::ReadFile(const std::string& fileName) {
     // The third number would give an impedance, which nothing keeps.
-    const bool opened = ReadZoneLines(fileName, "GROUNDZONE", [this](double) {
-        Insert(std::make_unique<HVGGroundZone>(0.0f, std::string(), HSegment(), HSegment()));
+    std::vector<std::unique_ptr<HVGGroundZone>> read;
+    const bool opened = ReadZoneLines(fileName, "GROUNDZONE", [&read](double) {
+        read.push_back(std::make_unique<HVGGroundZone>(0.0f, std::string(), HSegment(), HSegment()));
         if (AcousticTrace)
             *AcousticTrace << "Adding Ground Zone\n";
     });
     if (!opened)
         return 0;
+    InsertAllSorted(zones, ordered, std::move(read));
     status = Pair();
     return 1;
 }
@@ -139,12 +169,13 @@ int16 HGroundZoneList::ReadFile(const std::string& fileName) {
 
 int16 HTreeZoneList::Flush() {
     zones.clear();
+    ordered = true;
     status = 2;
     return 1;
 }
 
 void HTreeZoneList::Insert(std::unique_ptr<HVGTreeZone> zone) {
-    InsertSorted(zones, std::move(zone));
+    InsertSorted(zones, ordered, std::move(zone));
 }
 
 void HTreeZoneList::AddTreeZone(const HLegCrossing& crossing, float legLength) {
@@ -201,11 +232,13 @@ void HTreeZoneList::Print() const {
 }
 
 int16 HTreeZoneList::ReadFile(const std::string& fileName) {
-    const bool opened = ReadZoneLines(fileName, "TREEZONE", [this](double) {
-        Insert(std::make_unique<HVGTreeZone>(0.0f, std::string(), HSegment(), HSegment()));
+    std::vector<std::unique_ptr<HVGTreeZone>> read;
+    const bool opened = ReadZoneLines(fileName, "TREEZONE", [&read](double) {
+        read.push_back(std::make_unique<HVGTreeZone>(0.0f, std::string(), HSegment(), HSegment()));
     });
     if (!opened)
         return 0;
+    InsertAllSorted(zones, ordered, std::move(read));
     status = Validate();
     return 1;
 }

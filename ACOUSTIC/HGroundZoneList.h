@@ -36,6 +36,8 @@ protected:
     void Insert(std::unique_ptr<HVGGroundZone> zone);
 
     ZoneList zones;
+    // False once a zone's first end is NaN: the list is then no longer sorted.
+    bool ordered = true;
     // 2 not ready, 1 ready, 0 inconsistent.
     int16 status = 2;
 };
@@ -70,6 +72,7 @@ protected:
     void Insert(std::unique_ptr<HVGTreeZone> zone);
 
     ZoneList zones;
+    bool ordered = true;
     // 2 not ready or not valid, 1 ready.
     int16 status = 2;
 };

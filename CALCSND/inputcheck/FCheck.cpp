@@ -1,5 +1,6 @@
 #include "CALCSND/inputcheck/FCheck.h"
 
+#include "CALCSND/inputcheck/CheckRanges.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FObject.h"
 #include "NOBJECT/FPoint.h"
@@ -183,6 +184,17 @@ std::ostream& FCheck::Distance(double feet) {
                   << std::setprecision(6) << " " << value.GetUnitLabel(units);
 }
 
+std::ostream& FCheck::Value(const Float32Converter& value) {
+    const int16 units = UnitSystem();
+    if (std::isnan(value.value))
+        stream << "nan";
+    else if (std::isinf(value.value))
+        stream << (value.value < 0 ? "-inf" : "inf");
+    else
+        stream << value.GetInUnits(units);
+    return stream << " " << value.GetUnitLabel(units);
+}
+
 int16 FCheck::UnitSystem() const {
     // The preferences hold the run's units; the document's copy is refreshed only when the run is opened.
     if (FPreferences* preferences = doc.GetPreferences()) {
@@ -229,6 +241,7 @@ bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
         float speed[4];
         bool anyVolume[4];
         bool noVolume[4];
+        bool badVolume[4];
         int32 percent, ldnDay, ldnNight, ldenDay, ldenEvening, ldenNight;
     };
     std::vector<Flow> flows;
@@ -251,6 +264,10 @@ bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
         flow.anyVolume[3] = v->ldenDayPercent > 0 || v->ldenEveningPercent > 0 || v->ldenNightPercent > 0;
         for (int d = 0; d < 4; ++d)
             flow.noVolume[d] = !flow.anyVolume[d];
+        flow.badVolume[0] = !VolumeInRange(v->volume);
+        flow.badVolume[1] = v->percent < 0;
+        flow.badVolume[2] = v->ldnDayPercent < 0 || v->ldnNightPercent < 0;
+        flow.badVolume[3] = v->ldenDayPercent < 0 || v->ldenEveningPercent < 0 || v->ldenNightPercent < 0;
         flow.percent = v->percent;
         flow.ldnDay = v->ldnDayPercent;
         flow.ldnNight = v->ldnNightPercent;
@@ -280,12 +297,15 @@ bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
         seen |= bit;
         if ((!known || !(definedVehicles & bit)) && vehicleMessage(IDS_UNDEFINED_VEHICLE, flow.type, -1))
             return true;
+        // A speed out of range is refused even where no vehicle uses it; a flow with vehicles needs a
+        // speed that the emission model can divide by.
         for (int d = 0; d < 4; ++d)
-            if (flow.speed[d] <= 0.0f && flow.anyVolume[d] &&
+            if ((!SpeedInRange(flow.speed[d]) || (flow.speed[d] < kMinCheckSpeed && flow.anyVolume[d])) &&
                 vehicleMessage(IDS_BAD_TRAFFIC_SPEED, flow.type, d))
                 return true;
+        // A negative volume or percentage would offset others, or turn into vehicles with another one.
         for (int d = 0; d < 4; ++d)
-            if (flow.speed[d] > 0.0f && flow.noVolume[d] &&
+            if (((flow.speed[d] > 0.0f && flow.noVolume[d]) || flow.badVolume[d]) &&
                 vehicleMessage(IDS_BAD_TRAFFIC_VOLUME, flow.type, d))
                 return true;
         percent += flow.percent;
@@ -296,18 +316,24 @@ bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
         ldenNight += flow.ldenNight;
     }
     auto bad = [](int32 sum) { return sum > 0 && sum != 100; };
-    auto percentageMessage = [&](const char* descriptor) {
-        Text(IDS_BAD_TRAFFIC_PERCENTAGE);
+    auto descriptorMessage = [&](unsigned id, int16 descriptor) {
+        Text(id);
         describe();
-        stream << " volume=" << descriptor;
+        stream << " volume=" << CheckDescriptorName(descriptor);
         EndError();
         return ShouldStop();
     };
-    if (bad(percent) && percentageMessage(CheckDescriptorName(1)))
+    if (bad(percent) && descriptorMessage(IDS_BAD_TRAFFIC_PERCENTAGE, 1))
         return true;
-    if ((bad(ldnDay) || bad(ldnNight)) && percentageMessage(CheckDescriptorName(2)))
+    if ((bad(ldnDay) || bad(ldnNight)) && descriptorMessage(IDS_BAD_TRAFFIC_PERCENTAGE, 2))
         return true;
-    if (bad(ldenDay) || bad(ldenEvening) || bad(ldenNight))
-        percentageMessage(CheckDescriptorName(3));
+    if ((bad(ldenDay) || bad(ldenEvening) || bad(ldenNight)) &&
+        descriptorMessage(IDS_BAD_TRAFFIC_PERCENTAGE, 3))
+        return true;
+    // The choice's own volumes, which the percentages share out.
+    const int32 totals[] = {traffic->hourlyVolume, traffic->dailyVolumeLdn, traffic->dailyVolumeLden};
+    for (int16 d = 1; d <= 3; ++d)
+        if (!VolumeInRange(totals[d - 1]) && descriptorMessage(IDS_BAD_TRAFFIC_VOLUME, d))
+            return true;
     return true;
 }

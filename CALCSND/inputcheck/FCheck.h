@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+class Float32Converter;
 class FVEPDocument;
 class FPoint;
 class IDebugListView;
@@ -79,6 +80,9 @@ public:
     std::ostream& PlainObjectPoint(const PtObject* object, const FPoint* point);
     // A distance in feet in the run's units: 2 decimals, a blank and the unit label.
     std::ostream& Distance(double feet);
+    // A stored value in the run's units: the value, a blank and the unit label; "nan", "inf" or "-inf"
+    // for a value that is not finite.
+    std::ostream& Value(const Float32Converter& value);
     // Ends the line and counts the error.
     void EndError();
     void EndLine();

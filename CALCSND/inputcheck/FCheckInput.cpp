@@ -11,7 +11,7 @@
 
 FCheckedObject::FCheckedObject(FCheckedObject&& other) noexcept
     : object(other.object), type(other.type), flags(other.flags), outline(std::move(other.outline)),
-      polygon(std::move(other.polygon)) {
+      polygon(std::move(other.polygon)), faults(std::move(other.faults)) {
     other.object = nullptr;
     other.outline.points.clear();
 }
@@ -96,6 +96,7 @@ bool FCheckInput::Load(PtAllSetBase* set, std::vector<FCheckedObject>& out, int 
                 checked.outline.points.push_back(point);
             }
         }
+        checked.faults = ValueFaults(*object, checked.outline.points);
         if (checked.type == kTypeGroundZone || checked.type == kTypeTreeZone)
             checked.polygon = std::make_unique<PolyWrapLL>(object);
         out.push_back(std::move(checked));

@@ -3,6 +3,7 @@
 // Each finding is one line of the run's "Input Errors" list; the check stops at 50 errors or on Cancel.
 
 #include "CALCSND/inputcheck/CheckGeometry.h"
+#include "CALCSND/inputcheck/CheckRanges.h"
 #include "CALCSND/inputcheck/FCheck.h"
 
 #include <memory>
@@ -22,6 +23,8 @@ struct FCheckedObject {
     int16 flags = 0;
     FCheckOutline outline;
     std::unique_ptr<PolyWrapLL> polygon; // zones only
+    // Values out of range: the object is reported in its own pass and takes part in no other test.
+    std::vector<FValueFault> faults;
 
     FCheckedObject() = default;
     FCheckedObject(const FCheckedObject&) = delete;
@@ -30,6 +33,7 @@ struct FCheckedObject {
     FCheckedObject& operator=(FCheckedObject&&) = delete;
     ~FCheckedObject();
 
+    bool Usable() const { return faults.empty(); }
     int16 MinimumPoints() const { return (flags & 0x2) ? 3 : 2; }
     bool Short() const { return int32(outline.points.size()) < MinimumPoints(); }
     bool LastSegment(int32 k) const { return k == outline.SegmentCount() - 1; }
@@ -68,6 +72,8 @@ private:
     void CheckTreeZoneAgainstObjects(const FCheckedObject& zone);
     void CheckObjectSegment(std::size_t o, int32 k, bool badLimits);
     void CheckSegmentPairs(std::size_t o, int32 k, bool roadway, double margin, const double box[4]);
+    // Reports each value out of range; false when there was none.
+    bool ReportValueFaults(const FCheckedObject& o);
     // False when the test failed (and was reported).
     bool CheckSharedPoint(const FCheckedObject& o, const FPoint& p, const FCheckedObject& o2,
                           const FPoint& q);

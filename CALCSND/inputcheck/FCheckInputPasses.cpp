@@ -37,7 +37,8 @@ enum : unsigned {
     IDS_DEGENERATE_OBJECT = 26079,
     IDS_TOO_CLOSE = 26080,
     IDS_BAD_BARRIER_LIMITS = 26081,
-    IDS_INVALID_SEGMENT_HEIGHT = 26082
+    IDS_INVALID_SEGMENT_HEIGHT = 26082,
+    IDS_VALUE_OUT_OF_RANGE = 26088
 };
 
 bool IsZone(int16 type) {
@@ -126,7 +127,8 @@ void FCheckInput::CheckReceivers() {
     receiverPhase = 1;
     BeginPass(IDS_EXAMINING_RECEIVERS, int32(receivers.size()));
     for (std::size_t i = 0; i < receivers.size(); ++i) {
-        CheckReceiver(receivers[i], i, receivers);
+        if (!ReportValueFaults(receivers[i]))
+            CheckReceiver(receivers[i], i, receivers);
         if (ShouldStop())
             return;
         StepPass(int32(i) + 1);
@@ -142,7 +144,7 @@ void FCheckInput::CheckReceiver(const FCheckedObject& r, std::size_t index,
         return;
     const FPoint& p = *r.outline.points.front();
     for (const FCheckedObject& o : attenuators) {
-        if (!IsInputAttenuator(o.type))
+        if (!IsInputAttenuator(o.type) || !o.Usable())
             continue;
         const int32 n = o.outline.SegmentCount();
         for (int32 k = 0; k < n; ++k) {
@@ -196,7 +198,7 @@ void FCheckInput::CheckReceiver(const FCheckedObject& r, std::size_t index,
     const auto* rr = dynamic_cast<const FReceiver*>(r.object);
     for (std::size_t j = from; j < all.size(); ++j) {
         const FCheckedObject& q = all[j];
-        if (&q == &r || q.outline.points.empty())
+        if (&q == &r || q.outline.points.empty() || !q.Usable())
             continue;
         const FPoint& p2 = *q.outline.points.front();
         if (!SamePlanPlace(p, p2))
@@ -225,6 +227,8 @@ void FCheckInput::CheckReceiver(const FCheckedObject& r, std::size_t index,
 bool FCheckInput::CheckZones(std::vector<FCheckedObject>& zones, std::size_t index) {
     const FCheckedObject& z = zones[index];
     const int32 count = int32(z.outline.points.size());
+    if (ReportValueFaults(z))
+        return false;
     if (z.Short()) {
         Text(IDS_DEGENERATE_OBJECT);
         Object(z.object) << " should have at least " << z.MinimumPoints() << " points, but only has "
@@ -242,6 +246,8 @@ bool FCheckInput::CheckZones(std::vector<FCheckedObject>& zones, std::size_t ind
         }
     for (std::size_t j = index; j < zones.size(); ++j) {
         const FCheckedObject& y = zones[j];
+        if (!y.Usable())
+            continue;
         const int32 m = y.outline.SegmentCount();
         for (int32 k = 0; k < m; ++k) {
             const FPoint& s0 = y.outline.Start(k);
@@ -312,7 +318,7 @@ void FCheckInput::CheckTreeZoneAgainstObjects(const FCheckedObject& z) {
     if (!z.polygon)
         return;
     for (const FCheckedObject& o : attenuators) {
-        if (!IsInputAttenuator(o.type) || IsZone(o.type))
+        if (!IsInputAttenuator(o.type) || IsZone(o.type) || !o.Usable())
             continue;
         const bool structured = o.type == kTypeRoadway || o.type == kTypeBarrier;
         const int32 n = o.outline.SegmentCount();
@@ -375,7 +381,7 @@ void FCheckInput::CheckObjects() {
     BeginPass(IDS_EXAMINING_OBJECTS, int32(attenuators.size()));
     for (std::size_t o = 0; o < attenuators.size(); ++o) {
         const FCheckedObject& object = attenuators[o];
-        if (IsInputAttenuator(object.type) && !IsZone(object.type)) {
+        if (IsInputAttenuator(object.type) && !IsZone(object.type) && !ReportValueFaults(object)) {
             if (object.Short()) {
                 Text(IDS_DEGENERATE_OBJECT);
                 Object(object.object) << " should have at least " << object.MinimumPoints()
@@ -485,7 +491,7 @@ void FCheckInput::CheckSegmentPairs(std::size_t index, int32 k, bool roadway, do
     const bool oLast = o.LastSegment(k);
     for (std::size_t j = index; j < attenuators.size(); ++j) {
         const FCheckedObject& o2 = attenuators[j];
-        if (!IsInputAttenuator(o2.type) || IsZone(o2.type) || o2.Short())
+        if (!IsInputAttenuator(o2.type) || IsZone(o2.type) || o2.Short() || !o2.Usable())
             continue;
         const int32 m = o2.outline.SegmentCount();
         for (int32 k2 = j == index ? k + 1 : 0; k2 < m; ++k2) {
@@ -607,6 +613,22 @@ void FCheckInput::CheckBarrierHeights(const FCheckedObject& o, int32 k) {
         ObjectPoint(o.object, &fp) << "  Max # up = " << maxUp;
         EndError();
     }
+}
+
+bool FCheckInput::ReportValueFaults(const FCheckedObject& o) {
+    for (const FValueFault& fault : o.faults) {
+        Text(IDS_VALUE_OUT_OF_RANGE);
+        if (fault.point)
+            ObjectPoint(o.object, fault.point);
+        else
+            Object(o.object);
+        stream << " " << fault.field << "=";
+        Value(*fault.value);
+        EndError();
+        if (ShouldStop())
+            break;
+    }
+    return !o.faults.empty();
 }
 
 void FCheckInput::CheckTraffic(const FCheckedObject& road, const FPoint& point) {

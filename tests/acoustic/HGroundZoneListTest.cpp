@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -226,4 +228,87 @@ TEST(ZoneFiles, MalformedAndMissingFiles) {
     EXPECT_EQ(missingTrees.ReadFile(DataFile("no_such_file.txt")), 0);
 }
 
+// Every field of every zone, one line each, so that two lists can be compared in full.
+template <class List> std::string Dump(const List& list) {
+    std::ostringstream os;
+    os << "status " << list.Status() << '\n';
+    for (const auto& zone : list.Zones())
+        os << zone->zoneValue << " '" << zone->Name() << "' " << zone->FirstCrossing().p1
+           << zone->FirstCrossing().p2 << ' ' << zone->SecondCrossing().p1 << zone->SecondCrossing().p2 << ' '
+           << zone->IsClosed() << '\n';
+    return os.str();
+}
+
+std::string ReadText(const std::string& fileName) {
+    std::ifstream in(fileName);
+    std::ostringstream os;
+    os << in.rdbuf();
+    return os.str();
+}
+
+// Crossings that tie in x and in x and y, and zone-file zones that tie with each other; the fixture holds
+// what the one-at-a-time sorted insertion and pairing gave for them.
+TEST(ZoneFiles, OrderWithTiesIsThatOfTheOneAtATimeInsertion) {
+    std::vector<std::unique_ptr<FGroundZone>> groundObjects;
+    std::vector<std::unique_ptr<FTreeZone>> treeObjects;
+    HGroundZoneList ground;
+    HTreeZoneList trees;
+    for (int i = 0; i < 41; ++i) {
+        groundObjects.push_back(std::make_unique<FGroundZone>());
+        groundObjects.back()->SetName("");
+        groundObjects.back()->flowResistivity = 100 + i;
+        FakeLegCrossing c;
+        c.object = groundObjects.back().get();
+        c.fromBase = float(i * 7 % 5) / 4.0f;
+        c.zground = float(i * 3 % 2);
+        ground.AddGroundZone(c, 100.0f);
+
+        treeObjects.push_back(std::make_unique<FTreeZone>());
+        treeObjects.back()->SetName(("T" + std::to_string(i % 13)).c_str());
+        treeObjects.back()->averageHeight.value = float(i);
+        FakeLegCrossing t;
+        t.object = treeObjects.back().get();
+        t.fromBase = float(i * 5 % 7 / 2) / 3.0f;
+        t.ztop = float(i % 2);
+        trees.AddTreeZone(t, 100.0f);
+    }
+    std::string got = "inserted\n" + Dump(ground);
+    ASSERT_EQ(ground.ReadFile(DataFile("zones.txt")), 1);
+    got += "read and paired\n" + Dump(ground);
+    // The second file's zones tie with the first's, which are closed by now.
+    ASSERT_EQ(ground.ReadFile(DataFile("zones.txt")), 1);
+    got += "read again\n" + Dump(ground);
+    got += "trees inserted\n" + Dump(trees);
+    ASSERT_EQ(trees.ReadFile(DataFile("zones.txt")), 1);
+    got += "trees read\n" + Dump(trees);
+    EXPECT_EQ(got, ReadText(DataFile("zone_order.txt")));
+}
+
+std::vector<float> FirstEnds(const HGroundZoneList& list) {
+    std::vector<float> x;
+    for (const auto& zone : list.Zones())
+        x.push_back(zone->FirstCrossing().p1.x);
+    return x;
+}
+
+TEST(HGroundZoneList, UnsortedListsKeepTheFrontToBackPlacing) {
+    // A NaN end is below nothing and nothing is below it: every later zone stops at it.
+    HGroundZoneList withNaN;
+    for (float f : {0.5f, std::nanf(""), 0.2f, 0.8f})
+        withNaN.AddGroundZone(Crossing("", f), 100.0f);
+    const std::vector<float> x = FirstEnds(withNaN);
+    ASSERT_EQ(x.size(), 4u);
+    EXPECT_EQ(x[0], 20.0f);
+    EXPECT_EQ(x[1], 80.0f);
+    EXPECT_TRUE(std::isnan(x[2]));
+    EXPECT_EQ(x[3], 50.0f);
+
+    // Crossings before the leg's start: the zone that takes the start then lies beyond the next one.
+    HGroundZoneList early;
+    for (float f : {-0.05f, -0.03f, 0.02f})
+        early.AddGroundZone(Crossing("", f), 100.0f);
+    EXPECT_EQ(early.Pair(), 1);
+    early.AddGroundZone(Crossing("", -0.01f), 100.0f);
+    EXPECT_EQ(FirstEnds(early), (std::vector<float>{-1.0f, -0.01f, -3.0f}));
+}
 } // namespace

@@ -12,15 +12,16 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
-#include "TempDir.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "TempDir.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 #include "platform/objdb/PtBase.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,17 @@ public:
         static_cast<FRoadPoint*>(PointOf(road, k))->trafficChoice.SetTarget(traffic);
         road->Store(3);
     }
+    // The volumes of the traffic choice itself, which the percentage descriptors scale.
+    void SetChoiceVolumes(FRoadway* road, int32 k, int32 hourly, int32 ldn, int32 lden) {
+        FTrafficChoice* traffic = nullptr;
+        auto& choice = static_cast<FRoadPoint*>(PointOf(road, k))->trafficChoice;
+        ASSERT_EQ(choice.LoadTarget(traffic), PtOK);
+        traffic->hourlyVolume = hourly;
+        traffic->dailyVolumeLdn = ldn;
+        traffic->dailyVolumeLden = lden;
+        EXPECT_EQ(traffic->Store(3), PtOK);
+        choice.UnloadTarget();
+    }
     FBarrier* Barrier(const char* name, const std::vector<Pt>& points, int16 type = 0, float height = 10.0f) {
         FBarrier* b = prefs->NewBarrier();
         b->barrierType = type;
@@ -218,6 +230,8 @@ public:
 };
 
 const Pt A{0, 0, 0, "A"}, B{100, 0, 0, "B"};
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
 
 // The fault cases: each run has one fault and the list names it.
 struct FaultCase {
@@ -529,6 +543,107 @@ const FaultCase kFaultCases[] = {
          t.Terrain("T", {{0, 50, 0, "C"}, {10, 50, 0, "D"}, {5, 50, 0, "E"}});
      },
      {"Inconsistent intersection: Terrain Line 'T::C' and Terrain Line 'T::D'", Found(1)}},
+    // Values no site can hold, or that the calculation's arithmetic does not survive. The object is named
+    // with the point (by its number when the point has no name) and is then left out of every other test.
+    {"BarrierWithANaNCoordinate",
+     [](InputCheckRun& t) {
+         t.Barrier("Wall", {{0, 50, 0, "C"}, {100, kNaN, 0, "D"}});
+     },
+     {"Value out of range: Barrier 'Wall::D' y=nan ft", Found(1)}},
+    {"BarrierWithAnInfiniteCoordinate",
+     [](InputCheckRun& t) {
+         t.Barrier("Wall", {{0, 50, 0, "C"}, {100, kInf, 0, "D"}});
+     },
+     {"Value out of range: Barrier 'Wall::D' y=inf ft", Found(1)}},
+    {"BarrierFarBeyondAnySite",
+     [](InputCheckRun& t) {
+         t.Barrier("Wall", {{0, 50, 0, "C"}, {100, 1e30f, 0, "D"}});
+     },
+     {"Value out of range: Barrier 'Wall::D' y=1e+30 ft", Found(1)}},
+    {"BarrierFarOffCrossingARoadwayIsNotTestedAgainstIt",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B});
+         t.Barrier("Wall", {{50, -50, 0, "C"}, {50, 1e30f, 0, "D"}});
+     },
+     {"Value out of range: Barrier 'Wall::D' y=1e+30 ft", Found(1)}},
+    {"BarrierHeightNotANumber",
+     [](InputCheckRun& t) {
+         FBarrier* b = t.Barrier("Wall", {{0, 50, 0, "C"}, {100, 50, 0, "D"}});
+         InputCheckRun::BarrierPointOf(b, 0)->height.value = kNaN;
+     },
+     {"Value out of range: Barrier 'Wall::C' height=nan ft", Found(1)}},
+    {"BarrierLimitNotANumber",
+     [](InputCheckRun& t) {
+         t.Barrier("Wall", {{0, 50, 0, "C"}, {100, 50, 0, "D"}})->maxHeight.value = kNaN;
+     },
+     {"Value out of range: Barrier 'Wall' maximum height=nan ft", Found(1)}},
+    {"ReceiverWithANaNCoordinate",
+     [](InputCheckRun& t) {
+         t.Receiver("R", {kNaN, 50, 0});
+     },
+     {"Value out of range: Receiver 'R::1' x=nan ft", Found(1)}},
+    {"ReceiverWithAnInfiniteCoordinate",
+     [](InputCheckRun& t) {
+         t.Receiver("R", {50, -kInf, 0});
+     },
+     {"Value out of range: Receiver 'R::1' y=-inf ft", Found(1)}},
+    {"ReceiverBelowItsGround",
+     [](InputCheckRun& t) {
+         t.Receiver("R", {50, 50, 0}, -5.0f);
+     },
+     {"Value out of range: Receiver 'R' height=-5 ft", Found(1)}},
+    {"BuildingRowBelowItsGround",
+     [](InputCheckRun& t) {
+         t.Building("Row", {{0, 50, 0, "C"}, {100, 50, 0, "D"}})->averageHeight.value = -1.0f;
+     },
+     {"Value out of range: Building 'Row' height=-1 ft", Found(1)}},
+    {"RoadwayPointAtNaN",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, {100, 0, kNaN, "B"}});
+     },
+     {"Value out of range: Roadway 'Road::B' z=nan ft", Found(1)}},
+    {"RoadwaySpeedConstraintBelowZero",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B})->speedConstraint.value = -10.0f;
+     },
+     {"Value out of range: Roadway 'Road' speed constraint=-10 mph", Found(1)}},
+    // Speeds and volumes the emission model cannot take.
+    {"TrafficSpeedNotANumber",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f, {{0, 1000, kNaN}});
+     },
+     {"Bad traffic speed: Road::A vehicle=Automobile volume=LAeq1h Hourly", Found(1)}},
+    {"TrafficAtAStandstill",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f, {{0, 1000, 1e-30f}});
+     },
+     {"Bad traffic speed: Road::A vehicle=Automobile volume=LAeq1h Hourly", Found(1)}},
+    {"TrafficFasterThanAnyRoad",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f, {{2, 100, 250.0f}});
+     },
+     {"Bad traffic speed: Road::A vehicle=Heavy Trucks volume=LAeq1h Hourly", Found(1)}},
+    {"NegativeSpeedWithoutVolume",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f, {{0, 1000, 60}, {2, 0, -5.0f}});
+     },
+     {"Bad traffic speed: Road::A vehicle=Heavy Trucks volume=LAeq1h Hourly", Found(1)}},
+    {"NegativeVolumeAtSpeedZero",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f, {{0, 1000, 60}, {2, -1000, 0}});
+     },
+     {"Bad traffic volume: Road::A vehicle=Heavy Trucks volume=LAeq1h Hourly", Found(1)}},
+    {"NegativePercentageMakingUpAHundred",
+     [](InputCheckRun& t) {
+         t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 150, 60}, {2, 0, 0, -50, 0}});
+     },
+     {"Bad traffic volume: Road::A vehicle=Heavy Trucks volume=LAeq1h Percent", Found(1)}},
+    {"NegativeHourlyVolumeOfTheChoice",
+     [](InputCheckRun& t) {
+         FRoadway* road = t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 100, 60}});
+         t.SetChoiceVolumes(road, 0, -1000, 0, 0);
+     },
+     {"Bad traffic volume: Road::A volume=LAeq1h Percent", Found(1)}},
 };
 
 class FaultRuns : public InputCheckRun, public ::testing::WithParamInterface<FaultCase> {};
@@ -646,4 +761,20 @@ TEST_F(InputCheckRun, DistancesAreInTheRunsUnits) {
     EXPECT_EQ(Check(),
               (Lines{"Receiver too close: Receiver 'R' and Roadway 'Road::A' must be more than 0.30 m away.",
                      Found(1)}));
+}
+
+TEST_F(InputCheckRun, ValuesAtTheirLimitsPass) {
+    Receiver("Far", {1e9f, -1e9f, 1e9f}, 1e7f);
+    Road("Road", {A, B}, 0.0f, {{0, 999999, 200.0f}, {2, 1, 1.0f}});
+    FBarrier* b = Barrier("Wall", {{0, -50, -1e9f, "C"}, {100, -50, -1e9f, "D"}}, 0, 0.0f);
+    b->maxHeight.value = 1e7f;
+    EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
+}
+
+TEST_F(InputCheckRun, OutOfRangeValuesAreInTheRunsUnits) {
+    prefs->unitSystem = 1;
+    Receiver("R", {50, 50, 0}, -5.0f);
+    Road("Road", {A, B})->speedConstraint.value = 250.0f;
+    EXPECT_EQ(Check(), (Lines{"Value out of range: Receiver 'R' height=-1.524 m",
+                              "Value out of range: Roadway 'Road' speed constraint=402.336 km/h", Found(2)}));
 }
