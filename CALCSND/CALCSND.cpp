@@ -537,6 +537,7 @@ bool ReceiverEvaluation::EvaluateElemental(int16 firstNumber, const std::string&
     }
     intersects.MarkPerturbableBarriers();
     first.Load(intersects.left);
+    second.Load(intersects.right);
     bridge.UseLegs(intersects.left, intersects.right, 0.0f, manager.stackSourcesPresent, notFirst);
     notFirst = 1;
 
@@ -567,8 +568,11 @@ bool ReceiverEvaluation::EvaluateElemental(int16 firstNumber, const std::string&
             userBreak = true;
             break;
         }
+        // Both legs of the elemental see the combination's heights.
         pertMan.ApplyCombination(first.Values());
+        pertMan.ApplyCombination(second.Values());
         first.WriteBack();
+        second.WriteBack();
         bridge.SetSelectedPerturbableBarriers();
         AppendIfRoom(text, sizeof text, ".");
         Detail(text);
