@@ -1,6 +1,7 @@
 #include "CALCSND/CALCSND.h"
 
 #include "CALCSND/CalcEnergyList.h"
+#include "CALCSND/CalculationInput.h"
 #include "CALCSND/PertManRun.h"
 #include "CALCSND/RunEmissionValues.h"
 #include "CALCSND/geometry/CalcBreak.h"
@@ -287,6 +288,17 @@ bool PassInputCheck(HWND window, FVEPDocument& doc, IProgressGauge& gauge, FReso
         return false;
     }
     return true;
+}
+
+// False when an object the calculation needs cannot be read or holds a value it cannot compute with (the
+// user has been told); nothing is calculated then.
+bool InputIsCalculable(HWND window, FVEPDocument& doc, IProgressGauge& gauge) {
+    const FCalculationInputFault fault = FindCalculationInputFault(doc.GetDatabase());
+    if (!fault.Found())
+        return true;
+    gauge.Show(false);
+    MessageBox(window, fault.text.c_str(), kCaption, MB_OK | MB_ICONHAND);
+    return false;
 }
 
 // The diagnostic files of one calculation, each open only when switched on.
@@ -767,6 +779,8 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
     gauge->SetMessageText("Preparing for calculation");
     gauge->SetDetailText("");
     gauge->Show(true);
+    if (!InputIsCalculable(window, doc, *gauge))
+        return;
     CalculationModel model(doc, strings, streams.vert.get());
 
     ReceiverWalk walk(doc.GetDatabase());
