@@ -62,9 +62,11 @@ public:
         PtAllSet<T> all(db);
         T* object = nullptr;
         int16 code = all.Get(object, 0, PtFromStart);
-        while (code == PtOK && !fault.Found()) {
+        while (code == PtOK) {
             ReadObject(object);
             all.PutBack(object);
+            if (fault.Found())
+                return;
             code = all.Get(object, 1, PtFromCurrent);
         }
         if (code != PtOK && code != PtEndOfSet)
@@ -102,9 +104,11 @@ private:
             Check(trees->averageHeight.value, kHeightLimit, "height", Describe(object));
         FPoint* point = nullptr;
         int16 code = object->GetFirstPoint(point);
-        while (code == PtOK && !fault.Found()) {
+        while (code == PtOK) {
             ReadPoint(object, point);
             object->ReleasePoint(point);
+            if (fault.Found())
+                return;
             code = object->GetNextPoint(point);
         }
         if (code != PtOK && code != PtEndOfSet)
@@ -132,9 +136,11 @@ private:
             return Unreadable(code ? code : PtNotFound, "the traffic of " + where);
         FVehicleFlowStruct* flow = nullptr;
         int16 code = traffic->vehicles.Get(flow, 0, PtFromStart);
-        while (code == PtOK && !fault.Found()) {
+        while (code == PtOK) {
             ReadFlow(*flow, where);
             traffic->vehicles.PutBack(flow);
+            if (fault.Found())
+                break;
             code = traffic->vehicles.Get(flow, 1, PtFromCurrent);
         }
         if (code != PtOK && code != PtEndOfSet)
