@@ -1,6 +1,7 @@
 #include "CALCSND/CALCSND.h"
 
 #include "CALCSND/CalcEnergyList.h"
+#include "CALCSND/CalculationInput.h"
 #include "CALCSND/PertManRun.h"
 #include "CALCSND/RunEmissionValues.h"
 #include "CALCSND/geometry/CalcBreak.h"
@@ -232,6 +233,523 @@ void RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge) {
     }
 }
 
+namespace {
+
+// The run's resultsState before the calculation; the calculation runs with -1. False without preferences.
+bool MarkCalculationRunning(FVEPDocument& doc, int16& oldState) {
+    FPreferences* p = doc.GetPreferences();
+    if (!p)
+        return false;
+    oldState = p->resultsState;
+    p->resultsState = -1;
+    if (const int16 code = p->Store(3))
+        ReportDBError(nullptr, code, kCalcSndFile, 2040);
+    p->Release();
+    return true;
+}
+
+// Removes old results where the old state says they are stale, or asks when they are valid. False when the
+// user keeps them (the old state is put back).
+bool RemoveOldResultsAsNeeded(HWND window, FVEPDocument& doc, IProgressGauge& gauge, FResourceString& strings,
+                              int16 oldState) {
+    bool some = false, none = false;
+    ReceiverWalk scan(doc.GetDatabase());
+    for (scan.First(); scan.status == PtOK && !(some && none); scan.Next())
+        (scan.receiver->results.HasTarget() ? some : none) = true;
+    if (some && !none) {
+        if (oldState == 0) {
+            RemovePreviousResults(doc, &gauge);
+        } else if (oldState == 2) {
+            if (MessageBox(window, strings.Load(26072), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                RemovePreviousResults(doc, &gauge);
+            } else {
+                StoreResultsState(doc, oldState, 2080);
+                return false;
+            }
+        }
+    } else if (some && none && oldState == 0) {
+        RemovePreviousResults(doc, &gauge);
+    }
+    return true;
+}
+
+// False when the input check found errors (the user has been told).
+bool PassInputCheck(HWND window, FVEPDocument& doc, IProgressGauge& gauge, FResourceString& strings) {
+    if (ReadSkipInputCheck()) {
+        gauge.SetMessageText(strings.Load(26073));
+        gauge.SetDetailText(strings.Load(26074));
+        gauge.Show(true);
+        gauge.Step(0, 1, false);
+        return true;
+    }
+    if (CheckInput(window, doc) == 0) {
+        gauge.Show(false);
+        MessageBox(window, strings.Load(26077), kCaption, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+// False when an object the calculation needs cannot be read or holds a value it cannot compute with (the
+// user has been told); nothing is calculated then.
+bool InputIsCalculable(HWND window, FVEPDocument& doc, IProgressGauge& gauge) {
+    const FCalculationInputFault fault = FindCalculationInputFault(doc.GetDatabase());
+    if (!fault.Found())
+        return true;
+    gauge.Show(false);
+    MessageBox(window, fault.text.c_str(), kCaption, MB_OK | MB_ICONHAND);
+    return false;
+}
+
+// The diagnostic files of one calculation, each open only when switched on.
+struct DiagnosticStreams {
+    DiagnosticStreams() {
+        if (ReadDiagnosticsHorizontal())
+            horz = std::make_unique<std::ofstream>("horzdbg.txt", std::ios::out | std::ios::trunc);
+        if (ReadDiagnosticsVertical())
+            vert = std::make_unique<std::ofstream>("vertdbg.txt", std::ios::out | std::ios::trunc);
+        if (ReadDiagnosticsEmission())
+            emit = std::make_unique<std::ofstream>("emit.csv", std::ios::out | std::ios::trunc);
+    }
+    std::unique_ptr<std::ofstream> horz, vert, emit;
+};
+
+// What one calculation builds before its receiver loop: the run's emissions and road segments, the leg
+// and elemental calculators and the acoustic model.
+class CalculationModel {
+public:
+    CalculationModel(FVEPDocument& doc, FResourceString& strings, std::ostream* vert) {
+        PtBase* db = doc.GetDatabase();
+        FEmission* emission = doc.GetEmission();
+        LoadUserDefinedVehicles(emission);
+        FPreferences* preferences = doc.GetPreferences();
+        energyList = std::make_unique<CalcEnergyList>(db, preferences, emission);
+        legs = std::make_unique<CalcLegs>(db, &strings);
+        intersects = std::make_unique<CalcIntersects>(db, &strings);
+        bridge = std::make_unique<VEPAcousticTriangle>(preferences, vert, 0);
+        noise = std::make_unique<FRunNoiseManager>(*energyList, preferences, emission);
+        if (preferences)
+            preferences->Release();
+        if (emission)
+            emission->Release();
+    }
+    FNoiseManager& Manager() { return noise->Manager(); }
+
+    std::unique_ptr<CalcEnergyList> energyList;
+    std::unique_ptr<CalcLegs> legs;
+    std::unique_ptr<CalcIntersects> intersects;
+    std::unique_ptr<VEPAcousticTriangle> bridge;
+    std::unique_ptr<FRunNoiseManager> noise;
+};
+
+// Everything a receiver's evaluation works with; none of it belongs to one receiver.
+struct CalculationContext {
+    FVEPDocument& doc;
+    PtBase* db;
+    FResourceString& strings;
+    IProgressGauge& gauge;
+    CalculationModel& model;
+    std::ostream* horz;
+    std::ostream* emit;
+};
+
+// One receiver to evaluate: its object and point, its place in the walk and the gauge position.
+struct ReceiverInput {
+    FReceiver* receiver = nullptr;
+    FPoint* point = nullptr;
+    int index = 0;
+    int32 position = 0;
+};
+
+// What the evaluation of one receiver gives.
+struct ReceiverOutcome {
+    // The new results, held for the caller; none after a database error. results->invalid is set when a
+    // floating-point fault or a failed model made them unusable.
+    FReceiverResults* results = nullptr;
+    // Cancel was pressed (or the emissions asked to stop): the results are to be discarded.
+    bool cancelled = false;
+    // Floating-point faults caught in the attenuation evaluation (0 or 1).
+    int16 faults = 0;
+    // A database error that ends the calculation, and where it arose.
+    int16 errorCode = 0;
+    int errorLine = 0;
+};
+
+// The evaluation of one receiver: every entry of its energy list, every leg pair and elemental of it and
+// every height combination of the perturbable barriers shielding the elemental.
+class ReceiverEvaluation {
+public:
+    ReceiverEvaluation(CalculationContext& c, const ReceiverInput& in)
+        : c(c), model(c.model), manager(c.model.Manager()), in(in) {}
+    ~ReceiverEvaluation() {
+        if (treeZone)
+            treeZone->Release();
+        if (groundZone)
+            groundZone->Release();
+    }
+    ReceiverEvaluation(const ReceiverEvaluation&) = delete;
+    ReceiverEvaluation& operator=(const ReceiverEvaluation&) = delete;
+
+    void Run();
+    ReceiverOutcome outcome;
+
+private:
+    void ScanZones();
+    // Each false after a database error, which has been recorded in the outcome.
+    bool EvaluateEntry(FRoadSegment* segment);
+    bool EvaluateLegPair(FRoadSegment* segment, int16 firstNumber, const std::string& label);
+    // False when the elemental loop is to be left: cancelled or invalid.
+    bool EvaluateElemental(int16 firstNumber, const std::string& label, int16& notFirst);
+    // The energies of the current combination, added to the results and the result record.
+    void AccumulateCombination(FPerturbVectorResult* record, bool created, std::size_t& level, float& least,
+                               bool& firstLeast);
+    void Fail(int16 code, int line) {
+        outcome.errorCode = code;
+        outcome.errorLine = line;
+        if (outcome.results)
+            outcome.results->Release();
+        outcome.results = nullptr;
+    }
+    void Detail(const std::string& text) {
+        c.gauge.SetDetailText(text);
+        c.gauge.Show(true);
+    }
+
+    CalculationContext& c;
+    CalculationModel& model;
+    FNoiseManager& manager;
+    ReceiverInput in;
+    PertMan pertMan;
+    FRunResultCache resultCache;
+    FPolylineObject* treeZone = nullptr;
+    FPolylineObject* groundZone = nullptr;
+    int16 treeFound = 0, groundFound = 0;
+    FPointValues receiverValues;
+    float segmentEnergy = 0.0f;
+    bool invalid = false;
+};
+
+void ReceiverEvaluation::ScanZones() {
+    if (c.doc.TreeZones() && c.doc.TreeZones()->Count() > 0) {
+        Detail("Scanning tree zones");
+        FindZoneAt<FTreeZone>(c.db, in.point, treeFound, treeZone, 817);
+    }
+    if (c.doc.GroundZones() && c.doc.GroundZones()->Count() > 0) {
+        Detail("Scanning ground zones");
+        FindZoneAt<FGroundZone>(c.db, in.point, groundFound, groundZone, 856);
+    }
+}
+
+void ReceiverEvaluation::Run() {
+    ScanZones();
+    CalcEnergyList& energyList = *model.energyList;
+    Detail(c.strings.Load(26004));
+    energyList.Build(in.receiver);
+    if (energyList.walk.status != PtOK && energyList.walk.status != PtEndOfSet)
+        return Fail(energyList.walk.status, 2160);
+    outcome.results = new FReceiverResults;
+    energyList.First();
+    receiverValues = ValuesOf(*in.point);
+    while (energyList.walk.status == PtOK) {
+        if (!EvaluateEntry(energyList.Current()))
+            return;
+        if (invalid || outcome.cancelled || c.gauge.Result() == 2)
+            break;
+        energyList.Next(segmentEnergy);
+    }
+    if (energyList.walk.status != PtOK && energyList.walk.status != PtEndOfSet)
+        return Fail(energyList.walk.status, 2945);
+}
+
+bool ReceiverEvaluation::EvaluateEntry(FRoadSegment* segment) {
+    segmentEnergy = 0.0f;
+    const double a = ReceiverAdjustment(in.receiver, segment);
+    manager.receiverAdjustment = a == 0.0 ? 1.0 : double(float(std::pow(10.0, a / 10.0)));
+    segment->SetUpEmissions(model.noise.get());
+    if (c.emit) {
+        *c.emit << "\"Receiver:\"," << in.point->x.value << ',' << in.point->y.value << ','
+                << in.point->z.value << ",\"" << NameOf(in.receiver) << "\"\n";
+        manager.WriteSegmentRows(c.emit);
+    }
+    const int16 firstNumber = segment->firstPoint ? segment->firstPoint->pointNumber : int16(0);
+    const std::string label = NameOf(segment->owner.Get()) + " " + std::to_string(firstNumber);
+    Detail(c.strings.Load(26005));
+    DeleteRunTimeRecords(c.db);
+
+    CalcLegs& legs = *model.legs;
+    legs.Run(in.receiver, segment, groundZone, groundFound, treeZone, treeFound);
+    legs.FirstPair();
+    while (legs.status == PtOK) {
+        if (!EvaluateLegPair(segment, firstNumber, label))
+            return false;
+        if (c.gauge.Result() == 2 || invalid || outcome.cancelled)
+            break;
+        legs.NextPair();
+    }
+    if (legs.status != PtOK && legs.status != PtEndOfSet && !invalid && !outcome.cancelled) {
+        const int16 code = legs.status;
+        legs.Clear();
+        Fail(code, 2907);
+        return false;
+    }
+    legs.Clear();
+    return true;
+}
+
+bool ReceiverEvaluation::EvaluateLegPair(FRoadSegment* segment, int16 firstNumber, const std::string& label) {
+    {
+        char text[120];
+        Compose(text, sizeof text,
+                "Subdividing elementals, seg " + std::to_string(firstNumber) + " of \n     " + label);
+        Detail(text);
+    }
+    CalcIntersects& intersects = *model.intersects;
+    intersects.Run(in.receiver, segment, model.legs.get());
+    int16 notFirst = 0;
+    intersects.FirstPair();
+    while (intersects.status == PtOK) {
+        if (!EvaluateElemental(firstNumber, label, notFirst))
+            break;
+        if (c.horz)
+            *c.horz << '\n';
+        intersects.NextPair();
+    }
+    if (intersects.status != PtOK && intersects.status != PtEndOfSet) {
+        const int16 code = intersects.status;
+        intersects.Clear();
+        model.legs->Clear();
+        Fail(code, 2855);
+        return false;
+    }
+    intersects.Clear();
+    return true;
+}
+
+bool ReceiverEvaluation::EvaluateElemental(int16 firstNumber, const std::string& label, int16& notFirst) {
+    CalcIntersects& intersects = *model.intersects;
+    VEPAcousticTriangle& bridge = *model.bridge;
+    FPackageHeights first, second;
+    first.Load(intersects.left);
+    second.Load(intersects.right);
+    ComputeIntersectionHeights(first.Values());
+    ComputeIntersectionHeights(second.Values());
+    first.WriteBack();
+    second.WriteBack();
+
+    const float t1 = intersects.LeftSourceAlong();
+    const float t2 = intersects.RightSourceAlong();
+    manager.AddAcceleratingEmissions(t1, t2);
+    if (const FNoiseSegmentValues* v = manager.Segment())
+        manager.geometryFactor = double(GeometryFactor(v->start, v->end, receiverValues, t1, t2));
+    if (c.emit) {
+        *c.emit << "\"Subdivision " << model.legs->pairNumber << '.' << intersects.pairNumber << "\"," << t1
+                << ',' << t2 << '\n';
+        manager.WriteAcceleratingRows(c.emit);
+        *c.emit << '\n';
+    }
+    intersects.MarkPerturbableBarriers();
+    first.Load(intersects.left);
+    second.Load(intersects.right);
+    bridge.UseLegs(intersects.left, intersects.right, 0.0f, manager.stackSourcesPresent, notFirst);
+    notFirst = 1;
+
+    FBarrierPoint** chosen = bridge.SelectPerturbableBarriers();
+    FPertPointValues chosenValues[2];
+    std::array<const FPertPointValues*, 2> points{nullptr, nullptr};
+    for (int k = 0; k < 2; ++k)
+        if (chosen && chosen[k]) {
+            chosenValues[k] = PertPointOf(chosen[k]);
+            points[std::size_t(k)] = &chosenValues[k];
+        }
+    pertMan.Setup(points, first.Values());
+    bool created = false;
+    FPerturbVectorResult* record = FindOrCreateRunResult(pertMan, resultCache, outcome.results, &created);
+    std::size_t level = 0;
+
+    float least = 0.0f;
+    bool firstLeast = true;
+    bool userBreak = false;
+    while (pertMan.running) {
+        char text[120];
+        Compose(text, sizeof text,
+                "Evaluating segment " + std::to_string(firstNumber) + " - " +
+                    std::to_string(model.legs->pairNumber) + "." + std::to_string(intersects.pairNumber) +
+                    "." + std::to_string(pertMan.combinationIndex) + " (" +
+                    std::to_string(pertMan.combinationCount) + ") \n     " + label);
+        if (c.gauge.Step(in.position, 1, false) == 2) {
+            userBreak = true;
+            break;
+        }
+        // Both legs of the elemental see the combination's heights.
+        pertMan.ApplyCombination(first.Values());
+        pertMan.ApplyCombination(second.Values());
+        first.WriteBack();
+        second.WriteBack();
+        bridge.SetSelectedPerturbableBarriers();
+        AppendIfRoom(text, sizeof text, ".");
+        Detail(text);
+
+        int16 status = 0;
+        try {
+            FFloatExceptionHandler::ClearFlags();
+            status = bridge.CalcAttenuations(&manager.attenuation[0][0]);
+            if (attenuationProbe)
+                attenuationProbe(in.index);
+            FFloatExceptionHandler::CheckFlags();
+        } catch (const FFloatingPointException&) {
+            status = 1;
+            invalid = true;
+            ++outcome.faults;
+        }
+        manager.attenuationStatus = status;
+        AppendIfRoom(text, sizeof text, ".");
+        Detail(text);
+        if (c.emit)
+            manager.WriteAttenuationMatrix(c.emit);
+
+        AccumulateCombination(record, created, level, least, firstLeast);
+        if (invalid)
+            break;
+        pertMan.NextCombination();
+    }
+    if (userBreak || c.gauge.Result() == 2 || manager.stopRequested) {
+        outcome.cancelled = true;
+        return false;
+    }
+    if (firstLeast)
+        invalid = true;
+    else
+        AddEnergy(segmentEnergy, least);
+    if (invalid) {
+        outcome.results->invalid = 1;
+        return false;
+    }
+    if (record && created) {
+        if (const int16 code = record->AssignToDatabase(c.db))
+            ReportDBError(nullptr, code, kCalcSndFile, 2841);
+        if (const int16 code = outcome.results->perturbResults.Append(record))
+            ReportDBError(nullptr, code, kCalcSndFile, 2843);
+    }
+    return true;
+}
+
+void ReceiverEvaluation::AccumulateCombination(FPerturbVectorResult* record, bool created, std::size_t& level,
+                                               float& least, bool& firstLeast) {
+    FReceiverResults* results = outcome.results;
+    const double L = Capped(manager.GetTotalEnergy());
+    if (L >= 0.0) {
+        const double Y = Capped(manager.GetReferenceBandEnergy());
+        if (firstLeast || Y < least) {
+            least = float(Y);
+            firstLeast = false;
+        }
+    }
+    const double Lc = L >= 0.0 ? L : 0.0;
+    if (pertMan.combinationIndex == 0)
+        AddEnergy(results->noBarrierEnergy, Lc);
+    if (pertMan.combinationIndex == pertMan.baseIndex) {
+        for (int16 v = 0; v < 9; ++v)
+            AddEnergy(results->vehicleEnergy[v], Capped(manager.GetVehicleEnergy(v)));
+        AddEnergy(results->withBarrierEnergy, Lc);
+        if (pertMan.barrierCount == 0)
+            AddEnergy(results->unperturbedEnergy, Lc);
+    }
+    if (record) {
+        if (created)
+            record->levels.push_back(float(L));
+        else if (level < record->levels.size())
+            AddEnergyOrInvalid(record->levels[level++], L);
+    }
+}
+
+// Evaluates one receiver. The caller stores or discards outcome.results.
+ReceiverOutcome EvaluateReceiver(CalculationContext& c, const ReceiverInput& in) {
+    ReceiverEvaluation evaluation(c, in);
+    evaluation.Run();
+    return evaluation.outcome;
+}
+
+// Stores the receiver's results with it, or discards them when the receiver was cancelled.
+void StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverOutcome& outcome) {
+    FReceiverResults* results = outcome.results;
+    if (outcome.cancelled) {
+        results->Release();
+        return;
+    }
+    if (const int16 code = results->AssignToDatabase(db))
+        ReportDBError(nullptr, code, kCalcSndFile, 2970);
+    if (const int16 code = receiver->results.SetTarget(results))
+        ReportDBError(nullptr, code, kCalcSndFile, 2973);
+    if (const int16 code = receiver->Store(3))
+        ReportDBError(nullptr, code, kCalcSndFile, 2976);
+    receiver->results.UnloadTarget();
+    results->Release();
+}
+
+// How the receiver loop ended.
+struct ReceiverLoopEnd {
+    bool failed = false;  // a database error ended the calculation (reported)
+    bool stopped = false; // a receiver was cancelled
+    int32 position = -1;  // the gauge position reached
+};
+
+// Shows the receiver on the gauge and steps it; false when Cancel was pressed.
+bool AnnounceReceiver(IProgressGauge& gauge, FReceiver* receiver, int32 position) {
+    char text[100];
+    Compose(text, sizeof text, "Calculating " + NameOf(receiver) + " ...");
+    gauge.SetMessageText(text);
+    gauge.SetDetailText("");
+    return gauge.Step(position, 1, false) != 2;
+}
+
+// Evaluates and stores every receiver of the walk that has no results yet, until the walk ends or the user
+// cancels.
+ReceiverLoopEnd RunReceiverLoop(HWND window, CalculationContext& c, ReceiverWalk& walk, int16& invalidCount) {
+    ReceiverLoopEnd end;
+    int receiverIndex = -1;
+    for (walk.First(); walk.status == PtOK; walk.Next()) {
+        ++receiverIndex;
+        if (!AnnounceReceiver(c.gauge, walk.receiver, ++end.position))
+            break;
+        if (walk.receiver->results.HasTarget())
+            continue;
+        const ReceiverOutcome outcome =
+            EvaluateReceiver(c, {walk.receiver, walk.point, receiverIndex, end.position});
+        invalidCount = int16(invalidCount + outcome.faults);
+        if (outcome.errorCode) {
+            ReportDBError(window, outcome.errorCode, kCalcSndFile, outcome.errorLine);
+            end.failed = true;
+            return end;
+        }
+        StoreReceiverResults(c.db, walk.receiver, outcome);
+        end.stopped = outcome.cancelled;
+        if (end.stopped || c.gauge.Result() == 2)
+            break;
+    }
+    if (walk.status != PtOK && walk.status != PtEndOfSet && !end.stopped && c.gauge.Result() != 2) {
+        ReportDBError(window, walk.status, kCalcSndFile, 3015);
+        end.failed = true;
+    }
+    return end;
+}
+
+// The normal end: the model is taken down, the run's resultsState says how far the calculation came and
+// the views are told.
+void FinishCalculation(FVEPDocument& doc, CalculationModel& model, IProgressGauge& gauge,
+                       const ReceiverLoopEnd& end, int32 receiverCount) {
+    model.bridge.reset();
+    model.Manager().Reset();
+    model.energyList->ClearEntries();
+    int16 state = 2;
+    if (gauge.Result() == 2 || end.stopped)
+        state = end.position <= 0 ? 0 : receiverCount > end.position ? 1 : 2;
+    StoreResultsState(doc, state, 3060);
+    doc.NotifyViews(vnSoundLevelsCalculated);
+    DeleteRunTimeRecords(doc.GetDatabase());
+}
+
+} // namespace
+
 void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
     invalidCount = 0;
     Transactor transactor(doc, 25655, 25651);
@@ -244,82 +762,28 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
         return;
     }
     FResourceString strings(ApplicationModule(), 255);
-    PtBase* db = doc.GetDatabase();
     int16 oldState = 0;
-    {
-        FPreferences* p = doc.GetPreferences();
-        if (!p)
-            return;
-        oldState = p->resultsState;
-        p->resultsState = -1;
-        if (const int16 code = p->Store(3))
-            ReportDBError(nullptr, code, kCalcSndFile, 2040);
-        p->Release();
-    }
+    if (!MarkCalculationRunning(doc, oldState))
+        return;
 
     FWaitCursorScope wait;
     std::unique_ptr<IProgressGauge> gauge = CreateProgressGauge(window, 0, 100, "Calculate Sound Levels");
     gauge->EnableOkButton(false);
     gauge->EnableCancelButton(false);
-
-    {
-        bool some = false, none = false;
-        ReceiverWalk scan(db);
-        for (scan.First(); scan.status == PtOK && !(some && none); scan.Next())
-            (scan.receiver->results.HasTarget() ? some : none) = true;
-        if (some && !none) {
-            if (oldState == 0) {
-                RemovePreviousResults(doc, gauge.get());
-            } else if (oldState == 2) {
-                if (MessageBox(window, strings.Load(26072), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-                    RemovePreviousResults(doc, gauge.get());
-                } else {
-                    StoreResultsState(doc, oldState, 2080);
-                    return;
-                }
-            }
-        } else if (some && none && oldState == 0) {
-            RemovePreviousResults(doc, gauge.get());
-        }
-    }
-
-    if (ReadSkipInputCheck()) {
-        gauge->SetMessageText(strings.Load(26073));
-        gauge->SetDetailText(strings.Load(26074));
-        gauge->Show(true);
-        gauge->Step(0, 1, false);
-    } else if (CheckInput(window, doc) == 0) {
-        gauge->Show(false);
-        MessageBox(window, strings.Load(26077), kCaption, MB_OK);
+    if (!RemoveOldResultsAsNeeded(window, doc, *gauge, strings, oldState))
         return;
-    }
-
-    std::unique_ptr<std::ofstream> horz, vert, emit;
-    if (ReadDiagnosticsHorizontal())
-        horz = std::make_unique<std::ofstream>("horzdbg.txt", std::ios::out | std::ios::trunc);
-    if (ReadDiagnosticsVertical())
-        vert = std::make_unique<std::ofstream>("vertdbg.txt", std::ios::out | std::ios::trunc);
-    if (ReadDiagnosticsEmission())
-        emit = std::make_unique<std::ofstream>("emit.csv", std::ios::out | std::ios::trunc);
+    if (!PassInputCheck(window, doc, *gauge, strings))
+        return;
+    DiagnosticStreams streams;
 
     gauge->SetMessageText("Preparing for calculation");
     gauge->SetDetailText("");
     gauge->Show(true);
-    FEmission* emission = doc.GetEmission();
-    LoadUserDefinedVehicles(emission);
-    FPreferences* preferences = doc.GetPreferences();
-    auto energyList = std::make_unique<CalcEnergyList>(db, preferences, emission);
-    auto legs = std::make_unique<CalcLegs>(db, &strings);
-    auto intersects = std::make_unique<CalcIntersects>(db, &strings);
-    auto bridge = std::make_unique<VEPAcousticTriangle>(preferences, vert.get(), 0);
-    auto noise = std::make_unique<FRunNoiseManager>(*energyList, preferences, emission);
-    if (preferences)
-        preferences->Release();
-    if (emission)
-        emission->Release();
-    FNoiseManager& manager = noise->Manager();
+    if (!InputIsCalculable(window, doc, *gauge))
+        return;
+    CalculationModel model(doc, strings, streams.vert.get());
 
-    ReceiverWalk walk(db);
+    ReceiverWalk walk(doc.GetDatabase());
     const int32 receiverCount = walk.Count();
     if (receiverCount <= 0) {
         MessageBox(window, "No receivers to evaluate", "Calc break", MB_OK);
@@ -329,288 +793,13 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
     gauge->SetRange(0, receiverCount);
     gauge->EnableCancelButton(true);
     gauge->Show(true);
-    int32 position = -1;
-    bool stop = false;
-    int receiverIndex = -1;
 
-    auto fail = [&](int16 code, int line) { ReportDBError(window, code, kCalcSndFile, line); };
-
-    for (walk.First(); walk.status == PtOK; walk.Next()) {
-        FReceiver* receiver = walk.receiver;
-        FPoint* receiverPoint = walk.point;
-        ++receiverIndex;
-        bool invalid = false, cancelled = false;
-        {
-            char text[100];
-            Compose(text, sizeof text, "Calculating " + NameOf(receiver) + " ...");
-            gauge->SetMessageText(text);
-            gauge->SetDetailText("");
-            ++position;
-            if (gauge->Step(position, 1, false) == 2)
-                break;
-        }
-        if (receiver->results.HasTarget())
-            continue;
-
-        PertMan pertMan;
-        FRunResultCache resultCache;
-        FPolylineObject* treeZone = nullptr;
-        FPolylineObject* groundZone = nullptr;
-        int16 treeFound = 0, groundFound = 0;
-        if (doc.TreeZones() && doc.TreeZones()->Count() > 0) {
-            gauge->SetDetailText("Scanning tree zones");
-            gauge->Show(true);
-            FindZoneAt<FTreeZone>(db, receiverPoint, treeFound, treeZone, 817);
-        }
-        if (doc.GroundZones() && doc.GroundZones()->Count() > 0) {
-            gauge->SetDetailText("Scanning ground zones");
-            gauge->Show(true);
-            FindZoneAt<FGroundZone>(db, receiverPoint, groundFound, groundZone, 856);
-        }
-        auto releaseZones = [&] {
-            if (treeZone)
-                treeZone->Release();
-            if (groundZone)
-                groundZone->Release();
-            treeZone = groundZone = nullptr;
-        };
-
-        gauge->SetDetailText(strings.Load(26004));
-        gauge->Show(true);
-        energyList->Build(receiver);
-        if (energyList->walk.status != PtOK && energyList->walk.status != PtEndOfSet) {
-            fail(energyList->walk.status, 2160);
-            releaseZones();
-            return;
-        }
-        auto* results = new FReceiverResults;
-        energyList->First();
-        const FPointValues receiverValues = ValuesOf(*receiverPoint);
-
-        while (energyList->walk.status == PtOK) {
-            FRoadSegment* segment = energyList->Current();
-            float segmentEnergy = 0.0f;
-            const double a = ReceiverAdjustment(receiver, segment);
-            manager.receiverAdjustment = a == 0.0 ? 1.0 : double(float(std::pow(10.0, a / 10.0)));
-            segment->SetUpEmissions(noise.get());
-            if (emit) {
-                *emit << "\"Receiver:\"," << receiverPoint->x.value << ',' << receiverPoint->y.value << ','
-                      << receiverPoint->z.value << ",\"" << NameOf(receiver) << "\"\n";
-                manager.WriteSegmentRows(emit.get());
-            }
-            const int16 firstNumber = segment->firstPoint ? segment->firstPoint->pointNumber : int16(0);
-            const std::string label = NameOf(segment->owner.Get()) + " " + std::to_string(firstNumber);
-            gauge->SetDetailText(strings.Load(26005));
-            gauge->Show(true);
-            DeleteRunTimeRecords(db);
-
-            legs->Run(receiver, segment, groundZone, groundFound, treeZone, treeFound);
-            legs->FirstPair();
-            while (legs->status == PtOK) {
-                {
-                    char text[120];
-                    Compose(text, sizeof text,
-                            "Subdividing elementals, seg " + std::to_string(firstNumber) + " of \n     " +
-                                label);
-                    gauge->SetDetailText(text);
-                    gauge->Show(true);
-                }
-                intersects->Run(receiver, segment, legs.get());
-                int16 notFirst = 0;
-                intersects->FirstPair();
-                while (intersects->status == PtOK) {
-                    FPackageHeights first, second;
-                    first.Load(intersects->left);
-                    second.Load(intersects->right);
-                    ComputeIntersectionHeights(first.Values());
-                    ComputeIntersectionHeights(second.Values());
-                    first.WriteBack();
-                    second.WriteBack();
-
-                    const float t1 = intersects->LeftSourceAlong();
-                    const float t2 = intersects->RightSourceAlong();
-                    manager.AddAcceleratingEmissions(t1, t2);
-                    if (const FNoiseSegmentValues* v = manager.Segment())
-                        manager.geometryFactor =
-                            double(GeometryFactor(v->start, v->end, receiverValues, t1, t2));
-                    if (emit) {
-                        *emit << "\"Subdivision " << legs->pairNumber << '.' << intersects->pairNumber
-                              << "\"," << t1 << ',' << t2 << '\n';
-                        manager.WriteAcceleratingRows(emit.get());
-                        *emit << '\n';
-                    }
-                    intersects->MarkPerturbableBarriers();
-                    first.Load(intersects->left);
-                    bridge->UseLegs(intersects->left, intersects->right, 0.0f, manager.stackSourcesPresent,
-                                    notFirst);
-                    notFirst = 1;
-
-                    FBarrierPoint** chosen = bridge->SelectPerturbableBarriers();
-                    FPertPointValues chosenValues[2];
-                    std::array<const FPertPointValues*, 2> points{nullptr, nullptr};
-                    for (int k = 0; k < 2; ++k)
-                        if (chosen && chosen[k]) {
-                            chosenValues[k] = PertPointOf(chosen[k]);
-                            points[std::size_t(k)] = &chosenValues[k];
-                        }
-                    pertMan.Setup(points, first.Values());
-                    bool created = false;
-                    FPerturbVectorResult* record =
-                        FindOrCreateRunResult(pertMan, resultCache, results, &created);
-                    std::size_t level = 0;
-
-                    float least = 0.0f;
-                    bool firstLeast = true;
-                    bool userBreak = false;
-                    while (pertMan.running) {
-                        char text[120];
-                        Compose(text, sizeof text,
-                                "Evaluating segment " + std::to_string(firstNumber) + " - " +
-                                    std::to_string(legs->pairNumber) + "." +
-                                    std::to_string(intersects->pairNumber) + "." +
-                                    std::to_string(pertMan.combinationIndex) + " (" +
-                                    std::to_string(pertMan.combinationCount) + ") \n     " + label);
-                        if (gauge->Step(position, 1, false) == 2) {
-                            userBreak = true;
-                            break;
-                        }
-                        pertMan.ApplyCombination(first.Values());
-                        first.WriteBack();
-                        bridge->SetSelectedPerturbableBarriers();
-                        AppendIfRoom(text, sizeof text, ".");
-                        gauge->SetDetailText(text);
-                        gauge->Show(true);
-
-                        int16 status = 0;
-                        try {
-                            FFloatExceptionHandler::ClearFlags();
-                            status = bridge->CalcAttenuations(&manager.attenuation[0][0]);
-                            if (attenuationProbe)
-                                attenuationProbe(receiverIndex);
-                            FFloatExceptionHandler::CheckFlags();
-                        } catch (const FFloatingPointException&) {
-                            status = 1;
-                            invalid = true;
-                            ++invalidCount;
-                        }
-                        manager.attenuationStatus = status;
-                        AppendIfRoom(text, sizeof text, ".");
-                        gauge->SetDetailText(text);
-                        gauge->Show(true);
-                        if (emit)
-                            manager.WriteAttenuationMatrix(emit.get());
-
-                        const double L = Capped(manager.GetTotalEnergy());
-                        if (L >= 0.0) {
-                            const double Y = Capped(manager.GetReferenceBandEnergy());
-                            if (firstLeast || Y < least) {
-                                least = float(Y);
-                                firstLeast = false;
-                            }
-                        }
-                        const double Lc = L >= 0.0 ? L : 0.0;
-                        if (pertMan.combinationIndex == 0)
-                            AddEnergy(results->noBarrierEnergy, Lc);
-                        if (pertMan.combinationIndex == pertMan.baseIndex) {
-                            for (int16 v = 0; v < 9; ++v)
-                                AddEnergy(results->vehicleEnergy[v], Capped(manager.GetVehicleEnergy(v)));
-                            AddEnergy(results->withBarrierEnergy, Lc);
-                            if (pertMan.barrierCount == 0)
-                                AddEnergy(results->unperturbedEnergy, Lc);
-                        }
-                        if (record) {
-                            if (created)
-                                record->levels.push_back(float(L));
-                            else if (level < record->levels.size())
-                                AddEnergyOrInvalid(record->levels[level++], L);
-                        }
-                        if (invalid)
-                            break;
-                        pertMan.NextCombination();
-                    }
-                    if (userBreak || gauge->Result() == 2 || manager.stopRequested) {
-                        cancelled = stop = true;
-                        break;
-                    }
-                    if (firstLeast)
-                        invalid = true;
-                    else
-                        AddEnergy(segmentEnergy, least);
-                    if (invalid) {
-                        results->invalid = 1;
-                        break;
-                    }
-                    if (record && created) {
-                        if (const int16 code = record->AssignToDatabase(db))
-                            ReportDBError(nullptr, code, kCalcSndFile, 2841);
-                        if (const int16 code = results->perturbResults.Append(record))
-                            ReportDBError(nullptr, code, kCalcSndFile, 2843);
-                    }
-                    if (horz)
-                        *horz << '\n';
-                    intersects->NextPair();
-                }
-                if (intersects->status != PtOK && intersects->status != PtEndOfSet) {
-                    fail(intersects->status, 2855);
-                    intersects->Clear();
-                    legs->Clear();
-                    results->Release();
-                    releaseZones();
-                    return;
-                }
-                intersects->Clear();
-                if (gauge->Result() == 2 || invalid || stop)
-                    break;
-                legs->NextPair();
-            }
-            if (legs->status != PtOK && legs->status != PtEndOfSet && !invalid && !stop) {
-                fail(legs->status, 2907);
-                legs->Clear();
-                results->Release();
-                releaseZones();
-                return;
-            }
-            legs->Clear();
-            if (invalid || stop || gauge->Result() == 2)
-                break;
-            energyList->Next(segmentEnergy);
-        }
-        if (energyList->walk.status != PtOK && energyList->walk.status != PtEndOfSet) {
-            fail(energyList->walk.status, 2945);
-            results->Release();
-            releaseZones();
-            return;
-        }
-        if (cancelled) {
-            results->Release();
-        } else {
-            if (const int16 code = results->AssignToDatabase(db))
-                ReportDBError(nullptr, code, kCalcSndFile, 2970);
-            if (const int16 code = receiver->results.SetTarget(results))
-                ReportDBError(nullptr, code, kCalcSndFile, 2973);
-            if (const int16 code = receiver->Store(3))
-                ReportDBError(nullptr, code, kCalcSndFile, 2976);
-            receiver->results.UnloadTarget();
-            results->Release();
-        }
-        releaseZones();
-        if (stop || gauge->Result() == 2)
-            break;
-    }
-    if (walk.status != PtOK && walk.status != PtEndOfSet && !stop && gauge->Result() != 2) {
-        fail(walk.status, 3015);
+    CalculationContext context{doc,   doc.GetDatabase(),  strings,           *gauge,
+                               model, streams.horz.get(), streams.emit.get()};
+    const ReceiverLoopEnd end = RunReceiverLoop(window, context, walk, invalidCount);
+    if (end.failed)
         return;
-    }
-
-    bridge.reset();
-    manager.Reset();
-    energyList->ClearEntries();
-    int16 state = 2;
-    if (gauge->Result() == 2 || stop)
-        state = position <= 0 ? 0 : receiverCount > position ? 1 : 2;
-    StoreResultsState(doc, state, 3060);
-    doc.NotifyViews(vnSoundLevelsCalculated);
-    DeleteRunTimeRecords(db);
+    FinishCalculation(doc, model, *gauge, end, receiverCount);
 }
 
 int16 CalculateSoundLevels(HWND window, FVEPDocument& doc) {

@@ -10,9 +10,9 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "RunFixture.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "RunFixture.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 
@@ -289,6 +289,94 @@ TEST_F(SoundRun, APerturbableBarrierStoresItsNoiseReductionAndEveryHeight) {
     EXPECT_GT(levels[1], levels[2]);
     EXPECT_GT(levels[2], levels[3]) << "a higher wall lowers the level further";
 }
+
+// A 12-ft wall at 25 ft perturbed by 2 ft, 4 steps down and 4 up, over the ground of the parameter: each
+// stored perturbed level, and the level without the wall, is the level of a plain run in which the wall
+// has that height or is not there at all.
+class PerturbedHeights : public SoundRun, public ::testing::WithParamInterface<int16> {
+protected:
+    // Gives every point of the wall one height and perturbation settings.
+    void SetWall(float height, float step, int16 up, int16 down) {
+        FPoint* p = nullptr;
+        for (int16 c = wall->GetFirstPoint(p); c == PtOK; c = wall->GetNextPoint(p)) {
+            auto* b = static_cast<FBarrierPoint*>(p);
+            b->height.value = height;
+            b->perturbationIncrement.value = step;
+            b->perturbationsUp = up;
+            b->perturbationsDown = down;
+            ASSERT_EQ(b->Store(3), PtOK);
+            wall->ReleasePoint(p);
+        }
+    }
+    void RemoveWall() {
+        std::vector<FPoint*> points;
+        FPoint* p = nullptr;
+        for (int16 c = wall->GetFirstPoint(p); c == PtOK; c = wall->GetNextPoint(p))
+            points.push_back(p);
+        ASSERT_EQ(wall->Delete(), PtOK);
+        for (FPoint* point : points) {
+            ASSERT_EQ(point->Delete(), PtOK);
+            wall->ReleasePoint(point);
+        }
+        wall->Release();
+        wall = nullptr;
+    }
+    // The level with the barrier at its own height at each receiver, after a recalculation.
+    std::vector<double> Recalculate() {
+        Save();
+        boxes.Answer(IDYES);
+        CalculateSoundLevels(nullptr, *doc);
+        std::vector<double> out;
+        for (const char* n : kNames) {
+            const Level l = Results(n);
+            EXPECT_TRUE(l.has && l.invalid == 0) << n;
+            out.push_back(Db(l.withBarrier));
+        }
+        return out;
+    }
+    void TearDown() override {
+        if (wall)
+            wall->Release();
+        SoundRun::TearDown();
+    }
+    static constexpr const char* kNames[2] = {"R100", "R250"};
+    FBarrier* wall = nullptr;
+};
+
+TEST_P(PerturbedHeights, EveryStoredHeightReadsAsAPlainRunWithTheWallAtThatHeight) {
+    Ground(GetParam());
+    Road(1000, 100);
+    Receiver("R100", 100.0f);
+    Receiver("R250", 250.0f);
+    wall = AddWall(2.0f, 4, 4);
+    ASSERT_NE(wall, nullptr);
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    std::vector<Level> perturbed;
+    for (const char* n : kNames) {
+        perturbed.push_back(Results(n));
+        ASSERT_TRUE(perturbed.back().has) << n;
+        ASSERT_EQ(perturbed.back().perturbed.size(), 1u) << n;
+        ASSERT_EQ(perturbed.back().perturbed[0].size(), 10u) << n << ": removed, 4 lower, own, 4 higher";
+    }
+    // Choice c > 0 stands the wall at 12 + 2 (c - 5) ft.
+    for (int c = 1; c < 10; ++c) {
+        SetWall(12.0f + 2.0f * float(c - 5), 0.0f, 0, 0);
+        const std::vector<double> plain = Recalculate();
+        for (std::size_t r = 0; r < plain.size(); ++r)
+            EXPECT_NEAR(Db(perturbed[r].perturbed[0][std::size_t(c)]), plain[r], 1e-4)
+                << kNames[r] << ", wall at " << 12 + 2 * (c - 5) << " ft";
+    }
+    RemoveWall();
+    const std::vector<double> open = Recalculate();
+    for (std::size_t r = 0; r < open.size(); ++r) {
+        EXPECT_NEAR(Db(perturbed[r].perturbed[0][0]), open[r], 1e-4) << kNames[r] << ", wall removed";
+        EXPECT_NEAR(Db(perturbed[r].noBarrier), open[r], 1e-4) << kNames[r] << ", no-barrier energy";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, PerturbedHeights, ::testing::Values(int16(0), int16(4)),
+                         [](const auto& info) { return info.param == 0 ? "HardGround" : "Lawn"; });
 
 TEST_F(SoundRun, AFailedInputCheckStopsWithItsMessageAndLeavesTheStateRunning) {
     WritePrivateProfileString("Diagnostics", "skipInputCheck", "0", "qar.ini");
