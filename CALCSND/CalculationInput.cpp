@@ -1,5 +1,6 @@
 #include "CALCSND/CalculationInput.h"
 
+#include "CALCSND/inputcheck/CheckRanges.h"
 #include "CALCSND/inputcheck/FCheck.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
@@ -17,12 +18,11 @@
 
 namespace {
 
-// Limits no real site reaches (feet, miles per hour); beyond them the single-precision geometry and the
-// emission model give nothing that could be stored as a level.
-constexpr float kPlanLimit = 1.0e8f;
-constexpr float kElevationLimit = 1.0e5f;
-constexpr float kHeightLimit = 1.0e4f;
-constexpr float kSpeedLimit = 1.0e3f;
+// The input check's bounds, taken as magnitudes: a run the check passes is never stopped here.
+constexpr double kPlanLimit = kMaxCheckCoordinate;
+constexpr double kElevationLimit = kMaxCheckCoordinate;
+constexpr double kHeightLimit = kMaxCheckLength;
+constexpr double kSpeedLimit = kMaxCheckSpeed;
 
 std::string Describe(const FPolylineObject* object) {
     PtString name;
@@ -40,7 +40,7 @@ std::string Shown(double value) {
     return out.str();
 }
 
-bool Within(float value, float limit) {
+bool Within(double value, double limit) {
     return std::isfinite(value) && std::fabs(value) <= limit;
 }
 
@@ -88,7 +88,7 @@ private:
         fault.text = "Calculation stopped: the " + value + " of " + where + " is " + why +
                      ".\nCorrect the input and calculate again.";
     }
-    void Check(float value, float limit, const char* name, const std::string& where) {
+    void Check(double value, double limit, const char* name, const std::string& where) {
         if (!Within(value, limit))
             Unusable(name, where, Shown(value));
     }
@@ -167,7 +167,7 @@ private:
             }
             if (!Within(e.speed, kSpeedLimit) || e.speed < 0.0f)
                 Unusable(name + " speed", where, Shown(e.speed));
-            else if (traffic && e.speed <= 0.0f)
+            else if (traffic && e.speed < kMinCheckSpeed)
                 Unusable(name + " speed", where, Shown(e.speed) + " while its volume is above 0");
         }
     }
