@@ -50,7 +50,8 @@ void MakeArrow(const QZ_PNT_3D& s, const QZ_PNT_3D& e, int16 color, const char* 
     const double z = d >= 5.0 ? e.z - (e.z - s.z) * 5.0 / d : s.z;
     const FPoint end = PointAt(e.x, e.y, e.z);
     left = FVEPObjectScreenEntity::CreateLineEntity(Toward(e, 5.0, a - 30.0, z), end, color, layer, lineType);
-    right = FVEPObjectScreenEntity::CreateLineEntity(Toward(e, 5.0, a + 30.0, z), end, color, layer, lineType);
+    right =
+        FVEPObjectScreenEntity::CreateLineEntity(Toward(e, 5.0, a + 30.0, z), end, color, layer, lineType);
 }
 
 void AssertNotModify(int16 uflag, const char* source, int line) {
@@ -98,8 +99,8 @@ void FReceiverScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* d
     PtString name;
     if (receiver)
         receiver->GetName(&name);
-    nameText = CreateTextEntity(PointAt(secondCorner.x.value + 1.0f, secondCorner.y.value + 2.0f, z), name.c_str(),
-                                kColorBlack, "Recv T", "BYLAYER", 10.0, 0.0, 0.0);
+    nameText = CreateTextEntity(PointAt(secondCorner.x.value + 1.0f, secondCorner.y.value + 2.0f, z),
+                                name.c_str(), kColorBlack, "Recv T", "BYLAYER", 10.0, 0.0, 0.0);
     const std::string number = std::to_string(receiver ? receiver->sequenceNumber : 0);
     numberText = CreateTextEntity(PointAt(secondCorner.x.value + 1.0f, secondCorner.y.value - 12.0f, z),
                                   number.c_str(), kColorBlack, "Recv N", "BYLAYER", 10.0, 0.0, 0.0);
@@ -133,7 +134,8 @@ void FReceiverScreenEntity::DrawSelected(const FEntityWindow* window, TDC& lineD
 FSkewSelectObject* FReceiverScreenEntity::IntersectLine(const FEntityWindow*, QZ_LINE_2D cut) const {
     const double x1 = firstCorner.x.value, y1 = firstCorner.y.value;
     const double x2 = secondCorner.x.value, y2 = secondCorner.y.value;
-    const QZ_LINE_2D edges[] = {{{x1, y2}, {x2, y2}}, {{x1, y1}, {x1, y2}}, {{x2, y2}, {x2, y1}}, {{x1, y1}, {x2, y1}}};
+    const QZ_LINE_2D edges[] = {
+        {{x1, y2}, {x2, y2}}, {{x1, y1}, {x1, y2}}, {{x2, y2}, {x2, y1}}, {{x1, y1}, {x2, y1}}};
     for (const QZ_LINE_2D& edge : edges) {
         QZ_PNT_2D at{0, 0};
         if (QZ_INTERSECT_LS(&cut, &edge, &at))
@@ -148,7 +150,8 @@ FRoadwayScreenEntity::FRoadwayScreenEntity(const FPointOnDemand& start, const FP
                                            FPolylineObject* roadway, int16 firstSegment)
     : FVEPObjectScreenEntity(kEntityRoadway, start, end, roadway), firstSegment(firstSegment) {}
 
-void FRoadwayScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag, bool draw) {
+void FRoadwayScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
+                                         bool draw) {
     AssertNotModify(uflag, kRoadEntySource, __LINE__);
     UpdateSegmentEntities(window, dataArea, kColorBlack, "Road", "Road T", "Road N", "BYLAYER", uflag, draw);
     if (uflag == QZ_DELETE) {
@@ -181,7 +184,10 @@ void FRoadwayScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* da
             deviceMark = CreateTextEntity(PointAt(startWorld.x - 5.0, startWorld.y - 5.0, startWorld.z), "$",
                                           kColorBlack, "Road", "BYLAYER", 10.0, 0.0, 0.0);
         else
-            deviceMark = CreateLineEntity(p2, p1, device == 1 ? kColorRed : device == 2 ? kColorGreen : kColorBlack,
+            deviceMark = CreateLineEntity(p2, p1,
+                                          device == 1   ? kColorRed
+                                          : device == 2 ? kColorGreen
+                                                        : kColorBlack,
                                           "Road", "BYLAYER");
     }
     object->UnloadTarget();
@@ -266,7 +272,8 @@ FBarrierScreenEntity::FBarrierScreenEntity(const FPointOnDemand& start, const FP
                                            FPolylineObject* barrier)
     : FRaisedSegmentScreenEntity(kEntityBarrier, start, end, barrier) {}
 
-void FBarrierScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag, bool draw) {
+void FBarrierScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
+                                         bool draw) {
     if (uflag == QZ_DELETE) {
         RemoveRaised(window, dataArea, draw);
         if (draw)
@@ -288,8 +295,9 @@ void FBarrierScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* da
     MakeArrow(startWorld, endWorld, kColorRed, "Brrr", "BYLAYER", leftArrow, rightArrow);
     const QZ_PNT_2D s = Plan(startWorld), e = Plan(endWorld);
     const double b = QZ_ARCANGLE(1, &s, &e);
-    startBar = CreateLineEntity(Toward(startWorld, 2.5, b + 90.0, startWorld.z),
-                                Toward(startWorld, 2.5, b - 90.0, startWorld.z), kColorRed, "Brrr", "BYLAYER");
+    startBar =
+        CreateLineEntity(Toward(startWorld, 2.5, b + 90.0, startWorld.z),
+                         Toward(startWorld, 2.5, b - 90.0, startWorld.z), kColorRed, "Brrr", "BYLAYER");
     Add(dataArea, leftArrow, leftArrowPos);
     Add(dataArea, rightArrow, rightArrowPos);
     Add(dataArea, startBar, startBarPos);
@@ -371,7 +379,8 @@ FContourZoneScreenEntity::FContourZoneScreenEntity(const FPointOnDemand& start, 
 
 void FContourZoneScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
                                              bool draw) {
-    UpdateSegmentEntities(window, dataArea, kColorMagenta, "Contr", "Contr T", "Contr N", "BYLAYER", uflag, draw);
+    UpdateSegmentEntities(window, dataArea, kColorMagenta, "Contr", "Contr T", "Contr N", "BYLAYER", uflag,
+                          draw);
 }
 
 FDXFScreenEntity::FDXFScreenEntity(const FPointOnDemand& start, const FPointOnDemand& end,

@@ -35,7 +35,8 @@ void ExtendExtentsByPoint(FPoint& min, FPoint& max, const QZ_PNT_3D& p) {
 
 // ---- FSkewSelectObject
 
-FSkewSelectObject::FSkewSelectObject(PtObject* start, PtObject* end, PtObject* owner, const FPoint& crossing) {
+FSkewSelectObject::FSkewSelectObject(PtObject* start, PtObject* end, PtObject* owner,
+                                     const FPoint& crossing) {
     Set(start, end, owner, crossing);
 }
 
@@ -295,7 +296,8 @@ QZ_ENTITY* Header(int16 type, const char* layer, const char* lineType, int16 col
     QZ_ENTITY* entity = QZ_CREATE_ENTITY();
     if (!entity)
         ReportAssertionFailure("entity != NULL", kScrnEntySource, __LINE__);
-    QZ_SET_ENTITY(type, "", layer, lineType, 0.0, 0.0, color, 0, 0.0, 0.0, 1.0, &box, nullptr, record, entity);
+    QZ_SET_ENTITY(type, "", layer, lineType, 0.0, 0.0, color, 0, 0.0, 0.0, 1.0, &box, nullptr, record,
+                  entity);
     return entity;
 }
 } // namespace
@@ -321,8 +323,8 @@ QZ_ENTITY* FVEPObjectScreenEntity::CreateTextEntity(const FPoint& point, const c
         ReportAssertionFailure("textEnt != NULL", kScrnEntySource, __LINE__);
     QZ_PNT_3D at = KitPoint(point);
     QZ_PNT_3D align = textEnt->align;
-    QZ_SET_TEXT_ENT(&at, height, text, rotation, textEnt->width_factor, oblique, "STANDARD", textEnt->gen_flags,
-                    textEnt->h_just, textEnt->v_just, &align, textEnt);
+    QZ_SET_TEXT_ENT(&at, height, text, rotation, textEnt->width_factor, oblique, "STANDARD",
+                    textEnt->gen_flags, textEnt->h_just, textEnt->v_just, &align, textEnt);
     // The box of a text is not wanted anywhere; the insertion point stands for it.
     QZ_RECT_3D box{at, at};
     return Header(QZ_TEXT, layer, lineType, color, box, textEnt);
@@ -369,8 +371,8 @@ void FVEPObjectScreenEntity::MakeLabels(const FPoint& start, int16 color, const 
     if (name.Length() != 0)
         nameText = CreateTextEntity(work, name.c_str(), color, nameLayer, lineType, 10.0, 0.0, 0.0);
     work.y.value = work.y.value - 14.0f;
-    numberText = CreateTextEntity(work, std::to_string(start.pointNumber).c_str(), color, numberLayer, lineType,
-                                  10.0, 0.0, 0.0);
+    numberText = CreateTextEntity(work, std::to_string(start.pointNumber).c_str(), color, numberLayer,
+                                  lineType, 10.0, 0.0, 0.0);
 }
 
 void FVEPObjectScreenEntity::UpdateSegmentEntities(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 color,

@@ -23,16 +23,20 @@ inline int DifferingPixels(const QImage& a, const QImage& b, int tolerance = 24)
 }
 
 // Writes <name>.png (the picture) and <name>.diff.png into the working folder of the test.
-inline void WriteDifference(const QImage& got, const QImage& want, const std::string& name, int tolerance = 24) {
+inline void WriteDifference(const QImage& got, const QImage& want, const std::string& name,
+                            int tolerance = 24) {
     got.save(QString::fromStdString(name + ".png"));
     QImage diff = want.convertToFormat(QImage::Format_RGB32);
     const QImage g = got.convertToFormat(QImage::Format_RGB32);
     for (int row = 0; row < diff.height() && row < g.height(); ++row)
         for (int col = 0; col < diff.width() && col < g.width(); ++col) {
             QRgb p = g.pixel(col, row), q = diff.pixel(col, row);
-            bool differs = std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+            bool differs = std::abs(qRed(p) - qRed(q)) > tolerance ||
+                           std::abs(qGreen(p) - qGreen(q)) > tolerance ||
                            std::abs(qBlue(p) - qBlue(q)) > tolerance;
-            diff.setPixel(col, row, differs ? qRgb(255, 0, 0) : qRgb(128 + qRed(q) / 2, 128 + qGreen(q) / 2, 128 + qBlue(q) / 2));
+            diff.setPixel(col, row,
+                          differs ? qRgb(255, 0, 0)
+                                  : qRgb(128 + qRed(q) / 2, 128 + qGreen(q) / 2, 128 + qBlue(q) / 2));
         }
     diff.save(QString::fromStdString(name + ".diff.png"));
 }

@@ -47,9 +47,10 @@ void ZoomTooSmall(HWND owner) {
 // ---- FViewportState
 
 FViewportState::FViewportState(const QZ_VPORT_TBL& v)
-    : corner1{v.proj_window[0].x, v.proj_window[0].y, v.proj_window[0].z},
-      corner2{v.proj_window[1].x, v.proj_window[1].y, v.proj_window[1].z}, xScale(v.x_scale), yScale(v.y_scale),
-      scale(v.scale), xOffset(v.x_offset), yOffset(v.y_offset) {}
+    : corner1{v.proj_window[0].x, v.proj_window[0].y, v.proj_window[0].z}, corner2{v.proj_window[1].x,
+                                                                                   v.proj_window[1].y,
+                                                                                   v.proj_window[1].z},
+      xScale(v.x_scale), yScale(v.y_scale), scale(v.scale), xOffset(v.x_offset), yOffset(v.y_offset) {}
 
 void FViewportState::Restore(QZ_VPORT_TBL& v) const {
     v.proj_window[0] = {corner1[0], corner1[1], corner1[2]};
@@ -265,7 +266,8 @@ void FQZCADWindow::ApplyWindow(bool retarget) {
     QZ_RESET_VPORT(screenGlobals, viewportSlot);
     UpdateInverseMatrix();
     if (shownFilter.ShowAttitudeIndicator() && theVEPQZData)
-        theVEPQZData->MoveAttitudeIndicator(MakePoint(viewport->target.x, viewport->target.y, viewport->target.z));
+        theVEPQZData->MoveAttitudeIndicator(
+            MakePoint(viewport->target.x, viewport->target.y, viewport->target.z));
 }
 
 void FQZCADWindow::RetargetView() {
@@ -276,7 +278,8 @@ void FQZCADWindow::RetargetView() {
 void FQZCADWindow::ZoomToWindow(const FPoint& min, const FPoint& max) {
     if (!HasGraphics())
         return;
-    if (std::fabs(min.x.value - max.x.value) < kSmallestZoom || std::fabs(min.y.value - max.y.value) < kSmallestZoom) {
+    if (std::fabs(min.x.value - max.x.value) < kSmallestZoom ||
+        std::fabs(min.y.value - max.y.value) < kSmallestZoom) {
         ZoomTooSmall(Handle());
         return;
     }
@@ -398,7 +401,8 @@ void FQZCADWindow::EvSize(int width, int height) {
 
 void FQZCADWindow::DrawBand() {
     std::unique_ptr<TDC> dc = GetDC();
-    const TPoint corners[5] = {pressPoint, {pressPoint.x, lastPoint.y}, lastPoint, {lastPoint.x, pressPoint.y}, pressPoint};
+    const TPoint corners[5] = {
+        pressPoint, {pressPoint.x, lastPoint.y}, lastPoint, {lastPoint.x, pressPoint.y}, pressPoint};
     const int old = dc->SetROP2(R2_NOT);
     dc->Polyline(corners, 5);
     dc->SetROP2(old);
@@ -412,7 +416,8 @@ void FQZCADWindow::ShowPosition(TPoint point) {
         theStatusBar->SetCoordinateLabels(coordinateLabels != 0);
         return;
     }
-    const int units = theVEPQZData && theVEPQZData->Document() ? theVEPQZData->Document()->GetUnitSystem() : 0;
+    const int units =
+        theVEPQZData && theVEPQZData->Document() ? theVEPQZData->Document()->GetUnitSystem() : 0;
     theStatusBar->ShowCoordinates(world.x, world.y, coordinateLabels != 0, units);
 }
 

@@ -25,18 +25,18 @@ struct LayerRow {
     int flag;
 };
 constexpr LayerRow kLayers[FQZData::kLayerCount] = {
-    {"Recv", 0, 3},     {"GZ", 0, 5},       {"EL", 3, 4},       {"Bldng", 1, 7},     {"Brrr", 1, 1},
-    {"Road", 0, 2},     {"TZ", 3, 6},       {"Contr", 6, 8},    {"DXF", 0, 9},       {"DXF W", 256, 12},
-    {"Attitude", 0, 10}, {"Contr DXF", 0, 11}, {"Recv T", 0, 15}, {"GZ T", 0, 17},     {"EL T", 3, 16},
-    {"Bldng T", 1, 19}, {"Brrr T", 1, 13},  {"Road T", 0, 14},  {"TZ T", 3, 18},     {"Contr T", 6, 20},
-    {"DXF T", 0, 21},   {"Recv N", 0, 24},  {"GZ N", 0, 26},    {"EL N", 3, 25},     {"Bldng N", 1, 28},
-    {"Brrr N", 1, 22},  {"Road N", 0, 23},  {"TZ N", 3, 27},    {"Contr N", 6, 29},  {"DXF N", 0, 30}};
+    {"Recv", 0, 3},      {"GZ", 0, 5},         {"EL", 3, 4},      {"Bldng", 1, 7},    {"Brrr", 1, 1},
+    {"Road", 0, 2},      {"TZ", 3, 6},         {"Contr", 6, 8},   {"DXF", 0, 9},      {"DXF W", 256, 12},
+    {"Attitude", 0, 10}, {"Contr DXF", 0, 11}, {"Recv T", 0, 15}, {"GZ T", 0, 17},    {"EL T", 3, 16},
+    {"Bldng T", 1, 19},  {"Brrr T", 1, 13},    {"Road T", 0, 14}, {"TZ T", 3, 18},    {"Contr T", 6, 20},
+    {"DXF T", 0, 21},    {"Recv N", 0, 24},    {"GZ N", 0, 26},   {"EL N", 3, 25},    {"Bldng N", 1, 28},
+    {"Brrr N", 1, 22},   {"Road N", 0, 23},    {"TZ N", 3, 27},   {"Contr N", 6, 29}, {"DXF N", 0, 30}};
 
 // The order the slots are kept in.
 constexpr const char* kSlotNames[FQZData::kLayerCount] = {
-    "Recv",   "GZ",     "TZ",      "EL",      "Bldng",  "Brrr",   "Road",   "Contr",   "DXF",   "Contr DXF",
-    "DXF W",  "Attitude", "Recv T", "GZ T",   "TZ T",   "EL T",   "Bldng T", "Brrr T", "Road T", "Contr T",
-    "DXF T",  "Recv N", "GZ N",    "TZ N",    "EL N",   "Bldng N", "Brrr N", "Road N",  "Contr N", "DXF N"};
+    "Recv",  "GZ",       "TZ",     "EL",   "Bldng", "Brrr",    "Road",    "Contr",  "DXF",     "Contr DXF",
+    "DXF W", "Attitude", "Recv T", "GZ T", "TZ T",  "EL T",    "Bldng T", "Brrr T", "Road T",  "Contr T",
+    "DXF T", "Recv N",   "GZ N",   "TZ N", "EL N",  "Bldng N", "Brrr N",  "Road N", "Contr N", "DXF N"};
 
 int SlotIndex(const char* name) {
     for (int i = 0; i < FQZData::kLayerCount; ++i)
@@ -143,9 +143,9 @@ void FQZData::BuildDrawing(FPoint& min, FPoint& max) {
         FWaitCursorScope wait;
         if (document) {
             for (PtAllSetBase* set : {document->Barriers(), document->Buildings(), document->Roadways(),
-                                      document->ElevationLines(), document->GroundZones(), document->TreeZones(),
-                                      document->Receivers(), document->DXFPolylines(), document->ContourZones(),
-                                      document->EMDesigns()})
+                                      document->ElevationLines(), document->GroundZones(),
+                                      document->TreeZones(), document->Receivers(), document->DXFPolylines(),
+                                      document->ContourZones(), document->EMDesigns()})
                 AddObjectSet(set);
         }
         CreateAttitudeIndicator();
@@ -255,8 +255,9 @@ void FQZData::DeleteEntities(FScreenEntityList& list, bool draw) {
 
 // ---- searches
 
-FScreenEntity* FQZData::FindNearestEntity(const FEntityWindow* w, const FPoint& point, const FViewFilter& filter,
-                                          float tolerance, bool nearestEnd, int16 type) const {
+FScreenEntity* FQZData::FindNearestEntity(const FEntityWindow* w, const FPoint& point,
+                                          const FViewFilter& filter, float tolerance, bool nearestEnd,
+                                          int16 type) const {
     if (!dataArea || !entities || entities->empty())
         return nullptr;
     double best = nearestEnd ? 1.7e200 : double(tolerance);
@@ -287,7 +288,8 @@ void FQZData::SelectEntitiesInRect(const FEntityWindow* w, FScreenEntityList& ou
     for (FScreenEntity* e : *entities) {
         if ((type != -1 && e->GetEntityType() != type) || !filter.IsTypeShown(e->GetEntityType()))
             continue;
-        if (inside ? e->IsInRect(w, left, top, right, bottom, true) : e->IsOutsideRect(w, left, top, right, bottom))
+        if (inside ? e->IsInRect(w, left, top, right, bottom, true)
+                   : e->IsOutsideRect(w, left, top, right, bottom))
             out.push_front(e);
     }
 }
@@ -441,8 +443,9 @@ void FQZData::CreateAttitudeIndicator() {
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        for (QZ_ENTITY* e : {CreateLineEntity(origin, axes[i], colors[i], "Attitude", "BYLAYER"),
-                             CreateTextEntity(axes[i], names[i], colors[i], "Attitude", "BYLAYER", 12.0, 0.0, 0.0)})
+        for (QZ_ENTITY* e :
+             {CreateLineEntity(origin, axes[i], colors[i], "Attitude", "BYLAYER"),
+              CreateTextEntity(axes[i], names[i], colors[i], "Attitude", "BYLAYER", 12.0, 0.0, 0.0)})
             if (e && !LL_ADD_LIST_ITEM(list, LL_TAIL, e, e->type))
                 QZ_PURGE_ENTITY(e);
     }
@@ -529,7 +532,8 @@ QZ_ENTITY* FQZData::CreateInsertEntity(const FPoint& point, const char* block, i
     return entity;
 }
 
-QZ_BLOCK_ENT* FQZData::CreateBlock(const FPoint& base, const char* name, const char* layer, LL_LIST_HDR* list) {
+QZ_BLOCK_ENT* FQZData::CreateBlock(const FPoint& base, const char* name, const char* layer,
+                                   LL_LIST_HDR* list) {
     QZ_BLOCK_ENT* block = QZ_CREATE_BLOCK_ENT();
     if (!block) {
         ShowQZCADError(OwnerOf(window), 0, kSource, __LINE__);
@@ -679,11 +683,12 @@ void TransformPoint(const double matrix[4][4], const FPoint& in, FPoint& out) {
 }
 
 void InstallDrawingDataFactory() {
-    FVEPDocument::SetDrawingDataFactory([](HWND mainWindow, FVEPDocument& doc) -> std::unique_ptr<FDrawingData> {
-        auto drawing = std::make_unique<FQZData>(&doc, mainWindow);
-        drawing->InitTables();
-        if (drawing->ExtentsMinimum() && drawing->ExtentsMaximum())
-            drawing->BuildDrawing(*drawing->ExtentsMinimum(), *drawing->ExtentsMaximum());
-        return drawing;
-    });
+    FVEPDocument::SetDrawingDataFactory(
+        [](HWND mainWindow, FVEPDocument& doc) -> std::unique_ptr<FDrawingData> {
+            auto drawing = std::make_unique<FQZData>(&doc, mainWindow);
+            drawing->InitTables();
+            if (drawing->ExtentsMinimum() && drawing->ExtentsMaximum())
+                drawing->BuildDrawing(*drawing->ExtentsMinimum(), *drawing->ExtentsMaximum());
+            return drawing;
+        });
 }

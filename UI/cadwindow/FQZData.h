@@ -41,10 +41,12 @@ public:
     void DeleteEntities(FScreenEntityList& list, bool draw);
     // The shown entity of the type (-1: any) nearest the client point (pixels), within the tolerance unless
     // nearestEnd asks for the nearest end point however far.
-    FScreenEntity* FindNearestEntity(const FEntityWindow* window, const FPoint& point, const FViewFilter& filter,
-                                     float tolerance, bool nearestEnd, int16 type) const;
+    FScreenEntity* FindNearestEntity(const FEntityWindow* window, const FPoint& point,
+                                     const FViewFilter& filter, float tolerance, bool nearestEnd,
+                                     int16 type) const;
     void SelectEntitiesInRect(const FEntityWindow* window, FScreenEntityList& out, const FPoint& corner1,
-                              const FPoint& corner2, const FViewFilter& filter, bool inside, int16 type) const;
+                              const FPoint& corner2, const FViewFilter& filter, bool inside,
+                              int16 type) const;
     static void ClearEntityList(FScreenEntityList& list) { list.clear(); }
     void SelectEntitiesOfType(FScreenEntityList& list, int16 type) const;
     void RemoveEntitiesOfType(FScreenEntityList& list, int16 type) const;
@@ -56,7 +58,8 @@ public:
 
     // Creates (QZ_ADD) or replaces (QZ_MODIFY) the 30 layers, frozen where the filter's flag is off.
     void UpdateLayerTable(const FViewFilter& filter, FEntityWindow* window, int16 uflag);
-    int16 CreateLayer(int16 slot, int16 uflag, const char* name, int16 flags, int16 color, const char* lineType);
+    int16 CreateLayer(int16 slot, int16 uflag, const char* name, int16 flags, int16 color,
+                      const char* lineType);
     void CreateLineType(double dash, double gap, const char* name);
     void CreateAttitudeIndicator();
     void MoveAttitudeIndicator(const FPoint& point);

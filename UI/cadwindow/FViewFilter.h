@@ -25,9 +25,13 @@ public:
             flags[order - 1] = value;
     }
 
-#define QAR_FILTER_FLAG(n, Name)                                                                                  \
-    int16 Show##Name() const { return flags[n - 1]; }                                                             \
-    void SetShow##Name(int16 value) { flags[n - 1] = value; }
+#define QAR_FILTER_FLAG(n, Name)                                                                             \
+    int16 Show##Name() const {                                                                               \
+        return flags[n - 1];                                                                                 \
+    }                                                                                                        \
+    void SetShow##Name(int16 value) {                                                                        \
+        flags[n - 1] = value;                                                                                \
+    }
     QAR_FILTER_FLAG(1, Barriers)
     QAR_FILTER_FLAG(2, Roadways)
     QAR_FILTER_FLAG(3, Receivers)
@@ -59,8 +63,12 @@ public:
     QAR_FILTER_FLAG(29, ContourZoneNumbers)
     QAR_FILTER_FLAG(30, DxfNumbers)
 #undef QAR_FILTER_FLAG
-    int16 IsParallelMode() const { return flags[30]; }
-    void SetParallelMode(int16 value) { flags[30] = value; }
+    int16 IsParallelMode() const {
+        return flags[30];
+    }
+    void SetParallelMode(int16 value) {
+        flags[30] = value;
+    }
 
     static constexpr int kFlagCount = 31;
 

@@ -34,7 +34,8 @@ inline QApplication& TestApplication() {
 
 class TestCadWindow : public FQZCADWindow {
 public:
-    explicit TestCadWindow(double dx = 0, double dy = 0, double dz = 1) : FQZCADWindow(nullptr, dx, dy, dz, 50) {}
+    explicit TestCadWindow(double dx = 0, double dy = 0, double dz = 1)
+        : FQZCADWindow(nullptr, dx, dy, dz, 50) {}
     void SelectWindow(const FPoint& min, const FPoint& max) override {
         selections.push_back({min.x.value, min.y.value, max.x.value, max.y.value});
     }
@@ -140,9 +141,11 @@ protected:
         held->Release();
         AddAndRelease(p->NewBuilding(), {{100, 200, 0}, {260, 200, 0}}, "Homes");
         AddAndRelease(p->NewTerrainLine(), {{300, 180, 0}, {560, 240, 0}}, "Ridge");
-        AddAndRelease(p->NewGroundZone(), {{320, 280, 0}, {440, 280, 0}, {440, 380, 0}, {320, 380, 0}}, "Field");
+        AddAndRelease(p->NewGroundZone(), {{320, 280, 0}, {440, 280, 0}, {440, 380, 0}, {320, 380, 0}},
+                      "Field");
         AddAndRelease(p->NewTreeZone(), {{460, 280, 0}, {560, 280, 0}, {560, 380, 0}}, "Woods");
-        AddAndRelease(p->NewContourZone(), {{140, 260, 0}, {280, 260, 0}, {280, 380, 0}, {140, 380, 0}}, "Grid");
+        AddAndRelease(p->NewContourZone(), {{140, 260, 0}, {280, 260, 0}, {280, 380, 0}, {140, 380, 0}},
+                      "Grid");
         AddAndRelease(new FDXFPolyline, {{20, 420, 0}, {600, 420, 0}});
     }
 

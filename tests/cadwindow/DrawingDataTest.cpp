@@ -136,7 +136,8 @@ TEST_F(DrawingData, NearestEntityWithinTwentyPixelsAndTies) {
     EXPECT_NE(near(600, 0, true), nullptr);
     EXPECT_EQ(near(x, y, false, kEntityRoadway), nullptr);
     FViewFilter none;
-    EXPECT_EQ(drawing->FindNearestEntity(window.get(), Pt(float(x), float(y)), none, 20.0f, false, -1), nullptr);
+    EXPECT_EQ(drawing->FindNearestEntity(window.get(), Pt(float(x), float(y)), none, 20.0f, false, -1),
+              nullptr);
 
     // A second line as far on the other side: the one added first wins the tie.
     FElevationLine* second = Add(Prefs()->NewTerrainLine(), {{100, 140, 0}, {300, 140, 0}});
@@ -176,12 +177,12 @@ TEST_F(DrawingData, TheLayerTableFreezesWhatTheFilterHides) {
         const char* name;
         int16 color;
     };
-    const Row rows[] = {{"Recv", 0},     {"GZ", 0},       {"EL", 3},       {"Bldng", 1},   {"Brrr", 1},
-                        {"Road", 0},     {"TZ", 3},       {"Contr", 6},    {"DXF", 0},     {"DXF W", 256},
-                        {"Attitude", 0}, {"Contr DXF", 0}, {"Recv T", 0},  {"GZ T", 0},    {"EL T", 3},
-                        {"Bldng T", 1},  {"Brrr T", 1},   {"Road T", 0},   {"TZ T", 3},    {"Contr T", 6},
-                        {"DXF T", 0},    {"Recv N", 0},   {"GZ N", 0},     {"EL N", 3},    {"Bldng N", 1},
-                        {"Brrr N", 1},   {"Road N", 0},   {"TZ N", 3},     {"Contr N", 6}, {"DXF N", 0}};
+    const Row rows[] = {{"Recv", 0},     {"GZ", 0},        {"EL", 3},     {"Bldng", 1},   {"Brrr", 1},
+                        {"Road", 0},     {"TZ", 3},        {"Contr", 6},  {"DXF", 0},     {"DXF W", 256},
+                        {"Attitude", 0}, {"Contr DXF", 0}, {"Recv T", 0}, {"GZ T", 0},    {"EL T", 3},
+                        {"Bldng T", 1},  {"Brrr T", 1},    {"Road T", 0}, {"TZ T", 3},    {"Contr T", 6},
+                        {"DXF T", 0},    {"Recv N", 0},    {"GZ N", 0},   {"EL N", 3},    {"Bldng N", 1},
+                        {"Brrr N", 1},   {"Road N", 0},    {"TZ N", 3},   {"Contr N", 6}, {"DXF N", 0}};
     int16 previous = 0;
     for (const Row& row : rows) {
         const int16 slot = drawing->LayerSlot(row.name);
@@ -219,9 +220,10 @@ TEST_F(DrawingData, TheLayerTableFreezesWhatTheFilterHides) {
 TEST_F(DrawingData, OneObjectOfEachTypeOnItsLayersMatchesTheReferenceImage) {
     AddOneOfEach();
     Show(WithoutAttitude());
-    for (const char* layer : {"Recv", "Recv T", "Recv N", "Road", "Road T", "Road N", "Brrr", "Brrr T", "Brrr N",
-                              "Bldng", "Bldng T", "Bldng N", "EL", "EL T", "EL N", "GZ", "GZ T", "GZ N", "TZ",
-                              "TZ T", "TZ N", "Contr", "Contr N", "DXF", "DXF N"})
+    for (const char* layer :
+         {"Recv",  "Recv T",  "Recv N",  "Road",  "Road T",  "Road N", "Brrr", "Brrr T", "Brrr N",
+          "Bldng", "Bldng T", "Bldng N", "EL",    "EL T",    "EL N",   "GZ",   "GZ T",   "GZ N",
+          "TZ",    "TZ T",    "TZ N",    "Contr", "Contr N", "DXF",    "DXF N"})
         EXPECT_GT(KitEntitiesOn(layer), 0) << layer;
     // Contour-zone and DXF points carry no names; no kit entity lies outside the table's layers.
     EXPECT_EQ(KitEntitiesOn("Contr T"), 0);

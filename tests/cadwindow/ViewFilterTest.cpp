@@ -46,7 +46,7 @@ TEST(FViewFilter, TypeCodesMapToTheirKinds) {
         int flag;
     };
     // Codes 10 to 13 are the parallel-barrier kinds, -1 the skew-section line.
-    const Case cases[] = {{0, 3}, {1, 2}, {2, 1}, {3, 7},  {4, 4},  {5, 5},  {6, 6},
+    const Case cases[] = {{0, 3}, {1, 2}, {2, 1},  {3, 7},  {4, 4},  {5, 5},  {6, 6},
                           {7, 8}, {8, 9}, {10, 3}, {11, 2}, {12, 1}, {13, 1}, {-1, 4}};
     for (const Case& c : cases) {
         FViewFilter f;

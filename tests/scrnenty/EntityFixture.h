@@ -50,9 +50,9 @@ protected:
     static QZ_LINE_ENT& LineOf(const QZ_ENTITY* line) { return *static_cast<QZ_LINE_ENT*>(line->data); }
 };
 
-#define EXPECT_PNT(p, ex, ey, ez)                                                                                 \
-    do {                                                                                                          \
-        EXPECT_NEAR((p).x, ex, 1e-4);                                                                             \
-        EXPECT_NEAR((p).y, ey, 1e-4);                                                                             \
-        EXPECT_NEAR((p).z, ez, 1e-4);                                                                             \
+#define EXPECT_PNT(p, ex, ey, ez)                                                                            \
+    do {                                                                                                     \
+        EXPECT_NEAR((p).x, ex, 1e-4);                                                                        \
+        EXPECT_NEAR((p).y, ey, 1e-4);                                                                        \
+        EXPECT_NEAR((p).z, ez, 1e-4);                                                                        \
     } while (0)

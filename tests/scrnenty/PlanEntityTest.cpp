@@ -12,7 +12,8 @@ TEST_F(PlanEntity, ARoadwaysControlDeviceMarksItsFirstSegmentOnly) {
         int16 type; // 0: no mark
         int16 color;
     };
-    for (Case c : {Case{0, 0, 0}, {1, QZ_LINE, 1}, {2, QZ_LINE, 3}, {3, QZ_TEXT, 0}, {4, QZ_LINE, 0}, {5, 0, 0}}) {
+    for (Case c :
+         {Case{0, 0, 0}, {1, QZ_LINE, 1}, {2, QZ_LINE, 3}, {3, QZ_TEXT, 0}, {4, QZ_LINE, 0}, {5, 0, 0}}) {
         FRoadway* road = Prefs()->NewRoadway();
         road->controlDevice = c.device;
         Add(road, {{100, 100, 2}, {200, 100, 2}, {300, 100, 2}});

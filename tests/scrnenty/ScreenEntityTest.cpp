@@ -72,7 +72,7 @@ TEST_F(ScreenEntity, ScreenDistancesAndRectangles) {
     EXPECT_TRUE(in(s.x - 1, s.y - 1, end.x + 1, end.y + 1, true));
     EXPECT_TRUE(in(s.x, s.y, end.x, end.y, true)); // the edge counts as inside
     EXPECT_FALSE(in(s.x + 1, s.y - 1, end.x, end.y + 1, true));
-    EXPECT_FALSE(in(s.x + 1, s.y - 1, end.x, end.y + 1, false)); // one end inside
+    EXPECT_FALSE(in(s.x + 1, s.y - 1, end.x, end.y + 1, false));        // one end inside
     EXPECT_TRUE(in(s.x + 10, s.y - 10, end.x - 10, end.y + 10, false)); // crossing, both ends outside
     EXPECT_TRUE(e->IsOutsideRect(window.get(), int16(s.x + 10), int16(s.y - 10), int16(end.x - 10),
                                  int16(end.y + 10)));
@@ -90,7 +90,7 @@ TEST_F(ScreenEntity, SectionLineCrossings) {
     EXPECT_TRUE(hit->object.SameTarget(*e->ObjectRef()));
     std::unique_ptr<FSkewSelectObject> again(e->IntersectLine(nullptr, {{40, -10}, {40, 10}}));
     EXPECT_TRUE(*hit == *again);
-    EXPECT_EQ(e->IntersectLine(nullptr, {{0, 5}, {100, 5}}), nullptr);     // parallel
+    EXPECT_EQ(e->IntersectLine(nullptr, {{0, 5}, {100, 5}}), nullptr);      // parallel
     EXPECT_EQ(e->IntersectLine(nullptr, {{150, -10}, {150, 10}}), nullptr); // the extension only
     line->Release();
 }
