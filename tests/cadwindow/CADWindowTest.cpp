@@ -261,3 +261,41 @@ TEST_F(CADWindow, ARectangleWhoseButtonWentUpElsewhereIsDropped) {
     window->UpdateWindow();
     EXPECT_EQ(DifferingPixels(window->BackingImage(), before), 0);
 }
+
+TEST_F(CADWindow, AResizeKeepsTheScaleAndShowsMore) {
+    ShowAll();
+    const FPoint topLeft = World(0, 0);
+    const float width = window->WindowMaximum().x.value - window->WindowMinimum().x.value;
+    window->resize(800, 600);
+    QApplication::processEvents();
+    window->UpdateWindow();
+    const float grown = window->WindowMaximum().x.value - window->WindowMinimum().x.value;
+    EXPECT_NEAR(grown, width * 800 / 640, 2.0);
+    EXPECT_NEAR(World(0, 0).x.value, topLeft.x.value, 1.2);
+    EXPECT_NEAR(World(0, 0).y.value, topLeft.y.value, 1.2);
+    EXPECT_NEAR(World(799, 599).y.value, topLeft.y.value - 599 * 1.1, 2.5);
+}
+
+TEST_F(CADWindow, ZoomOutWidensByAQuarterOnEachSideAndCenterOnKeepsTheSize) {
+    ShowAll();
+    window->ZoomToWindow(Pt(0, 0), Pt(100, 80));
+    window->ZoomOut();
+    EXPECT_FLOAT_EQ(window->WindowMinimum().x.value, -25);
+    EXPECT_FLOAT_EQ(window->WindowMaximum().y.value, 100);
+    window->CenterOn(Pt(500, 500));
+    EXPECT_FLOAT_EQ(window->WindowMinimum().x.value, 425);
+    EXPECT_FLOAT_EQ(window->WindowMaximum().x.value, 575);
+    EXPECT_FLOAT_EQ(window->WindowMinimum().y.value, 440);
+    // The pan commands move by a fifth.
+    window->DoCommand(CM_PANUP);
+    EXPECT_FLOAT_EQ(window->WindowMinimum().y.value, 464);
+}
+
+TEST(ShowQZCADError, TheKitsFailureBox) {
+    ScriptedMessageBox boxes;
+    ShowQZCADError(nullptr, 3, "UI/FQZCDWIN", 42);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "QZCAD Error (3) at line: 42 of UI/FQZCDWIN \n");
+    EXPECT_EQ(boxes.Last().caption, "QZCAD Error");
+    EXPECT_EQ(boxes.Last().style & MB_ICONMASK, MB_ICONSTOP);
+}
