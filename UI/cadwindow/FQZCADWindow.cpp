@@ -77,14 +77,7 @@ FQZCADWindow::FQZCADWindow(QWidget* parent, double directionX, double directionY
         SetEnabler(id, [](TCommandEnabler& ce) { ce.Enable(true); });
 }
 
-FQZCADWindow::~FQZCADWindow() {
-    // The data area outlives the window only in a view that keeps it; it must not point here.
-    if (screenGlobals && theVEPQZData && theVEPQZData->DataArea() &&
-        theVEPQZData->DataArea()->scrn_glb == screenGlobals) {
-        screenGlobals->hwnd = nullptr;
-        screenGlobals->hdc = nullptr;
-    }
-}
+FQZCADWindow::~FQZCADWindow() = default;
 
 HWND FQZCADWindow::Handle() const {
     return HandleOf(const_cast<FQZCADWindow*>(this));

@@ -339,6 +339,18 @@ void FQZData::FindEntityByIds(FScreenEntityList& list, PtObjectId objectId, PtOb
         }
 }
 
+void FQZData::DeselectEntitiesOfObject(const std::function<void(FScreenEntity*)>& unmark,
+                                       FScreenEntityList& list, const PtOnDemandBase& object) const {
+    if (!entities)
+        return;
+    for (FScreenEntity* e : *entities)
+        if (e->ObjectRef() && e->ObjectRef()->SameTarget(object)) {
+            if (unmark)
+                unmark(e);
+            list.remove(e);
+        }
+}
+
 // The first entity sets the extents, so a drawing lying wholly at negative coordinates keeps its own box
 // instead of reaching to the origin.
 void FQZData::RecomputeExtents() {

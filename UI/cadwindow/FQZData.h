@@ -8,6 +8,7 @@
 #include "SCRNENTY/FScreenEntity.h"
 #include "UI/cadwindow/FViewFilter.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -54,6 +55,9 @@ public:
     void FindEntityOfSegment(FScreenEntityList& list, const PtOnDemandBase& object,
                              const PtOnDemandBase& point) const;
     void FindEntityByIds(FScreenEntityList& list, PtObjectId objectId, PtObjectId pointId) const;
+    // For every entity of the object: the view's selection-mark operation, then the entity leaves the list.
+    void DeselectEntitiesOfObject(const std::function<void(FScreenEntity*)>& unmark, FScreenEntityList& list,
+                                  const PtOnDemandBase& object) const;
     void RecomputeExtents();
 
     // Creates (QZ_ADD) or replaces (QZ_MODIFY) the 30 layers, frozen where the filter's flag is off.

@@ -104,6 +104,14 @@ TEST_F(DrawingData, TheDuplicateCheckAndTheUpdateKinds) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->IsFirstSegment(), 1);
     EXPECT_EQ(second->IsFirstSegment(), 0);
+    // A view's selection loses the object's entities, each unmarked first.
+    FScreenEntityList selection(data.Entities()->begin(), data.Entities()->end());
+    PtOnDemand<FPolylineObject> ref;
+    ref.SetTarget(road);
+    int unmarked = 0;
+    data.DeselectEntitiesOfObject([&](FScreenEntity*) { ++unmarked; }, selection, ref);
+    EXPECT_EQ(unmarked, 2);
+    EXPECT_TRUE(selection.empty());
     data.UpdateObject(road, QZ_DELETE, true, false);
     EXPECT_TRUE(data.Entities()->empty());
     EXPECT_EQ(data.DataArea()->entity_list->count, 0);
