@@ -224,12 +224,17 @@ TEST_F(CADWindow, AClickPicksAfterThreeHundredMillisecondsTwoClicksDoubleClick) 
 TEST_F(CADWindow, ZoomWindowOfALineChangesNothingAndAProperOneZooms) {
     ShowAll();
     const FPoint min = window->WindowMinimum(), max = window->WindowMaximum();
+    const QImage before = window->BackingImage().copy();
     window->BeginZoomWindow();
     EXPECT_EQ(window->Action(), 1);
     EXPECT_EQ(window->MouseState(), 0);
     Press(100, 100);
+    Move(150, 150);
+    EXPECT_GT(DifferingPixels(window->BackingImage(), before), 150); // the band, drawn inverted
     Move(100, 200);
     Release(100, 200);
+    // Nothing is left of the band.
+    EXPECT_EQ(DifferingPixels(window->BackingImage(), before), 0);
     EXPECT_EQ(window->Action(), 0);
     EXPECT_EQ(window->MouseState(), -1);
     EXPECT_FLOAT_EQ(window->WindowMinimum().x.value, min.x.value);
