@@ -1,6 +1,9 @@
 #include "CadFixture.h"
 #include "ImageCompare.h"
 
+#include "UI/shell/FVEPStatusBar.h"
+
+#include <QStatusBar>
 #include <QTest>
 
 #include <cmath>
@@ -303,4 +306,30 @@ TEST(ShowQZCADError, TheKitsFailureBox) {
     EXPECT_EQ(boxes.Last().text, "QZCAD Error (3) at line: 42 of UI/FQZCDWIN \n");
     EXPECT_EQ(boxes.Last().caption, "QZCAD Error");
     EXPECT_EQ(boxes.Last().style & MB_ICONMASK, MB_ICONSTOP);
+}
+
+TEST_F(CADWindow, TheStatusBarFollowsTheCursorAndLosesTheIndicatorsWithTheFocus) {
+    QStatusBar other;
+    FVEPStatusBar reference(other);
+    QStatusBar qt;
+    FVEPStatusBar bar(qt);
+    ShowAll();
+    OneToOne();
+    const FPoint at = World(200, 180);
+    Move(200, 180);
+    // In the run's units, as the status bar shows any point.
+    reference.ShowCoordinates(at.x, at.y, true, doc->GetUnitSystem());
+    EXPECT_EQ(bar.FirstCoordinateText(), reference.FirstCoordinateText());
+    EXPECT_EQ(bar.SecondCoordinateText(), reference.SecondCoordinateText());
+    EXPECT_EQ(bar.UnitText(), reference.UnitText());
+    window->coordinateLabels = 0;
+    Move(201, 180);
+    EXPECT_EQ(bar.FirstCoordinateText().substr(0, 3), "H: ");
+    FObjectIndicators shown;
+    shown.roadways = true;
+    bar.ShowViewFilter(shown);
+    bar.SetMessageText("Pick a point");
+    window->EvKillFocus();
+    EXPECT_EQ(bar.ShownIndicators(), "");
+    EXPECT_EQ(bar.MessageText(), "");
 }
