@@ -309,6 +309,7 @@ TEST(ShowQZCADError, TheKitsFailureBox) {
 }
 
 TEST_F(CADWindow, TheStatusBarFollowsTheCursorAndLosesTheIndicatorsWithTheFocus) {
+    // The status bar made last is the program's one.
     QStatusBar other;
     FVEPStatusBar reference(other);
     QStatusBar qt;
