@@ -333,3 +333,39 @@ TEST_F(DrawingData, TheRunDocumentBuildsRealDrawingData) {
     doc->RebuildDrawingData();
     EXPECT_EQ(doc->GetDrawingData(), nullptr);
 }
+
+TEST_F(DrawingData, EveryKindDrawnAtOnceIsWhatARepaintShowsAndErasedLeavesNothing) {
+    Show(WithoutAttitude(), {1, -2, 1});
+    window->ZoomToWindow(Pt(-50, -50), Pt(700, 500));
+    window->Invalidate(true);
+    window->UpdateWindow();
+    const QImage empty = window->BackingImage().copy();
+    FPreferences* p = Prefs();
+    FRoadway* road = p->NewRoadway();
+    road->controlDevice = 3;
+    FBuilding* row = p->NewBuilding();
+    row->averageHeight.value = 25;
+    FTreeZone* trees = p->NewTreeZone();
+    trees->averageHeight.value = 40;
+    const std::vector<P3> path{{100, 100, 0}, {300, 150, 10}, {500, 100, 0}};
+    std::vector<FPolylineObject*> objects{Add(p->NewReceiver(), {{200, 200, 0}}, "R"),
+                                          Add(road, path),
+                                          Add(row, path),
+                                          Add(p->NewTerrainLine(), path),
+                                          Add(p->NewGroundZone(), path),
+                                          Add(trees, path),
+                                          Add(p->NewContourZone(), path),
+                                          Add(new FDXFPolyline, path)};
+    for (FPolylineObject* object : objects) {
+        drawing->UpdateObject(object, QZ_ADD, true, true);
+        const QImage drawn = window->BackingImage().copy();
+        EXPECT_GT(DifferingPixels(drawn, empty), 20) << object->GetTypeCode();
+        window->Invalidate(true);
+        window->UpdateWindow();
+        EXPECT_LE(DifferingPixels(window->BackingImage(), drawn), 10) << object->GetTypeCode();
+        drawing->UpdateObject(object, QZ_DELETE, true, true);
+        EXPECT_EQ(DifferingPixels(window->BackingImage(), empty), 0) << object->GetTypeCode();
+        object->Release();
+    }
+    EXPECT_EQ(KitEntityCount(), 1); // the attitude indicator
+}
