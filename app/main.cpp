@@ -2,6 +2,7 @@
 #include "CALCSND/geometry/FRunTime.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
+#include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FGaugeDialog.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/shell/newproApp.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     RegisterCalcGeometryClasses();
     // The contour commands read the contouring program's drawing back through the DXF import.
     InstallContourDrawingImport();
+    // Each run's drawing data is rebuilt from its objects by the drawing layer.
+    InstallDrawingDataFactory();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);

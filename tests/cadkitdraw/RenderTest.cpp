@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "DrawFixture.h"
+#include "ImageCompare.h"
 
 namespace {
 
@@ -19,17 +20,8 @@ int RunTool(const std::string& args) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-// Pixels whose colour differs from the reference by more than a little in any channel.
 int Differing(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 24 || std::abs(qGreen(p) - qGreen(q)) > 24 ||
-                std::abs(qBlue(p) - qBlue(q)) > 24)
-                ++n;
-        }
-    return n;
+    return DifferingPixels(a, b);
 }
 
 struct Fixture {
