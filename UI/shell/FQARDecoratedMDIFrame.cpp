@@ -1,6 +1,7 @@
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 
 #include "UI/shell/APXPrintOut.h"
+#include "UI/shell/FShellIcons.h"
 #include "UI/shell/PreviewWindow.h"
 #include "UI/shell/newproApp.h"
 #include "platform/docview/TDocManager.h"
@@ -84,6 +85,13 @@ FVEPControlBar::FVEPControlBar(TDecoratedMDIFrame& frame)
     QFont font = bar->font();
     font.setPointSize(10);
     bar->setFont(font);
+    // Each button shows the face with its own number; the help button that of Help > Contents.
+    for (QAction* a : bar->actions())
+        if (const int id = a->data().toInt()) {
+            const QIcon icon = ShellIcon(id == 262 ? 24381 : id);
+            if (!icon.isNull())
+                a->setIcon(icon);
+        }
 }
 
 QAction* FVEPControlBar::Button(int id) const {

@@ -4,6 +4,7 @@
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/ApplicationWaitCursor.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/FShellIcons.h"
 #include "UI/shell/FVEPStatusBar.h"
 #include "UI/shell/FViewTemplates.h"
 #include "cadkit/qz_list.h"
@@ -15,8 +16,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMdiSubWindow>
-#include <QPainter>
-#include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStatusBar>
@@ -31,20 +30,6 @@ constexpr const char* kAppName = "KOLM QAR";
 // Tool-bar location table: top, left, right.
 constexpr TDecoratedMDIFrame::Edge kToolBarEdges[3] = {TDecoratedMDIFrame::Top, TDecoratedMDIFrame::Left,
                                                        TDecoratedMDIFrame::Right};
-// The program's icon: a barrier between a road and a house.
-QIcon ProgramIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(QColor(192, 192, 192));
-    QPainter p(&pixmap);
-    p.fillRect(0, 22, 32, 10, QColor(64, 64, 64));
-    p.setPen(QPen(Qt::white, 1, Qt::DashLine));
-    p.drawLine(0, 27, 32, 27);
-    p.fillRect(14, 6, 4, 16, QColor(0, 96, 0));
-    p.setPen(Qt::black);
-    p.setBrush(QColor(160, 32, 32));
-    p.drawRect(22, 12, 8, 8);
-    return QIcon(pixmap);
-}
 
 // The default printer as the three parts the printer check compares; the driver and port are left empty,
 // since a print queue names neither.
@@ -87,7 +72,7 @@ void newproApp::InitMainWindow() {
     // Unless started minimised without activation, the main window opens maximised.
     if (showCommand != SW_SHOWMINNOACTIVE)
         showCommand = SW_SHOWMAXIMIZED;
-    frame->setWindowIcon(ProgramIcon());
+    frame->setWindowIcon(ShellIcon(1008));
     frame->AssignAccelerators(ParseAcceleratorTable(AcceleratorResource(100)));
     controlBar = std::make_unique<FVEPControlBar>(*frame);
     theControlBar = controlBar.get();
