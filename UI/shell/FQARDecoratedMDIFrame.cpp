@@ -8,6 +8,7 @@
 #include "platform/docview/TDocument.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QToolBar>
 
 FVEPControlBar* theControlBar = nullptr;
@@ -71,7 +72,19 @@ void newproMDIClient::CmPrintPreview() {
 
 newproMDIChild::newproMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
                                bool shrinkToClient)
-    : TMDIChild(client, title, clientWindow, shrinkToClient) {}
+    : TMDIChild(client, title, clientWindow, shrinkToClient), ownTitle(!title.empty()) {
+    setWindowIcon(ShellIcon(1008));
+    if (!ownTitle && clientWindow) {
+        setWindowTitle(clientWindow->windowTitle());
+        clientWindow->installEventFilter(this);
+    }
+}
+
+bool newproMDIChild::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange && watched == widget())
+        setWindowTitle(widget()->windowTitle());
+    return TMDIChild::eventFilter(watched, event);
+}
 
 FQARDecoratedMDIFrame::FQARDecoratedMDIFrame(const std::string& caption, int menuResource,
                                              newproMDIClient* client, TCommandTarget* application)

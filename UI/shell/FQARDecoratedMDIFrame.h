@@ -24,9 +24,14 @@ private:
     newproApp* app;
 };
 
+// Without a title of its own, the child shows its view's caption ("Plan View : site").
 class newproMDIChild : public TMDIChild {
 public:
     newproMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow, bool shrinkToClient);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ownTitle;
 };
 
 class FQARDecoratedMDIFrame : public TDecoratedMDIFrame {

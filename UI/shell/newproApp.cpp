@@ -130,6 +130,8 @@ newproMDIChild* newproApp::EvNewView(TView& view) {
         return nullptr;
     auto* child = new newproMDIChild(*client, "", window, shrink != 0);
     child->setProperty("iconId", iconId);
+    if (const QIcon icon = ShellIcon(iconId); !icon.isNull())
+        child->setWindowIcon(icon);
     child->show();
     return child;
 }

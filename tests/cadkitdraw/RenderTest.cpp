@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "DrawFixture.h"
+#include "ImageCompare.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ int RunTool(const std::string& args) {
                       " 2>/dev/null";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-// Pixels whose colour differs from the reference by more than a little in any channel.
-int Differing(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 24 || std::abs(qGreen(p) - qGreen(q)) > 24 ||
-                std::abs(qBlue(p) - qBlue(q)) > 24)
-                ++n;
-        }
-    return n;
 }
 
 struct Fixture {
@@ -47,18 +35,15 @@ TEST_P(Render, MatchesTheReferenceImage) {
     const std::string out = dir / "out.png";
     ASSERT_EQ(RunTool("'" + data + "/" + GetParam().input + "' '" + out + "'"), 0);
     QImage got(QString::fromStdString(out));
-    QImage want(QString::fromStdString(data + "/cadkitdraw/" + GetParam().reference));
     ASSERT_FALSE(got.isNull());
-    ASSERT_FALSE(want.isNull());
-    ASSERT_EQ(got.size(), want.size());
+    const std::string reference = GetParam().reference;
     // Allow for a line's end pixel or an antialiased edge: at most 0.2 % of the image may differ.
-    EXPECT_LE(
-        Differing(got.convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32)),
-        got.width() * got.height() / 500);
+    EXPECT_TRUE(MatchesReference(got, data + "/cadkitdraw/" + reference, 0.002,
+                                 "render-" + reference.substr(0, reference.rfind('.'))));
     // Something was drawn.
     QImage black(got.size(), QImage::Format_RGB32);
     black.fill(Qt::black);
-    EXPECT_GT(Differing(got.convertToFormat(QImage::Format_RGB32), black), 100);
+    EXPECT_GT(DifferingPixels(got, black), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Render,

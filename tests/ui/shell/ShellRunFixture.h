@@ -51,7 +51,7 @@ public:
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
         window->setWindowTitle(QString::fromUtf8(name));
-        window->resize(360, 240);
+        window->setMinimumSize(480, 300);
     }
     ~NamedTestView() override {
         // The window goes with its MDI child frame.

@@ -19,6 +19,56 @@ std::vector<NamedTestView*> ViewsNamed(FVEPDocument& doc, const std::string& nam
 
 class TemplatesTest : public ShellRunTest {};
 
+TEST(ViewTemplates, RegisteredInTheirOrderWithFilterExtensionAndVisibility) {
+    struct Want {
+        const char* description;
+        const char* filter;
+        const char* ext;
+        bool visible;
+    };
+    const std::vector<Want> want = {{"Plan View", "", "", true},
+                                    {"Perspective View", "*", "RUN", true},
+                                    {"Skew Section", "*", "RUN", false},
+                                    {"Roadway Profile View", "*", "RUN", false},
+                                    {"Barrier View", "*", "RUN", false},
+                                    {"Parallel Barrier View", "*", "RUN", false},
+                                    {"List View", "*", "RUN", false},
+                                    {"Barrier Input", "*", "RUN", true},
+                                    {"Roadway Input", "*", "RUN", true},
+                                    {"Receiver Input", "*", "RUN", true},
+                                    {"Terrain Line Input", "*", "RUN", true},
+                                    {"Ground Zone Input", "*", "RUN", true},
+                                    {"Tree Zone Input", "*", "RUN", true},
+                                    {"Building Row Input", "*", "RUN", true},
+                                    {"Contour Zone Input", "*", "RUN", true},
+                                    {"Traffic Input", "*", "RUN", true},
+                                    {"User-defined Vehicles", "*", "RUN", true},
+                                    {"Parallel Roadways Input", "*", "RUN", false},
+                                    {"Parallel Cross Section Input", "*", "RUN", false},
+                                    {"Parallel Analysis Location Input", "*", "RUN", false}};
+    FViewClasses all;
+    for (const Want& w : want)
+        all[w.description] = ViewClassOf<TestViewOf<kPlanViewName>>();
+    all["Not A Template"] = ViewClassOf<TestViewOf<kPlanViewName>>();
+    TDocManager manager(dmMDI);
+    RegisterViewTemplates(manager, all);
+    ASSERT_EQ(manager.GetTemplates().size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const TDocTemplate& t = *manager.GetTemplates()[i];
+        EXPECT_EQ(t.GetDescription(), want[i].description);
+        EXPECT_EQ(t.GetFileFilter(), want[i].filter) << want[i].description;
+        EXPECT_EQ(t.GetDefaultExt(), want[i].ext) << want[i].description;
+        EXPECT_EQ(t.IsVisible(), want[i].visible) << want[i].description;
+        EXPECT_EQ(t.GetDirectory(), "");
+    }
+    // Only the classes the program has are registered.
+    TDocManager partial(dmMDI);
+    RegisterViewTemplates(partial,
+                          {{"Barrier Input", all["Barrier Input"]}, {"Plan View", all["Plan View"]}});
+    ASSERT_EQ(partial.GetTemplates().size(), 2u);
+    EXPECT_EQ(partial.GetTemplates()[0]->GetDescription(), "Plan View");
+}
+
 TEST_F(TemplatesTest, ANewRunOpensInItsPlanViewInAnMdiChild) {
     FVEPDocument* run = NewRun("site");
     ASSERT_NE(run, nullptr);
