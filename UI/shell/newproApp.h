@@ -93,5 +93,7 @@ private:
     std::string lastDeviceEntry;
     std::map<int, FSetupDialogRunner> setupDialogs;
     std::vector<QMetaObject::Connection> connections;
+    mutable const FVEPDocument* unreadablePreferences = nullptr;
+    mutable std::string unreadablePath;
     std::unique_ptr<class FShellDocManager> docManager;
 };

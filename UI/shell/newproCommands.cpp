@@ -79,11 +79,16 @@ FVEPDocument* newproApp::CurrentRun() const {
 
 bool newproApp::ResultsExist() const {
     FVEPDocument* run = CurrentRun();
-    if (!run)
+    // The enablers run on every idle refresh: preferences that could not be read are reported once, not
+    // again on each refresh.
+    if (!run || (run == unreadablePreferences && run->GetDocPath() == unreadablePath))
         return false;
     FPreferences* preferences = run->GetPreferences();
-    if (!preferences)
+    if (!preferences) {
+        unreadablePreferences = run;
+        unreadablePath = run->GetDocPath();
         return false;
+    }
     const int16 state = preferences->resultsState;
     preferences->Release();
     return state == 1 || state == 2;

@@ -419,3 +419,15 @@ TEST_F(CommandTableTest, EnablerMatrixFollowsTheRunAndItsResults) {
     EXPECT_EQ(app->CurrentRun(), nullptr);
     check({"run closed", false, false, false});
 }
+
+TEST_F(CommandTableTest, PreferencesThatCannotBeReadAreReportedOnceNotOnEveryRefresh) {
+    FVEPDocument* run = NewRun("site");
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->GetDatabase()->CloseDatabase(), PtOK); // the run's database goes away under it
+    boxes.ClearRecord();
+    Actions().UpdateAll();
+    Actions().UpdateAll();
+    Actions().UpdateAll();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_FALSE(Enabled(131));
+}
