@@ -107,6 +107,11 @@ FVEPControlBar::FVEPControlBar(TDecoratedMDIFrame& frame)
         }
 }
 
+FVEPControlBar::~FVEPControlBar() {
+    if (theControlBar == this)
+        theControlBar = nullptr;
+}
+
 QAction* FVEPControlBar::Button(int id) const {
     for (QAction* a : bar->actions())
         if (a->data().toInt() == id)

@@ -44,6 +44,9 @@ public:
 class FVEPControlBar {
 public:
     explicit FVEPControlBar(TDecoratedMDIFrame& frame);
+    ~FVEPControlBar();
+    FVEPControlBar(const FVEPControlBar&) = delete;
+    FVEPControlBar& operator=(const FVEPControlBar&) = delete;
     QToolBar* Bar() const { return bar; }
     void ReleaseCreateButtons();
     void PressSnapButton();

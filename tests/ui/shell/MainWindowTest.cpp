@@ -31,28 +31,31 @@ TEST_F(MainWindowTest, ThreeRunFoldersDroppedOnTheWindowOpenThreeRunsInOrder) {
         ASSERT_NE(NewRun(name), nullptr);
         folders.push_back(runs / name);
     }
-    while (app->CurrentRun())
-        Choose(24339);
-    ASSERT_TRUE(app->GetDocManager()->GetDocuments().empty());
     QMimeData data;
     QList<QUrl> urls;
     for (const std::string& f : folders)
         urls << QUrl::fromLocalFile(QString::fromStdString(f));
     data.setUrls(urls);
-    // The files are dragged over the frame and let go there.
-    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(app->Frame(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(app->Frame(), &drop);
-    const auto& docs = app->GetDocManager()->GetDocuments();
-    ASSERT_EQ(docs.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(docs[i]->GetDocPath(), folders[i]);
-        EXPECT_TRUE(docs[i]->IsOpen());
-        EXPECT_EQ(docs[i]->GetViews().size(), 1u); // each in its plan view
+    // On the frame or on the grey client area alike.
+    for (QWidget* target : {static_cast<QWidget*>(app->Frame()), static_cast<QWidget*>(Client())}) {
+        while (app->CurrentRun())
+            Choose(24339);
+        ASSERT_TRUE(app->GetDocManager()->GetDocuments().empty());
+        // The files are dragged over the window and let go there.
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        const auto& docs = app->GetDocManager()->GetDocuments();
+        ASSERT_EQ(docs.size(), 3u) << target->metaObject()->className();
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(docs[i]->GetDocPath(), folders[i]);
+            EXPECT_TRUE(docs[i]->IsOpen());
+            EXPECT_EQ(docs[i]->GetViews().size(), 1u); // each in its plan view
+        }
+        EXPECT_EQ(Client()->subWindowList().size(), 3);
     }
-    EXPECT_EQ(Client()->subWindowList().size(), 3);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -68,6 +68,17 @@ TEST_F(ShellTest, StartsAsKolmQarWithMenuHundredAndQuits) {
     EXPECT_FALSE(frame->isVisible());
 }
 
+TEST_F(ShellTest, TheProgramWideBarsAreSetWithTheWindowAndClearedWithIt) {
+    {
+        newproApp app(false);
+        app.Start();
+        EXPECT_EQ(theControlBar, app.ControlBar());
+        EXPECT_EQ(theStatusBar, app.StatusBar());
+    }
+    EXPECT_EQ(theControlBar, nullptr);
+    EXPECT_EQ(theStatusBar, nullptr);
+}
+
 TEST_F(ShellTest, ShowCommandSevenStartsMinimised) {
     newproApp app(false);
     app.SetShowCommand(SW_SHOWMINNOACTIVE);
