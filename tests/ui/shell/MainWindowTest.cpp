@@ -101,6 +101,16 @@ TEST_F(MainWindowTest, ToolBarButtonsHaveFacesHintsAndGroups) {
     app->ControlBar()->ReleaseSnapButton();
     app->ControlBar()->ReleaseInterpolateButton();
     EXPECT_FALSE(app->ControlBar()->IsSnapDown() || app->ControlBar()->IsInterpolateDown());
+    // The help button asks the active view first and otherwise opens the contents; it needs a run.
+    EXPECT_FALSE(Router().QueryEnable(262).enabled);
+    ASSERT_NE(NewRun("site"), nullptr);
+    QTest::qWait(150); // the buttons follow the enablers on the idle refresh
+    ASSERT_TRUE(Button(262)->isEnabled());
+    help.calls.clear();
+    Button(262)->trigger();
+    ASSERT_EQ(help.calls.size(), 1u);
+    EXPECT_EQ(help.calls[0].file, "qar.hlp");
+    EXPECT_EQ(help.calls[0].command, HELP_CONTENTS);
     // The hint shows in the status bar while the pointer is over a button.
     QStatusTipEvent tip(Button(180)->statusTip());
     QApplication::sendEvent(app->Frame(), &tip);
