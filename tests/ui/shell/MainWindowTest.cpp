@@ -3,6 +3,7 @@
 #include "ShellRunFixture.h"
 
 #include "ImageCompare.h"
+#include "UI/shell/FShellIcons.h"
 #include "UI/shell/FVEPStatusBar.h"
 #include "platform/base/StringTable.h"
 #include "platform/docview/TDocManager.h"
@@ -157,4 +158,30 @@ TEST_F(MainWindowTest, PictureOfTheMainWindowWithARunOpen) {
     const QImage picture = frame->grab().toImage();
     EXPECT_TRUE(MatchesReference(picture, std::string(QAR_TEST_DATA_DIR) + "/ui/main-window-with-run.png",
                                  0.002, "main-window-with-run"));
+}
+
+TEST(VectorIcon, DrawsItsShapesScaledToTheSizeAskedAndGreyWhenDisabled) {
+    ShellTestApp();
+    const QIcon icon = VectorIcon(R"(<svg viewBox="0 0 10 10">
+        <rect x="0" y="0" width="5" height="10" fill="#ff0000"/>
+        <g fill="#0000ff"><path d="M5 0 h5 v5 h-5 z"/></g>
+        <circle cx="7.5" cy="7.5" r="1" fill="none" stroke="#00ff00" stroke-width="0.5"/>
+        <unknown x="1"/>
+    </svg>)");
+    for (int size : {10, 40}) {
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        EXPECT_EQ(image.pixelColor(size / 4, size / 2), QColor(255, 0, 0)) << size;
+        EXPECT_EQ(image.pixelColor(size * 3 / 4, size / 4), QColor(0, 0, 255)) << size;
+        EXPECT_EQ(image.pixelColor(size * 3 / 4, size * 3 / 4).alpha(), 0) << size; // inside the ring
+    }
+    const QImage disabled = icon.pixmap(QSize(40, 40), QIcon::Disabled).toImage();
+    const QColor grey = disabled.pixelColor(10, 20);
+    EXPECT_EQ(grey.red(), grey.green());
+    EXPECT_EQ(grey.green(), grey.blue());
+    EXPECT_LT(grey.alpha(), 255);
+    // A drawing that cannot be read draws nothing rather than failing.
+    const QImage broken =
+        VectorIcon("<svg viewBox='0 0 10 10'><path d='M1 1 L x'/><rect").pixmap(16, 16).toImage();
+    EXPECT_EQ(broken.pixelColor(8, 8).alpha(), 0);
 }
