@@ -1,5 +1,6 @@
 #include "UI/shell/AboutDialog.h"
 
+#include "CALCSND/geometry/VEPAcousticTriangle.h"
 #include "platform/gui/Timers.h"
 
 #include <QApplication>
@@ -10,11 +11,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-// The acoustics module's version as the About box shows it.
-constexpr const char* kAcousticsVersion = "2.4";
-} // namespace
 
 AboutDialog::AboutDialog(QWidget* parent, bool s) : TDialog(parent, IDD_ABOUT), splash(s) {
     // Topmost without changing its size; set before the window is shown, since changing flags hides it.
@@ -70,7 +66,7 @@ AboutDialog::~AboutDialog() {
 
 void AboutDialog::SetupWindow() {
     SetDlgItemText(IDC_VERSION, "Version 1.0b, July 1999");
-    SetDlgItemText(IDC_ACOUSTICS_VERSION, std::string("Acoustics module version ") + kAcousticsVersion);
+    SetDlgItemText(IDC_ACOUSTICS_VERSION, std::string("Acoustics module version ") + GetAcousticsVersion());
     if (!splash)
         return;
     Control(IDOK)->hide();

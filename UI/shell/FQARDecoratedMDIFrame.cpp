@@ -1,12 +1,14 @@
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 
 #include "UI/shell/APXPrintOut.h"
+#include "UI/shell/FShellIcons.h"
 #include "UI/shell/PreviewWindow.h"
 #include "UI/shell/newproApp.h"
 #include "platform/docview/TDocManager.h"
 #include "platform/docview/TDocument.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QToolBar>
 
 FVEPControlBar* theControlBar = nullptr;
@@ -70,7 +72,19 @@ void newproMDIClient::CmPrintPreview() {
 
 newproMDIChild::newproMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
                                bool shrinkToClient)
-    : TMDIChild(client, title, clientWindow, shrinkToClient) {}
+    : TMDIChild(client, title, clientWindow, shrinkToClient), ownTitle(!title.empty()) {
+    setWindowIcon(ShellIcon(1008));
+    if (!ownTitle && clientWindow) {
+        setWindowTitle(clientWindow->windowTitle());
+        clientWindow->installEventFilter(this);
+    }
+}
+
+bool newproMDIChild::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange && watched == widget())
+        setWindowTitle(widget()->windowTitle());
+    return TMDIChild::eventFilter(watched, event);
+}
 
 FQARDecoratedMDIFrame::FQARDecoratedMDIFrame(const std::string& caption, int menuResource,
                                              newproMDIClient* client, TCommandTarget* application)
@@ -84,6 +98,18 @@ FVEPControlBar::FVEPControlBar(TDecoratedMDIFrame& frame)
     QFont font = bar->font();
     font.setPointSize(10);
     bar->setFont(font);
+    // Each button shows the face with its own number; the help button that of Help > Contents.
+    for (QAction* a : bar->actions())
+        if (const int id = a->data().toInt()) {
+            const QIcon icon = ShellIcon(id == 262 ? 24381 : id);
+            if (!icon.isNull())
+                a->setIcon(icon);
+        }
+}
+
+FVEPControlBar::~FVEPControlBar() {
+    if (theControlBar == this)
+        theControlBar = nullptr;
 }
 
 QAction* FVEPControlBar::Button(int id) const {

@@ -24,9 +24,14 @@ private:
     newproApp* app;
 };
 
+// Without a title of its own, the child shows its view's caption ("Plan View : site").
 class newproMDIChild : public TMDIChild {
 public:
     newproMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow, bool shrinkToClient);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ownTitle;
 };
 
 class FQARDecoratedMDIFrame : public TDecoratedMDIFrame {
@@ -39,6 +44,9 @@ public:
 class FVEPControlBar {
 public:
     explicit FVEPControlBar(TDecoratedMDIFrame& frame);
+    ~FVEPControlBar();
+    FVEPControlBar(const FVEPControlBar&) = delete;
+    FVEPControlBar& operator=(const FVEPControlBar&) = delete;
     QToolBar* Bar() const { return bar; }
     void ReleaseCreateButtons();
     void PressSnapButton();

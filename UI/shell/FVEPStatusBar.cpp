@@ -1,10 +1,12 @@
 #include "UI/shell/FVEPStatusBar.h"
 
 #include "NOBJECT/Float32Converter.h"
+#include "UI/shell/FShellIcons.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -13,35 +15,23 @@ FVEPStatusBar* theStatusBar = nullptr;
 
 namespace {
 
-// Short names of the indicators; the bitmaps are drawn as these letters.
-const char* IndicatorName(int id) {
-    switch (id) {
-    case 181:
-        return "Rd";
-    case 180:
-        return "Rc";
-    case 179:
-        return "Br";
-    case 178:
-        return "Bd";
-    case 177:
-        return "Tr";
-    case 176:
-        return "Gr";
-    case 175:
-        return "Tz";
-    case 237:
-        return "Cz";
-    case 302:
-        return "PR";
-    case 301:
-        return "PA";
-    case 303:
-        return "PX";
-    default:
-        return "?";
+// An indicator: the face of its object type's creation button, drawn at the screen's pixel density.
+class FIndicator : public QLabel {
+public:
+    FIndicator(int id, QWidget* parent) : QLabel(parent), icon(ShellIcon(id)) {
+        setObjectName(QString::number(id));
+        setFixedSize(20, 20);
     }
-}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        icon.paint(&p, rect().adjusted(2, 2, -2, -2));
+    }
+
+private:
+    QIcon icon;
+};
 
 QLabel* Field(QWidget* parent, int chars, bool recessed, const char* text) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -71,9 +61,7 @@ FVEPStatusBar::FVEPStatusBar(QStatusBar& b) : bar(b), fields(new QWidget(&b)) {
     layout->addWidget(label);
     layout->addWidget(Separator(fields));
     for (std::size_t i = 0; i < kIndicatorIds.size(); ++i) {
-        auto* ind = new QLabel(IndicatorName(kIndicatorIds[i]), fields);
-        ind->setObjectName(QString::number(kIndicatorIds[i]));
-        ind->setFrameStyle(QFrame::Box);
+        auto* ind = new FIndicator(kIndicatorIds[i], fields);
         ind->hide();
         indicators[i] = ind;
     }

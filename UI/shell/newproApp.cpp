@@ -2,8 +2,12 @@
 
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "UI/shell/AboutDialog.h"
+#include "UI/shell/ApplicationWaitCursor.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/FShellIcons.h"
 #include "UI/shell/FVEPStatusBar.h"
+#include "UI/shell/FViewTemplates.h"
+#include "cadkit/qz_list.h"
 #include "platform/base/MessageBox.h"
 #include "platform/docview/TDocManager.h"
 #include "platform/docview/TView.h"
@@ -11,8 +15,9 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -25,19 +30,12 @@ constexpr const char* kAppName = "KOLM QAR";
 // Tool-bar location table: top, left, right.
 constexpr TDecoratedMDIFrame::Edge kToolBarEdges[3] = {TDecoratedMDIFrame::Top, TDecoratedMDIFrame::Left,
                                                        TDecoratedMDIFrame::Right};
-// The program's icon: a barrier between a road and a house.
-QIcon ProgramIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(QColor(192, 192, 192));
-    QPainter p(&pixmap);
-    p.fillRect(0, 22, 32, 10, QColor(64, 64, 64));
-    p.setPen(QPen(Qt::white, 1, Qt::DashLine));
-    p.drawLine(0, 27, 32, 27);
-    p.fillRect(14, 6, 4, 16, QColor(0, 96, 0));
-    p.setPen(Qt::black);
-    p.setBrush(QColor(160, 32, 32));
-    p.drawRect(22, 12, 8, 8);
-    return QIcon(pixmap);
+
+// The default printer as the three parts the printer check compares; the driver and port are left empty,
+// since a print queue names neither.
+std::string DefaultDeviceEntry() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    return info.isNull() ? std::string() : info.printerName().toStdString() + ",,";
 }
 
 } // namespace
@@ -53,23 +51,16 @@ private:
 };
 
 newproApp::newproApp(bool installServices)
-    : TApplication(kAppName, installServices), docManager(std::make_unique<FShellDocManager>(*this)) {
-    // Help menu.
-    SetCommand(24381, [this] { Help("qar.hlp", HELP_CONTENTS, 0); });
-    SetCommand(262, [this] { Help("qar.hlp", HELP_CONTENTS, 0); });
-    SetEnabler(262, [this](TCommandEnabler& ce) { ce.Enable(HasCurrentRun()); });
-    for (int id : {24383, 24384, 24385})
-        SetCommand(id, [this, id] { Help("qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(id)); });
-    SetCommand(24388, [this] { Help("kolm.hlp", HELP_CONTENTS, 0); });
-    SetCommand(24382, [this] { Help("qar.hlp", HELP_HELPONHELP, 0); });
-    SetCommand(24389, [this] { About(); });
-    SetCommand(24343, [this] { MoveToolBar(); });
-    // Accepted and nothing happens.
-    for (int id : {309, 310, 311})
-        SetCommand(id, [] {});
+    : TApplication(kAppName, installServices), deviceEntry(DefaultDeviceEntry),
+      docManager(std::make_unique<FShellDocManager>(*this)) {
+    RegisterViewTemplates(*docManager, ProgramViewClasses());
+    SetupCommandTable();
 }
 
 newproApp::~newproApp() {
+    // The windows outlive this part of the application; they must not call back into it.
+    for (const QMetaObject::Connection& c : connections)
+        QObject::disconnect(c);
     delete splash;
     // The runs and their views go before the windows they live in.
     docManager.reset();
@@ -81,7 +72,7 @@ void newproApp::InitMainWindow() {
     // Unless started minimised without activation, the main window opens maximised.
     if (showCommand != SW_SHOWMINNOACTIVE)
         showCommand = SW_SHOWMAXIMIZED;
-    frame->setWindowIcon(ProgramIcon());
+    frame->setWindowIcon(ShellIcon(1008));
     frame->AssignAccelerators(ParseAcceleratorTable(AcceleratorResource(100)));
     controlBar = std::make_unique<FVEPControlBar>(*frame);
     theControlBar = controlBar.get();
@@ -89,6 +80,17 @@ void newproApp::InitMainWindow() {
     frame->InsertToolBar(controlBar->Bar(), kToolBarEdges[toolBarPosition]);
     statusBar = std::make_unique<FVEPStatusBar>(*frame->statusBar());
     frame->SetDropHandler([this](const std::vector<std::string>& paths) { FilesDropped(paths); });
+    // The commands act on the run of the active window.
+    connections.push_back(
+        QObject::connect(client, &QMdiArea::subWindowActivated, frame, [this] { ActiveChildChanged(); }));
+    // A change of the default printer is noticed when the program becomes active again.
+    lastDeviceEntry = deviceEntry();
+    connections.push_back(QObject::connect(qApp, &QGuiApplication::applicationStateChanged, frame,
+                                           [this](Qt::ApplicationState s) {
+                                               if (s == Qt::ApplicationActive)
+                                                   CheckDefaultPrinter();
+                                           }));
+    QZ_INITGEOMETRY();
     SetMainWindow(frame);
     SetMainWindowHandle(HandleOf(frame));
     InstallQtTabletSource();
@@ -128,6 +130,8 @@ newproMDIChild* newproApp::EvNewView(TView& view) {
         return nullptr;
     auto* child = new newproMDIChild(*client, "", window, shrink != 0);
     child->setProperty("iconId", iconId);
+    if (const QIcon icon = ShellIcon(iconId); !icon.isNull())
+        child->setWindowIcon(icon);
     child->show();
     return child;
 }
@@ -138,12 +142,53 @@ TPrinter& newproApp::GetPrinter() {
     return *printer;
 }
 
+void newproApp::ActiveChildChanged() {
+    QMdiSubWindow* child = frame ? frame->GetClientWindow()->activeSubWindow() : nullptr;
+    TDocManager* manager = GetDocManager();
+    if (!child || !manager)
+        return;
+    for (TDocument* doc : manager->GetDocuments())
+        for (TView* view : doc->GetViews())
+            if (view->GetWindow() == child->widget()) {
+                manager->SetCurrentDoc(doc);
+                return;
+            }
+}
+
+void newproApp::CheckDefaultPrinter() {
+    // The printer is not replaced under a print job, a preview or a printer dialog that uses it.
+    if (printing || QApplication::activeModalWidget())
+        return;
+    const std::string entry = deviceEntry();
+    if (entry == lastDeviceEntry)
+        return;
+    lastDeviceEntry = entry;
+    EvWinIniChange("windows");
+}
+
+void newproApp::EvWinIniChange(const std::string& section) {
+    if (section != "windows" || !printer)
+        return;
+    const std::string entry = deviceEntry();
+    bool keep = false;
+    if (!entry.empty()) {
+        const std::size_t comma = entry.find(',');
+        const std::string device = entry.substr(0, comma);
+        keep = printer->SetupOk() && printer->Device().printerName().toStdString() == device;
+    }
+    if (!keep)
+        printer = std::make_unique<TPrinter>();
+}
+
 void newproApp::FilesDropped(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
+    std::vector<TFileDrop> drops;
+    for (const std::string& path : paths)
+        drops.emplace_back(path);
+    for (const TFileDrop& drop : drops) {
         if (openFile)
-            openFile(path);
+            openFile(drop.GetPath());
         else
-            OpenDroppedFile(path);
+            OpenDroppedFile(drop.GetPath());
     }
 }
 

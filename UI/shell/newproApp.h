@@ -6,11 +6,13 @@
 #include "platform/gui/TApplication.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class AboutDialog;
+class FVEPDocument;
 class FQARDecoratedMDIFrame;
 class FVEPControlBar;
 class FVEPStatusBar;
@@ -18,6 +20,10 @@ class QStatusBar;
 class TDocManager;
 class TView;
 class newproMDIChild;
+class QWidget;
+
+// Runs one Setup dialog modally on a run: parent window, run, dialog resource.
+using FSetupDialogRunner = std::function<void(QWidget* parent, FVEPDocument& run, int resource)>;
 
 class newproApp : public TApplication {
 public:
@@ -37,15 +43,28 @@ public:
     void SetFileOpener(std::function<void(const std::string&)> opener) { openFile = std::move(opener); }
     void FilesDropped(const std::vector<std::string>& paths);
 
-    // The shared printer, made on first use.
+    // The shared printer, made on first use; nullptr before.
     TPrinter& GetPrinter();
+    TPrinter* Printer() const { return printer.get(); }
+    // The system's settings changed in section: a change of "windows" binds the printer again to the
+    // default printer unless it still is that printer.
+    void EvWinIniChange(const std::string& section);
+    // The default printer as "device,driver,port"; empty when there is none. Tests may replace it.
+    void SetDeviceEntrySource(std::function<std::string()> source) { deviceEntry = std::move(source); }
     // 1 while a view is printed or previewed.
     int16 printing = 0;
 
     // The run document manager, made with the application (MDI mode, its File commands on).
     virtual TDocManager* GetDocManager() const;
-    // Whether a run is the current document.
+    // Whether a run is the current document, and that run.
     bool HasCurrentRun() const;
+    FVEPDocument* CurrentRun() const;
+    // The enabler rules: a calculation may start; the current run has sound-level results.
+    bool CalculationAllowed() const;
+    bool ResultsExist() const;
+    // The dialogs of Setup > General (150), Run Identification (172), Defaults for Objects (149) and
+    // Contours > Define Contour Levels (101).
+    void SetSetupDialog(int command, FSetupDialogRunner runner);
     // The document manager announces a new view: it gets an MDI child around its window (the view's
     // GetWindow gives its QWidget). Returns the child, or nullptr when the main window has no MDI client or
     // the view no window.
@@ -56,7 +75,10 @@ protected:
     void InitInstance() override;
 
 private:
+    void SetupCommandTable();
     void OpenDroppedFile(const std::string& path);
+    void ActiveChildChanged();
+    void CheckDefaultPrinter();
     void MoveToolBar();
     void About();
 
@@ -67,5 +89,11 @@ private:
     int toolBarPosition = 0;
     std::function<void(const std::string&)> openFile;
     std::unique_ptr<TPrinter> printer;
+    std::function<std::string()> deviceEntry;
+    std::string lastDeviceEntry;
+    std::map<int, FSetupDialogRunner> setupDialogs;
+    std::vector<QMetaObject::Connection> connections;
+    mutable const FVEPDocument* unreadablePreferences = nullptr;
+    mutable std::string unreadablePath;
     std::unique_ptr<class FShellDocManager> docManager;
 };

@@ -20,10 +20,6 @@ int RunTool(const std::string& args) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-int Differing(const QImage& a, const QImage& b) {
-    return DifferingPixels(a, b);
-}
-
 struct Fixture {
     const char* input;     // under tests/data
     const char* reference; // under tests/data/cadkitdraw
@@ -39,18 +35,15 @@ TEST_P(Render, MatchesTheReferenceImage) {
     const std::string out = dir / "out.png";
     ASSERT_EQ(RunTool("'" + data + "/" + GetParam().input + "' '" + out + "'"), 0);
     QImage got(QString::fromStdString(out));
-    QImage want(QString::fromStdString(data + "/cadkitdraw/" + GetParam().reference));
     ASSERT_FALSE(got.isNull());
-    ASSERT_FALSE(want.isNull());
-    ASSERT_EQ(got.size(), want.size());
+    const std::string reference = GetParam().reference;
     // Allow for a line's end pixel or an antialiased edge: at most 0.2 % of the image may differ.
-    EXPECT_LE(
-        Differing(got.convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32)),
-        got.width() * got.height() / 500);
+    EXPECT_TRUE(MatchesReference(got, data + "/cadkitdraw/" + reference, 0.002,
+                                 "render-" + reference.substr(0, reference.rfind('.'))));
     // Something was drawn.
     QImage black(got.size(), QImage::Format_RGB32);
     black.fill(Qt::black);
-    EXPECT_GT(Differing(got.convertToFormat(QImage::Format_RGB32), black), 100);
+    EXPECT_GT(DifferingPixels(got, black), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Render,

@@ -23,8 +23,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <filesystem>
-
 namespace {
 QApplication& App() {
     static int argc = 1;
@@ -70,6 +68,17 @@ TEST_F(ShellTest, StartsAsKolmQarWithMenuHundredAndQuits) {
     EXPECT_FALSE(frame->isVisible());
 }
 
+TEST_F(ShellTest, TheProgramWideBarsAreSetWithTheWindowAndClearedWithIt) {
+    {
+        newproApp app(false);
+        app.Start();
+        EXPECT_EQ(theControlBar, app.ControlBar());
+        EXPECT_EQ(theStatusBar, app.StatusBar());
+    }
+    EXPECT_EQ(theControlBar, nullptr);
+    EXPECT_EQ(theStatusBar, nullptr);
+}
+
 TEST_F(ShellTest, ShowCommandSevenStartsMinimised) {
     newproApp app(false);
     app.SetShowCommand(SW_SHOWMINNOACTIVE);
@@ -86,6 +95,7 @@ TEST_F(ShellTest, SplashIsCentredOnTopAndClosesAfterFiveSeconds) {
     EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(splash->Control(IDOK)->isVisible());
     EXPECT_EQ(splash->GetDlgItemText(AboutDialog::IDC_VERSION), "Version 1.0b, July 1999");
+    EXPECT_EQ(splash->GetDlgItemText(AboutDialog::IDC_ACOUSTICS_VERSION), "Acoustics module version 2.4");
     const QRect desktop = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(splash->x(), (desktop.width() - splash->width()) / 2);
     EXPECT_EQ(splash->y(), (desktop.height() - splash->height()) / 2);
@@ -134,39 +144,90 @@ TEST_F(ShellTest, HelpCommandsAndF1) {
     EXPECT_EQ(help.calls[0].data, 24384u);
     EXPECT_EQ(help.calls[1].file, "kolm.hlp");
     EXPECT_EQ(help.calls[1].command, HELP_CONTENTS);
-    // F1 opens the contents; a command given while it is held shows its topic and is not carried out.
+    // F1 alone opens the contents.
     QTest::keyPress(app.Frame(), Qt::Key_F1);
+    QTest::keyRelease(app.Frame(), Qt::Key_F1);
     ASSERT_EQ(help.calls.size(), 3u);
     EXPECT_EQ(help.calls[2].command, HELP_CONTENTS);
-    router.Execute(24343);
-    QTest::keyRelease(app.Frame(), Qt::Key_F1);
-    ASSERT_EQ(help.calls.size(), 4u);
-    EXPECT_EQ(help.calls[3].command, HELP_CONTEXT);
-    EXPECT_EQ(help.calls[3].data, 24343u);
+}
+
+namespace {
+// The window of a view that can undo.
+class UndoingWindow : public QWidget, public TCommandTarget {
+public:
+    UndoingWindow() {
+        SetCommand(24321, [this] { ++undone; });
+    }
+    int undone = 0;
+};
+} // namespace
+
+TEST_F(ShellTest, AMenuCommandChosenWhileF1IsHeldShowsItsTopicInstead) {
+    newproApp app(false);
+    app.Start();
+    auto* window = new UndoingWindow;
+    auto* child = new newproMDIChild(*app.Frame()->GetClientWindow(), "Plan View", window, false);
+    child->show();
+    app.Frame()->GetClientWindow()->setActiveSubWindow(child);
+    TCommandActions& actions = app.Frame()->Actions();
+    actions.UpdateAll();
+    ASSERT_TRUE(actions.Find(24321)->isEnabled());
+    QTest::keyPress(app.Frame(), Qt::Key_F1);
+    help.calls.clear();
+    actions.Find(24321)->trigger(); // Edit > Undo with F1 held
+    actions.Find(24343)->trigger(); // View > Move Tool Bar
+    ASSERT_EQ(help.calls.size(), 2u);
+    EXPECT_EQ(help.calls[0].file, "qar.hlp");
+    EXPECT_EQ(help.calls[0].command, HELP_CONTEXT);
+    EXPECT_EQ(help.calls[0].data, 24321u);
+    EXPECT_EQ(help.calls[1].data, 24343u);
+    EXPECT_EQ(window->undone, 0);
     EXPECT_EQ(app.ToolBarPosition(), 0);
-    // Closing the program quits both help files that were used.
-    app.Frame()->close();
-    ASSERT_EQ(help.calls.size(), 6u);
-    EXPECT_EQ(help.calls[4].command, HELP_QUIT);
-    EXPECT_EQ(help.calls[5].command, HELP_QUIT);
+    QTest::keyRelease(app.Frame(), Qt::Key_F1);
+    actions.Find(24321)->trigger();
+    EXPECT_EQ(window->undone, 1);
+    EXPECT_EQ(help.calls.size(), 2u);
+}
+
+TEST_F(ShellTest, HelpFilesAreToldToQuitOnlyWhenTheyWereUsed) {
+    struct Case {
+        std::vector<int> commands;
+        std::vector<std::string> quit;
+    };
+    for (const Case& c : {Case{{}, {}}, Case{{24388}, {"kolm.hlp"}}, Case{{24381}, {"qar.hlp"}},
+                          Case{{24384, 24388}, {"qar.hlp", "kolm.hlp"}}}) {
+        newproApp app(false);
+        app.Start();
+        for (int id : c.commands)
+            app.Frame()->Actions().Find(id)->trigger();
+        help.calls.clear();
+        app.Frame()->close();
+        std::vector<std::string> quit;
+        for (const auto& call : help.calls)
+            if (call.command == HELP_QUIT)
+                quit.push_back(call.file);
+        EXPECT_EQ(quit, c.quit) << c.commands.size() << " help commands";
+    }
 }
 
 TEST_F(ShellTest, MoveToolBarCyclesTopLeftRight) {
     newproApp app(false);
     app.Start();
     QToolBar* bar = app.ControlBar()->Bar();
+    QAction* move = app.Frame()->Actions().Find(24343);
     EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::TopToolBarArea);
-    app.Frame()->Router().Execute(24343);
+    move->trigger();
     EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::LeftToolBarArea);
     EXPECT_EQ(bar->orientation(), Qt::Vertical);
-    app.Frame()->Router().Execute(24343);
+    move->trigger();
     EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::RightToolBarArea);
-    app.Frame()->Router().Execute(24343);
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    move->trigger();
     EXPECT_EQ(app.Frame()->toolBarArea(bar), Qt::TopToolBarArea);
     EXPECT_EQ(bar->orientation(), Qt::Horizontal);
 }
 
-TEST_F(ShellTest, DroppedFilesAreOpenedInOrderAndAScreenshotIsWritten) {
+TEST_F(ShellTest, DroppedFilesGoToTheOpenerInOrder) {
     newproApp app(false);
     std::vector<std::string> opened;
     app.SetFileOpener([&](const std::string& p) { opened.push_back(p); });
@@ -176,10 +237,6 @@ TEST_F(ShellTest, DroppedFilesAreOpenedInOrderAndAScreenshotIsWritten) {
     auto* child = new newproMDIChild(*app.Frame()->GetClientWindow(), "Plan View", new QWidget, false);
     child->show();
     EXPECT_TRUE(app.Frame()->Router().QueryEnable(24363).enabled);
-    app.Frame()->resize(1024, 700);
-    const QPixmap shot = app.Frame()->grab();
-    EXPECT_FALSE(shot.isNull());
-    shot.save(QString::fromStdString((std::filesystem::current_path() / "kolmqar-main-window.png").string()));
 }
 
 TEST_F(ShellTest, MenuHintsShowInTheStatusBar) {
