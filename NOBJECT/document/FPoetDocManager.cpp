@@ -130,7 +130,8 @@ void FPoetDocManager::CmFileSaveAs() {
     if (doc->IsDirty()) {
         if (MessageBox(nullptr, Text(25609), "Save Changes", MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
             return;
-        doc->Commit(false);
+        if (!doc->Commit(false))
+            return; // the copy would lack the changes; the failure has been shown
     }
     TDocTemplate* tmpl = doc->GetTemplate();
     TDocTemplate* only[] = {tmpl};

@@ -130,8 +130,12 @@ bool FVEPDocument::Commit(bool force) {
             SetDirty(true);
             return false;
         }
-        if ((code = db->BeginTransaction()))
-            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        if (int16 begun = db->BeginTransaction())
+            ReportDBError(MainWindowHandle(), begun, kSource, __LINE__);
+        if (code) {
+            SetDirty(false); // the database threw the changes away itself
+            return false;
+        }
     }
     SetDirty(false);
     return true;

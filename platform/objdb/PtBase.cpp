@@ -177,6 +177,8 @@ int16 CreateAt(const char* path, const std::vector<const PtClassInfo*>& classes)
 int16 CreateDatabase(PtDictionary* dictionary, const char* path, int16) {
     if (!dictionary)
         return PtBadArgument;
+    if (path && PtIsUnfinishedCopy(path))
+        return PtUnfinishedCopy; // a new run there could never be opened
     return CreateAt(path, dictionary->Classes());
 }
 

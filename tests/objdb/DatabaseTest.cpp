@@ -12,6 +12,8 @@ TEST_F(RunDatabase, CreateMakesTheFolderAndItsTwoFiles) {
     EXPECT_TRUE(fs::is_regular_file(runDir + "/objects.dat"));
     EXPECT_TRUE(fs::is_regular_file(runDir + "/objects.idx"));
     EXPECT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtExists);
+    EXPECT_EQ(CreateDatabase(dictionary, (tmp / "site.saving").c_str(), 1), PtUnfinishedCopy);
+    EXPECT_FALSE(fs::exists(tmp / "site.saving"));
 }
 
 TEST_F(RunDatabase, StoredFieldsSurviveReopen) {
