@@ -3,13 +3,14 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/QarSettings.h"
 #include "NOBJECT/document/FPoetDocument.h"
+#include "NOBJECT/document/FRunCopies.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FileDialog.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/SystemTimer.h"
 #include "platform/base/WaitCursor.h"
-#include "platform/objdb/PtCodes.h"
-#include "platform/objdb/PtObject.h"
+#include "platform/objdb/PtBase.h"
+#include "platform/objdb/PtRunLock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,7 @@ bool CopyFileSafely(const fs::path& src, const fs::path& dst) {
 FPoetDocManager::FPoetDocManager(int mode)
     : TDocManager(mode), savePromptId(32508), savePromptButtons(uint16_t(MB_YESNOCANCEL)) {
     InitDatabaseLibrary({});
+    RemoveUnfinishedCopies();
 }
 
 FPoetDocManager::~FPoetDocManager() {
@@ -128,7 +130,8 @@ void FPoetDocManager::CmFileSaveAs() {
     if (doc->IsDirty()) {
         if (MessageBox(nullptr, Text(25609), "Save Changes", MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
             return;
-        doc->Commit(false);
+        if (!doc->Commit(false))
+            return; // the copy would lack the changes; the failure has been shown
     }
     TDocTemplate* tmpl = doc->GetTemplate();
     TDocTemplate* only[] = {tmpl};
@@ -139,29 +142,44 @@ void FPoetDocManager::CmFileSaveAs() {
     FWaitCursorScope wait;
     fs::path target(path);
     std::error_code ec;
+    if (PtIsUnfinishedCopy(target.string())) {
+        ReportDBError(nullptr, PtUnfinishedCopy, kSource, __LINE__);
+        return;
+    }
     if (fs::exists(target / kRunDataFile, ec)) {
         ReportDBError(nullptr, PtExists, kSource, __LINE__); // never over another run
         return;
     }
     // The copy is made in a folder of its own beside the target and takes the target's name only when it is
-    // complete, so a failed copy leaves neither a half run behind nor the open run closed.
+    // complete, so a failed copy leaves neither a half run behind nor the open run closed. The folder is held
+    // while it is written and recorded, so a copy left by a killed program is removed later.
     fs::path staging = target;
-    staging += ".saving";
-    fs::remove_all(staging, ec);
-    if (int16 code = CreateDatabase(doc->GetDatabase(), staging.c_str(), 1)) {
-        ReportDBError(nullptr, code, kSource, __LINE__);
+    staging += kPtCopySuffix;
+    if (!RemoveUnfinishedCopy(staging.string())) {
+        MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    RecordRunCopy(staging.string());
+    if (int16 code = CreateDatabase(doc->GetDatabase(), staging.c_str(), 1)) {
+        ReportDBError(nullptr, code, kSource, __LINE__);
+        RemoveUnfinishedCopy(staging.string());
+        EndRunCopy(staging.string());
+        return;
+    }
+    PtRunLock writing;
+    bool copied = writing.Lock(staging.string()) == PtOK;
     fs::path from = doc->GetDocPath();
-    bool copied = true;
     for (const char* file : {kRunDataFile, kRunIndexFile})
         copied = copied && CopyFileSafely(from / file, staging / file);
     if (copied) {
         fs::rename(staging, target, ec); // an empty folder at the target is replaced
         copied = !ec;
     }
+    writing.Unlock();
+    if (!copied)
+        RemoveUnfinishedCopy(staging.string());
+    EndRunCopy(staging.string());
     if (!copied) {
-        fs::remove_all(staging, ec);
         MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }

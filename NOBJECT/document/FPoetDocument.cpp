@@ -143,8 +143,9 @@ bool FPoetDocument::Open(int mode, const char* path) {
 bool FPoetDocument::Close() {
     if (IsDirty()) {
         FResourceString text(ApplicationModule(), 200);
-        if (MessageBox(nullptr, text.Load(32508), GetTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES)
-            Commit(false);
+        if (MessageBox(nullptr, text.Load(32508), GetTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            !Commit(false))
+            return false; // closing would throw the changes away
     }
     TDocument::Close();
     if (database->GetState() == PtBase::Open)

@@ -59,8 +59,19 @@ void FVEPDocument::DropSets() {
 bool FVEPDocument::Open(int mode, const char* path) {
     if (!FPoetDocument::Open(mode, path))
         return false;
+    GetDatabase()->SetOptionWord(1);
+    MakeSets();
+    if (FEmission* emission = GetEmission())
+        emission->Release();
+    RefreshPreferences();
+    PurgeDXFObjects();
+    RebuildDrawingData();
+    editOwner = nullptr;
+    return true;
+}
+
+void FVEPDocument::MakeSets() {
     PtBase* db = GetDatabase();
-    db->SetOptionWord(1);
     sets[kTrafficChoices] = std::make_unique<FTrafficChoiceAllSet>(db);
     sets[kEmissions] = std::make_unique<FEmissionAllSet>(db);
     sets[kRoadways] = std::make_unique<FRoadwayAllSet>(db);
@@ -75,14 +86,6 @@ bool FVEPDocument::Open(int mode, const char* path) {
     sets[kDXFPolylines] = std::make_unique<FDXFPolylineAllSet>(db);
     sets[kAttenuators] = std::make_unique<PtAllSet<FAttenuator>>(db);
     sets[kEMDesigns] = std::make_unique<EMDesignAllSet>(db);
-
-    if (FEmission* emission = GetEmission())
-        emission->Release();
-    RefreshPreferences();
-    PurgeDXFObjects();
-    RebuildDrawingData();
-    editOwner = nullptr;
-    return true;
 }
 
 // A plan sheet or profile must be registered again after every opening or revert of the run.
@@ -102,7 +105,12 @@ bool FVEPDocument::Close() {
     drawingData.reset();
     PurgeDXFObjects();
     DropSets();
-    return FPoetDocument::Close();
+    if (FPoetDocument::Close())
+        return true;
+    // The save asked for was refused: the run stays open as it was.
+    MakeSets();
+    RebuildDrawingData();
+    return false;
 }
 
 bool FVEPDocument::Commit(bool force) {
@@ -116,8 +124,18 @@ bool FVEPDocument::Commit(bool force) {
         int16 code = save ? db->CommitTransaction() : db->AbortTransaction();
         if (code)
             ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
-        if ((code = db->BeginTransaction()))
-            ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        if (code && db->TransactionDepth() != 0) {
+            // Refused (the database is busy): the long transaction still holds every change, and the next
+            // save commits them.
+            SetDirty(true);
+            return false;
+        }
+        if (int16 begun = db->BeginTransaction())
+            ReportDBError(MainWindowHandle(), begun, kSource, __LINE__);
+        if (code) {
+            SetDirty(false); // the database threw the changes away itself
+            return false;
+        }
     }
     SetDirty(false);
     return true;

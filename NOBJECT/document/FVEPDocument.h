@@ -141,6 +141,7 @@ private:
     template <class T> T* FindByName(PtAllSetBase* all, const char* name);
     void NestingError();
     void RefreshPreferences();
+    void MakeSets();
     void DropSets();
 
     std::unique_ptr<FDrawingData> drawingData;

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +177,8 @@ int16 CreateAt(const char* path, const std::vector<const PtClassInfo*>& classes)
 int16 CreateDatabase(PtDictionary* dictionary, const char* path, int16) {
     if (!dictionary)
         return PtBadArgument;
+    if (path && PtIsUnfinishedCopy(path))
+        return PtUnfinishedCopy; // a new run there could never be opened
     return CreateAt(path, dictionary->Classes());
 }
 
@@ -234,6 +238,14 @@ sqlite3_stmt* PtBase::Prepare(const char* text) {
     return stmt;
 }
 
+bool PtIsUnfinishedCopy(const std::string& folder) {
+    std::string name = fs::path(folder).lexically_normal().filename().string();
+    if (name.empty()) // "run/" names the folder "run"
+        name = fs::path(folder).lexically_normal().parent_path().filename().string();
+    std::size_t n = std::strlen(kPtCopySuffix);
+    return name.size() > n && name.compare(name.size() - n, n, kPtCopySuffix) == 0;
+}
+
 int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) {
     if (state == Disconnected)
         return PtNotConnected;
@@ -241,6 +253,8 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
         return PtAlreadyOpen;
     if (!folder || !dictionary)
         return PtBadArgument;
+    if (PtIsUnfinishedCopy(folder))
+        return PtUnfinishedCopy;
     fs::path dir(folder);
     std::error_code ec;
     if (!fs::is_regular_file(dir / kDataFile, ec))
@@ -252,12 +266,16 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
         return code;
     if ((code = MatchClasses(lines)) != PtOK)
         return code;
+    if ((code = runLock.Lock(folder)) != PtOK)
+        return code;
 
+    lastDetail.clear();
     int rc = sqlite3_open_v2((dir / kDataFile).c_str(), &sql, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         code = SqlError(rc);
         sqlite3_close(sql);
         sql = nullptr;
+        runLock.Unlock();
         return code;
     }
     sqlite3_extended_result_codes(sql, 0);
@@ -273,20 +291,16 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
             rc = SQLITE_OK;
     }
     sqlite3_finalize(stmt);
-    if (rc == SQLITE_OK && formatOk) {
-        rc = sqlite3_prepare_v2(sql, "SELECT COALESCE(MAX(oid), 0) FROM objects", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            nextOid = sqlite3_column_int64(stmt, 0) + 1;
-            rc = SQLITE_OK;
-        }
-        sqlite3_finalize(stmt);
-    }
-    if (rc != SQLITE_OK || !formatOk) {
-        code = rc != SQLITE_OK ? SqlError(rc) : PtNotADatabase;
-        if (code == PtNotADatabase && lastDetail.empty())
-            lastDetail = "not a run database";
+    if (rc != SQLITE_OK)
+        code = SqlError(rc);
+    else if (!formatOk)
+        code = Damaged("not a run database");
+    else
+        code = CheckContents();
+    if (code != PtOK) {
         sqlite3_close(sql);
         sql = nullptr;
+        runLock.Unlock();
         return code;
     }
     // Classes this program added since the run was made join its index.
@@ -297,10 +311,102 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
         WriteClassFile(dir / kIndexFile, kIndexHeader, PtRegisteredClasses());
 
     path = folder;
+    nextOid = blockEnd = highWater = 0;
     state = Open;
     ++generation;
     ++memoryGeneration;
     return PtOK;
+}
+
+int16 PtBase::Damaged(const char* detail) {
+    lastDetail = detail;
+    return PtNotADatabase;
+}
+
+namespace {
+// The key names every stored object of a class carries.
+std::set<std::string> KeyNamesOf(const PtClassInfo* cls) {
+    std::set<std::string> names;
+    PtObject* sample = cls->create();
+    PtArchive keys;
+    sample->persist(keys);
+    for (const PtKey& k : keys.CollectedKeys())
+        names.insert(k.name);
+    sample->Release();
+    return names;
+}
+} // namespace
+
+// The cheap checks of a run at open: an object of a class this program cannot read would be missing from
+// every set, one without its keys from every query, and a crafted identity would collide with the counter or
+// with the memory-resident records.
+int16 PtBase::CheckContents() {
+    sqlite3_stmt* stmt = nullptr;
+    auto run = [&](const char* text) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return sqlite3_prepare_v2(sql, text, -1, &stmt, nullptr);
+    };
+    auto finish = [&](int16 code) {
+        sqlite3_finalize(stmt);
+        return code;
+    };
+
+    int rc = run("SELECT MIN(oid), MAX(oid) FROM objects");
+    if (rc != SQLITE_OK || (rc = sqlite3_step(stmt)) != SQLITE_ROW)
+        return finish(SqlError(rc));
+    if (sqlite3_column_type(stmt, 0) != SQLITE_NULL &&
+        (sqlite3_column_int64(stmt, 0) <= 0 || sqlite3_column_int64(stmt, 1) >= kPtMemoryOidBase))
+        return finish(Damaged("an object identity is out of range"));
+
+    if ((rc = run("SELECT value FROM meta WHERE key='nextoid'")) != SQLITE_OK)
+        return finish(SqlError(rc));
+    if ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const char* column = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        std::string text = column ? column : "";
+        std::int64_t next = 0;
+        auto [at, err] = std::from_chars(text.data(), text.data() + text.size(), next);
+        if (err != std::errc() || at != text.data() + text.size() || next <= 0 || next > kPtMemoryOidBase)
+            return finish(Damaged("the identity counter is out of range"));
+    } else if (rc != SQLITE_DONE) {
+        return finish(SqlError(rc));
+    }
+
+    std::map<int, std::int64_t> perClass;
+    if ((rc = run("SELECT class, COUNT(*) FROM objects GROUP BY class")) != SQLITE_OK)
+        return finish(SqlError(rc));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::int64_t id = sqlite3_column_int64(stmt, 0);
+        const PtClassInfo* cls =
+            sqlite3_column_type(stmt, 0) == SQLITE_INTEGER && id >= INT32_MIN && id <= INT32_MAX
+                ? PtFindClass(int(id))
+                : nullptr;
+        if (!cls || !cls->create || cls->IsMemoryResident())
+            return finish(Damaged("an object is of a class this program does not know"));
+        perClass[int(id)] = sqlite3_column_int64(stmt, 1);
+    }
+    if (rc != SQLITE_DONE)
+        return finish(SqlError(rc));
+
+    std::map<std::pair<int, std::string>, std::int64_t> keyed;
+    if ((rc = run("SELECT o.class, k.name, COUNT(*) FROM keys k LEFT JOIN objects o ON o.oid = k.oid"
+                  " GROUP BY o.class, k.name")) != SQLITE_OK)
+        return finish(SqlError(rc));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+            return finish(Damaged("keys are left of objects that are gone"));
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        keyed[{sqlite3_column_int(stmt, 0), name ? name : ""}] = sqlite3_column_int64(stmt, 2);
+    }
+    if (rc != SQLITE_DONE)
+        return finish(SqlError(rc));
+    for (const auto& [id, count] : perClass)
+        for (const std::string& name : KeyNamesOf(PtFindClass(id))) {
+            auto it = keyed.find({id, name});
+            if (it == keyed.end() || it->second != count)
+                return finish(Damaged("the keys do not match the objects"));
+        }
+    return finish(PtOK);
 }
 
 void PtBase::FreeCachedObjects() {
@@ -337,8 +443,10 @@ int16 PtBase::CloseDatabase() {
     statementCache.clear();
     int rc = sqlite3_close(sql);
     sql = nullptr;
+    runLock.Unlock();
     state = Connected;
     path.clear();
+    nextOid = blockEnd = highWater = 0;
     ++generation;
     ++memoryGeneration;
     return rc == SQLITE_OK ? code : CodeOf(rc);
@@ -367,8 +475,10 @@ int16 PtBase::CommitTransaction() {
             // The database rolled the transaction back itself.
             Level lost = std::move(levels.back());
             levels.pop_back();
+            DropIdentityBlock();
             RestoreTouched(lost);
         }
+        // Otherwise (the database is busy) the transaction stays open with everything in it.
         return code;
     }
     Level done = std::move(levels.back());
@@ -395,6 +505,7 @@ int16 PtBase::AbortTransaction() {
     }
     Level aborted = std::move(levels.back());
     levels.pop_back();
+    DropIdentityBlock();
     RestoreTouched(aborted);
     return code;
 }
@@ -406,7 +517,7 @@ void PtBase::Touch(PtObjectId oid) {
 
 void PtBase::RestoreTouched(const Level& level) {
     for (PtObjectId oid : level.touched) {
-        if (oid >= (PtObjectId(1) << 48))
+        if (oid >= kPtMemoryOidBase)
             continue; // memory-resident records are not transactional
         PtObject* object = nullptr;
         bool wasDeleted = false;
@@ -454,10 +565,62 @@ void PtBase::RestoreTouched(const Level& level) {
 int16 PtBase::Assign(PtObject* object) {
     if (state != Open)
         return PtNotOpen;
-    bool memory = object->ClassInfo()->IsMemoryResident();
+    if (object->ClassInfo()->IsMemoryResident()) {
+        object->oid = nextMemoryOid++;
+    } else {
+        if (nextOid >= blockEnd)
+            if (int16 code = ReserveIdentities())
+                return code;
+        object->oid = nextOid++;
+        highWater = std::max(highWater, object->oid);
+    }
     object->db = this;
-    object->oid = memory ? nextMemoryOid++ : nextOid++;
     identity[object->oid] = object;
+    return PtOK;
+}
+
+void PtBase::UndoOwnSavepoint(const char* name) {
+    Exec((std::string("ROLLBACK TO ") + name).c_str());
+    Exec((std::string("RELEASE ") + name).c_str());
+    if (!sqlite3_get_autocommit(sql)) // the release was refused: no transaction may stay open
+        Exec("ROLLBACK");
+}
+
+int16 PtBase::ReserveIdentities() {
+    constexpr PtObjectId kBlock = 64;
+    bool own = levels.empty();
+    if (own && Exec("SAVEPOINT ptassign") != PtOK)
+        return CodeOf(sqlite3_errcode(sql));
+    // Never below the stored objects, nor below what this connection has given out (a block dropped with an
+    // aborted transaction may still name objects in memory).
+    sqlite3_stmt* stmt =
+        Prepare("INSERT INTO meta(key, value) SELECT 'nextoid', MAX(COALESCE(MAX(oid), 0) + 1, ?1) + ?2"
+                " FROM objects WHERE 1 ON CONFLICT(key) DO UPDATE"
+                " SET value = MAX(CAST(value AS INTEGER), CAST(excluded.value AS INTEGER) - ?2) + ?2"
+                " RETURNING CAST(value AS INTEGER)");
+    int rc = stmt ? SQLITE_OK : sqlite3_errcode(sql);
+    PtObjectId end = 0;
+    if (stmt) {
+        sqlite3_bind_int64(stmt, 1, highWater + 1);
+        sqlite3_bind_int64(stmt, 2, kBlock);
+        ++statements;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            end = sqlite3_column_int64(stmt, 0);
+        sqlite3_reset(stmt);
+    }
+    int16 code = rc == SQLITE_DONE ? PtOK : SqlError(rc);
+    if (code == PtOK && (end - kBlock <= highWater || end > kPtMemoryOidBase))
+        code = Damaged("no identities are left");
+    if (own) {
+        if (code == PtOK && Exec("RELEASE ptassign") != PtOK)
+            code = CodeOf(sqlite3_errcode(sql));
+        if (code != PtOK)
+            UndoOwnSavepoint("ptassign");
+    }
+    if (code != PtOK)
+        return code;
+    nextOid = end - kBlock;
+    blockEnd = end;
     return PtOK;
 }
 
@@ -480,13 +643,13 @@ int16 PtBase::Load(PtObjectId oid, PtObject*& out) {
     if (state != Open)
         return PtNotOpen;
     if (auto it = identity.find(oid); it != identity.end()) {
-        if (!it->second->stored && it->second->oid >= (PtObjectId(1) << 48))
+        if (!it->second->stored && it->second->oid >= kPtMemoryOidBase)
             return PtObjectDeleted;
         it->second->Retain();
         out = it->second;
         return PtOK;
     }
-    if (oid <= 0 || oid >= (PtObjectId(1) << 48))
+    if (oid <= 0 || oid >= kPtMemoryOidBase)
         return PtObjectDeleted;
     sqlite3_stmt* stmt = Prepare("SELECT class, payload FROM objects WHERE oid=?");
     if (!stmt)
@@ -612,24 +775,31 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
         return CodeOf(sqlite3_errcode(sql));
     auto fail = [&](int rc) {
         int16 code = SqlError(rc);
-        if (own) {
-            Exec("ROLLBACK TO ptstore");
-            Exec("RELEASE ptstore");
-        }
+        if (own)
+            UndoOwnSavepoint("ptstore");
         return code;
     };
 
-    sqlite3_stmt* put = Prepare("INSERT OR REPLACE INTO objects(oid, class, payload) VALUES(?, ?, ?)");
-    if (!put)
-        return fail(sqlite3_errcode(sql));
-    sqlite3_bind_int64(put, 1, object->oid);
-    sqlite3_bind_int(put, 2, object->ClassInfo()->id);
-    // An object without fields still has a (zero-length) record.
-    sqlite3_bind_blob(put, 3, buffer.empty() ? static_cast<const void*>("") : buffer.data(),
-                      int(buffer.size()), SQLITE_STATIC);
-    ++statements;
-    int rc = sqlite3_step(put);
-    sqlite3_reset(put);
+    // A new object's row is inserted, never put over one that is there: its identity was reserved for it.
+    // A loaded object updates its own row (and puts it back should it be gone).
+    auto put = [&](const char* text) {
+        sqlite3_stmt* stmt = Prepare(text);
+        if (!stmt)
+            return sqlite3_errcode(sql);
+        sqlite3_bind_int64(stmt, 1, object->oid);
+        sqlite3_bind_int(stmt, 2, object->ClassInfo()->id);
+        // An object without fields still has a (zero-length) record.
+        sqlite3_bind_blob(stmt, 3, buffer.empty() ? static_cast<const void*>("") : buffer.data(),
+                          int(buffer.size()), SQLITE_STATIC);
+        ++statements;
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc;
+    };
+    const char* insert = "INSERT INTO objects(oid, class, payload) VALUES(?1, ?2, ?3)";
+    int rc = put(wasStored ? "UPDATE objects SET class = ?2, payload = ?3 WHERE oid = ?1" : insert);
+    if (rc == SQLITE_DONE && wasStored && sqlite3_changes(sql) == 0)
+        rc = put(insert);
     if (rc != SQLITE_DONE)
         return fail(rc);
 
@@ -712,15 +882,16 @@ int16 PtBase::DeleteObject(PtObject* object) {
             }
             if (rc != SQLITE_DONE && rc != SQLITE_OK) {
                 int16 code = SqlError(rc);
-                if (own) {
-                    Exec("ROLLBACK TO ptdelete");
-                    Exec("RELEASE ptdelete");
-                }
+                if (own)
+                    UndoOwnSavepoint("ptdelete");
                 return code;
             }
         }
-        if (own && Exec("RELEASE ptdelete") != PtOK)
-            return CodeOf(sqlite3_errcode(sql));
+        if (own && Exec("RELEASE ptdelete") != PtOK) {
+            int16 code = CodeOf(sqlite3_errcode(sql));
+            UndoOwnSavepoint("ptdelete");
+            return code;
+        }
         Touch(oid);
     }
     bool memory = memoryResident.erase(oid) != 0;
@@ -762,7 +933,7 @@ void PtBase::Forget(PtObject* object) {
 }
 
 int32 PtBase::LinkCount(PtObjectId oid) {
-    if (state != Open || oid >= (PtObjectId(1) << 48))
+    if (state != Open || oid >= kPtMemoryOidBase)
         return 0;
     sqlite3_stmt* stmt = Prepare("SELECT COUNT(*) FROM links WHERE target=?");
     if (!stmt)

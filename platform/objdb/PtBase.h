@@ -3,6 +3,7 @@
 
 #include "platform/objdb/PtArchive.h"
 #include "platform/objdb/PtObject.h"
+#include "platform/objdb/PtRunLock.h"
 
 #include <map>
 #include <memory>
@@ -14,6 +15,12 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// Identities from here up belong to memory-resident records; stored objects stay below.
+inline constexpr PtObjectId kPtMemoryOidBase = PtObjectId(1) << 48;
+// Save As copies a run into "<target>.saving" first; such a folder is never opened as a run.
+inline constexpr const char* kPtCopySuffix = ".saving";
+bool PtIsUnfinishedCopy(const std::string& folder);
 
 // The schema: which persistent classes a database may hold.
 class PtDictionary {
@@ -49,7 +56,9 @@ public:
 
     int16 ConnectDatabase(const char* location = "LOCAL");
     int16 DisconnectDatabase();
-    // path is the run's folder; mode 2 opens for reading and writing.
+    // path is the run's folder; mode 2 opens for reading and writing. One program at a time holds a run
+    // (PtRunInUse for the others); a run whose identities, classes or keys are not sound is refused as
+    // damaged.
     int16 OpenDatabase(const char* path, int16 mode, PtDictionary* dictionary);
     int16 CloseDatabase();
     State GetState() const { return state; }
@@ -100,6 +109,13 @@ private:
     };
 
     int16 Assign(PtObject* object);
+    int16 ReserveIdentities();
+    // Identities reserved by a transaction that did not commit may go to another writer.
+    void DropIdentityBlock() { blockEnd = nextOid; }
+    int16 CheckContents();
+    int16 Damaged(const char* detail);
+    // Ends a savepoint of a single store whose statement failed; nothing of it stays.
+    void UndoOwnSavepoint(const char* name);
     int16 StoreObject(PtObject* object, std::vector<PtObject*>& storing);
     int16 DeleteObject(PtObject* object);
     void ObjectReleased(PtObject* object);
@@ -120,8 +136,13 @@ private:
     std::map<std::string, sqlite3_stmt*> statementCache;
     int16 optionWord = 0;
     std::vector<Level> levels;
-    PtObjectId nextOid = 1;
-    PtObjectId nextMemoryOid = PtObjectId(1) << 48;
+    PtRunLock runLock;
+    // Identities come from a counter in the database, a block at a time inside the write transaction, so
+    // two writers never get the same one.
+    PtObjectId nextOid = 0;
+    PtObjectId blockEnd = 0;
+    PtObjectId highWater = 0; // the largest identity given out since the open
+    PtObjectId nextMemoryOid = kPtMemoryOidBase;
     std::unordered_map<PtObjectId, PtObject*> identity;     // loaded or assigned objects
     std::unordered_map<PtObjectId, PtObject*> deletedAlive; // deleted objects still held
     std::set<PtObjectId> memoryResident;                    // stored memory-resident objects

@@ -44,6 +44,10 @@ const char* ErrorText(int code) {
         return "The object cannot be found.";
     case PtNotARun:
         return "The folder does not hold a run: objects.dat is missing.";
+    case PtRunInUse:
+        return "The run is in use by another program. Close it there, then open it here again.";
+    case PtUnfinishedCopy:
+        return "A folder whose name ends in .saving holds an unfinished copy of a run; it is not a run.";
     case PtTransactionOpen:
         return "A transaction is still open.";
     default:

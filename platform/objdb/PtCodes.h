@@ -25,6 +25,8 @@ inline constexpr int16 PtObjectDeleted = -2017;
 inline constexpr int16 PtNotFound = -2018;
 inline constexpr int16 PtTransactionOpen = -2019;
 inline constexpr int16 PtNotARun = -2020;
+inline constexpr int16 PtRunInUse = -2021;
+inline constexpr int16 PtUnfinishedCopy = -2022;
 // SQLite's primary result code r reaches callers as PtSqliteBase - r.
 inline constexpr int16 PtSqliteBase = -2100;
 

@@ -2,14 +2,18 @@
 #include "NOBJECT/document/FPoetDocument.h"
 #include "NOBJECT/document/QarInstallation.h"
 
+#include "ChildProcess.h"
+#include "NOBJECT/document/FRunCopies.h"
 #include "TempDir.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -191,6 +195,130 @@ TEST_F(RunManager, AFailedCopyLeavesTheOpenRunOpenAndIntact) {
     EXPECT_EQ(doc->GetDatabase()->TransactionDepth(), 1);
     EXPECT_FALSE(fs::exists(runs / "copy"));
     EXPECT_FALSE(fs::exists(runs / "copy.saving"));
+}
+
+TEST_F(RunManager, ARunInUseByAnotherProgramIsNotOpenedAndTheUserIsTold) {
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    manager.DeleteDocument(Current());
+    ChildProcess holder({QAR_RUN_WRITER, "lock", runs / "site"});
+    ASSERT_EQ(holder.ReadLine(), "held");
+    boxes.ClearRecord();
+    files.Answer(runs / "site/objects.dat");
+    manager.CmFileOpen();
+    EXPECT_EQ(Current(), nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(
+        boxes.Last().text.find("is in use by another program. Close it there, then open it here again."),
+        std::string::npos)
+        << boxes.Last().text;
+    holder.Kill();
+    files.Answer(runs / "site/objects.dat");
+    manager.CmFileOpen();
+    EXPECT_NE(Current(), nullptr) << "a program that is gone holds nothing";
+}
+
+TEST_F(RunManager, ARunWithAnObjectOfAnUnknownClassSaysItIsDamaged) {
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    manager.DeleteDocument(Current());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((runs / "site/objects.dat").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO objects VALUES(7, 4242, x'')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    boxes.ClearRecord();
+    files.Answer(runs / "site/objects.dat");
+    manager.CmFileOpen();
+    EXPECT_EQ(Current(), nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("damaged"), std::string::npos) << boxes.Last().text;
+}
+
+namespace {
+// Runs Save As of site to target in a child program and kills it while the copy is under way; gives
+// whether a ".saving" folder was caught.
+bool KillSaveAsHalfWay(FPoetDocManager& manager, ScriptedFileDialog& files, const std::string& site,
+                       const std::string& target) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        files.Answer(site + "/objects.dat");
+        manager.CmFileOpen();
+        files.Answer(target);
+        manager.CmFileSaveAs();
+        _exit(0);
+    }
+    bool caught = false;
+    for (int i = 0; i < 100000 && !caught; ++i) {
+        caught = fs::exists(target + kPtCopySuffix);
+        if (!caught && waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        if (!caught)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return caught;
+}
+} // namespace
+
+TEST_F(RunManager, ACopyLeftByAKilledSaveAsIsNeverARunAndIsRemoved) {
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    manager.DeleteDocument(Current());
+    // Enough to copy that the kill lands while it runs.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((runs / "site/objects.dat").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO meta VALUES('padding', zeroblob(40000000))", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    std::string left;
+    for (int attempt = 0; attempt < 5 && left.empty(); ++attempt) {
+        std::string target = runs / ("copy" + std::to_string(attempt));
+        if (KillSaveAsHalfWay(manager, files, runs / "site", target))
+            left = target;
+    }
+    ASSERT_FALSE(left.empty()) << "no Save As was caught half way";
+    std::string staging = left + kPtCopySuffix;
+    ASSERT_TRUE(fs::is_directory(staging));
+
+    boxes.ClearRecord();
+    files.Answer(staging + "/objects.dat");
+    manager.CmFileOpen();
+    EXPECT_EQ(Current(), nullptr) << "never opened as a run";
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find("unfinished copy"), std::string::npos) << boxes.Last().text;
+
+    FPoetDocManager nextStart(dmMDI);
+    EXPECT_FALSE(fs::exists(staging)) << "removed at the next start";
+}
+
+TEST_F(RunManager, SaveAsRemovesAnEarlierUnfinishedCopyButNotOneStillBeingWritten) {
+    FPoetDocument* doc = NewRun(runs / "site");
+    ASSERT_NE(doc, nullptr);
+    // Left by a killed Save As to the same target.
+    fs::create_directories(runs / "copy.saving");
+    std::ofstream(runs / "copy.saving/objects.dat") << "half";
+    files.Answer(runs / "copy");
+    manager.CmFileSaveAs();
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetDocPath(), runs / "copy");
+    EXPECT_FALSE(fs::exists(runs / "copy.saving"));
+
+    // Another program copying right now keeps its folder, at its Save As and at our start.
+    fs::create_directories(runs / "other.saving");
+    RecordRunCopy(runs / "other.saving");
+    ChildProcess copying({QAR_RUN_WRITER, "lock", runs / "other.saving"});
+    ASSERT_EQ(copying.ReadLine(), "held");
+    files.Answer(runs / "other");
+    manager.CmFileSaveAs();
+    EXPECT_EQ(boxes.Last().text, "Unable to perform File|SaveAs for current run.");
+    { FPoetDocManager start(dmMDI); }
+    EXPECT_TRUE(fs::exists(runs / "other.saving"));
+    copying.Kill();
+    { FPoetDocManager start(dmMDI); }
+    EXPECT_FALSE(fs::exists(runs / "other.saving")) << "still recorded, removed once its program is gone";
 }
 
 TEST_F(RunManager, BadPlacesGiveAClearMessage) {

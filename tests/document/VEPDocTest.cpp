@@ -153,6 +153,48 @@ TEST_F(RunDocument, CommitSavesAndRevertThrowsAwayAndTellsTheViews) {
     EXPECT_EQ(doc->FindReceiverByName("R2"), nullptr);
 }
 
+TEST_F(RunDocument, ASaveRefusedByALockThenASaveThatSucceedsKeepsEverything) {
+    AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    // Another connection in the middle of reading the run keeps the commit from going through.
+    PtDictionary* dictionary = OpenDictionary("LOCAL", (ini / "qar.dic").c_str());
+    ASSERT_NE(dictionary, nullptr);
+    PtBase reader;
+    reader.ConnectDatabase("LOCAL");
+    ASSERT_EQ(reader.OpenDatabase((runs / "site").c_str(), 2, dictionary), PtOK);
+    ASSERT_EQ(reader.BeginTransaction(), PtOK);
+    PtAllSet<FReceiver> seen(&reader);
+    EXPECT_EQ(seen.Count(), 0);
+
+    manager.CmFileSave();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_TRUE(doc->IsDirty()) << "the next save stores it";
+    boxes.Answer(IDYES);
+    EXPECT_FALSE(doc->Close()) << "closing would lose the changes";
+    EXPECT_TRUE(doc->IsOpen());
+    ASSERT_NE(doc->Receivers(), nullptr);
+    EXPECT_EQ(doc->Receivers()->Count(), 1);
+    reader.AbortTransaction();
+    reader.CloseDatabase();
+    CloseDictionary(dictionary);
+
+    AddReceiver("R2");
+    doc->MarkChanged(false, true);
+    boxes.ClearRecord();
+    manager.CmFileSave();
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_FALSE(doc->IsDirty());
+    Reopen();
+    for (const char* name : {"R1", "R2"}) {
+        FReceiver* r = doc->FindReceiverByName(name);
+        ASSERT_NE(r, nullptr) << name;
+        r->Release();
+    }
+}
+
 TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {
     AddReceiver("unmarked");
     doc->Commit(false); // not dirty: the long transaction's changes are thrown away

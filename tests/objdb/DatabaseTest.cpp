@@ -1,5 +1,7 @@
 #include "TestClasses.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +12,8 @@ TEST_F(RunDatabase, CreateMakesTheFolderAndItsTwoFiles) {
     EXPECT_TRUE(fs::is_regular_file(runDir + "/objects.dat"));
     EXPECT_TRUE(fs::is_regular_file(runDir + "/objects.idx"));
     EXPECT_EQ(CreateDatabase(dictionary, runDir.c_str(), 1), PtExists);
+    EXPECT_EQ(CreateDatabase(dictionary, (tmp / "site.saving").c_str(), 1), PtUnfinishedCopy);
+    EXPECT_FALSE(fs::exists(tmp / "site.saving"));
 }
 
 TEST_F(RunDatabase, StoredFieldsSurviveReopen) {
@@ -260,6 +264,54 @@ TEST_F(RunDatabase, DamagedFilesGiveACodeAndTextNeverACrash) {
         EXPECT_NE(code, PtOK) << c.name;
         EXPECT_STRNE(ErrorText(code), "Unknown database error.") << c.name << " " << code;
     }
+}
+
+// Rows a crafted or damaged file may hold: each would lose objects or collide with identities in use, so the
+// run is refused at open.
+TEST_F(RunDatabase, CraftedIdentitiesUnknownClassesAndLostKeysAreRefusedAtOpen) {
+    for (int i = 0; i < 3; ++i)
+        Make<TThing>(("object " + std::to_string(i)).c_str());
+    ASSERT_EQ(db.CloseDatabase(), PtOK);
+    std::string good = tmp / "good.dat";
+    fs::copy_file(runDir + "/objects.dat", good);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"largest identity", "INSERT INTO objects VALUES(9223372036854775807, 9005, x'')"},
+        {"identity of the memory records", "INSERT INTO objects VALUES(281474976710661, 9005, x'')"},
+        {"negative identity", "INSERT INTO objects VALUES(-1, 9005, x'')"},
+        {"counter at the largest identity",
+         "INSERT OR REPLACE INTO meta VALUES('nextoid', '9223372036854775807')"},
+        {"counter not a number", "INSERT OR REPLACE INTO meta VALUES('nextoid', '12abc')"},
+        {"unknown class", "INSERT INTO objects VALUES(500, 4242, x'')"},
+        {"abstract class", "INSERT INTO objects VALUES(500, 0, x'')"},
+        {"memory-resident class", "INSERT INTO objects VALUES(500, 9004, x'')"},
+        {"lost name key", "DELETE FROM keys WHERE name = 'name' AND oid = (SELECT MIN(oid) FROM objects)"},
+        {"keys of a vanished object", "DELETE FROM objects WHERE oid = (SELECT MIN(oid) FROM objects)"},
+    };
+    for (const auto& [name, sql] : cases) {
+        fs::copy_file(good, runDir + "/objects.dat", fs::copy_options::overwrite_existing);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((runDir + "/objects.dat").c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << name;
+        sqlite3_close(raw);
+        EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtNotADatabase) << name;
+        EXPECT_EQ(db.GetState(), PtBase::Connected) << name;
+        EXPECT_NE(std::string(ErrorText(PtNotADatabase)).find("damaged"), std::string::npos);
+    }
+    fs::copy_file(good, runDir + "/objects.dat", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK) << "the sound run still opens";
+}
+
+TEST_F(RunDatabase, IdentitiesGoOnAfterTheLargestStoredOneAcrossReopens) {
+    PtObjectId a = Make<TThing>("a");
+    Reopen();
+    PtObjectId b = Make<TThing>("b");
+    EXPECT_GT(b, a);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    PtObjectId dropped = Make<TThing>("aborted");
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    PtObjectId c = Make<TThing>("c");
+    EXPECT_GT(c, dropped) << "never one handed out before";
 }
 
 TEST_F(RunDatabase, MissingOrForeignIndexIsRefused) {
