@@ -120,6 +120,7 @@ private:
     int16 DeleteObject(PtObject* object);
     void ObjectReleased(PtObject* object);
     void Forget(PtObject* object);
+    int16 Reread(PtObject* object);
     int16 ReadInto(PtObject* object, const void* data, int size);
     int16 Materialize(PtObjectId oid, int classId, const void* data, int size, PtObject*& out);
     int16 Exec(const char* sql);

@@ -110,6 +110,21 @@ int16 PtObject::Release() {
     return PtOK;
 }
 
+int16 PtObject::Reread() {
+    if (!db)
+        return PtNotAssigned;
+    if (!stored || deleted)
+        return PtObjectDeleted;
+    return db->Reread(this);
+}
+
+int PtObject::Forget() {
+    // Counted before the release, which may free the object at the last hold.
+    const int left = holds > 0 ? holds - 1 : 0;
+    Release();
+    return left;
+}
+
 PtObject* PtDeepCopy(const PtObject& source) {
     const PtClassInfo* cls = source.ClassInfo();
     if (!cls || !cls->create)

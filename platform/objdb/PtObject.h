@@ -95,6 +95,12 @@ public:
     void Retain() { ++holds; }
     int16 Release();
 
+    // Reads the stored object again, discarding its changes in memory; PtObjectDeleted when it is gone.
+    int16 Reread();
+    // Pins the object in memory; Forget unpins it and gives the holds left (0 expected after a delete).
+    void Remember() { Retain(); }
+    int Forget();
+
     PtBase* DatabaseOf() const { return db; }
     PtObjectId ObjectId() const { return oid; }
     bool IsStored() const { return stored; }

@@ -99,6 +99,28 @@ TEST_F(RunDatabase, AssignedButUnstoredMembersAreHeldUntilTheirOwnerIsStored) {
     t->Release();
 }
 
+TEST_F(RunDatabase, RereadDiscardsChangesInMemoryAndForgetCountsTheHoldsLeft) {
+    auto* thing = new TThing();
+    thing->name = "B1";
+    thing->value = 1.5;
+    EXPECT_EQ(thing->Reread(), PtNotAssigned);
+    ASSERT_EQ(thing->AssignToDatabase(&db), PtOK);
+    EXPECT_EQ(thing->Reread(), PtObjectDeleted) << "an object never stored has nothing to go back to";
+    ASSERT_EQ(thing->Store(), PtOK);
+    thing->name = "changed";
+    thing->value = 7.0;
+    ASSERT_EQ(thing->Reread(), PtOK);
+    EXPECT_STREQ(thing->name, "B1");
+    EXPECT_EQ(thing->value, 1.5);
+
+    thing->Remember();
+    EXPECT_EQ(thing->HoldCount(), 2);
+    ASSERT_EQ(thing->Delete(), PtOK);
+    EXPECT_EQ(thing->Reread(), PtObjectDeleted);
+    EXPECT_EQ(thing->Forget(), 1);
+    EXPECT_EQ(thing->Forget(), 0) << "nothing holds a deleted object once its last holder forgets it";
+}
+
 TEST_F(RunDatabase, AnObjectWithoutFieldsIsStored) {
     auto* e = new TEmpty();
     e->AssignToDatabase(&db);
