@@ -164,37 +164,28 @@ bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, cons
     gauge.SetMessageText(Text(IDS_NMPLOT_CALCULATING));
     gauge.EnableCancelButton(true);
     gauge.Show(true);
-    FNMPlotCondition condition(files.outputPath, files.readBackPath);
-    NMPlotWaitOptions options;
-    options.pollMs = pollInterval;
-    // Messages keep running between polls so that Cancel and repainting work.
-    options.sleep = [&gauge](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            if (gauge.Step(0, 10, false) == 2)
-                return;
-            const auto left = end - std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(
-                std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
-        } while (std::chrono::steady_clock::now() < end);
-    };
-    options.cancelled = [&gauge] { return gauge.Result() == 2; };
-    std::string detail;
-    switch (WaitForNMPlot(condition, &ContourProgramProcess(), options, detail)) {
-    case NMPlotWaitResult::Done:
-        return ReadContours(view, tracker, files, gauge, type);
-    case NMPlotWaitResult::ProgramFailed: {
+    FNMPlotCondition drawing(files.outputPath, files.readBackPath);
+    FNMPlotWatch watch(drawing, &ContourProgramProcess());
+    gauge.SetPollObject(&watch);
+    gauge.StartTimer(pollInterval);
+    // Messages keep running while the timer waits, so that Cancel and repainting work.
+    while (gauge.IsTimerRunning()) {
+        if (gauge.Step(0, 10, false) == 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool done = gauge.IsTimerDone();
+    gauge.SetPollObject(nullptr); // the watch goes out of scope here
+    if (!done)
+        return false; // cancelled: the program is left running
+    if (watch.Failed()) {
         // "The contouring program ended (exit code 3) without writing its drawing."
-        std::string text = detail + ".";
+        std::string text = watch.Failure() + ".";
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         MessageBox(window, text.c_str(), kContourError, MB_OK | MB_ICONSTOP);
         return false;
     }
-    case NMPlotWaitResult::Cancelled:
-    case NMPlotWaitResult::TimedOut:
-        return false;
-    }
-    return false;
+    return ReadContours(view, tracker, files, gauge, type);
 }
 
 // Refreshes the view on the way out when the old contours were purged or new ones were read, whichever

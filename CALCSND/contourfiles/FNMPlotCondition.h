@@ -3,7 +3,7 @@
 // drawing appears under its name only once it is complete, and the read-back file is never one the
 // program still writes.
 
-#include "CALCSND/contourfiles/FTimerCondition.h"
+#include "platform/base/FTimerCondition.h"
 
 #include <string>
 

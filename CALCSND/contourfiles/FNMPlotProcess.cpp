@@ -87,9 +87,23 @@ bool StartNMPlot(const FNMPlotInterface& files, std::string& reason) {
     return ContourProgramProcess().Start(files.Arguments(), reason);
 }
 
+bool FNMPlotWatch::IsDone() {
+    if (drawing.IsDone())
+        return true;
+    if (process && process->Pid() > 0 && !process->IsRunning()) {
+        // The drawing may have been completed just before the program ended.
+        if (drawing.IsDone())
+            return true;
+        failure = "the contouring program ended (" + process->ExitDescription() + ") without writing its drawing";
+        return true;
+    }
+    return false;
+}
+
 NMPlotWaitResult WaitForNMPlot(FTimerCondition& condition, FNMPlotProcess* process,
                                const NMPlotWaitOptions& options, std::string& detail) {
     detail.clear();
+    FNMPlotWatch watch(condition, process);
     long long waited = 0;
     const int poll = options.pollMs > 0 ? options.pollMs : 1;
     for (;;) {
@@ -102,14 +116,10 @@ NMPlotWaitResult WaitForNMPlot(FTimerCondition& condition, FNMPlotProcess* proce
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(poll));
         waited += poll;
-        if (condition.IsDone())
-            return NMPlotWaitResult::Done;
-        if (process && process->Pid() > 0 && !process->IsRunning()) {
-            // The drawing may have been completed just before the program ended.
-            if (condition.IsDone())
+        if (watch.IsDone()) {
+            if (!watch.Failed())
                 return NMPlotWaitResult::Done;
-            detail = "the contouring program ended (" + process->ExitDescription() +
-                     ") without writing its drawing";
+            detail = watch.Failure();
             return NMPlotWaitResult::ProgramFailed;
         }
         if (options.timeoutMs > 0 && waited >= options.timeoutMs) {

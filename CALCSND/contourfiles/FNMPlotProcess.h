@@ -1,7 +1,7 @@
 #pragma once
 // Starting the contouring program as a separate process, and waiting for its drawing.
 
-#include "CALCSND/contourfiles/FTimerCondition.h"
+#include "platform/base/FTimerCondition.h"
 
 #include <functional>
 #include <string>
@@ -42,6 +42,21 @@ FNMPlotProcess& ContourProgramProcess();
 
 // Starts the file set's command in ContourProgramProcess(); false with the reason.
 bool StartNMPlot(const FNMPlotInterface& files, std::string& reason);
+
+// What the wait for the contouring program polls: done when the drawing is complete, or when the program
+// has ended without it (failed then tells why).
+class FNMPlotWatch : public FTimerCondition {
+public:
+    FNMPlotWatch(FTimerCondition& drawing, FNMPlotProcess* process) : drawing(drawing), process(process) {}
+    bool IsDone() override;
+    bool Failed() const { return !failure.empty(); }
+    const std::string& Failure() const { return failure; }
+
+private:
+    FTimerCondition& drawing;
+    FNMPlotProcess* process;
+    std::string failure;
+};
 
 enum class NMPlotWaitResult {
     Done,          // the condition reported the drawing complete

@@ -1,6 +1,6 @@
 #include "UI/dialogs/FGaugeDialog.h"
 
-#include "CALCSND/contourfiles/FTimerCondition.h"
+#include "platform/base/FTimerCondition.h"
 #include "platform/base/FResourceString.h"
 #include "platform/gui/QtServices.h"
 #include "platform/sheet/TTabStrip.h"
@@ -134,9 +134,10 @@ void FTimerGaugeDialog::SetPollObject(FTimerCondition* object) {
     done = false;
 }
 
-void FTimerGaugeDialog::StartTimer() {
+void FTimerGaugeDialog::StartTimer(int milliseconds) {
+    pollMilliseconds = milliseconds > 0 ? milliseconds : 1;
     running = true;
-    SetTimer(kPollTimer, kPollMilliseconds);
+    SetTimer(kPollTimer, pollMilliseconds);
 }
 
 void FTimerGaugeDialog::EvTimer(int id) {
@@ -147,7 +148,7 @@ void FTimerGaugeDialog::EvTimer(int id) {
         done = true;
         running = false;
     } else {
-        SetTimer(kPollTimer, kPollMilliseconds);
+        SetTimer(kPollTimer, pollMilliseconds);
     }
 }
 
@@ -164,7 +165,7 @@ namespace {
 // told to stop.
 class GaugeWindow final : public IProgressGauge {
 public:
-    explicit GaugeWindow(FGaugeDialog* d) : dialog(d) {}
+    explicit GaugeWindow(FTimerGaugeDialog* d) : dialog(d) {}
     ~GaugeWindow() override { delete dialog.data(); }
     void SetMessageText(const std::string& text) override {
         if (dialog)
@@ -201,9 +202,19 @@ public:
         return dialog ? dialog->Step(position, every, refreshOnly) : FGaugeDialog::CancelPressed;
     }
     int Result() const override { return dialog ? dialog->GetResultCode() : FGaugeDialog::CancelPressed; }
+    void SetPollObject(FTimerCondition* condition) override {
+        if (dialog)
+            dialog->SetPollObject(condition);
+    }
+    void StartTimer(int milliseconds) override {
+        if (dialog)
+            dialog->StartTimer(milliseconds);
+    }
+    bool IsTimerRunning() override { return dialog && dialog->IsRunning(); }
+    bool IsTimerDone() const override { return dialog && dialog->IsDone(); }
 
 private:
-    QPointer<FGaugeDialog> dialog;
+    QPointer<FTimerGaugeDialog> dialog;
 };
 
 } // namespace
@@ -216,5 +227,6 @@ FGaugeDialogs::~FGaugeDialogs() {
 
 std::unique_ptr<IProgressGauge> FGaugeDialogs::Create(HWND parent, int minimum, int maximum,
                                                       const std::string& caption) {
-    return std::make_unique<GaugeWindow>(new FGaugeDialog(WidgetOf(parent), minimum, maximum, caption));
+    // Every gauge can wait on a timer; those that never start it behave as plain gauges.
+    return std::make_unique<GaugeWindow>(new FTimerGaugeDialog(WidgetOf(parent), minimum, maximum, caption));
 }

@@ -4,13 +4,13 @@
 // that runs elsewhere (an external program) by polling a condition every 2000 ms on window timer 2.
 // FGaugeDialogs is the program's gauge factory: every IProgressGauge asked for is one of these windows.
 
+#include "platform/base/FTimerCondition.h"
 #include "platform/base/ProgressGauge.h"
 #include "platform/gui/TDialog.h"
 #include "platform/gui/Timers.h"
 
 #include <string>
 
-class FTimerCondition;
 class TGauge;
 
 inline constexpr int IDD_GAUGE = 1333;
@@ -83,7 +83,7 @@ public:
 
     // The condition polled at each tick; clears the done flag.
     void SetPollObject(FTimerCondition* object);
-    void StartTimer();
+    void StartTimer(int milliseconds = kPollMilliseconds);
     bool IsRunning() const { return running; }
     bool IsDone() const { return done; }
 
@@ -94,6 +94,7 @@ protected:
 
 private:
     FTimerCondition* poll = nullptr;
+    int pollMilliseconds = kPollMilliseconds;
     bool running = false;
     bool done = false;
 };

@@ -1,5 +1,39 @@
 #include "platform/base/ProgressGauge.h"
 
+void IProgressGauge::SetPollObject(FTimerCondition* condition) {
+    poll = condition;
+    done = false;
+}
+
+void IProgressGauge::StartTimer(int milliseconds) {
+    interval = std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 1);
+    nextPoll = std::chrono::steady_clock::now() + interval;
+    running = true;
+}
+
+bool IProgressGauge::IsTimerRunning() {
+    if (!running)
+        return false;
+    if (Result() != 0) { // a button stops the timer
+        running = false;
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (poll != nullptr && now >= nextPoll) {
+        if (poll->IsDone()) {
+            running = false;
+            done = true;
+        } else {
+            nextPoll = now + interval;
+        }
+    }
+    return running;
+}
+
+bool IProgressGauge::IsTimerDone() const {
+    return done;
+}
+
 namespace {
 class SilentGauge final : public IProgressGauge {
 public:

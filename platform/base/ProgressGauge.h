@@ -2,8 +2,10 @@
 // Progress gauges for long operations: the calculation and the document reach the gauge dialog through
 // this interface; the window system makes the real dialog, tests a scripted one.
 
+#include "platform/base/FTimerCondition.h"
 #include "platform/base/WinTypes.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,21 @@ public:
     virtual int Step(int position, int every, bool refreshOnly) = 0;
     // 0, or 2 once Cancel was pressed.
     virtual int Result() const = 0;
+
+    // The timer of a gauge that waits for work running elsewhere: while it runs, the condition is asked
+    // every interval; the condition's true ends it done, a button ends it not done. A gauge without a
+    // timer of its own keeps one here, which asks the condition whenever IsTimerRunning is asked.
+    virtual void SetPollObject(FTimerCondition* condition);
+    virtual void StartTimer(int milliseconds);
+    virtual bool IsTimerRunning();
+    virtual bool IsTimerDone() const;
+
+private:
+    FTimerCondition* poll = nullptr;
+    bool running = false;
+    bool done = false;
+    std::chrono::milliseconds interval{0};
+    std::chrono::steady_clock::time_point nextPoll;
 };
 
 class IProgressGaugeFactory {

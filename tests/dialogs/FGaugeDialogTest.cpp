@@ -2,7 +2,7 @@
 
 #include "UI/dialogs/FGaugeDialog.h"
 
-#include "CALCSND/contourfiles/FTimerCondition.h"
+#include "platform/base/FTimerCondition.h"
 #include "platform/base/ScriptedServices.h"
 #include "platform/gui/QtServices.h"
 #include "platform/gui/Timers.h"
@@ -185,6 +185,27 @@ TEST_F(GaugeDialogTest, TheProgramsGaugesAreTheseWindows) {
     owner.reset();
     EXPECT_EQ(gauge->Step(1, 1, false), 2);
     gauge->SetDetailText("still safe");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimerGaugeTest, TheProgramsGaugesWaitThroughTheTimerWindow) {
+    FGaugeDialogs factory;
+    std::unique_ptr<IProgressGauge> gauge = CreateProgressGauge(nullptr, 0, 100, "Contour Calculation");
+    CountingCondition condition;
+    condition.doneAt = 2;
+    gauge->SetPollObject(&condition);
+    gauge->StartTimer(FTimerGaugeDialog::kPollMilliseconds);
+    int steps = 0;
+    while (gauge->IsTimerRunning() && steps++ < 100) {
+        gauge->Step(0, 10, false);
+        clock.Advance(1000);
+    }
+    EXPECT_TRUE(gauge->IsTimerDone());
+    EXPECT_EQ(condition.polls, 2);
+    EXPECT_EQ(clock.Now(), 4000) << "the window's timer polls every 2000 ms";
 }
 
 } // namespace
