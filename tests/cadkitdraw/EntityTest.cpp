@@ -1,6 +1,9 @@
 #include "DrawFixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "TempDir.h"
 
@@ -218,12 +221,60 @@ TEST_F(Inserts, OnlyTheFirstBlockOfANameAndMissingBlocks) {
     EXPECT_EQ(QZ_DRAW_BLOCK_ENTITY(nullptr, nullptr), 2);
 }
 
-TEST_F(Inserts, ABlockThatInsertsItselfStops) {
-    QZ_BLOCK_ENT* a = Block("SELF");
-    Add(a, Line(0, 0, 1, 0));
-    Add(a, Insert("SELF", 1, 0, 1, 1, 0));
-    EXPECT_EQ(QZ_DRAW_ENTITY(sg, Insert("SELF", 0, 0, 1, 1, 0)), 0);
-    EXPECT_GT(Lines().size(), 1u);
+// How often the kit's error file names a message code.
+int ErrorCount(const KitCopy& kit, const std::string& code) {
+    std::ifstream in(kit.path() + "/MSG/QZERR.DAT");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (size_t p = text.find(code); p != std::string::npos; p = text.find(code, p + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(Inserts, ABlockThatInsertsItselfIsDrawnOnceAndReported) {
+    KitCopy kit;
+    ScopedKitDir link(kit.path());
+    // Directly, twice over (each level would double the work), and through another block.
+    QZ_BLOCK_ENT* self = Block("SELF");
+    Add(self, Line(0, 0, 1, 0));
+    Add(self, Insert("SELF", 1, 0, 1, 1, 0));
+    Add(self, Insert("SELF", 2, 0, 1, 1, 0));
+    QZ_BLOCK_ENT* a = Block("A");
+    Add(a, Line(0, 1, 1, 1));
+    Add(a, Insert("B", 0, 0, 1, 1, 0));
+    QZ_BLOCK_ENT* b = Block("B");
+    Add(b, Line(0, 2, 1, 2));
+    Add(b, Insert("A", 0, 0, 1, 1, 0));
+    for (const char* name : {"SELF", "A"}) {
+        dc.Clear();
+        EXPECT_EQ(QZ_DRAW_ENTITY(sg, Insert(name, 0, 0, 1, 1, 0)), 0);
+        EXPECT_EQ(Lines().size(), std::string(name) == "SELF" ? 1u : 2u) << name;
+    }
+    EXPECT_EQ(ErrorCount(kit, "BLOCKLOOP"), 2);
+}
+
+TEST_F(Inserts, TheBlockWorkOfOneDrawingIsBounded) {
+    KitCopy kit;
+    ScopedKitDir link(kit.path());
+    // Twenty blocks, each inserting the next one twice: a million lines without a bound.
+    for (int i = 0; i < 20; ++i) {
+        QZ_BLOCK_ENT* b = Block(("L" + std::to_string(i)).c_str());
+        Add(b, Line(0, 0, 1, 0));
+        if (i + 1 < 20) {
+            std::string next = "L" + std::to_string(i + 1);
+            Add(b, Insert(next.c_str(), 0, 0, 1, 1, 0));
+            Add(b, Insert(next.c_str(), 1, 0, 1, 1, 0));
+        }
+    }
+    QZ_ENTITY* top = Insert("L0", 0, 0, 1, 1, 0);
+    Release(top);
+    QZ_UPDATE_ENTITY_LIST(da, QZ_ADD, 0, top);
+    const long previous = qz_block_work_limit(5000);
+    EXPECT_EQ(QZ_DRAW_IT(da), 0);
+    qz_block_work_limit(previous);
+    EXPECT_GT(Lines().size(), 1000u);
+    EXPECT_LE(Lines().size(), 5000u);
+    EXPECT_EQ(ErrorCount(kit, "BLOCKWORK"), 1);
 }
 
 TEST_F(Inserts, PseudoBlockLendsTheEntityColourToByBlockEntities) {
