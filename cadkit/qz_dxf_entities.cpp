@@ -1164,7 +1164,8 @@ std::vector<std::string> qz_self_inserting_blocks(LL_LIST_HDR* blocks) {
         std::set<std::string>& named = inserts[b->name];
         for (LL_LIST_ITEM* e = b->entities->first; e; e = e->next) {
             auto* entity = static_cast<QZ_ENTITY*>(e->data);
-            auto* ins = entity && entity->type == QZ_INSERT ? static_cast<QZ_INSERT_ENT*>(entity->data) : nullptr;
+            auto* ins =
+                entity && entity->type == QZ_INSERT ? static_cast<QZ_INSERT_ENT*>(entity->data) : nullptr;
             if (ins && ins->block)
                 named.insert(ins->block);
         }

@@ -147,7 +147,8 @@ TEST(KitDxfGroups, ALongValueKeepsItsFirst255CharactersAndTheGroupsStayInStep) {
             QZ_CLOSE_FILE(f);
         }
     // A long text value of a TEXT entity no longer costs the entity after it.
-    std::string text = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + longValue + "\n10\n3\n0\nPOINT\n10\n4\n0\nENDSEC\n";
+    std::string text =
+        "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + longValue + "\n10\n3\n0\nPOINT\n10\n4\n0\nENDSEC\n";
     Drawing d(kit, text, false);
     EXPECT_EQ(d.types(), (std::vector<int>{QZ_TEXT, QZ_POINT}));
     EXPECT_EQ(std::strlen(static_cast<QZ_TEXT_ENT*>(d.entity(0)->data)->value), 255u);
@@ -688,10 +689,18 @@ TEST(KitDxfMalformed, MoreEntitiesThanAListCountsAreDroppedWithoutLeaks) {
 
 TEST(KitDxfRealWorld, LayersMissingFromTheTableAreMadeAndNoted) {
     ScopedKitDir kit(kKitMessages);
-    Groups tables = section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {70, "0"},
-                                       {62, "3"}, {6, "DASHED"}, {0, "ENDTAB"}});
-    Groups entities = section("ENTITIES", line(0, 0, 1, 1, "A") + line(0, 0, 1, 1, "B") + line(1, 1, 2, 2, "B"));
-    Groups blocks = section("BLOCKS", Groups{{0, "BLOCK"}, {2, "X"}} + line(0, 0, 1, 0, "C") + Groups{{0, "ENDBLK"}});
+    Groups tables = section("TABLES", {{0, "TABLE"},
+                                       {2, "LAYER"},
+                                       {0, "LAYER"},
+                                       {2, "A"},
+                                       {70, "0"},
+                                       {62, "3"},
+                                       {6, "DASHED"},
+                                       {0, "ENDTAB"}});
+    Groups entities =
+        section("ENTITIES", line(0, 0, 1, 1, "A") + line(0, 0, 1, 1, "B") + line(1, 1, 2, 2, "B"));
+    Groups blocks =
+        section("BLOCKS", Groups{{0, "BLOCK"}, {2, "X"}} + line(0, 0, 1, 0, "C") + Groups{{0, "ENDBLK"}});
     Drawing d(kit, dxf(tables + entities + blocks));
     ASSERT_EQ(d.da->layer_list->count, 1 + 1 + 2);
     for (int i : {2, 3}) {
@@ -708,8 +717,16 @@ TEST(KitDxfRealWorld, LayersMissingFromTheTableAreMadeAndNoted) {
 
 TEST(KitDxfRealWorld, EntityAndTableNamesAreMatchedWhole) {
     ScopedKitDir kit(kKitMessages);
-    Groups tables = section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {0, "ENDTAB"},
-                                       {0, "TABLE"}, {2, "LAYER_FILTER"}, {0, "LAYER"}, {2, "B"}, {0, "ENDTAB"}});
+    Groups tables = section("TABLES", {{0, "TABLE"},
+                                       {2, "LAYER"},
+                                       {0, "LAYER"},
+                                       {2, "A"},
+                                       {0, "ENDTAB"},
+                                       {0, "TABLE"},
+                                       {2, "LAYER_FILTER"},
+                                       {0, "LAYER"},
+                                       {2, "B"},
+                                       {0, "ENDTAB"}});
     Groups entities = section("ENTITIES", Groups{{0, "ARC_DIMENSION"}, {10, "5"}, {20, "5"}, {40, "1"}} +
                                               Groups{{0, "POINTCLOUD"}, {10, "1"}} + line(0, 0, 1, 1, "A"));
     Drawing d(kit, dxf(tables + entities));
@@ -753,8 +770,10 @@ TEST(KitDxfRealWorld, KindsThatAreNotReadArCountedByKind) {
     std::map<std::string, int32> counts;
     for (const auto& k : d.da->dxf_report->unread)
         counts[k.name] = k.count;
-    EXPECT_EQ(counts, (std::map<std::string, int32>{{"LWPOLYLINE", 3}, {"ELLIPSE", 1}, {"MTEXT", 1},
-                                                    {"SPLINE", 1}, {"HATCH", 1}, {"3DSOLID", 1}}));
+    EXPECT_EQ(
+        counts,
+        (std::map<std::string, int32>{
+            {"LWPOLYLINE", 3}, {"ELLIPSE", 1}, {"MTEXT", 1}, {"SPLINE", 1}, {"HATCH", 1}, {"3DSOLID", 1}}));
     EXPECT_EQ(d.da->dxf_report->UnreadCount(), 8);
     EXPECT_EQ(d.da->dxf_report->unread[0].name, "LWPOLYLINE"); // in the order met
 }
@@ -765,7 +784,8 @@ TEST(KitDxfRealWorld, PaperSpaceEntitiesAreLeftOut) {
     paper.insert(paper.begin() + 1, {67, "1"});
     Groups model = line(0, 0, 1, 1);
     model.insert(model.begin() + 1, {67, "0"});
-    Groups blocks = section("BLOCKS", Groups{{0, "BLOCK"}, {2, "*PAPER_SPACE"}} + paper + Groups{{0, "ENDBLK"}});
+    Groups blocks =
+        section("BLOCKS", Groups{{0, "BLOCK"}, {2, "*PAPER_SPACE"}} + paper + Groups{{0, "ENDBLK"}});
     Drawing d(kit, dxf(section("ENTITIES", paper + model + paper) + blocks));
     EXPECT_EQ(d.types(), (std::vector<int>{QZ_LINE}));
     EXPECT_EQ(d.da->scrn_glb->dwg_box.max.x, 1.0);
@@ -782,8 +802,8 @@ TEST(KitDxfRealWorld, EntitiesExtrudedDownwardsComeInWorldCoordinates) {
     Groups body = Groups{{0, "CIRCLE"}, {10, "5"}, {20, "2"}, {30, "1"}, {40, "1"}} + down +
                   Groups{{0, "ARC"}, {10, "5"}, {20, "2"}, {40, "1"}, {50, "0"}, {51, "90"}} + down +
                   Groups{{0, "POLYLINE"}} + down +
-                  Groups{{0, "VERTEX"}, {10, "1"}, {20, "2"}, {42, "0.5"}, {0, "VERTEX"}, {10, "3"}, {20, "4"},
-                         {0, "SEQEND"}} +
+                  Groups{{0, "VERTEX"}, {10, "1"}, {20, "2"}, {42, "0.5"},
+                         {0, "VERTEX"}, {10, "3"}, {20, "4"}, {0, "SEQEND"}} +
                   Groups{{0, "INSERT"}, {2, "B"}, {10, "10"}, {20, "0"}, {50, "30"}} + down +
                   Groups{{0, "LINE"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}} + down;
     Drawing d(kit, dxf(section("ENTITIES", body)), false);
@@ -814,20 +834,20 @@ TEST(KitDxfRealWorld, EntitiesExtrudedDownwardsComeInWorldCoordinates) {
 TEST(KitDxfRealWorld, TheBoxCoversEveryEntityDrawn) {
     ScopedKitDir kit(kKitMessages);
     Groups body = Groups{{0, "ARC"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "350"}, {51, "10"}} +
-                  Groups{{0, "SOLID"}, {10, "-10"}, {20, "0"}, {11, "-9"}, {21, "0"}, {12, "-10"}, {22, "1"},
-                         {13, "-9"}, {23, "1"}} +
-                  Groups{{0, "3DFACE"}, {10, "0"}, {20, "-20"}, {11, "1"}, {21, "-20"}, {12, "1"}, {22, "-19"},
-                         {13, "0"}, {23, "-19"}} +
+                  Groups{{0, "SOLID"}, {10, "-10"}, {20, "0"},  {11, "-9"}, {21, "0"},
+                         {12, "-10"},  {22, "1"},   {13, "-9"}, {23, "1"}} +
+                  Groups{{0, "3DFACE"}, {10, "0"},   {20, "-20"}, {11, "1"},  {21, "-20"},
+                         {12, "1"},     {22, "-19"}, {13, "0"},   {23, "-19"}} +
                   Groups{{0, "DIMENSION"}, {2, "*D1"}, {10, "0"}, {20, "30"}, {11, "1"}, {21, "29"}} +
                   Groups{{0, "INSERT"}, {2, "B"}, {10, "100"}, {20, "0"}, {41, "2"}, {42, "2"}, {50, "90"}};
-    Groups blocks = section("BLOCKS", Groups{{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}} + line(0, 0, 3, 0) +
-                                          Groups{{0, "ENDBLK"}, {0, "BLOCK"}, {2, "*D1"}} + line(5, 31, 6, 31) +
-                                          Groups{{0, "ENDBLK"}});
+    Groups blocks = section("BLOCKS", Groups{{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}} +
+                                          line(0, 0, 3, 0) + Groups{{0, "ENDBLK"}, {0, "BLOCK"}, {2, "*D1"}} +
+                                          line(5, 31, 6, 31) + Groups{{0, "ENDBLK"}});
     Drawing d(kit, dxf(section("ENTITIES", body) + blocks));
     const QZ_RECT_3D& box = d.da->scrn_glb->dwg_box;
-    EXPECT_EQ(box.min.x, -10.0); // the solid
-    EXPECT_EQ(box.min.y, -20.0); // the face
-    EXPECT_EQ(box.max.y, 31.0);  // the dimension's block
+    EXPECT_EQ(box.min.x, -10.0);         // the solid
+    EXPECT_EQ(box.min.y, -20.0);         // the face
+    EXPECT_EQ(box.max.y, 31.0);          // the dimension's block
     EXPECT_NEAR(box.max.x, 100.0, 1e-9); // the insert: its line runs from (100, 0) to (100, 6)
     // The arc from 350 to 10 degrees passes 0 degrees: x reaches 1 only there.
     Drawing arcOnly(kit, dxf(section("ENTITIES", Groups(body.begin(), body.begin() + 6))), false);
@@ -841,9 +861,21 @@ TEST(KitDxfRealWorld, FullListsCutPolylinesWithANoteAndBlocksThatInsertThemselve
     for (int i = 0; i < INT16_MAX + 5; ++i)
         text += "0\nVERTEX\n10\n" + std::to_string(i % 100) + "\n";
     text += "0\nSEQEND\n0\nPOINT\n10\n1\n0\nENDSEC\n";
-    text += dxf(section("BLOCKS", {{0, "BLOCK"}, {2, "A"}, {0, "INSERT"}, {2, "B"}, {0, "ENDBLK"},
-                                   {0, "BLOCK"}, {2, "B"}, {0, "INSERT"}, {2, "A"}, {0, "ENDBLK"},
-                                   {0, "BLOCK"}, {2, "C"}, {0, "INSERT"}, {2, "A"}, {0, "ENDBLK"}}));
+    text += dxf(section("BLOCKS", {{0, "BLOCK"},
+                                   {2, "A"},
+                                   {0, "INSERT"},
+                                   {2, "B"},
+                                   {0, "ENDBLK"},
+                                   {0, "BLOCK"},
+                                   {2, "B"},
+                                   {0, "INSERT"},
+                                   {2, "A"},
+                                   {0, "ENDBLK"},
+                                   {0, "BLOCK"},
+                                   {2, "C"},
+                                   {0, "INSERT"},
+                                   {2, "A"},
+                                   {0, "ENDBLK"}}));
     Drawing d(kit, text);
     EXPECT_EQ(d.types(), (std::vector<int>{QZ_POLYLINE, QZ_POINT}));
     ASSERT_NE(d.da->dxf_report, nullptr);

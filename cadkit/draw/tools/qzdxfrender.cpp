@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     QZ_DXF_REPORT report;
     int rc = qz_render_dxf(argv[1], width, height, image, &report);
     if (rc == 2) {
-        std::fprintf(stderr, "qzdxfrender: %s is a binary DXF file; save the drawing as ASCII DXF\n", argv[1]);
+        std::fprintf(stderr, "qzdxfrender: %s is a binary DXF file; save the drawing as ASCII DXF\n",
+                     argv[1]);
         return 1;
     }
     if (rc != 0) {
