@@ -277,6 +277,55 @@ TEST_F(Inserts, TheBlockWorkOfOneDrawingIsBounded) {
     EXPECT_EQ(ErrorCount(kit, "BLOCKWORK"), 1);
 }
 
+// The pen colour of every drawn line, in drawing order.
+std::vector<std::string> LineColours(const TRecordingDC& dc) {
+    std::vector<std::string> out;
+    std::string pen;
+    for (const std::string& c : dc.calls) {
+        if (c.rfind("SelectPen(", 0) == 0)
+            pen = c.substr(c.rfind(',') + 1, 7);
+        else if (c.rfind("LineTo(", 0) == 0)
+            out.push_back(pen);
+    }
+    return out;
+}
+
+TEST_F(Inserts, BlockEntitiesOnLayerZeroTakeTheLayerOfTheirInsert) {
+    for (auto [name, colour] : {std::pair<const char*, int16>{"L", 3}, {"X", 5}, {"F", 2}}) {
+        QZ_LAYER_TBL* layer = QZ_CREATE_LAYER_TBL();
+        QZ_SET_LAYER_TBL(name, std::string(name) == "F" ? 1 : 0, colour, "CONTINUOUS", layer);
+        ASSERT_GE(QZ_UPDATE_LAYER_TABLE(da, QZ_ADD, 0, layer), 0);
+    }
+    auto onLayer = [&](QZ_ENTITY* e, const char* layer) {
+        qz_replace_text(&e->layer, layer);
+        e->color = 256;
+        return e;
+    };
+    QZ_BLOCK_ENT* mixed = Block("MIXED"); // an entity on X before the one on layer 0
+    Add(mixed, onLayer(Line(0, 0, 1, 0), "X"));
+    Add(mixed, onLayer(Line(0, 1, 1, 1), "0"));
+    QZ_BLOCK_ENT* outer = Block("OUTER"); // a nested insert on layer 0
+    Add(outer, onLayer(Insert("MIXED", 0, 0, 1, 1, 0), "0"));
+    const std::string green = "#00ff00", blue = "#0000ff", white = "#ffffff";
+    struct Case {
+        const char* block;
+        const char* layer;
+        std::vector<std::string> colours;
+    } cases[] = {
+        {"MIXED", "L", {blue, green}},
+        {"MIXED", "0", {blue, white}},
+        {"OUTER", "L", {blue, green}},
+        {"MIXED", "F", {}}, // an insert on a frozen layer is not drawn
+    };
+    for (const Case& c : cases) {
+        // Something on X is drawn first, so that a current layer left over from it would show.
+        QZ_DRAW_ENTITY(sg, onLayer(Line(5, 5, 6, 6), "X"));
+        dc.Clear();
+        QZ_DRAW_ENTITY(sg, onLayer(Insert(c.block, 0, 0, 1, 1, 0), c.layer));
+        EXPECT_EQ(LineColours(dc), c.colours) << c.block << " on " << c.layer;
+    }
+}
+
 TEST_F(Inserts, PseudoBlockLendsTheEntityColourToByBlockEntities) {
     QZ_BLOCK_ENT* d = Block("*D1");
     QZ_ENTITY* l = Line(0, 0, 1, 0);
