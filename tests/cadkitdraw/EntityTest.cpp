@@ -221,6 +221,8 @@ TEST_F(Inserts, OnlyTheFirstBlockOfANameAndMissingBlocks) {
     EXPECT_EQ(QZ_DRAW_BLOCK_ENTITY(nullptr, nullptr), 2);
 }
 
+namespace {
+
 // How often the kit's error file names a message code.
 int ErrorCount(const KitCopy& kit, const std::string& code) {
     std::ifstream in(kit.path() + "/MSG/QZERR.DAT");
@@ -230,6 +232,8 @@ int ErrorCount(const KitCopy& kit, const std::string& code) {
         ++n;
     return n;
 }
+
+} // namespace
 
 TEST_F(Inserts, ABlockThatInsertsItselfIsDrawnOnceAndReported) {
     KitCopy kit;
@@ -277,6 +281,8 @@ TEST_F(Inserts, TheBlockWorkOfOneDrawingIsBounded) {
     EXPECT_EQ(ErrorCount(kit, "BLOCKWORK"), 1);
 }
 
+namespace {
+
 // The pen colour of every drawn line, in drawing order.
 std::vector<std::string> LineColours(const TRecordingDC& dc) {
     std::vector<std::string> out;
@@ -289,6 +295,8 @@ std::vector<std::string> LineColours(const TRecordingDC& dc) {
     }
     return out;
 }
+
+} // namespace
 
 TEST_F(Inserts, BlockEntitiesOnLayerZeroTakeTheLayerOfTheirInsert) {
     for (auto [name, colour] : {std::pair<const char*, int16>{"L", 3}, {"X", 5}, {"F", 2}}) {
@@ -462,14 +470,28 @@ TEST_F(Entities, PointIsOnePixel) {
     EXPECT_EQ(dc.CallsStartingWith("SetPixel"), std::vector<std::string>{"SetPixel(30,440,#ff0000)"});
 }
 
-TEST_F(Entities, PolylinesPastTheElementCountAreRefused) {
-    TempDir kit;
+TEST_F(Entities, PolylinesPastTheElementCountAreDrawnInPieces) {
+    KitCopy kit;
     ScopedKitDir link(kit.path());
-    QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
-    for (int i = 0; i < 1400; ++i)
-        AddVertex(pl, i, 0, 1);
-    QZ_DRAW_ENTITY(sg, Entity(QZ_POLYLINE, pl));
-    EXPECT_TRUE(Lines().empty());
+    Zoom(-10, -720, 1410, 720);
+    // 1,400 half circles expand to about 36,000 elements, more than one array's 16-bit count.
+    for (int16 flags : {0, 1}) {
+        dc.Clear();
+        QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
+        pl->flags = flags;
+        for (int i = 0; i < 1400; ++i)
+            AddVertex(pl, i, 0, 1);
+        QZ_DRAW_ENTITY(sg, Entity(QZ_POLYLINE, pl));
+        std::vector<Seg> lines = Lines();
+        ASSERT_GT(lines.size(), 1399u * 20) << flags;
+        // One unbroken path from the first vertex on; a closed one comes back to it.
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].x1 != lines[i - 1].x2 || lines[i].y1 != lines[i - 1].y2) {
+                ADD_FAILURE() << "gap before line " << i << " of " << lines.size();
+                break;
+            }
+        EXPECT_EQ(ErrorCount(kit, "NOMEMORY"), 0);
+    }
 }
 
 TEST_F(Entities, MeshInTheSelectedSlotOnly) {
