@@ -76,7 +76,7 @@ std::vector<QZ_PNT_2D> arcPoints(const QZ_PNT_2D& a, const QZ_PNT_2D& b, double 
 
 // Expands and draws the vertices of one list, which expands to no more elements than the array's
 // 16-bit count can hold.
-void drawPiece(QZ_SCRN_GLB* sg, QZ_ENTITY* e, LL_LIST_HDR* vertices, bool twoD, const char* where) {
+void drawStretch(QZ_SCRN_GLB* sg, QZ_ENTITY* e, LL_LIST_HDR* vertices, bool twoD, const char* where) {
     int16 wideFlag = 0;
     int16 n = QZ_NR_POLY_VERTICES(sg, vertices, &wideFlag);
     if (n <= 0)
@@ -112,14 +112,14 @@ void drawPiece(QZ_SCRN_GLB* sg, QZ_ENTITY* e, LL_LIST_HDR* vertices, bool twoD, 
 }
 
 // A list of its own whose items point at vertices of another list; the vertices stay the other's.
-struct VertexPiece {
+struct VertexStretch {
     LL_LIST_HDR list{};
     void add(LL_LIST_ITEM* it) { LL_ADD_LIST_ITEM(&list, LL_TAIL, it->data, it->data_type); }
     void clear() {
         while (list.first)
             LL_DELETE_LIST_ITEM(&list, LL_HEAD, LL_HEAD);
     }
-    ~VertexPiece() { clear(); }
+    ~VertexStretch() { clear(); }
 };
 
 // The elements that the expansion of one vertex can append.
@@ -135,37 +135,37 @@ void drawExpanded(QZ_SCRN_GLB* sg, QZ_ENTITY* e, bool twoD, const char* where) {
     auto* rec = static_cast<QZ_POLYLINE_ENT*>(QZ_GET_ENTITY_DATA(e));
     if (!rec || !rec->vertices)
         return;
-    // The element count is 16-bit: a polyline that expands past it is drawn as open pieces that share
+    // The element count is 16-bit: a polyline that expands past it is drawn as open stretches that share
     // their end vertices, then its closing segment.
-    constexpr int kPieceElements = 30000;
-    if (expansionBound(sg, rec->vertices) <= kPieceElements) {
-        drawPiece(sg, e, rec->vertices, twoD, where);
+    constexpr int kStretchElements = 30000;
+    if (expansionBound(sg, rec->vertices) <= kStretchElements) {
+        drawStretch(sg, e, rec->vertices, twoD, where);
         return;
     }
     const int16 closed = sg->pl_closed, plineClosed = sg->pline_closed;
     sg->pl_closed = sg->pline_closed = 0;
-    VertexPiece piece;
+    VertexStretch stretch;
     int elements = 0;
     for (LL_LIST_ITEM* it = rec->vertices->first; it; it = it->next) {
         int n = elementsOf(sg, it);
-        if (elements + n > kPieceElements && piece.list.count > 1) {
-            LL_LIST_ITEM* last = piece.list.last;
+        if (elements + n > kStretchElements && stretch.list.count > 1) {
+            LL_LIST_ITEM* last = stretch.list.last;
             void* data = last->data;
             int16 type = last->data_type;
-            drawPiece(sg, e, &piece.list, twoD, where);
-            piece.clear();
-            LL_ADD_LIST_ITEM(&piece.list, LL_TAIL, data, type);
+            drawStretch(sg, e, &stretch.list, twoD, where);
+            stretch.clear();
+            LL_ADD_LIST_ITEM(&stretch.list, LL_TAIL, data, type);
             elements = 1;
         }
-        piece.add(it);
+        stretch.add(it);
         elements += n;
     }
-    drawPiece(sg, e, &piece.list, twoD, where);
-    piece.clear();
+    drawStretch(sg, e, &stretch.list, twoD, where);
+    stretch.clear();
     if (closed && rec->vertices->first != rec->vertices->last) {
-        piece.add(rec->vertices->last);
-        piece.add(rec->vertices->first);
-        drawPiece(sg, e, &piece.list, twoD, where);
+        stretch.add(rec->vertices->last);
+        stretch.add(rec->vertices->first);
+        drawStretch(sg, e, &stretch.list, twoD, where);
     }
     sg->pl_closed = closed;
     sg->pline_closed = plineClosed;

@@ -470,7 +470,7 @@ TEST_F(Entities, PointIsOnePixel) {
     EXPECT_EQ(dc.CallsStartingWith("SetPixel"), std::vector<std::string>{"SetPixel(30,440,#ff0000)"});
 }
 
-TEST_F(Entities, PolylinesPastTheElementCountAreDrawnInPieces) {
+TEST_F(Entities, PolylinesPastTheElementCountAreDrawnInStretches) {
     KitCopy kit;
     ScopedKitDir link(kit.path());
     Zoom(-10, -720, 1410, 720);
