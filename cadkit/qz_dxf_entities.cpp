@@ -915,18 +915,18 @@ void noteUnread(QZ_DATA_AREA* da, const char* name) {
 // Puts an entity just read into the list: paper space and what a full list cannot take are left out and
 // noted, a layer that the LAYER table lacks is made. False when the entity was freed.
 bool admit(QZ_DATA_AREA* da, LL_LIST_HDR* list, QZ_ENTITY* entity, int16 type) {
-    if (da && type == QZ_POLYLINE && droppedVertices > 0)
-        qz_dxf_report(da)->cut.push_back({entity->handle ? entity->handle : "",
-                                          entity->layer ? entity->layer : "", keptVertices + droppedVertices,
-                                          keptVertices});
-    if (da && droppedAttribs > 0)
-        qz_dxf_report(da)->list_full += droppedAttribs;
     if (entity->space == 1) {
         if (da)
             ++qz_dxf_report(da)->paper_space;
         QZ_PURGE_ENTITY(entity);
         return false;
     }
+    if (da && type == QZ_POLYLINE && droppedVertices > 0)
+        qz_dxf_report(da)->cut.push_back({entity->handle ? entity->handle : "",
+                                          entity->layer ? entity->layer : "", keptVertices + droppedVertices,
+                                          keptVertices});
+    if (da && droppedAttribs > 0)
+        qz_dxf_report(da)->list_full += droppedAttribs;
     if (!list || !LL_ADD_LIST_ITEM(list, LL_TAIL, entity, type)) {
         if (da)
             ++qz_dxf_report(da)->list_full;

@@ -149,9 +149,10 @@ int16 qz_dxf_binary(FILE* stream) {
 }
 
 QZ_LAYER_TBL* qz_dxf_declare_layer(QZ_DATA_AREA* da, const char* name) {
-    if (!da || !da->layer_list)
+    // The kit keeps no empty names: an entity without a layer name names no layer.
+    if (!da || !da->layer_list || !name || !name[0])
         return nullptr;
-    const char* wanted = name ? name : "";
+    const char* wanted = name;
     for (LL_LIST_ITEM* it = da->layer_list->first; it; it = it->next) {
         auto* layer = static_cast<QZ_LAYER_TBL*>(it->data);
         if (layer && std::strcmp(layer->name ? layer->name : "", wanted) == 0)
