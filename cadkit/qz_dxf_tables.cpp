@@ -345,6 +345,7 @@ int16 QZ_DXFI_LOAD_TABLES(FILE* stream, LL_LIST_HDR* list, int16 t) {
     char value[QZ_DXF_VALUE_SIZE];
     bool loaded = false;
     bool haveGroup = false;
+    bool unknown = false;
     for (;;) {
         if (!haveGroup && QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
             return 1;
@@ -357,7 +358,7 @@ int16 QZ_DXFI_LOAD_TABLES(FILE* stream, LL_LIST_HDR* list, int16 t) {
             continue;
         }
         if (startsWith(value, "ENDSEC"))
-            return loaded ? 0 : 2;
+            return loaded ? 0 : unknown ? 4 : 2;
         if (isName(value, "TABLE")) {
             int16 type = 0;
             bool named = false;
@@ -368,8 +369,11 @@ int16 QZ_DXFI_LOAD_TABLES(FILE* stream, LL_LIST_HDR* list, int16 t) {
                 if (code == 2 && !named) {
                     named = true;
                     type = tableType(value);
-                    if (type < 0)
+                    // A table of a name the kit does not know (BLOCK_RECORD, say) is passed over when one
+                    // table is wanted, so that the tables after it still load.
+                    if (type < 0 && t == 0)
                         return 4;
+                    unknown = unknown || type < 0;
                 } else if (code == 0) {
                     pending = true; // a table without its count: its first record or ENDTAB is here
                     break;

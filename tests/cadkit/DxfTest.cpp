@@ -391,20 +391,23 @@ TEST(KitDxfTables, UnknownTableNames) {
     Groups all;
     for (const char* t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE"})
         all = all + table(t, t);
-    {
+    // A table of an unknown name, last or first, is passed over: every table loads.
+    for (bool first : {false, true}) {
         ScopedKitDir kit(kKitMessages);
-        Drawing d(kit, dxf(section("TABLES", all + table("BLOCK_RECORD", "BLOCK_RECORD"))));
-        EXPECT_EQ(countOf(kit.errors(), "UNKTABLE"), 1);
+        Groups unknown = table("BLOCK_RECORD", "BLOCK_RECORD");
+        Drawing d(kit, dxf(section("TABLES", first ? unknown + all : all + unknown)));
+        EXPECT_EQ(countOf(kit.errors(), "UNKTABLE"), 0) << first;
         for (LL_LIST_HDR* l : {d.da->view_list, d.da->ucs_list, d.da->appid_list, d.da->dimstyle_list})
-            EXPECT_EQ(l->count, 1);
-        EXPECT_EQ(d.da->layer_list->count, 2);
+            EXPECT_EQ(l->count, 1) << first;
+        EXPECT_EQ(d.da->layer_list->count, 2) << first;
         EXPECT_STREQ(item<QZ_DIMSTYLE_TBL>(d.da->dimstyle_list, 0)->name, "DIMSTYLE1");
     }
+    // When it is the only table, the tables it stands for are reported and get no default record.
     {
         ScopedKitDir kit(kKitMessages);
-        Drawing d(kit, dxf(section("TABLES", table("BLOCK_RECORD", "BLOCK_RECORD") + all)));
+        Drawing d(kit, dxf(section("TABLES", table("BLOCK_RECORD", "BLOCK_RECORD"))));
         EXPECT_EQ(countOf(kit.errors(), "UNKTABLE unknown table\nLocation: qz_dxfi_read_tables_section"), 8);
-        EXPECT_EQ(d.da->layer_list->count, 1); // no default record either
+        EXPECT_EQ(d.da->layer_list->count, 1);
         EXPECT_EQ(d.da->view_list->count, 0);
     }
 }
