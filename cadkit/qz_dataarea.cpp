@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "cadkit/qz_database.h"
+#include "cadkit/qz_dxf.h"
 #include "cadkit/qz_list.h"
 #include "cadkit/qz_shape.h"
 
@@ -67,6 +68,7 @@ int16 QZ_PURGE_DATA_AREA(QZ_DATA_AREA* da) {
     QZ_PURGE_BLOCK_LIST(da->block_list);
     QZ_PURGE_ENTITY_LIST(da->entity_list);
     QZ_PURGE_SCRN_GLB(da->scrn_glb);
+    qz_free_dxf_report(da);
     std::free(da);
     return 0;
 }

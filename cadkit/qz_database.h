@@ -146,6 +146,7 @@ struct QZ_BLOCK_ENT {
 };
 
 struct QZ_DATA_AREA;
+struct QZ_DXF_REPORT;
 
 // Device handles are opaque here; the device layer gives them meaning.
 using QZ_HDC = void*;
@@ -217,6 +218,8 @@ struct QZ_SCRN_GLB {
     QZ_PNT_3D ext_min;
     QZ_PNT_3D ext_max;
     int16 pl_closed, pl_closed_n, pl_polyface, pl_continuous, pl_curve_fit, pl_spline_fit, pl_mesh, pl_3d;
+    // The layer of the insert being drawn, which the block's entities on layer 0 take.
+    int16 insert_layer, insert_layer_set;
 };
 
 struct QZ_DATA_AREA {
@@ -233,6 +236,7 @@ struct QZ_DATA_AREA {
     LL_LIST_HDR* spare_list;
     LL_LIST_HDR* entity_list;
     QZ_SCRN_GLB* scrn_glb;
+    QZ_DXF_REPORT* dxf_report; // what the DXF reader left out; null until it has something to say
 };
 
 // Table records and blocks.

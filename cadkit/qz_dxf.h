@@ -2,10 +2,53 @@
 // The DXF reader: file access and groups, the HEADER, TABLES, ENTITIES and BLOCKS sections.
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cadkit/qz_database.h"
 
 inline constexpr int QZ_DXF_VALUE_SIZE = 256;
+
+// What reading a drawing left out or made up, kept with its data area so that the program can tell the
+// user; nothing of it changes what is read.
+struct QZ_DXF_REPORT {
+    struct Kind {
+        std::string name;
+        int32 count;
+    };
+    struct CutPolyline {
+        std::string handle;
+        std::string layer;
+        int32 vertices; // in the file
+        int32 kept;
+    };
+    int16 binary = 0;                      // the file is binary DXF: nothing was read
+    std::vector<Kind> unread;              // entities of kinds the kit does not read, in order met
+    int32 paper_space = 0;                 // entities of paper space (group 67 = 1), left out
+    int32 list_full = 0;                   // entities and attributes a full list could not take
+    std::vector<CutPolyline> cut;          // polylines with more vertices than a list holds
+    std::vector<std::string> layers_made;  // layers named by entities and missing from the LAYER table
+    std::vector<std::string> self_inserts; // blocks that insert themselves, directly or through others
+
+    int32 UnreadCount() const;
+    bool Empty() const;
+};
+
+// The data area's report, made at its first use (null only when the data area is null).
+QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da);
+void qz_free_dxf_report(QZ_DATA_AREA* da);
+// 1 when the stream begins with the binary DXF sentinel; the stream is left at its start.
+int16 qz_dxf_binary(FILE* stream);
+// The layer record of that name in the data area's LAYER table; when there is none, a record with the
+// defaults (colour 7, line type CONTINUOUS) is appended and noted in the report.
+QZ_LAYER_TBL* qz_dxf_declare_layer(QZ_DATA_AREA* da, const char* name);
+// An entity whose extrusion is (0, 0, -1) has its plane seen from below: its entity coordinates are
+// brought into world coordinates (x and z change sign, angles and arcs turn the other way) and its
+// extrusion becomes (0, 0, 1). Entities given in world coordinates (POINT, LINE, 3DLINE, 3DFACE, 3-D
+// polylines and meshes) are left as they are. Every entity the dispatcher reads goes through it.
+void qz_dxf_world_coordinates(QZ_ENTITY* entity);
+// Blocks of the block list that insert themselves, directly or through other blocks, by name.
+std::vector<std::string> qz_self_inserting_blocks(LL_LIST_HDR* blocks);
 
 // File access and groups.
 FILE* QZ_DXF_OPEN(const char* path, int16 open_type);

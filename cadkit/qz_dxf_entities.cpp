@@ -1,6 +1,10 @@
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
 #include "cadkit/qz_dxf.h"
 #include "cadkit/qz_file.h"
@@ -126,6 +130,16 @@ bool startsWith(const char* value, const char* prefix) {
     return std::strncmp(value, prefix, std::strlen(prefix)) == 0;
 }
 
+// Entity names are matched whole: ARC_DIMENSION is not an ARC.
+bool isName(const char* value, const char* name) {
+    return std::strcmp(value, name) == 0;
+}
+
+// What the last entity read lost to full lists: its vertices and attributes beyond a list's count.
+int32 droppedVertices = 0;
+int32 keptVertices = 0;
+int32 droppedAttribs = 0;
+
 // Stores one group into a record by the field table; false when the code is not the record's.
 bool storeField(void* record, const Field* fields, size_t count, int16 code, const char* value) {
     for (size_t i = 0; i < count; ++i) {
@@ -218,6 +232,9 @@ int16 QZ_DXFI_GET_B_GROUPS(QZ_ENTITY* entity, const int16* code, const char* val
     case 62:
         entity->color = qz_dxf_int(value);
         break;
+    case 67:
+        entity->space = qz_dxf_int(value);
+        break;
     case 210:
         entity->extrusion.x = qz_dxf_real(value);
         break;
@@ -297,7 +314,7 @@ int16 QZ_DXFI_GET_POLYLINE_VERTICES(FILE* stream, QZ_POLYLINE_ENT* polyline, int
         bool gaveStart = false, gaveEnd = false;
         bool more = false;
         for (;;) {
-            bool seqend = startsWith(value, "SEQEND");
+            bool seqend = isName(value, "SEQEND");
             if (*code != 0 || seqend) {
                 if (isCommonGroup(*code))
                     QZ_DXFI_GET_B_GROUPS(header, code, value);
@@ -309,7 +326,7 @@ int16 QZ_DXFI_GET_POLYLINE_VERTICES(FILE* stream, QZ_POLYLINE_ENT* polyline, int
             // A vertex ends at the next VERTEX, at SEQEND, or at any other entity (a list without its
             // SEQEND).
             if (seqend || *code == 0) {
-                more = *code == 0 && startsWith(value, "VERTEX");
+                more = *code == 0 && isName(value, "VERTEX");
                 break;
             }
             if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0) {
@@ -327,8 +344,12 @@ int16 QZ_DXFI_GET_POLYLINE_VERTICES(FILE* stream, QZ_POLYLINE_ENT* polyline, int
             runStart = runEnd = vertex->end_width;
         }
         header->data = vertex;
-        if (!LL_ADD_LIST_ITEM(polyline->vertices, LL_TAIL, header, QZ_DT_VERTEX))
+        if (LL_ADD_LIST_ITEM(polyline->vertices, LL_TAIL, header, QZ_DT_VERTEX)) {
+            ++keptVertices;
+        } else {
             QZ_PURGE_ENTITY(header);
+            ++droppedVertices;
+        }
         if (!more)
             return 0;
     }
@@ -356,7 +377,7 @@ int16 QZ_DXFI_GET_POLYLINE(FILE* stream, QZ_ENTITY* entity, int16* code, char* v
             return -2;
         }
     }
-    if (startsWith(value, "VERTEX")) {
+    if (isName(value, "VERTEX")) {
         if (gaveStart && !gaveEnd)
             record->end_width = record->start_width;
         record->vertices = LL_CREATE_LIST();
@@ -391,9 +412,11 @@ int16 QZ_DXFI_GET_INSERT_ATTRIBS(FILE* stream, QZ_INSERT_ENT* insert, int16* cod
             return -2;
         }
         header->data = attrib;
-        if (!LL_ADD_LIST_ITEM(insert->attribs, LL_TAIL, header, QZ_DT_ATTRIB))
+        if (!LL_ADD_LIST_ITEM(insert->attribs, LL_TAIL, header, QZ_DT_ATTRIB)) {
             QZ_PURGE_ENTITY(header);
-        if (!startsWith(value, "ATTRIB"))
+            ++droppedAttribs;
+        }
+        if (*code != 0 || !isName(value, "ATTRIB"))
             return 0;
     }
 }
@@ -411,7 +434,7 @@ int16 QZ_DXFI_GET_INSERT(FILE* stream, QZ_ENTITY* entity, int16* code, char* val
         dropRecord(QZ_INSERT, record);
         return -2;
     }
-    if (startsWith(value, "ATTRIB")) {
+    if (isName(value, "ATTRIB")) {
         record->attribs = LL_CREATE_LIST();
         int16 status = QZ_DXFI_GET_INSERT_ATTRIBS(stream, record, code, value);
         if (status != 0) {
@@ -516,6 +539,104 @@ int16 QZ_DXFI_GET_VIEWPORT(FILE* stream, QZ_ENTITY* entity, int16* code, char* v
     return 0;
 }
 
+namespace {
+
+void mirror(QZ_PNT_3D& p) {
+    p.x = -p.x;
+    p.z = -p.z;
+}
+
+void mirrorAttrib(QZ_ATTRIB_ENT* a) {
+    mirror(a->insert);
+    mirror(a->align);
+    a->rotation = -a->rotation;
+}
+
+} // namespace
+
+void qz_dxf_world_coordinates(QZ_ENTITY* e) {
+    if (!e || !e->data || std::fabs(e->extrusion.x) > QZ_TOL || std::fabs(e->extrusion.y) > QZ_TOL ||
+        e->extrusion.z >= 0)
+        return;
+    switch (e->type) {
+    case QZ_CIRCLE:
+        mirror(static_cast<QZ_CIRCLE_ENT*>(e->data)->center);
+        break;
+    case QZ_ARC: {
+        // Counter-clockwise from start to end seen from below is counter-clockwise from 180 - end to
+        // 180 - start seen from above.
+        auto* a = static_cast<QZ_ARC_ENT*>(e->data);
+        mirror(a->center);
+        const double start = a->start_angle;
+        a->start_angle = 180.0 - a->end_angle;
+        a->end_angle = 180.0 - start;
+        break;
+    }
+    case QZ_TRACE:
+    case QZ_SOLID:
+        for (QZ_PNT_3D& c : static_cast<QZ_SOLID_ENT*>(e->data)->corner)
+            mirror(c);
+        break;
+    case QZ_TEXT: {
+        // Text keeps reading from left to right along its mirrored base line.
+        auto* t = static_cast<QZ_TEXT_ENT*>(e->data);
+        mirror(t->insert);
+        mirror(t->align);
+        t->rotation = -t->rotation;
+        break;
+    }
+    case QZ_SHAPE: {
+        auto* t = static_cast<QZ_SHAPE_ENT*>(e->data);
+        mirror(t->insert);
+        t->rotation = -t->rotation;
+        break;
+    }
+    case QZ_ATTDEF: {
+        auto* t = static_cast<QZ_ATTDEF_ENT*>(e->data);
+        mirror(t->insert);
+        mirror(t->align);
+        t->rotation = -t->rotation;
+        break;
+    }
+    case QZ_ATTRIB:
+        mirrorAttrib(static_cast<QZ_ATTRIB_ENT*>(e->data));
+        break;
+    case QZ_INSERT: {
+        // Seen from above, the block is mirrored in x and turned the other way.
+        auto* ins = static_cast<QZ_INSERT_ENT*>(e->data);
+        mirror(ins->insert);
+        ins->x_scale = -ins->x_scale;
+        ins->rotation = -ins->rotation;
+        for (LL_LIST_ITEM* it = ins->attribs ? ins->attribs->first : nullptr; it; it = it->next) {
+            auto* a = static_cast<QZ_ENTITY*>(it->data);
+            if (a && a->data) {
+                mirrorAttrib(static_cast<QZ_ATTRIB_ENT*>(a->data));
+                a->extrusion = {0, 0, 1};
+            }
+        }
+        break;
+    }
+    case QZ_POLYLINE: {
+        auto* p = static_cast<QZ_POLYLINE_ENT*>(e->data);
+        if (p->flags & (8 | 16 | 64))
+            return; // 3-D polylines and meshes are in world coordinates
+        mirror(p->elevation);
+        for (LL_LIST_ITEM* it = p->vertices ? p->vertices->first : nullptr; it; it = it->next) {
+            auto* v = static_cast<QZ_ENTITY*>(it->data);
+            auto* vx = v ? static_cast<QZ_VERTEX_ENT*>(v->data) : nullptr;
+            if (!vx)
+                continue;
+            mirror(vx->location);
+            vx->bulge = -vx->bulge;
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    e->extrusion = {0, 0, 1};
+}
+
 int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* value) {
     if (!stream)
         return -1;
@@ -523,6 +644,7 @@ int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* 
         return -3;
     if (*code < 0 && QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
         return -2;
+    droppedVertices = keptVertices = droppedAttribs = 0;
     using Reader = int16 (*)(FILE*, QZ_ENTITY*, int16*, char*);
     static const struct {
         const char* name;
@@ -547,9 +669,14 @@ int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* 
         {"DIMENSION", QZ_DXFI_GET_DIM, QZ_DIMENSION},
         {"VIEWPORT", QZ_DXFI_GET_VIEWPORT, QZ_VIEWPORT},
     };
-    for (const auto& r : readers)
-        if (startsWith(value, r.name))
-            return r.reader(stream, entity, code, value) == 0 ? r.type : -3;
+    for (const auto& r : readers) {
+        if (!isName(value, r.name))
+            continue;
+        if (r.reader(stream, entity, code, value) != 0)
+            return -3;
+        qz_dxf_world_coordinates(entity);
+        return r.type;
+    }
     // A type the kit does not read: passed over up to the next entity.
     do {
         if (QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
@@ -567,7 +694,38 @@ void widen(QZ_RECT_3D& box, double x, double y) {
     box.max.y = QZ_RMAX(box.max.y, y);
 }
 
+// An arc widens the box by its end points and by the points of its circle at the quarter turns that its
+// counter-clockwise sweep passes.
+void widenByArc(QZ_RECT_3D& box, const QZ_ARC_ENT* a) {
+    double start = std::fmod(a->start_angle, 360.0), end = std::fmod(a->end_angle, 360.0);
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return;
+    if (start < 0)
+        start += 360.0;
+    if (end < 0)
+        end += 360.0;
+    double sweep = end - start;
+    if (sweep <= 0)
+        sweep += 360.0;
+    const double r = a->radius;
+    const double s = start * 0.01745329252, e = end * 0.01745329252;
+    widen(box, a->center.x + r * std::cos(s), a->center.y + r * std::sin(s));
+    widen(box, a->center.x + r * std::cos(e), a->center.y + r * std::sin(e));
+    static const double dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    for (int k = 0; k < 4; ++k) {
+        double past = 90.0 * k - start;
+        if (past < 0)
+            past += 360.0;
+        if (past <= sweep)
+            widen(box, a->center.x + r * dx[k], a->center.y + r * dy[k]);
+    }
+}
+
+// Widens the box by what the entity draws at its own coordinates; inserts are taken when the blocks are
+// known (widenByInserts).
 void widenByEntity(QZ_RECT_3D& box, QZ_ENTITY* e) {
+    if (!e->data)
+        return;
     switch (e->type) {
     case QZ_POINT: {
         auto* p = static_cast<QZ_PNT_ENT*>(e->data);
@@ -576,6 +734,11 @@ void widenByEntity(QZ_RECT_3D& box, QZ_ENTITY* e) {
     }
     case QZ_TEXT: {
         auto* t = static_cast<QZ_TEXT_ENT*>(e->data);
+        widen(box, t->insert.x, t->insert.y);
+        break;
+    }
+    case QZ_SHAPE: {
+        auto* t = static_cast<QZ_SHAPE_ENT*>(e->data);
         widen(box, t->insert.x, t->insert.y);
         break;
     }
@@ -590,6 +753,28 @@ void widenByEntity(QZ_RECT_3D& box, QZ_ENTITY* e) {
         auto* c = static_cast<QZ_CIRCLE_ENT*>(e->data);
         widen(box, c->center.x - c->radius, c->center.y - c->radius);
         widen(box, c->center.x + c->radius, c->center.y + c->radius);
+        break;
+    }
+    case QZ_ARC:
+        widenByArc(box, static_cast<QZ_ARC_ENT*>(e->data));
+        break;
+    case QZ_TRACE:
+    case QZ_SOLID: {
+        auto* q = static_cast<QZ_SOLID_ENT*>(e->data);
+        for (const QZ_PNT_3D& c : q->corner)
+            widen(box, c.x, c.y);
+        break;
+    }
+    case QZ_3DFACE: {
+        auto* q = static_cast<QZ_3DFACE_ENT*>(e->data);
+        for (const QZ_PNT_3D& c : q->corner)
+            widen(box, c.x, c.y);
+        break;
+    }
+    case QZ_DIMENSION: {
+        auto* d = static_cast<QZ_DIM_ENT*>(e->data);
+        widen(box, d->def_pnt.x, d->def_pnt.y);
+        widen(box, d->text_mid.x, d->text_mid.y);
         break;
     }
     case QZ_POLYLINE: {
@@ -610,6 +795,97 @@ void widenByEntity(QZ_RECT_3D& box, QZ_ENTITY* e) {
     }
 }
 
+constexpr QZ_RECT_3D kEmptyBox = {{1.7e200, 1.7e200, 1.7e200}, {-1.7e200, -1.7e200, -1.7e200}};
+
+bool boxEmpty(const QZ_RECT_3D& b) {
+    return b.min.x > b.max.x || b.min.y > b.max.y;
+}
+
+QZ_BLOCK_ENT* firstBlockNamed(LL_LIST_HDR* blocks, const char* name) {
+    for (LL_LIST_ITEM* it = blocks && name ? blocks->first : nullptr; it; it = it->next) {
+        auto* b = static_cast<QZ_BLOCK_ENT*>(it->data);
+        if (b && b->name && b->entities && std::strcmp(b->name, name) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
+struct BoxWalk {
+    LL_LIST_HDR* blocks;
+    std::map<const QZ_BLOCK_ENT*, QZ_RECT_3D> known;
+    std::set<const QZ_BLOCK_ENT*> open; // blocks whose box is being made: an insert of one is a loop
+};
+
+QZ_RECT_3D blockBox(BoxWalk& walk, const QZ_BLOCK_ENT* b);
+
+// The box of an insert: its block's box carried by the insert's scales, rotation and position.
+void widenByInsert(BoxWalk& walk, QZ_RECT_3D& box, QZ_ENTITY* e) {
+    auto* ins = static_cast<QZ_INSERT_ENT*>(e->data);
+    const QZ_BLOCK_ENT* b = ins ? firstBlockNamed(walk.blocks, ins->block) : nullptr;
+    if (!b)
+        return;
+    QZ_RECT_3D inner = blockBox(walk, b);
+    if (boxEmpty(inner))
+        return;
+    auto scale = [](double s) { return std::fabs(s) <= QZ_TOL ? 1.0 : s; };
+    const double sx = scale(ins->x_scale), sy = scale(ins->y_scale);
+    const double r = ins->rotation * 0.01745329252, c = std::cos(r), s = std::sin(r);
+    for (double x : {inner.min.x, inner.max.x})
+        for (double y : {inner.min.y, inner.max.y}) {
+            double u = sx * (x - b->base.x), v = sy * (y - b->base.y);
+            widen(box, ins->insert.x + c * u - s * v, ins->insert.y + s * u + c * v);
+        }
+}
+
+void widenByDimensionBlock(BoxWalk& walk, QZ_RECT_3D& box, QZ_ENTITY* e) {
+    auto* d = static_cast<QZ_DIM_ENT*>(e->data);
+    const QZ_BLOCK_ENT* b = d ? firstBlockNamed(walk.blocks, d->block) : nullptr;
+    if (!b)
+        return;
+    QZ_RECT_3D inner = blockBox(walk, b);
+    if (!boxEmpty(inner)) {
+        widen(box, inner.min.x, inner.min.y);
+        widen(box, inner.max.x, inner.max.y);
+    }
+}
+
+QZ_RECT_3D blockBox(BoxWalk& walk, const QZ_BLOCK_ENT* b) {
+    auto found = walk.known.find(b);
+    if (found != walk.known.end())
+        return found->second;
+    if (!walk.open.insert(b).second)
+        return kEmptyBox;
+    QZ_RECT_3D box = kEmptyBox;
+    for (LL_LIST_ITEM* it = b->entities->first; it; it = it->next) {
+        auto* e = static_cast<QZ_ENTITY*>(it->data);
+        if (!e)
+            continue;
+        if (e->type == QZ_INSERT)
+            widenByInsert(walk, box, e);
+        else
+            widenByEntity(box, e);
+    }
+    walk.open.erase(b);
+    walk.known[b] = box;
+    return box;
+}
+
+// Inserts and the blocks of dimensions widen the drawing box once both the entities and the blocks are
+// read, whichever section comes last.
+void widenByInserts(QZ_DATA_AREA* da) {
+    if (!da->block_list || !da->block_list->first || !da->entity_list)
+        return;
+    BoxWalk walk{da->block_list, {}, {}};
+    QZ_RECT_3D& box = da->scrn_glb->dwg_box;
+    for (LL_LIST_ITEM* it = da->entity_list->first; it; it = it->next) {
+        auto* e = static_cast<QZ_ENTITY*>(it->data);
+        if (e && e->type == QZ_INSERT)
+            widenByInsert(walk, box, e);
+        else if (e && e->type == QZ_DIMENSION)
+            widenByDimensionBlock(walk, box, e);
+    }
+}
+
 bool endsSection(const char* value) {
     return startsWith(value, "ENDSEC") || startsWith(value, "ENDEOF");
 }
@@ -623,53 +899,102 @@ bool skipToNextEntity(FILE* stream, int16* code, char* value) {
     return true;
 }
 
+// Notes an entity of a kind that is not read, by the name the file gives it.
+void noteUnread(QZ_DATA_AREA* da, const char* name) {
+    if (!da || !name[0] || isName(name, "SEQEND"))
+        return;
+    QZ_DXF_REPORT* report = qz_dxf_report(da);
+    for (QZ_DXF_REPORT::Kind& k : report->unread)
+        if (k.name == name) {
+            ++k.count;
+            return;
+        }
+    report->unread.push_back({name, 1});
+}
+
+// Puts an entity just read into the list: paper space and what a full list cannot take are left out and
+// noted, a layer that the LAYER table lacks is made. False when the entity was freed.
+bool admit(QZ_DATA_AREA* da, LL_LIST_HDR* list, QZ_ENTITY* entity, int16 type) {
+    if (entity->space == 1) {
+        if (da)
+            ++qz_dxf_report(da)->paper_space;
+        QZ_PURGE_ENTITY(entity);
+        return false;
+    }
+    if (da && type == QZ_POLYLINE && droppedVertices > 0)
+        qz_dxf_report(da)->cut.push_back({entity->handle ? entity->handle : "",
+                                          entity->layer ? entity->layer : "", keptVertices + droppedVertices,
+                                          keptVertices});
+    if (da && droppedAttribs > 0)
+        qz_dxf_report(da)->list_full += droppedAttribs;
+    if (!list || !LL_ADD_LIST_ITEM(list, LL_TAIL, entity, type)) {
+        if (da)
+            ++qz_dxf_report(da)->list_full;
+        QZ_PURGE_ENTITY(entity);
+        return false;
+    }
+    qz_dxf_declare_layer(da, entity->layer);
+    return true;
+}
+
 } // namespace
 
 int16 QZ_DXFI_READ_ENTITIES_SECTION(FILE* stream, QZ_DATA_AREA* da) {
     if (!da || !da->scrn_glb)
         return 0;
     QZ_RECT_3D& box = da->scrn_glb->dwg_box;
-    box = {{1.7e200, 1.7e200, 1.7e200}, {-1.7e200, -1.7e200, -1.7e200}};
+    box = kEmptyBox;
+    if (qz_dxf_binary(stream)) {
+        qz_dxf_report(da)->binary = 1;
+        QZ_DISPLAY_MSG("BINARY", 0, "qz_dxfi_read_entities_section");
+        return 0;
+    }
     if (QZ_DXFI_FIND_ENTITY_SECTION(stream, 0) != 0) {
         QZ_DISPLAY_MSG("NOENTITIES", 0, "qz_dxfi_read_entities_section");
         return 0;
     }
     int16 code = 0;
     char value[QZ_DXF_VALUE_SIZE];
+    char name[QZ_DXF_VALUE_SIZE];
     if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
         return 0;
     for (;;) {
         if (code == 0 && endsSection(value))
-            return 0;
+            break;
+        std::strcpy(name, value);
         QZ_ENTITY* entity = QZ_CREATE_ENTITY();
         int16 type = QZ_DXFI_GETNXT_ENTITY(stream, entity, &code, value);
         if (type > 0) {
-            // An entity that the full list cannot take is dropped and leaves the box as it was.
-            if (LL_ADD_LIST_ITEM(da->entity_list, LL_TAIL, entity, type))
+            // An entity left out leaves the box as it was.
+            if (admit(da, da->entity_list, entity, type))
                 widenByEntity(box, entity);
-            else
-                QZ_PURGE_ENTITY(entity);
             continue;
         }
         QZ_PURGE_ENTITY(entity);
-        if (type == 0)
+        if (type == 0) {
+            noteUnread(da, name);
             continue;
+        }
         QZ_DISPLAY_MSG("UNKENTITY", 0, "qz_dxfi_read_entities_section");
         if (std::feof(stream) || (code != 0 && !skipToNextEntity(stream, &code, value)))
-            return 0;
+            break;
         if (!entity && !skipToNextEntity(stream, &code, value))
-            return 0;
+            break;
     }
+    widenByInserts(da);
+    return 0;
 }
 
 namespace {
 
 // Reads one definition whose BLOCK group is current. 0 when it was appended and ended by ENDBLK, 2 when
-// appended and ended by ENDSEC or ENDEOF, 1 when it was dropped.
-int16 getBlock(FILE* stream, LL_LIST_HDR* blocks) {
+// appended and ended by ENDSEC or ENDEOF, 1 when it was dropped. With a data area, what its entities
+// leave out is noted there and their layers are made as for the ENTITIES section.
+int16 getBlock(FILE* stream, LL_LIST_HDR* blocks, QZ_DATA_AREA* da = nullptr) {
     QZ_BLOCK_ENT* block = QZ_CREATE_BLOCK_ENT();
     int16 code = 0;
     char value[QZ_DXF_VALUE_SIZE];
+    char name[QZ_DXF_VALUE_SIZE];
     if (!block || QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0) {
         QZ_PURGE_BLOCK(block);
         return 1;
@@ -682,18 +1007,20 @@ int16 getBlock(FILE* stream, LL_LIST_HDR* blocks) {
                     QZ_PURGE_BLOCK(block);
                 return endsec ? 2 : 0;
             }
+            std::strcpy(name, value);
             QZ_ENTITY* entity = QZ_CREATE_ENTITY();
             int16 type = QZ_DXFI_GETNXT_ENTITY(stream, entity, &code, value);
             if (type > 0) {
                 if (!block->entities)
                     block->entities = LL_CREATE_LIST();
-                if (!block->entities || !LL_ADD_LIST_ITEM(block->entities, LL_TAIL, entity, type))
-                    QZ_PURGE_ENTITY(entity);
+                admit(da, block->entities, entity, type);
                 continue;
             }
             QZ_PURGE_ENTITY(entity);
-            if (type == 0)
+            if (type == 0) {
+                noteUnread(da, name);
                 continue;
+            }
             QZ_PURGE_BLOCK(block);
             return 1;
         }
@@ -752,7 +1079,7 @@ int16 QZ_DXFI_FIND_BLOCK_INDEX(FILE* stream, const char* name) {
     while (QZ_DXFI_READ_GRPVAL(stream, &code, value) == 0) {
         if (code == 0 && startsWith(value, "ENDSEC"))
             return 0;
-        if (code != 0 || !startsWith(value, "BLOCK"))
+        if (code != 0 || !isName(value, "BLOCK"))
             continue;
         ++count;
         for (;;) {
@@ -767,33 +1094,20 @@ int16 QZ_DXFI_FIND_BLOCK_INDEX(FILE* stream, const char* name) {
     return 0;
 }
 
-int16 QZ_DXFI_LOAD_BLOCKS(FILE* stream, LL_LIST_HDR* blocks, const char* name) {
-    if (!stream || !blocks)
-        return 1;
+namespace {
+
+// Every definition from where the stream stands up to ENDSEC; 0 when at least one was read, else 1.
+int16 loadAllBlocks(FILE* stream, LL_LIST_HDR* blocks, QZ_DATA_AREA* da) {
     int16 code = 0;
     char value[QZ_DXF_VALUE_SIZE];
-    if (name) {
-        int16 index = QZ_DXFI_FIND_BLOCK_INDEX(stream, name);
-        if (index == 0 || QZ_DXFI_FIND_BLOCKS_SECTION(stream, 0) != 0)
-            return 1;
-        int16 passed = 0;
-        while (passed < index) {
-            if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
-                return 1;
-            if (code == 0 && startsWith(value, "BLOCK"))
-                ++passed;
-        }
-        QZ_DXFI_GET_BLOCK(stream, blocks);
-        return 0;
-    }
     int16 count = 0;
     for (;;) {
         if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
             return 1;
-        if (code == 0 && startsWith(value, "BLOCK")) {
+        if (code == 0 && isName(value, "BLOCK")) {
             ++count;
             // A definition closed by ENDSEC ends the section as well.
-            if (getBlock(stream, blocks) == 2)
+            if (getBlock(stream, blocks, da) == 2)
                 return 0;
             continue;
         }
@@ -802,11 +1116,80 @@ int16 QZ_DXFI_LOAD_BLOCKS(FILE* stream, LL_LIST_HDR* blocks, const char* name) {
     }
 }
 
+} // namespace
+
+int16 QZ_DXFI_LOAD_BLOCKS(FILE* stream, LL_LIST_HDR* blocks, const char* name) {
+    if (!stream || !blocks)
+        return 1;
+    if (!name)
+        return loadAllBlocks(stream, blocks, nullptr);
+    int16 code = 0;
+    char value[QZ_DXF_VALUE_SIZE];
+    int16 index = QZ_DXFI_FIND_BLOCK_INDEX(stream, name);
+    if (index == 0 || QZ_DXFI_FIND_BLOCKS_SECTION(stream, 0) != 0)
+        return 1;
+    int16 passed = 0;
+    while (passed < index) {
+        if (QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
+            return 1;
+        if (code == 0 && isName(value, "BLOCK"))
+            ++passed;
+    }
+    QZ_DXFI_GET_BLOCK(stream, blocks);
+    return 0;
+}
+
 int16 QZ_DXFI_READ_BLOCKS_SECTION(FILE* stream, QZ_DATA_AREA* da) {
     if (!da)
         return 1;
     int16 found = QZ_DXFI_FIND_BLOCKS_SECTION(stream, 0);
     if (found != 0)
         return found;
-    return QZ_DXFI_LOAD_BLOCKS(stream, da->block_list, nullptr);
+    int16 result = loadAllBlocks(stream, da->block_list, da);
+    std::vector<std::string> loops = qz_self_inserting_blocks(da->block_list);
+    if (!loops.empty())
+        qz_dxf_report(da)->self_inserts = loops;
+    if (da->scrn_glb)
+        widenByInserts(da);
+    return result;
+}
+
+std::vector<std::string> qz_self_inserting_blocks(LL_LIST_HDR* blocks) {
+    // Which blocks each block inserts, by the first definition of each name (the one that is drawn).
+    std::map<std::string, std::set<std::string>> inserts;
+    for (LL_LIST_ITEM* it = blocks ? blocks->first : nullptr; it; it = it->next) {
+        auto* b = static_cast<QZ_BLOCK_ENT*>(it->data);
+        if (!b || !b->name || !b->entities || inserts.count(b->name))
+            continue;
+        std::set<std::string>& named = inserts[b->name];
+        for (LL_LIST_ITEM* e = b->entities->first; e; e = e->next) {
+            auto* entity = static_cast<QZ_ENTITY*>(e->data);
+            auto* ins =
+                entity && entity->type == QZ_INSERT ? static_cast<QZ_INSERT_ENT*>(entity->data) : nullptr;
+            if (ins && ins->block)
+                named.insert(ins->block);
+        }
+    }
+    std::vector<std::string> loops;
+    for (const auto& [name, children] : inserts) {
+        std::set<std::string> seen;
+        std::vector<std::string> stack(children.begin(), children.end());
+        bool loop = false;
+        while (!stack.empty() && !loop) {
+            std::string next = std::move(stack.back());
+            stack.pop_back();
+            if (next == name) {
+                loop = true;
+                break;
+            }
+            if (!seen.insert(next).second)
+                continue;
+            auto found = inserts.find(next);
+            if (found != inserts.end())
+                stack.insert(stack.end(), found->second.begin(), found->second.end());
+        }
+        if (loop)
+            loops.push_back(name);
+    }
+    return loops;
 }

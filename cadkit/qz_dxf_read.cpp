@@ -10,11 +10,17 @@
 
 namespace {
 
-// Reads one line of at most 255 characters; the line ends are not part of it. False at end of file.
+// Reads one line and keeps its first 255 characters; the line ends are not part of it. The rest of a
+// longer line is read over, so that the groups after it stay in step. False at end of file.
 bool readLine(FILE* stream, char* buf) {
     if (!std::fgets(buf, QZ_DXF_VALUE_SIZE, stream))
         return false;
     size_t n = std::strlen(buf);
+    if (n + 1 == size_t(QZ_DXF_VALUE_SIZE) && buf[n - 1] != '\n') {
+        int c;
+        while ((c = std::getc(stream)) != EOF && c != '\n')
+            ;
+    }
     while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n'))
         buf[--n] = 0;
     return true;
@@ -102,6 +108,66 @@ double qz_dxf_real(const char* text) {
     if (ec != std::errc() || !std::isfinite(value))
         return 0;
     return value;
+}
+
+int32 QZ_DXF_REPORT::UnreadCount() const {
+    int32 n = 0;
+    for (const Kind& k : unread)
+        n += k.count;
+    return n;
+}
+
+bool QZ_DXF_REPORT::Empty() const {
+    return !binary && unread.empty() && !paper_space && !list_full && cut.empty() && layers_made.empty() &&
+           self_inserts.empty();
+}
+
+QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da) {
+    if (!da)
+        return nullptr;
+    if (!da->dxf_report)
+        da->dxf_report = new QZ_DXF_REPORT();
+    return da->dxf_report;
+}
+
+void qz_free_dxf_report(QZ_DATA_AREA* da) {
+    if (!da)
+        return;
+    delete da->dxf_report;
+    da->dxf_report = nullptr;
+}
+
+int16 qz_dxf_binary(FILE* stream) {
+    if (!stream || QZ_DXF_BOF(stream) != 0)
+        return 0;
+    // The sentinel: a program's name, a blank, "Binary DXF", CR, LF, SUB and NUL, 22 bytes in all.
+    char head[22] = {};
+    size_t n = std::fread(head, 1, sizeof head, stream);
+    QZ_DXF_BOF(stream);
+    static const char tail[] = "Binary DXF\r\n\x1a";
+    return n == sizeof head && std::memcmp(head + 8, tail, sizeof tail) == 0 ? 1 : 0;
+}
+
+QZ_LAYER_TBL* qz_dxf_declare_layer(QZ_DATA_AREA* da, const char* name) {
+    // The kit keeps no empty names: an entity without a layer name names no layer.
+    if (!da || !da->layer_list || !name || !name[0])
+        return nullptr;
+    const char* wanted = name;
+    for (LL_LIST_ITEM* it = da->layer_list->first; it; it = it->next) {
+        auto* layer = static_cast<QZ_LAYER_TBL*>(it->data);
+        if (layer && std::strcmp(layer->name ? layer->name : "", wanted) == 0)
+            return layer;
+    }
+    QZ_LAYER_TBL* layer = QZ_CREATE_LAYER_TBL();
+    if (!layer)
+        return nullptr;
+    qz_replace_text(&layer->name, wanted);
+    if (!LL_ADD_LIST_ITEM(da->layer_list, LL_TAIL, layer, QZ_LAYER_TABLE)) {
+        qz_free_table_record(QZ_LAYER_TABLE, layer);
+        return nullptr;
+    }
+    qz_dxf_report(da)->layers_made.push_back(wanted);
+    return layer;
 }
 
 FILE* QZ_DXF_OPEN(const char* path, int16 open_type) {

@@ -172,6 +172,11 @@ bool startsWith(const char* value, const char* prefix) {
     return std::strncmp(value, prefix, std::strlen(prefix)) == 0;
 }
 
+// Table and record names are matched whole: LAYER_FILTER is not a LAYER table.
+bool isName(const char* value, const char* name) {
+    return std::strcmp(value, name) == 0;
+}
+
 void setField(void* record, const Field& f, const char* value) {
     char* base = static_cast<char*>(record) + f.offset;
     switch (f.kind) {
@@ -216,7 +221,6 @@ void addDash(QZ_LTYPE_TBL* lt, const char* value) {
 // before any other is read. 0 at ENDTAB, 1 at end of file.
 int16 readTable(FILE* stream, LL_LIST_HDR* list, const TableSpec& spec, int16& code, char* value,
                 bool pending) {
-    const size_t nameLength = std::strlen(spec.record_name);
     // Up to the first record.
     for (;;) {
         if (!pending && QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
@@ -224,7 +228,7 @@ int16 readTable(FILE* stream, LL_LIST_HDR* list, const TableSpec& spec, int16& c
         pending = false;
         if (code != 0)
             continue;
-        if (std::strncmp(value, spec.record_name, nameLength) == 0)
+        if (isName(value, spec.record_name))
             break;
         if (startsWith(value, "ENDTAB"))
             return 0;
@@ -236,7 +240,7 @@ int16 readTable(FILE* stream, LL_LIST_HDR* list, const TableSpec& spec, int16& c
             return 1;
         }
         if (code == 0) {
-            bool next = std::strncmp(value, spec.record_name, nameLength) == 0;
+            bool next = isName(value, spec.record_name);
             bool end = startsWith(value, "ENDTAB");
             if (next || end) {
                 if (record && !LL_ADD_LIST_ITEM(list, LL_TAIL, record, spec.type))
@@ -279,7 +283,7 @@ int16 tableType(const char* value) {
                  {"VIEW", QZ_VIEW_TABLE},     {"STYLE", QZ_STYLE_TABLE},       {"UCS", QZ_UCS_TABLE},
                  {"DWGMGR", QZ_DWGMGR_TABLE}, {"DIMSTYLE", QZ_DIMSTYLE_TABLE}, {"APPID", QZ_APPID_TABLE}};
     for (const auto& n : names)
-        if (startsWith(value, n.name))
+        if (isName(value, n.name))
             return n.type;
     return -1;
 }
@@ -341,6 +345,7 @@ int16 QZ_DXFI_LOAD_TABLES(FILE* stream, LL_LIST_HDR* list, int16 t) {
     char value[QZ_DXF_VALUE_SIZE];
     bool loaded = false;
     bool haveGroup = false;
+    bool unknown = false;
     for (;;) {
         if (!haveGroup && QZ_DXFI_READ_GRPVAL(stream, &code, value) != 0)
             return 1;
@@ -353,8 +358,8 @@ int16 QZ_DXFI_LOAD_TABLES(FILE* stream, LL_LIST_HDR* list, int16 t) {
             continue;
         }
         if (startsWith(value, "ENDSEC"))
-            return loaded ? 0 : 2;
-        if (startsWith(value, "TABLE")) {
+            return loaded ? 0 : unknown ? 4 : 2;
+        if (isName(value, "TABLE")) {
             int16 type = 0;
             bool named = false;
             bool pending = false;
@@ -364,8 +369,11 @@ int16 QZ_DXFI_LOAD_TABLES(FILE* stream, LL_LIST_HDR* list, int16 t) {
                 if (code == 2 && !named) {
                     named = true;
                     type = tableType(value);
-                    if (type < 0)
+                    // A table of a name the kit does not know (BLOCK_RECORD, say) is passed over when one
+                    // table is wanted, so that the tables after it still load.
+                    if (type < 0 && t == 0)
                         return 4;
+                    unknown = unknown || type < 0;
                 } else if (code == 0) {
                     pending = true; // a table without its count: its first record or ENDTAB is here
                     break;

@@ -36,6 +36,7 @@ struct QZ_ENTITY {
     QZ_PNT_3D extrusion;
     void* data;
     LL_LIST_HDR* xdata;
+    int16 space; // group 67: 1 for an entity of paper space
 };
 
 struct QZ_PNT_ENT {

@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -79,6 +80,11 @@ FDXFInput::FDXFInput(HWND ownerWindow, const std::string& path, PtBase* runDatab
     file = QZ_DXF_OPEN(path.c_str(), 0);
     if (!file) {
         ShowError(owner, IDS_DXF_OPEN_ERROR);
+        return;
+    }
+    // The reader takes ASCII DXF only; a binary file would read as nothing at all.
+    if (qz_dxf_binary(file)) {
+        ShowError(owner, IDS_DXF_BINARY);
         return;
     }
     dataArea = QZ_CREATE_DATA_AREA();
@@ -153,6 +159,21 @@ int16 FDXFInput::IsLayerOn(QZ_ENTITY* entity) {
     return 0;
 }
 
+bool FDXFInput::LayerInSlots(const QZ_ENTITY* entity) const {
+    for (const QZ_LAYER_TBL* layer : screenGlobals->layers)
+        if (layer && entity->layer && SameText(layer->name, entity->layer))
+            return true;
+    return false;
+}
+
+bool FDXFInput::DroppedByLayer(QZ_ENTITY* entity) {
+    if (IsLayerOn(entity))
+        return false;
+    if (!LayerInSlots(entity))
+        ++beyondLayerSlots;
+    return true;
+}
+
 void FDXFInput::SetLayerGroups(QZ_ENTITY* entity, const char* layer) {
     if (!entity)
         return;
@@ -204,11 +225,19 @@ int16 FDXFInput::Process(IProgressGauge* gauge) {
         gauge->EnableCancelButton(true);
         gauge->Show(true);
     }
+    // The objects that the filter makes are stored in one transaction: one commit for the whole file,
+    // and Cancel takes them all back.
+    const bool transaction = database && database->BeginTransaction() == PtOK;
     int done = 0;
     if (FilterEntities(gauge, done) == 2 || FilterBlocks(gauge, done) == 2) {
-        Cancelled();
+        if (transaction)
+            database->AbortTransaction();
+        Cancelled(!transaction);
         return 0;
     }
+    if (transaction)
+        if (int16 code = database->CommitTransaction())
+            ReportDBError(owner, code, kDxfImpFile, __LINE__);
     if (headerRead)
         WidenExtents();
     return 1;
@@ -223,7 +252,7 @@ int16 FDXFInput::FilterEntities(IProgressGauge* gauge, int& done) {
         // An empty item of a damaged list is dropped, so that what follows it is filtered as well.
         if (!entity)
             Unlink(list, it);
-        else if (!IsLayerOn(entity) || Convert(entity) || Reject(entity))
+        else if (DroppedByLayer(entity) || Convert(entity) || Reject(entity))
             QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
         else
             Relayer(entity);
@@ -241,7 +270,7 @@ int16 FDXFInput::FilterBlocks(IProgressGauge* gauge, int& done) {
         for (LL_LIST_ITEM* it = list ? list->first : nullptr; it;) {
             LL_LIST_ITEM* next = it->next;
             auto* entity = static_cast<QZ_ENTITY*>(it->data);
-            if (entity && IsLayerOn(entity))
+            if (entity && !DroppedByLayer(entity))
                 Relayer(entity);
             else
                 QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
@@ -272,9 +301,12 @@ void FDXFInput::WidenExtents() {
     }
 }
 
-void FDXFInput::Cancelled() {
+void FDXFInput::Cancelled(bool purge) {
     FResourceString text(ApplicationModule(), kMessageSize);
     MessageBox(owner, text.Load(IDS_DXF_ABORTED), kDxfImportErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+    // An aborted transaction has already taken back every object of the import.
+    if (!purge)
+        return;
     std::unique_ptr<IProgressGauge> purging = CreateProgressGauge(owner, 0, 100, "Purging DXF");
     if (purging) {
         purging->EnableOkButton(false);
@@ -284,6 +316,53 @@ void FDXFInput::Cancelled() {
         purging->Show(true);
     }
     DeleteDxfObjects(database, purging.get());
+}
+
+std::string FDXFInput::ReportText() const {
+    const QZ_DXF_REPORT* report = dataArea ? dataArea->dxf_report : nullptr;
+    FResourceString text(ApplicationModule(), kMessageSize);
+    std::vector<std::string> lines;
+    char line[512];
+    if (report) {
+        if (!report->unread.empty()) {
+            std::string kinds;
+            for (const QZ_DXF_REPORT::Kind& k : report->unread)
+                kinds += (kinds.empty() ? "" : ", ") + std::to_string(k.count) + " " + k.name;
+            std::snprintf(line, sizeof line, text.Load(IDS_DXF_UNREAD_KINDS), long(report->UnreadCount()),
+                          kinds.c_str());
+            lines.push_back(line);
+        }
+        if (report->paper_space) {
+            std::snprintf(line, sizeof line, text.Load(IDS_DXF_PAPER_SPACE), long(report->paper_space));
+            lines.push_back(line);
+        }
+        if (report->list_full) {
+            std::snprintf(line, sizeof line, text.Load(IDS_DXF_LIST_FULL), long(report->list_full),
+                          int(INT16_MAX));
+            lines.push_back(line);
+        }
+        for (const QZ_DXF_REPORT::CutPolyline& c : report->cut) {
+            std::snprintf(line, sizeof line, text.Load(IDS_DXF_CUT_POLYLINE), c.handle.c_str(),
+                          c.layer.c_str(), long(c.kept), long(c.vertices));
+            lines.push_back(line);
+        }
+    }
+    if (beyondLayerSlots) {
+        std::snprintf(line, sizeof line, text.Load(IDS_DXF_BEYOND_LAYERS), long(beyondLayerSlots),
+                      int(QZ_MAX_LAYERS));
+        lines.push_back(line);
+    }
+    if (report)
+        for (const std::string& b : report->self_inserts) {
+            std::snprintf(line, sizeof line, text.Load(IDS_DXF_SELF_INSERT), b.c_str());
+            lines.push_back(line);
+        }
+    if (lines.empty())
+        return "";
+    std::string out = text.Load(IDS_DXF_LEFT_OUT);
+    for (const std::string& l : lines)
+        out += "\n" + l;
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -24,6 +24,14 @@ inline constexpr unsigned IDS_DXF_ABORTED = 25019;
 inline constexpr unsigned IDS_DXF_READING = 25028;
 inline constexpr unsigned IDS_DXF_COMPRESSING = 25029;
 inline constexpr unsigned IDS_DXF_DROPPING = 25030;
+inline constexpr unsigned IDS_DXF_BINARY = 25038;
+inline constexpr unsigned IDS_DXF_LEFT_OUT = 25039;
+inline constexpr unsigned IDS_DXF_UNREAD_KINDS = 25040;
+inline constexpr unsigned IDS_DXF_PAPER_SPACE = 25041;
+inline constexpr unsigned IDS_DXF_LIST_FULL = 25042;
+inline constexpr unsigned IDS_DXF_CUT_POLYLINE = 25043;
+inline constexpr unsigned IDS_DXF_BEYOND_LAYERS = 25066;
+inline constexpr unsigned IDS_DXF_SELF_INSERT = 25067;
 
 inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
 inline constexpr const char* kDxfBackgroundLayer = "DXF W";
@@ -47,8 +55,8 @@ public:
     // False when the file or the data area could not be made (the message was shown).
     bool IsUsable() const;
     // Reads the file and filters every entity and block entity under the gauge (may be null). 1 when the
-    // whole file was filtered; 0 when the user cancelled (every DXF object of the run is then deleted) or
-    // the import is not usable.
+    // whole file was filtered; 0 when the user cancelled (the objects made so far are taken back and the
+    // run is as it was) or the import is not usable.
     int16 Process(IProgressGauge* gauge);
     // Moves the import's entities (blocks) to the end of the drawing's list.
     void MergeEntitiesInto(QZ_DATA_AREA* drawing);
@@ -58,6 +66,11 @@ public:
     virtual void Finish(QZ_DATA_AREA* drawing, int32 entityCountBefore);
     QZ_DATA_AREA* DataArea() const;
     bool HeaderRead() const { return headerRead != 0; }
+    // After Process: what the drawing held and the import could not take (kinds the reader does not
+    // read, paper space, entities beyond the lists and layer slots, polylines cut short, blocks that insert
+    // themselves), one line each under a heading; empty when nothing was left out. The import command
+    // shows it.
+    std::string ReportText() const;
 
     // 1 when the entity is a POLYLINE without fit vertices, mesh or polyface flags in it or its vertices.
     static int16 IsSimplePolyline(QZ_ENTITY* entity);
@@ -74,6 +87,10 @@ protected:
     // Sets the entity's layer, line type and colour as if the groups had been read.
     void SetLayerGroups(QZ_ENTITY* entity, const char* layer);
     void FillLayerSlots();
+    // True when a layer slot holds the entity's layer (off, frozen or not).
+    bool LayerInSlots(const QZ_ENTITY* entity) const;
+    // Drops the entity by its layer; counts it when its layer could not be given a slot.
+    bool DroppedByLayer(QZ_ENTITY* entity);
     void WidenExtents();
 
     PtBase* database = nullptr;
@@ -85,12 +102,15 @@ protected:
     int16 colorGroup = 62;
     int16 lineTypeGroup = 6;
     int16 headerRead = 0;
+    // Entities dropped because their layer is beyond the layer slots.
+    int32 beyondLayerSlots = 0;
 
 private:
     bool usable = false;
     int16 FilterEntities(IProgressGauge* gauge, int& done);
     int16 FilterBlocks(IProgressGauge* gauge, int& done);
-    void Cancelled();
+    // Tells the user; without a transaction to abort, purge deletes every DXF object of the run.
+    void Cancelled(bool purge);
 };
 
 // File > Import > Import DXF File: lines, arcs, circles and simple polylines become DXF objects; texts and

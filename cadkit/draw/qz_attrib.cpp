@@ -121,9 +121,12 @@ void QZ_SET_CURRENT_LAYER(QZ_SCRN_GLB* sg, const char* name) {
         }
         return;
     }
-    if (sg->nested_block == 1 && sg->block_layer_set)
+    // Layer 0 inside a block is the layer of the insert being drawn.
+    if (sg->insert_layer_set)
+        sg->curr_layer = sg->insert_layer;
+    else if (sg->nested_block == 1 && sg->block_layer_set)
         sg->curr_layer = sg->block_layer;
-    else
+    if (!(sg->nested_block == 1 && sg->block_layer_set))
         sg->block_layer = sg->curr_layer;
 }
 

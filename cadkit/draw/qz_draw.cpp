@@ -123,6 +123,7 @@ int16 QZ_DRAW_IT(QZ_DATA_AREA* da) {
     LL_LIST_HDR* list = da->entity_list;
     int16 n = LL_GET_LIST_COUNT(list);
     LL_SET_LIST_CURRPNTR(list, LL_HEAD);
+    qz_begin_drawing();
     for (int16 i = 0; i < n; ++i) {
         LL_LIST_ITEM* item = list->current;
         if (!item)
@@ -131,6 +132,7 @@ int16 QZ_DRAW_IT(QZ_DATA_AREA* da) {
         // The drawers do not move this list's pointer, but nested lists are walked by their own items.
         list->current = item->next;
     }
+    qz_end_drawing();
     return 0;
 }
 

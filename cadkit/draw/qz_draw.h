@@ -81,6 +81,12 @@ void QZ_DRAW_ARC_PAT(QZ_SCRN_GLB* sg, QZ_ENTITY* entity);
 
 // Blocks and inserts.
 int16 QZ_DRAW_BLOCK_ENTITY(QZ_DATA_AREA* da, QZ_ENTITY* insert);
+// Around the drawing of a whole entity list: the block inserts of one drawing share one bound on their
+// work and report a block that inserts itself once.
+void qz_begin_drawing();
+void qz_end_drawing();
+// Sets the bound on the block entities one drawing draws (4,000,000 at start); gives the previous one.
+long qz_block_work_limit(long limit);
 int16 QZ_SET_BLOCK_MATRIX(QZ_SCRN_GLB* sg, QZ_ENTITY* insert);
 int16 QZ_DRAW_PSUEDO_BLOCK(QZ_SCRN_GLB* sg, const char* name, QZ_ENTITY* entity);
 

@@ -74,21 +74,15 @@ std::vector<QZ_PNT_2D> arcPoints(const QZ_PNT_2D& a, const QZ_PNT_2D& b, double 
     return pts;
 }
 
-void drawExpanded(QZ_SCRN_GLB* sg, QZ_ENTITY* e, bool twoD, const char* where) {
-    auto* rec = static_cast<QZ_POLYLINE_ENT*>(QZ_GET_ENTITY_DATA(e));
-    if (!rec || !rec->vertices)
-        return;
+// Expands and draws the vertices of one list, which expands to no more elements than the array's
+// 16-bit count can hold.
+void drawStretch(QZ_SCRN_GLB* sg, QZ_ENTITY* e, LL_LIST_HDR* vertices, bool twoD, const char* where) {
     int16 wideFlag = 0;
-    int16 n = QZ_NR_POLY_VERTICES(sg, rec->vertices, &wideFlag);
+    int16 n = QZ_NR_POLY_VERTICES(sg, vertices, &wideFlag);
     if (n <= 0)
         return;
     std::vector<QZ_PLINE_PNT> array;
-    int bound = expansionBound(sg, rec->vertices);
-    // The element count is 16-bit: a polyline that expands past it is not drawn.
-    if (bound > 32000) {
-        QZ_DISPLAY_MSG("NOMEMORY", 0, where);
-        return;
-    }
+    int bound = expansionBound(sg, vertices);
     try {
         array.resize(static_cast<size_t>((n > bound ? n : bound) + 3));
     } catch (const std::bad_alloc&) {
@@ -96,7 +90,7 @@ void drawExpanded(QZ_SCRN_GLB* sg, QZ_ENTITY* e, bool twoD, const char* where) {
         return;
     }
     int16 count = 0;
-    QZ_GET_POLY_VERTICES(sg, rec->vertices, array.data(), &count);
+    QZ_GET_POLY_VERTICES(sg, vertices, array.data(), &count);
     if (twoD && (std::fabs(e->extrusion.x) > QZ_TOL || std::fabs(e->extrusion.y) > QZ_TOL)) {
         for (int16 i = 0; i < count; ++i) {
             QZ_PNT_3D in = p3(array[i]), out;
@@ -115,6 +109,66 @@ void drawExpanded(QZ_SCRN_GLB* sg, QZ_ENTITY* e, bool twoD, const char* where) {
         else
             QZ_DRAW_THIN_POLYLINE(sg, array.data(), count);
     }
+}
+
+// A list of its own whose items point at vertices of another list; the vertices stay the other's.
+struct VertexStretch {
+    LL_LIST_HDR list{};
+    void add(LL_LIST_ITEM* it) { LL_ADD_LIST_ITEM(&list, LL_TAIL, it->data, it->data_type); }
+    void clear() {
+        while (list.first)
+            LL_DELETE_LIST_ITEM(&list, LL_HEAD, LL_HEAD);
+    }
+    ~VertexStretch() { clear(); }
+};
+
+// The elements that the expansion of one vertex can append.
+int elementsOf(const QZ_SCRN_GLB* sg, LL_LIST_ITEM* it) {
+    QZ_VERTEX_ENT* v = vertexOf(it);
+    if (skipped(sg, v))
+        return 0;
+    int16 m = arcChords(v->bulge);
+    return std::fabs(v->bulge) > QZ_TOL ? (m > 0 ? m : 1) + 1 : 1;
+}
+
+void drawExpanded(QZ_SCRN_GLB* sg, QZ_ENTITY* e, bool twoD, const char* where) {
+    auto* rec = static_cast<QZ_POLYLINE_ENT*>(QZ_GET_ENTITY_DATA(e));
+    if (!rec || !rec->vertices)
+        return;
+    // The element count is 16-bit: a polyline that expands past it is drawn as open stretches that share
+    // their end vertices, then its closing segment.
+    constexpr int kStretchElements = 30000;
+    if (expansionBound(sg, rec->vertices) <= kStretchElements) {
+        drawStretch(sg, e, rec->vertices, twoD, where);
+        return;
+    }
+    const int16 closed = sg->pl_closed, plineClosed = sg->pline_closed;
+    sg->pl_closed = sg->pline_closed = 0;
+    VertexStretch stretch;
+    int elements = 0;
+    for (LL_LIST_ITEM* it = rec->vertices->first; it; it = it->next) {
+        int n = elementsOf(sg, it);
+        if (elements + n > kStretchElements && stretch.list.count > 1) {
+            LL_LIST_ITEM* last = stretch.list.last;
+            void* data = last->data;
+            int16 type = last->data_type;
+            drawStretch(sg, e, &stretch.list, twoD, where);
+            stretch.clear();
+            LL_ADD_LIST_ITEM(&stretch.list, LL_TAIL, data, type);
+            elements = 1;
+        }
+        stretch.add(it);
+        elements += n;
+    }
+    drawStretch(sg, e, &stretch.list, twoD, where);
+    stretch.clear();
+    if (closed && rec->vertices->first != rec->vertices->last) {
+        stretch.add(rec->vertices->last);
+        stretch.add(rec->vertices->first);
+        drawStretch(sg, e, &stretch.list, twoD, where);
+    }
+    sg->pl_closed = closed;
+    sg->pline_closed = plineClosed;
 }
 
 } // namespace

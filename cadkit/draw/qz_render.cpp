@@ -47,6 +47,9 @@ void indexTables(QZ_DATA_AREA* da) {
             known = sg->layers[i] == rec;
         if (rec && !known && sg->layer_count < QZ_MAX_LAYERS)
             sg->layers[sg->layer_count++] = rec;
+        // The program draws a layer that a file marks as referenced (flag 64) like any other.
+        if (rec)
+            rec->flags = static_cast<int16>(rec->flags & ~0x40);
     }
     for (LL_LIST_ITEM* it = da->ltype_list ? da->ltype_list->first : nullptr; it; it = it->next) {
         auto* rec = static_cast<QZ_LTYPE_TBL*>(it->data);
@@ -60,10 +63,16 @@ void indexTables(QZ_DATA_AREA* da) {
 
 } // namespace
 
-int qz_render_dxf(const std::string& path, int width, int height, QImage& image) {
+int qz_render_dxf(const std::string& path, int width, int height, QImage& image, QZ_DXF_REPORT* report) {
     FILE* f = QZ_DXF_OPEN(path.c_str(), 0);
     if (!f)
         return 1;
+    if (qz_dxf_binary(f)) {
+        QZ_CLOSE_FILE(f);
+        if (report)
+            report->binary = 1;
+        return 2;
+    }
     QZ_DATA_AREA* da = QZ_CREATE_DATA_AREA();
     if (!da) {
         QZ_CLOSE_FILE(f);
@@ -75,6 +84,8 @@ int qz_render_dxf(const std::string& path, int width, int height, QImage& image)
     QZ_DXFI_READ_BLOCKS_SECTION(f, da);
     QZ_CLOSE_FILE(f);
     indexTables(da);
+    if (report && da->dxf_report)
+        *report = *da->dxf_report;
 
     image = QImage(width, height, QImage::Format_RGB32);
     image.fill(Qt::black);

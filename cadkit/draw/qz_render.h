@@ -5,6 +5,10 @@
 #include <QImage>
 #include <string>
 
-// 0 when drawn; 1 when the file cannot be opened or no data area can be made. The image is black with
-// the drawing in the kit's colours.
-int qz_render_dxf(const std::string& path, int width, int height, QImage& image);
+#include "cadkit/qz_dxf.h"
+
+// 0 when drawn; 1 when the file cannot be opened or no data area can be made; 2 for a binary DXF file.
+// The image is black with the drawing in the kit's colours. The report, when given, receives what the
+// reader left out.
+int qz_render_dxf(const std::string& path, int width, int height, QImage& image,
+                  QZ_DXF_REPORT* report = nullptr);

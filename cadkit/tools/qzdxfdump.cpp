@@ -111,6 +111,25 @@ int main(int argc, char** argv) {
                     b->base.z, b->entities ? b->entities->count : 0);
         printCounts(b->entities, "    ");
     }
+    // What the reader left out or made up, so that nothing goes without a word.
+    if (const QZ_DXF_REPORT* r = da->dxf_report) {
+        std::printf("left out:\n");
+        if (r->binary)
+            std::printf("  binary DXF file\n");
+        for (const QZ_DXF_REPORT::Kind& k : r->unread)
+            std::printf("  not read %s %ld\n", k.name.c_str(), long(k.count));
+        if (r->paper_space)
+            std::printf("  paper space %ld\n", long(r->paper_space));
+        if (r->list_full)
+            std::printf("  beyond a full list %ld\n", long(r->list_full));
+        for (const QZ_DXF_REPORT::CutPolyline& c : r->cut)
+            std::printf("  POLYLINE %s on %s cut from %ld to %ld vertices\n", c.handle.c_str(),
+                        c.layer.c_str(), long(c.vertices), long(c.kept));
+        for (const std::string& l : r->layers_made)
+            std::printf("  layer made %s\n", l.c_str());
+        for (const std::string& b : r->self_inserts)
+            std::printf("  block inserts itself %s\n", b.c_str());
+    }
     QZ_PURGE_DATA_AREA(da);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -127,20 +128,31 @@ TEST(KitDxfGroups, GroupsAreTrimmedAndConverted) {
     QZ_CLOSE_FILE(f);
 }
 
-TEST(KitDxfGroups, ALongValueIsCutAndPutsTheFollowingGroupsOutOfStep) {
-    ScopedKitDir kit;
+TEST(KitDxfGroups, ALongValueKeepsItsFirst255CharactersAndTheGroupsStayInStep) {
+    ScopedKitDir kit(kKitMessages);
     std::string longValue(255, 'a');
     longValue += std::string(45, '7');
-    kit.write("g.dxf", "1\n" + longValue + "\n8\nL\n");
-    FILE* f = QZ_DXF_OPEN((kit.path() + "/g.dxf").c_str(), 0);
-    int16 code = 0;
-    char value[QZ_DXF_VALUE_SIZE];
-    EXPECT_EQ(QZ_DXFI_READ_GRPVAL(f, &code, value), 0);
-    EXPECT_EQ(std::strlen(value), 255u);
-    EXPECT_EQ(QZ_DXFI_READ_GRPVAL(f, &code, value), 0);
-    EXPECT_EQ(code, INT16_MAX); // the 45 digits saturate
-    EXPECT_STREQ(value, "8");
-    QZ_CLOSE_FILE(f);
+    // Lines of 255, 256 and 300 characters, with either line end.
+    for (const std::string& value : {std::string(255, 'b'), std::string(256, 'c'), longValue})
+        for (const char* end : {"\n", "\r\n"}) {
+            kit.write("g.dxf", std::string("1") + end + value + end + "8" + end + "L" + end);
+            FILE* f = QZ_DXF_OPEN((kit.path() + "/g.dxf").c_str(), 0);
+            int16 code = 0;
+            char text[QZ_DXF_VALUE_SIZE];
+            EXPECT_EQ(QZ_DXFI_READ_GRPVAL(f, &code, text), 0);
+            EXPECT_EQ(std::string(text), value.substr(0, 255));
+            EXPECT_EQ(QZ_DXFI_READ_GRPVAL(f, &code, text), 0);
+            EXPECT_EQ(code, 8);
+            EXPECT_STREQ(text, "L");
+            QZ_CLOSE_FILE(f);
+        }
+    // A long text value of a TEXT entity no longer costs the entity after it.
+    std::string text =
+        "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + longValue + "\n10\n3\n0\nPOINT\n10\n4\n0\nENDSEC\n";
+    Drawing d(kit, text, false);
+    EXPECT_EQ(d.types(), (std::vector<int>{QZ_TEXT, QZ_POINT}));
+    EXPECT_EQ(std::strlen(static_cast<QZ_TEXT_ENT*>(d.entity(0)->data)->value), 255u);
+    EXPECT_EQ(static_cast<QZ_TEXT_ENT*>(d.entity(0)->data)->insert.x, 3.0);
 }
 
 TEST(KitDxfGroups, NumberConversions) {
@@ -231,11 +243,12 @@ TEST(KitDxfFixture, ASmallDrawingReadsWhole) {
     // Entities in file order; LWPOLYLINE passed over.
     EXPECT_EQ(d.types(), (std::vector<int>{QZ_LINE, QZ_CIRCLE, QZ_ARC, QZ_TEXT, QZ_POLYLINE, QZ_INSERT,
                                            QZ_POINT, QZ_3DFACE, QZ_LINE}));
+    // The box covers the arc at (50, 50) with radius 5 from 0 to 180 degrees as well.
     const QZ_RECT_3D& box = d.da->scrn_glb->dwg_box;
     EXPECT_EQ(box.min.x, -2.0);
     EXPECT_EQ(box.min.y, -3.0);
-    EXPECT_EQ(box.max.x, 22.0);
-    EXPECT_EQ(box.max.y, 22.0);
+    EXPECT_EQ(box.max.x, 55.0);
+    EXPECT_EQ(box.max.y, 55.0);
     EXPECT_EQ(box.min.z, 1.7e200);
     EXPECT_EQ(box.max.z, -1.7e200);
 
@@ -378,20 +391,23 @@ TEST(KitDxfTables, UnknownTableNames) {
     Groups all;
     for (const char* t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE"})
         all = all + table(t, t);
-    {
+    // A table of an unknown name, last or first, is passed over: every table loads.
+    for (bool first : {false, true}) {
         ScopedKitDir kit(kKitMessages);
-        Drawing d(kit, dxf(section("TABLES", all + table("BLOCK_RECORD", "BLOCK_RECORD"))));
-        EXPECT_EQ(countOf(kit.errors(), "UNKTABLE"), 1);
+        Groups unknown = table("BLOCK_RECORD", "BLOCK_RECORD");
+        Drawing d(kit, dxf(section("TABLES", first ? unknown + all : all + unknown)));
+        EXPECT_EQ(countOf(kit.errors(), "UNKTABLE"), 0) << first;
         for (LL_LIST_HDR* l : {d.da->view_list, d.da->ucs_list, d.da->appid_list, d.da->dimstyle_list})
-            EXPECT_EQ(l->count, 1);
-        EXPECT_EQ(d.da->layer_list->count, 2);
+            EXPECT_EQ(l->count, 1) << first;
+        EXPECT_EQ(d.da->layer_list->count, 2) << first;
         EXPECT_STREQ(item<QZ_DIMSTYLE_TBL>(d.da->dimstyle_list, 0)->name, "DIMSTYLE1");
     }
+    // When it is the only table, the tables it stands for are reported and get no default record.
     {
         ScopedKitDir kit(kKitMessages);
-        Drawing d(kit, dxf(section("TABLES", table("BLOCK_RECORD", "BLOCK_RECORD") + all)));
+        Drawing d(kit, dxf(section("TABLES", table("BLOCK_RECORD", "BLOCK_RECORD"))));
         EXPECT_EQ(countOf(kit.errors(), "UNKTABLE unknown table\nLocation: qz_dxfi_read_tables_section"), 8);
-        EXPECT_EQ(d.da->layer_list->count, 1); // no default record either
+        EXPECT_EQ(d.da->layer_list->count, 1);
         EXPECT_EQ(d.da->view_list->count, 0);
     }
 }
@@ -434,7 +450,7 @@ TEST(KitDxfEntities, SkippedTypesAndNamesInValues) {
     EXPECT_EQ(kit.errors(), "");
 }
 
-TEST(KitDxfEntities, EmptySectionsAndArcsLeaveTheBoxEmpty) {
+TEST(KitDxfEntities, EmptySectionsLeaveTheBoxEmpty) {
     ScopedKitDir kit(kKitMessages);
     {
         Drawing d(kit, dxf(section("ENTITIES", {}) + line(0, 0, 5, 5)), false);
@@ -447,7 +463,6 @@ TEST(KitDxfEntities, EmptySectionsAndArcsLeaveTheBoxEmpty) {
                   false);
         EXPECT_EQ(d.da->entity_list->count, 1);
         EXPECT_EQ(d.entity(0)->color, 256);
-        EXPECT_EQ(d.da->scrn_glb->dwg_box.min.x, 1.7e200);
     }
     {
         Drawing d(kit, dxf(section("TABLES", {})), false);
@@ -669,4 +684,210 @@ TEST(KitDxfMalformed, MoreEntitiesThanAListCountsAreDroppedWithoutLeaks) {
     EXPECT_EQ(d.da->entity_list->count, INT16_MAX);
     EXPECT_EQ(d.da->scrn_glb->dwg_box.min.x, 0.0); // the dropped point at -50 does not widen the box
     EXPECT_EQ(d.da->scrn_glb->dwg_box.max.x, 99.0);
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    EXPECT_EQ(d.da->dxf_report->list_full, 11); // and is noted
+}
+
+// Drawings as other programs write them: what the reader makes of them and what it notes in the report.
+
+TEST(KitDxfRealWorld, LayersMissingFromTheTableAreMadeAndNoted) {
+    ScopedKitDir kit(kKitMessages);
+    Groups tables = section("TABLES", {{0, "TABLE"},
+                                       {2, "LAYER"},
+                                       {0, "LAYER"},
+                                       {2, "A"},
+                                       {70, "0"},
+                                       {62, "3"},
+                                       {6, "DASHED"},
+                                       {0, "ENDTAB"}});
+    Groups entities =
+        section("ENTITIES", line(0, 0, 1, 1, "A") + line(0, 0, 1, 1, "B") + line(1, 1, 2, 2, "B"));
+    Groups blocks =
+        section("BLOCKS", Groups{{0, "BLOCK"}, {2, "X"}} + line(0, 0, 1, 0, "C") + Groups{{0, "ENDBLK"}});
+    Drawing d(kit, dxf(tables + entities + blocks));
+    ASSERT_EQ(d.da->layer_list->count, 1 + 1 + 2);
+    for (int i : {2, 3}) {
+        auto* made = item<QZ_LAYER_TBL>(d.da->layer_list, i);
+        EXPECT_STREQ(made->name, i == 2 ? "B" : "C");
+        EXPECT_EQ(made->color, 7);
+        EXPECT_EQ(made->flags, 0);
+        EXPECT_STREQ(made->ltype, "CONTINUOUS");
+    }
+    EXPECT_EQ(item<QZ_LAYER_TBL>(d.da->layer_list, 1)->color, 3); // a declared layer is kept as it is
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    EXPECT_EQ(d.da->dxf_report->layers_made, (std::vector<std::string>{"B", "C"}));
+}
+
+TEST(KitDxfRealWorld, EntityAndTableNamesAreMatchedWhole) {
+    ScopedKitDir kit(kKitMessages);
+    Groups tables = section("TABLES", {{0, "TABLE"},
+                                       {2, "LAYER"},
+                                       {0, "LAYER"},
+                                       {2, "A"},
+                                       {0, "ENDTAB"},
+                                       {0, "TABLE"},
+                                       {2, "LAYER_FILTER"},
+                                       {0, "LAYER"},
+                                       {2, "B"},
+                                       {0, "ENDTAB"}});
+    Groups entities = section("ENTITIES", Groups{{0, "ARC_DIMENSION"}, {10, "5"}, {20, "5"}, {40, "1"}} +
+                                              Groups{{0, "POINTCLOUD"}, {10, "1"}} + line(0, 0, 1, 1, "A"));
+    Drawing d(kit, dxf(tables + entities));
+    EXPECT_EQ(d.types(), (std::vector<int>{QZ_LINE}));
+    EXPECT_EQ(d.da->layer_list->count, 2); // "0" and A: no layer is read from LAYER_FILTER
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    ASSERT_EQ(d.da->dxf_report->unread.size(), 2u);
+    EXPECT_EQ(d.da->dxf_report->unread[0].name, "ARC_DIMENSION");
+}
+
+TEST(KitDxfRealWorld, ABinaryFileIsRecognisedAndNothingIsRead) {
+    ScopedKitDir kit(kKitMessages + std::string("BINARY binary file\n"));
+    std::string binary = std::string("Program Binary DXF\r\n\x1a", 21) + std::string(1, '\0') +
+                         std::string("\x00\x00SECTION\x00\x02ENTITIES\x00", 20);
+    kit.write("b.dxf", binary);
+    kit.write("a.dxf", dxf(section("ENTITIES", line(0, 0, 1, 1))));
+    kit.write("s.dxf", "0\n");
+    for (const char* name : {"b.dxf", "a.dxf", "s.dxf"}) {
+        FILE* f = QZ_DXF_OPEN((kit.path() + "/" + name).c_str(), 0);
+        EXPECT_EQ(qz_dxf_binary(f), std::string(name) == "b.dxf" ? 1 : 0) << name;
+        EXPECT_EQ(std::ftell(f), 0L);
+        QZ_CLOSE_FILE(f);
+    }
+    Drawing d(kit, binary);
+    EXPECT_EQ(d.da->entity_list->count, 0);
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    EXPECT_EQ(d.da->dxf_report->binary, 1);
+    EXPECT_EQ(countOf(kit.errors(), "BINARY binary file"), 1);
+}
+
+TEST(KitDxfRealWorld, KindsThatAreNotReadArCountedByKind) {
+    ScopedKitDir kit(kKitMessages);
+    Groups body;
+    for (const char* kind : {"LWPOLYLINE", "ELLIPSE", "LWPOLYLINE", "MTEXT", "SPLINE", "HATCH", "3DSOLID"})
+        body = body + Groups{{0, kind}, {8, "0"}, {10, "1"}};
+    body = body + Groups{{0, "POLYLINE"}, {0, "VERTEX"}, {10, "1"}, {0, "SEQEND"}};
+    Groups blocks = section("BLOCKS", {{0, "BLOCK"}, {2, "X"}, {0, "LWPOLYLINE"}, {10, "2"}, {0, "ENDBLK"}});
+    Drawing d(kit, dxf(section("ENTITIES", body) + blocks));
+    EXPECT_EQ(d.types(), (std::vector<int>{QZ_POLYLINE}));
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    std::map<std::string, int32> counts;
+    for (const auto& k : d.da->dxf_report->unread)
+        counts[k.name] = k.count;
+    EXPECT_EQ(
+        counts,
+        (std::map<std::string, int32>{
+            {"LWPOLYLINE", 3}, {"ELLIPSE", 1}, {"MTEXT", 1}, {"SPLINE", 1}, {"HATCH", 1}, {"3DSOLID", 1}}));
+    EXPECT_EQ(d.da->dxf_report->UnreadCount(), 8);
+    EXPECT_EQ(d.da->dxf_report->unread[0].name, "LWPOLYLINE"); // in the order met
+}
+
+TEST(KitDxfRealWorld, PaperSpaceEntitiesAreLeftOut) {
+    ScopedKitDir kit(kKitMessages);
+    Groups paper = line(100, 100, 200, 200);
+    paper.insert(paper.begin() + 1, {67, "1"});
+    Groups model = line(0, 0, 1, 1);
+    model.insert(model.begin() + 1, {67, "0"});
+    Groups blocks =
+        section("BLOCKS", Groups{{0, "BLOCK"}, {2, "*PAPER_SPACE"}} + paper + Groups{{0, "ENDBLK"}});
+    Drawing d(kit, dxf(section("ENTITIES", paper + model + paper) + blocks));
+    EXPECT_EQ(d.types(), (std::vector<int>{QZ_LINE}));
+    EXPECT_EQ(d.da->scrn_glb->dwg_box.max.x, 1.0);
+    auto* block = item<QZ_BLOCK_ENT>(d.da->block_list, 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(LL_GET_LIST_COUNT(block->entities), 0);
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    EXPECT_EQ(d.da->dxf_report->paper_space, 3);
+}
+
+TEST(KitDxfRealWorld, EntitiesExtrudedDownwardsComeInWorldCoordinates) {
+    ScopedKitDir kit(kKitMessages);
+    const Groups down = {{210, "0"}, {220, "0"}, {230, "-1"}};
+    Groups body = Groups{{0, "CIRCLE"}, {10, "5"}, {20, "2"}, {30, "1"}, {40, "1"}} + down +
+                  Groups{{0, "ARC"}, {10, "5"}, {20, "2"}, {40, "1"}, {50, "0"}, {51, "90"}} + down +
+                  Groups{{0, "POLYLINE"}} + down +
+                  Groups{{0, "VERTEX"}, {10, "1"}, {20, "2"}, {42, "0.5"},
+                         {0, "VERTEX"}, {10, "3"}, {20, "4"}, {0, "SEQEND"}} +
+                  Groups{{0, "INSERT"}, {2, "B"}, {10, "10"}, {20, "0"}, {50, "30"}} + down +
+                  Groups{{0, "LINE"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}} + down;
+    Drawing d(kit, dxf(section("ENTITIES", body)), false);
+    ASSERT_EQ(d.types(), (std::vector<int>{QZ_CIRCLE, QZ_ARC, QZ_POLYLINE, QZ_INSERT, QZ_LINE}));
+    auto* circle = static_cast<QZ_CIRCLE_ENT*>(d.entity(0)->data);
+    EXPECT_EQ(circle->center.x, -5.0);
+    EXPECT_EQ(circle->center.y, 2.0);
+    EXPECT_EQ(circle->center.z, -1.0);
+    auto* arc = static_cast<QZ_ARC_ENT*>(d.entity(1)->data);
+    EXPECT_EQ(arc->start_angle, 90.0);
+    EXPECT_EQ(arc->end_angle, 180.0);
+    auto* pl = static_cast<QZ_POLYLINE_ENT*>(d.entity(2)->data);
+    auto* v0 = static_cast<QZ_VERTEX_ENT*>(item<QZ_ENTITY>(pl->vertices, 0)->data);
+    EXPECT_EQ(v0->location.x, -1.0);
+    EXPECT_EQ(v0->bulge, -0.5);
+    auto* ins = static_cast<QZ_INSERT_ENT*>(d.entity(3)->data);
+    EXPECT_EQ(ins->insert.x, -10.0);
+    EXPECT_EQ(ins->x_scale, -1.0);
+    EXPECT_EQ(ins->rotation, -30.0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(d.entity(i)->extrusion.z, 1.0) << i;
+    // A line is given in world coordinates already.
+    EXPECT_EQ(static_cast<QZ_LINE_ENT*>(d.entity(4)->data)->start.x, 1.0);
+    // The box is that of the world coordinates: the circle at x = -5 with radius 1.
+    EXPECT_EQ(d.da->scrn_glb->dwg_box.min.x, -6.0);
+}
+
+TEST(KitDxfRealWorld, TheBoxCoversEveryEntityDrawn) {
+    ScopedKitDir kit(kKitMessages);
+    Groups body = Groups{{0, "ARC"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "350"}, {51, "10"}} +
+                  Groups{{0, "SOLID"}, {10, "-10"}, {20, "0"},  {11, "-9"}, {21, "0"},
+                         {12, "-10"},  {22, "1"},   {13, "-9"}, {23, "1"}} +
+                  Groups{{0, "3DFACE"}, {10, "0"},   {20, "-20"}, {11, "1"},  {21, "-20"},
+                         {12, "1"},     {22, "-19"}, {13, "0"},   {23, "-19"}} +
+                  Groups{{0, "DIMENSION"}, {2, "*D1"}, {10, "0"}, {20, "30"}, {11, "1"}, {21, "29"}} +
+                  Groups{{0, "INSERT"}, {2, "B"}, {10, "100"}, {20, "0"}, {41, "2"}, {42, "2"}, {50, "90"}};
+    Groups blocks = section("BLOCKS", Groups{{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}} +
+                                          line(0, 0, 3, 0) + Groups{{0, "ENDBLK"}, {0, "BLOCK"}, {2, "*D1"}} +
+                                          line(5, 31, 6, 31) + Groups{{0, "ENDBLK"}});
+    Drawing d(kit, dxf(section("ENTITIES", body) + blocks));
+    const QZ_RECT_3D& box = d.da->scrn_glb->dwg_box;
+    EXPECT_EQ(box.min.x, -10.0);         // the solid
+    EXPECT_EQ(box.min.y, -20.0);         // the face
+    EXPECT_EQ(box.max.y, 31.0);          // the dimension's block
+    EXPECT_NEAR(box.max.x, 100.0, 1e-9); // the insert: its line runs from (100, 0) to (100, 6)
+    // The arc from 350 to 10 degrees passes 0 degrees: x reaches 1 only there.
+    Drawing arcOnly(kit, dxf(section("ENTITIES", Groups(body.begin(), body.begin() + 6))), false);
+    EXPECT_EQ(arcOnly.da->scrn_glb->dwg_box.max.x, 1.0);
+    EXPECT_NEAR(arcOnly.da->scrn_glb->dwg_box.max.y, std::sin(10 * 0.01745329252), 1e-9);
+}
+
+TEST(KitDxfRealWorld, FullListsCutPolylinesWithANoteAndBlocksThatInsertThemselvesAreNoted) {
+    ScopedKitDir kit(kKitMessages);
+    std::string text = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n5\n7F\n8\nROAD\n";
+    for (int i = 0; i < INT16_MAX + 5; ++i)
+        text += "0\nVERTEX\n10\n" + std::to_string(i % 100) + "\n";
+    text += "0\nSEQEND\n0\nPOINT\n10\n1\n0\nENDSEC\n";
+    text += dxf(section("BLOCKS", {{0, "BLOCK"},
+                                   {2, "A"},
+                                   {0, "INSERT"},
+                                   {2, "B"},
+                                   {0, "ENDBLK"},
+                                   {0, "BLOCK"},
+                                   {2, "B"},
+                                   {0, "INSERT"},
+                                   {2, "A"},
+                                   {0, "ENDBLK"},
+                                   {0, "BLOCK"},
+                                   {2, "C"},
+                                   {0, "INSERT"},
+                                   {2, "A"},
+                                   {0, "ENDBLK"}}));
+    Drawing d(kit, text);
+    EXPECT_EQ(d.types(), (std::vector<int>{QZ_POLYLINE, QZ_POINT}));
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    ASSERT_EQ(d.da->dxf_report->cut.size(), 1u);
+    const QZ_DXF_REPORT::CutPolyline& cut = d.da->dxf_report->cut[0];
+    EXPECT_EQ(cut.handle, "7F");
+    EXPECT_EQ(cut.layer, "ROAD");
+    EXPECT_EQ(cut.vertices, INT16_MAX + 5);
+    EXPECT_EQ(cut.kept, INT16_MAX);
+    // C inserts a loop but is not in one.
+    EXPECT_EQ(d.da->dxf_report->self_inserts, (std::vector<std::string>{"A", "B"}));
 }

@@ -1,6 +1,9 @@
 #include "DrawFixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "TempDir.h"
 
@@ -218,12 +221,117 @@ TEST_F(Inserts, OnlyTheFirstBlockOfANameAndMissingBlocks) {
     EXPECT_EQ(QZ_DRAW_BLOCK_ENTITY(nullptr, nullptr), 2);
 }
 
-TEST_F(Inserts, ABlockThatInsertsItselfStops) {
-    QZ_BLOCK_ENT* a = Block("SELF");
-    Add(a, Line(0, 0, 1, 0));
-    Add(a, Insert("SELF", 1, 0, 1, 1, 0));
-    EXPECT_EQ(QZ_DRAW_ENTITY(sg, Insert("SELF", 0, 0, 1, 1, 0)), 0);
-    EXPECT_GT(Lines().size(), 1u);
+namespace {
+
+// How often the kit's error file names a message code.
+int ErrorCount(const KitCopy& kit, const std::string& code) {
+    std::ifstream in(kit.path() + "/MSG/QZERR.DAT");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (size_t p = text.find(code); p != std::string::npos; p = text.find(code, p + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(Inserts, ABlockThatInsertsItselfIsDrawnOnceAndReported) {
+    KitCopy kit;
+    ScopedKitDir link(kit.path());
+    // Directly, twice over (each level would double the work), and through another block.
+    QZ_BLOCK_ENT* self = Block("SELF");
+    Add(self, Line(0, 0, 1, 0));
+    Add(self, Insert("SELF", 1, 0, 1, 1, 0));
+    Add(self, Insert("SELF", 2, 0, 1, 1, 0));
+    QZ_BLOCK_ENT* a = Block("A");
+    Add(a, Line(0, 1, 1, 1));
+    Add(a, Insert("B", 0, 0, 1, 1, 0));
+    QZ_BLOCK_ENT* b = Block("B");
+    Add(b, Line(0, 2, 1, 2));
+    Add(b, Insert("A", 0, 0, 1, 1, 0));
+    for (const char* name : {"SELF", "A"}) {
+        dc.Clear();
+        EXPECT_EQ(QZ_DRAW_ENTITY(sg, Insert(name, 0, 0, 1, 1, 0)), 0);
+        EXPECT_EQ(Lines().size(), std::string(name) == "SELF" ? 1u : 2u) << name;
+    }
+    EXPECT_EQ(ErrorCount(kit, "BLOCKLOOP"), 2);
+}
+
+TEST_F(Inserts, TheBlockWorkOfOneDrawingIsBounded) {
+    KitCopy kit;
+    ScopedKitDir link(kit.path());
+    // Twenty blocks, each inserting the next one twice: a million lines without a bound.
+    for (int i = 0; i < 20; ++i) {
+        QZ_BLOCK_ENT* b = Block(("L" + std::to_string(i)).c_str());
+        Add(b, Line(0, 0, 1, 0));
+        if (i + 1 < 20) {
+            std::string next = "L" + std::to_string(i + 1);
+            Add(b, Insert(next.c_str(), 0, 0, 1, 1, 0));
+            Add(b, Insert(next.c_str(), 1, 0, 1, 1, 0));
+        }
+    }
+    QZ_ENTITY* top = Insert("L0", 0, 0, 1, 1, 0);
+    Release(top);
+    QZ_UPDATE_ENTITY_LIST(da, QZ_ADD, 0, top);
+    const long previous = qz_block_work_limit(5000);
+    EXPECT_EQ(QZ_DRAW_IT(da), 0);
+    qz_block_work_limit(previous);
+    EXPECT_GT(Lines().size(), 1000u);
+    EXPECT_LE(Lines().size(), 5000u);
+    EXPECT_EQ(ErrorCount(kit, "BLOCKWORK"), 1);
+}
+
+namespace {
+
+// The pen colour of every drawn line, in drawing order.
+std::vector<std::string> LineColours(const TRecordingDC& dc) {
+    std::vector<std::string> out;
+    std::string pen;
+    for (const std::string& c : dc.calls) {
+        if (c.rfind("SelectPen(", 0) == 0)
+            pen = c.substr(c.rfind(',') + 1, 7);
+        else if (c.rfind("LineTo(", 0) == 0)
+            out.push_back(pen);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Inserts, BlockEntitiesOnLayerZeroTakeTheLayerOfTheirInsert) {
+    for (auto [name, colour] : {std::pair<const char*, int16>{"L", 3}, {"X", 5}, {"F", 2}}) {
+        QZ_LAYER_TBL* layer = QZ_CREATE_LAYER_TBL();
+        QZ_SET_LAYER_TBL(name, std::string(name) == "F" ? 1 : 0, colour, "CONTINUOUS", layer);
+        ASSERT_GE(QZ_UPDATE_LAYER_TABLE(da, QZ_ADD, 0, layer), 0);
+    }
+    auto onLayer = [&](QZ_ENTITY* e, const char* layer) {
+        qz_replace_text(&e->layer, layer);
+        e->color = 256;
+        return e;
+    };
+    QZ_BLOCK_ENT* mixed = Block("MIXED"); // an entity on X before the one on layer 0
+    Add(mixed, onLayer(Line(0, 0, 1, 0), "X"));
+    Add(mixed, onLayer(Line(0, 1, 1, 1), "0"));
+    QZ_BLOCK_ENT* outer = Block("OUTER"); // a nested insert on layer 0
+    Add(outer, onLayer(Insert("MIXED", 0, 0, 1, 1, 0), "0"));
+    const std::string green = "#00ff00", blue = "#0000ff", white = "#ffffff";
+    struct Case {
+        const char* block;
+        const char* layer;
+        std::vector<std::string> colours;
+    } cases[] = {
+        {"MIXED", "L", {blue, green}},
+        {"MIXED", "0", {blue, white}},
+        {"OUTER", "L", {blue, green}},
+        {"MIXED", "F", {}}, // an insert on a frozen layer is not drawn
+    };
+    for (const Case& c : cases) {
+        // Something on X is drawn first, so that a current layer left over from it would show.
+        QZ_DRAW_ENTITY(sg, onLayer(Line(5, 5, 6, 6), "X"));
+        dc.Clear();
+        QZ_DRAW_ENTITY(sg, onLayer(Insert(c.block, 0, 0, 1, 1, 0), c.layer));
+        EXPECT_EQ(LineColours(dc), c.colours) << c.block << " on " << c.layer;
+    }
 }
 
 TEST_F(Inserts, PseudoBlockLendsTheEntityColourToByBlockEntities) {
@@ -362,14 +470,28 @@ TEST_F(Entities, PointIsOnePixel) {
     EXPECT_EQ(dc.CallsStartingWith("SetPixel"), std::vector<std::string>{"SetPixel(30,440,#ff0000)"});
 }
 
-TEST_F(Entities, PolylinesPastTheElementCountAreRefused) {
-    TempDir kit;
+TEST_F(Entities, PolylinesPastTheElementCountAreDrawnInStretches) {
+    KitCopy kit;
     ScopedKitDir link(kit.path());
-    QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
-    for (int i = 0; i < 1400; ++i)
-        AddVertex(pl, i, 0, 1);
-    QZ_DRAW_ENTITY(sg, Entity(QZ_POLYLINE, pl));
-    EXPECT_TRUE(Lines().empty());
+    Zoom(-10, -720, 1410, 720);
+    // 1,400 half circles expand to about 36,000 elements, more than one array's 16-bit count.
+    for (int16 flags : {0, 1}) {
+        dc.Clear();
+        QZ_POLYLINE_ENT* pl = QZ_CREATE_POLYLINE_ENT();
+        pl->flags = flags;
+        for (int i = 0; i < 1400; ++i)
+            AddVertex(pl, i, 0, 1);
+        QZ_DRAW_ENTITY(sg, Entity(QZ_POLYLINE, pl));
+        std::vector<Seg> lines = Lines();
+        ASSERT_GT(lines.size(), 1399u * 20) << flags;
+        // One unbroken path from the first vertex on; a closed one comes back to it.
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].x1 != lines[i - 1].x2 || lines[i].y1 != lines[i - 1].y2) {
+                ADD_FAILURE() << "gap before line " << i << " of " << lines.size();
+                break;
+            }
+        EXPECT_EQ(ErrorCount(kit, "NOMEMORY"), 0);
+    }
 }
 
 TEST_F(Entities, MeshInTheSelectedSlotOnly) {

@@ -3,6 +3,8 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -67,4 +69,28 @@ TEST(RenderTool, ExitCodes) {
                       "' 320 200"),
               0);
     EXPECT_EQ(QImage(QString::fromStdString(dir / "out.png")).size(), QSize(320, 200));
+}
+
+TEST(RenderTool, FollowsTheProgramsLayerRulesAndTellsWhatItDoesNotDraw) {
+    // A line on a layer marked referenced (drawn by the program) at the left, an insert on a frozen
+    // layer at the right, and an LWPOLYLINE that the kit does not read.
+    TempDir dir;
+    const std::string out = dir / "out.png", err = dir / "err.txt";
+    const std::string input = std::string(QAR_TEST_DATA_DIR) + "/cadkitdraw/layer_rules.dxf";
+    static KitCopy kit;
+    std::string cmd = "QT_QPA_PLATFORM=offscreen QZLINK='" + kit.path() + "' '" + QZDXFRENDER + "' '" +
+                      input + "' '" + out + "' 300 100 2>'" + err + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    QImage got = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.size(), QSize(300, 100));
+    int left = 0, right = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != qRgb(0, 0, 0))
+                ++(x < 150 ? left : right);
+    EXPECT_GT(left, 50);
+    EXPECT_EQ(right, 0);
+    std::ifstream in(err);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("not read: 1 LWPOLYLINE"), std::string::npos) << said;
 }

@@ -42,33 +42,34 @@ TEST_F(ImportFixture, AFileThatCannotBeOpenedIsReportedAndLeavesTheImportUnusabl
     import.ClipToBoundary(nullptr);
 }
 
-TEST_F(ImportFixture, FrozenLockedOffDependentAndUnknownLayersDropTheirEntitiesAndBlockContents) {
+TEST_F(ImportFixture, FrozenLockedOffAndDependentLayersDropTheirEntitiesAndBlockContents) {
     FDXFWallpaperImport import(nullptr, Data("layers.dxf"), &db);
     ASSERT_TRUE(import.IsUsable());
     ASSERT_EQ(import.Process(nullptr), 1);
     QZ_DATA_AREA* da = import.DataArea();
-    EXPECT_EQ(TextValues(da->entity_list), (std::vector<std::string>{"ON", "REF", "0"}));
+    // A layer that the LAYER table does not declare is made, so its entities come in.
+    EXPECT_EQ(TextValues(da->entity_list), (std::vector<std::string>{"ON", "REF", "MISSING", "0"}));
     for (QZ_ENTITY* e : Entities(da->entity_list)) {
         EXPECT_STREQ(e->layer, "DXF W");
         EXPECT_STREQ(e->ltype, "BYLAYER");
         EXPECT_EQ(e->color, 256);
     }
-    // Inside the block only the lines on ON and REF stay, relayered as well.
+    // Inside the block only the lines on ON, MISSING and REF stay, relayered as well.
     QZ_BLOCK_ENT* block = FirstBlock(da);
     ASSERT_NE(block, nullptr);
-    ASSERT_EQ(LL_GET_LIST_COUNT(block->entities), 2);
+    ASSERT_EQ(LL_GET_LIST_COUNT(block->entities), 3);
     for (QZ_ENTITY* e : Entities(block->entities))
         EXPECT_STREQ(e->layer, "DXF W");
 
     // The slots: "0" in slot 0 (the file's own), the others in table order; the referenced bit is gone.
     QZ_SCRN_GLB* sg = da->scrn_glb;
-    EXPECT_EQ(sg->layer_count, 8); // the data area's default layer and the file's seven
-    const char* names[] = {"0", "ON", "FROZEN", "LOCKED", "OFF", "REF", "XREF"};
-    for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(sg->layer_count, 9); // the data area's default layer, the file's seven and the one made
+    const char* names[] = {"0", "ON", "FROZEN", "LOCKED", "OFF", "REF", "XREF", "MISSING"};
+    for (int i = 0; i < 8; ++i) {
         ASSERT_NE(sg->layers[i], nullptr) << i;
         EXPECT_STREQ(sg->layers[i]->name, names[i]);
     }
-    EXPECT_EQ(sg->layers[7], nullptr);
+    EXPECT_EQ(sg->layers[8], nullptr);
     EXPECT_EQ(sg->layers[5]->flags, 0);
 }
 
@@ -152,8 +153,8 @@ TEST_F(ImportFixture, ProcessShowsItsStepsAndCountsEveryEntityAndBlock) {
     EXPECT_EQ(LL_GET_LIST_COUNT(import.DataArea()->entity_list), 7);
 }
 
-TEST_F(ImportFixture, CancelDuringTheEntityPassDeletesEveryDxfObjectOfTheRun) {
-    // An object of an earlier import and a point of another object: only DXF objects go.
+TEST_F(ImportFixture, CancelDuringTheEntityPassTakesTheImportBackAndLeavesTheRunAsItWas) {
+    // An object of an earlier import and a point of another object stay.
     auto* earlier = new FDXFPolyline();
     ASSERT_EQ(earlier->AssignToDatabase(&db), PtOK);
     ASSERT_EQ(earlier->Store(), PtOK);
@@ -172,25 +173,17 @@ TEST_F(ImportFixture, CancelDuringTheEntityPassDeletesEveryDxfObjectOfTheRun) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, "You Have Aborted the DXF Import.");
     EXPECT_EQ(boxes.Last().caption, "DXF Import Error");
-    ASSERT_EQ(gauges.gauges.size(), 2u);
-    const FRecordedGauge& purge = *gauges.gauges[1];
-    EXPECT_EQ(purge.caption, "Purging DXF");
-    EXPECT_FALSE(purge.okEnabled);
-    EXPECT_FALSE(purge.cancelEnabled);
-    EXPECT_EQ(purge.messages, (std::vector<std::string>{"Dropping Previous DXF Objects..."}));
-    EXPECT_EQ(purge.details, (std::vector<std::string>{""}));
-    // The five objects made before Cancel and the earlier one.
-    EXPECT_EQ(purge.maximum, 6);
-    EXPECT_EQ(purge.positions, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_TRUE(purge.destroyed);
-    EXPECT_EQ(ObjectCount(), 0);
+    // The five objects made before Cancel are gone with the transaction; nothing is left to purge.
+    EXPECT_EQ(gauges.gauges.size(), 1u);
+    EXPECT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(db.TransactionDepth(), 0);
     PtObject* kept = nullptr;
     EXPECT_EQ(db.Load(pointId, kept), PtOK);
     if (kept)
         kept->Release();
 }
 
-TEST_F(ImportFixture, CancelDuringTheBlockPassStillDeletesTheObjectsOfTheEntityPass) {
+TEST_F(ImportFixture, CancelDuringTheBlockPassTakesBackTheObjectsOfTheEntityPass) {
     DxfText dxf;
     dxf.Section("ENTITIES").Line("0", 0, 0, 1, 1).Line("0", 1, 1, 2, 2).EndSection().Section("BLOCKS");
     for (int i = 0; i < 6; ++i)
@@ -207,9 +200,108 @@ TEST_F(ImportFixture, CancelDuringTheBlockPassStillDeletesTheObjectsOfTheEntityP
     EXPECT_EQ(gauges.gauges[0]->maximum, 8);
     EXPECT_EQ(gauges.gauges[0]->positions, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(boxes.Count(), 1u);
-    ASSERT_EQ(gauges.gauges.size(), 2u);
-    EXPECT_EQ(gauges.gauges[1]->maximum, 2);
     EXPECT_EQ(ObjectCount(), 0);
+}
+
+// A gauge that notes how deep the database's transactions are at each step of the filter.
+class TransactionWatch final : public IProgressGauge {
+public:
+    explicit TransactionWatch(PtBase& database) : db(database) {}
+    void SetMessageText(const std::string&) override {}
+    void SetDetailText(const std::string&) override {}
+    void SetRange(int, int) override {}
+    void EnableOkButton(bool) override {}
+    void EnableCancelButton(bool) override {}
+    void Show(bool) override {}
+    int Step(int, int, bool) override {
+        depths.push_back(db.TransactionDepth());
+        return 0;
+    }
+    int Result() const override { return 0; }
+    PtBase& db;
+    std::vector<int> depths;
+};
+
+TEST_F(ImportFixture, TheFileImportStoresItsObjectsInOneTransaction) {
+    DxfText dxf;
+    dxf.Section("ENTITIES");
+    for (int i = 0; i < 50; ++i)
+        dxf.Line("0", i, 0, i, 1);
+    dxf.EndSection().Eof();
+    FDXFFileImport import(nullptr, Write("lines.dxf", dxf.str()), &db);
+    TransactionWatch watch(db);
+    ASSERT_EQ(import.Process(&watch), 1);
+    EXPECT_EQ(watch.depths, std::vector<int>(50, 1));
+    EXPECT_EQ(ObjectCount(), 50);
+    EXPECT_EQ(db.TransactionDepth(), 0);
+    // Committed: the objects are there after the database is opened again.
+    ASSERT_EQ(db.CloseDatabase(), PtOK);
+    ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+    EXPECT_EQ(ObjectCount(), 50);
+}
+
+TEST_F(ImportFixture, ABinaryFileIsRefusedWithAMessage) {
+    const std::string path = Write("binary.dxf", std::string("Program Binary DXF\r\n\x1a\0\0\0", 25));
+    FDXFFileImport import(nullptr, path, &db);
+    EXPECT_FALSE(import.IsUsable());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              "This DXF file is binary.  Save the drawing as an ASCII DXF file and import that file.");
+    EXPECT_EQ(boxes.Last().caption, "DXF Import Error");
+    EXPECT_EQ(import.Process(nullptr), 0);
+}
+
+TEST_F(ImportFixture, WhatTheDrawingHeldAndTheImportCouldNotTakeIsToldLineByLine) {
+    // A site plan whose polylines name a layer the LAYER table lacks comes in whole.
+    DxfText dxf;
+    dxf.Section("TABLES")
+        .Group(0, "TABLE")
+        .Group(2, "LAYER")
+        .Layer("0", 0, 7)
+        .Group(0, "ENDTAB")
+        .EndSection();
+    dxf.Section("ENTITIES");
+    for (int i = 0; i < 20; ++i) {
+        dxf.Group(0, "POLYLINE").Group(8, "SITE").Group(66, "1");
+        for (int k = 0; k < 3; ++k)
+            dxf.Group(0, "VERTEX").Group(8, "SITE").Group(10, double(i)).Group(20, double(k));
+        dxf.Group(0, "SEQEND");
+    }
+    dxf.Group(0, "LWPOLYLINE").Group(8, "SITE").Group(0, "LWPOLYLINE").Group(0, "ELLIPSE");
+    dxf.Text("SITE", 1, 1).Group(67, "1");
+    dxf.EndSection().Eof();
+    const std::string path = Write("site.dxf", dxf.str());
+    {
+        FDXFWallpaperImport background(nullptr, path, &db);
+        ASSERT_EQ(background.Process(nullptr), 1);
+        EXPECT_EQ(LL_GET_LIST_COUNT(background.DataArea()->entity_list), 20);
+        EXPECT_EQ(background.ReportText(),
+                  "Parts of the DXF drawing were not imported:\n"
+                  "3 entities of kinds that cannot be imported (2 LWPOLYLINE, 1 ELLIPSE)\n"
+                  "1 entities of paper space");
+    }
+    FDXFFileImport file(nullptr, path, &db);
+    ASSERT_EQ(file.Process(nullptr), 1);
+    EXPECT_EQ(ObjectCount(), 20);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ImportFixture, EntitiesOnLayersBeyondTheSlotsAndCutPolylinesAreTold) {
+    DxfText dxf;
+    dxf.Section("TABLES").Group(0, "TABLE").Group(2, "LAYER");
+    for (int i = 1; i <= 300; ++i)
+        dxf.Layer("L" + std::to_string(i), 0, 7);
+    dxf.Group(0, "ENDTAB").EndSection().Section("ENTITIES");
+    dxf.Text("L1", 0, 0).Text("L299", 1, 1).Text("L300", 2, 2);
+    dxf.Group(0, "POLYLINE").Group(5, "A1").Group(8, "L1");
+    for (int k = 0; k < INT16_MAX + 3; ++k)
+        dxf.Group(0, "VERTEX").Group(10, double(k % 7)).Group(20, 0.0);
+    dxf.Group(0, "SEQEND").EndSection().Eof();
+    FDXFWallpaperImport import(nullptr, Write("many.dxf", dxf.str()), &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    EXPECT_EQ(import.ReportText(), "Parts of the DXF drawing were not imported:\n"
+                                   "POLYLINE A1 on layer L1: 32767 of its 32770 vertices kept\n"
+                                   "2 entities on layers beyond the first 256");
 }
 
 TEST_F(ImportFixture, TheHeaderExtentsWidenButNeverNarrowTheDrawingsExtents) {
@@ -315,14 +407,14 @@ TEST_F(ImportFixture, MergingMovesEverythingToTheEndOfTheDrawingAndPurgingTakesO
     EXPECT_EQ(LL_GET_LIST_COUNT(background.DataArea()->entity_list), 0);
     EXPECT_EQ(LL_GET_LIST_COUNT(background.DataArea()->block_list), 0);
     EXPECT_EQ(Types(drawing->entity_list),
-              (std::vector<int16>{QZ_POINT, QZ_TEXT, QZ_POLYLINE, QZ_TEXT, QZ_TEXT, QZ_TEXT}));
-    EXPECT_EQ(LL_GET_LIST_COUNT(drawing->entity_list), 6);
+              (std::vector<int16>{QZ_POINT, QZ_TEXT, QZ_POLYLINE, QZ_TEXT, QZ_TEXT, QZ_TEXT, QZ_TEXT}));
+    EXPECT_EQ(LL_GET_LIST_COUNT(drawing->entity_list), 7);
     EXPECT_EQ(LL_GET_LIST_COUNT(drawing->block_list), 1);
 
     EXPECT_EQ(PurgeLayerEntities(drawing, "Nothing"), 0);
     EXPECT_EQ(PurgeLayerEntities(drawing, "Contr DXF"), 1);
-    EXPECT_EQ(Types(drawing->entity_list), (std::vector<int16>{QZ_TEXT, QZ_TEXT, QZ_TEXT}));
-    EXPECT_EQ(LL_GET_LIST_COUNT(drawing->entity_list), 3);
+    EXPECT_EQ(Types(drawing->entity_list), (std::vector<int16>{QZ_TEXT, QZ_TEXT, QZ_TEXT, QZ_TEXT}));
+    EXPECT_EQ(LL_GET_LIST_COUNT(drawing->entity_list), 4);
     EXPECT_EQ(PurgeLayerEntities(drawing, "DXF W"), 1);
     EXPECT_EQ(LL_GET_LIST_COUNT(drawing->entity_list), 0);
     EXPECT_EQ(PurgeLayerEntities(drawing, "DXF W"), 0);
