@@ -168,12 +168,10 @@ bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, cons
     FNMPlotWatch watch(drawing, &ContourProgramProcess());
     gauge.SetPollObject(&watch);
     gauge.StartTimer(pollInterval);
-    // Messages keep running while the timer waits, so that Cancel and repainting work.
-    while (gauge.IsTimerRunning()) {
-        if (gauge.Step(0, 10, false) == 2)
-            break;
+    // Messages keep running while the timer waits, so that Cancel and repainting work; a Cancel pressed
+    // meanwhile wins over a drawing finished at the same poll.
+    while (gauge.Step(0, 10, false) != 2 && gauge.IsTimerRunning())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     const bool done = gauge.IsTimerDone();
     gauge.SetPollObject(nullptr); // the watch goes out of scope here
     if (!done)
