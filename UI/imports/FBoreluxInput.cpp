@@ -382,7 +382,8 @@ bool FBoreluxInput::ReadShielding() {
         return !failed;
     long position = 0;
     while (position < total && ReadLine()) {
-        if (IsHeader())
+        // Value lines may begin like section headers; only the end of the data cannot be a value.
+        if (tokenizer.AtColumnOne(0) && tokenizer.IsToken("7/"))
             return Malformed(IDS_BORE_SHIELDING_COUNT);
         for (int t = 0; t < tokenizer.TokenCount() && position < total; ++t) {
             const std::string token = tokenizer.Token(t);
