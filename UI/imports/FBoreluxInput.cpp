@@ -114,10 +114,8 @@ bool FBoreluxInput::ReadLine() {
         line.resize(end == std::string::npos ? 0 : end + 1);
     }
     raw = line;
-    if (line.size() > kBoreLineLength) {
-        Malformed(IDS_BORE_LINE_TOO_LONG);
-        return false;
-    }
+    // Refused only where its content is used: a skipped line may be as long as it likes.
+    tooLong = line.size() > kBoreLineLength;
     working = raw;
     tokenizer.Tokenize(working);
     return true;
@@ -142,6 +140,10 @@ bool FBoreluxInput::Malformed(unsigned id, const std::string& detail) {
         gauge->Show(false);
     MessageBox(owner, text, kBoreluxErrorCaption, MB_OK | MB_ICONEXCLAMATION);
     return false;
+}
+
+bool FBoreluxInput::Fits() {
+    return !tooLong || Malformed(IDS_BORE_LINE_TOO_LONG);
 }
 
 bool FBoreluxInput::Need(int tokens) {
@@ -269,6 +271,8 @@ bool FBoreluxInput::ReadAll(bool importShielding) {
 }
 
 bool FBoreluxInput::ReadRoad() {
+    if (!Fits())
+        return false;
     auto* road = new FBoreRoad;
     road->name = raw;
     file->roads.Append(road);
@@ -285,7 +289,7 @@ bool FBoreluxInput::ReadRoad() {
         const int k = kind == "CARS" ? 0 : kind == "MT" ? 1 : kind == "HT" ? 2 : -1;
         if (k < 0 || road->present[k])
             continue;
-        if (!Need(3) || !Integer(1, road->volume[k]) || !Integer(2, road->speed[k]))
+        if (!Fits() || !Need(3) || !Integer(1, road->volume[k]) || !Integer(2, road->speed[k]))
             return false;
         road->present[k] = 1;
         road->hasTraffic = 1;
@@ -295,6 +299,8 @@ bool FBoreluxInput::ReadRoad() {
     while (ReadLine()) {
         if (isEndOfList())
             return true;
+        if (!Fits())
+            return false;
         auto* point = new FBoreRoadPoint;
         road->points.Append(point);
         point->name = tokenizer.Token(0);
@@ -305,6 +311,8 @@ bool FBoreluxInput::ReadRoad() {
 }
 
 bool FBoreluxInput::ReadBarrier() {
+    if (!Fits())
+        return false;
     auto* barrier = new FBoreBarrier;
     barrier->name = raw;
     file->barriers.Append(barrier);
@@ -320,7 +328,7 @@ bool FBoreluxInput::ReadBarrier() {
             if (!ReadLine())
                 return failed ? false : Malformed(IDS_BORE_TOO_FEW_VALUES);
             int16 k = 0;
-            if (!Need(1) || !Integer(0, k))
+            if (!Fits() || !Need(1) || !Integer(0, k))
                 return false;
             if (k < 0)
                 return Malformed(IDS_BORE_NOT_A_NUMBER, tokenizer.Token(0));
@@ -337,6 +345,8 @@ bool FBoreluxInput::ReadBarrier() {
             }
             return true;
         }
+        if (!Fits())
+            return false;
         auto* point = new FBoreBarrierPoint;
         barrier->points.Append(point);
         point->name = t;
@@ -359,6 +369,8 @@ bool FBoreluxInput::ReadBarrier() {
 bool FBoreluxInput::TakeReceiver() {
     if (tokenizer.TokenCount() != 4)
         return true;
+    if (!Fits())
+        return false;
     auto* receiver = new FBoreReceiver;
     file->receivers.Append(receiver);
     receiver->name = tokenizer.Token(0);
@@ -385,6 +397,8 @@ bool FBoreluxInput::ReadShielding() {
         // Value lines may begin like section headers; only the end of the data cannot be a value.
         if (tokenizer.AtColumnOne(0) && tokenizer.IsToken("7/"))
             return Malformed(IDS_BORE_SHIELDING_COUNT);
+        if (!Fits())
+            return false;
         for (int t = 0; t < tokenizer.TokenCount() && position < total; ++t) {
             const std::string token = tokenizer.Token(t);
             const std::size_t star = token.find('*');

@@ -87,6 +87,7 @@ private:
     bool Cancelled() const;
     bool Step(int position);
 
+    bool Fits();
     bool Need(int tokens);
     bool Real(int token, float& out);
     bool Integer(int token, int16& out);
@@ -118,6 +119,7 @@ private:
     Tokenizer tokenizer{" ,\t", "'"};
     int lineNumber = 0;
     int16 pushedBack = 0;
+    bool tooLong = false;
     int expectedReceivers = 0, expectedRoads = 0, expectedBarriers = 0;
     int receiversRead = 0, roadsRead = 0, barriersRead = 0;
     std::unique_ptr<IProgressGauge> gauge;

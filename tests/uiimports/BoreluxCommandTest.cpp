@@ -1,7 +1,6 @@
 // File > Import > Import Borelux-2.0 Input Files in the running program, on a run opened with File > New.
 #include "ui/shell/ShellRunFixture.h"
 
-#include "NOBJECT/FBarrier.h"
 #include "platform/gui/FileDialogs.h"
 
 namespace {
@@ -63,6 +62,36 @@ TEST_F(BoreluxCommand, WithoutTheBoxNoShieldingFactorsComeIn) {
     ASSERT_NE(r1, nullptr);
     EXPECT_EQ(r1->adjustments.Count(), 0);
     r1->Release();
+}
+
+// An input dialog holding changes that were not applied: it answers the query and is brought to the top.
+class EditingDialog : public TView {
+public:
+    using TView::TView;
+    const char* GetViewName() override { return "Receiver Input"; }
+    bool HandleNotification(int code, std::intptr_t item) override {
+        if (code != vnObjectEditQuery)
+            return false;
+        asked = reinterpret_cast<const ObjectEditQueryStruct*>(item)->messageId;
+        return true;
+    }
+    void BringWindowToTop() override { raised = true; }
+    std::uint32_t asked = 0;
+    bool raised = false;
+};
+
+TEST_F(BoreluxCommand, AnInputDialogWithChangesNotAppliedStopsTheImport) {
+    FVEPDocument* run = NewRun("site");
+    ASSERT_NE(run, nullptr);
+    auto* dialog = new EditingDialog(*run);
+    ScriptedCommonFileDialog dialogs;
+    dialogs.Answer(Data("site.dat"), true);
+    Choose(52);
+    EXPECT_EQ(dialog->asked, 25624u);
+    EXPECT_TRUE(dialog->raised);
+    EXPECT_TRUE(dialogs.requests.empty()) << "no file is asked for";
+    EXPECT_EQ(run->Roadways()->Count(), 0);
+    delete dialog;
 }
 
 } // namespace

@@ -207,6 +207,26 @@ TEST_F(BoreluxReader, AReceiverOnTheLastLineWithoutALineEndIsTaken) {
     EXPECT_EQ(Read("T\r\n5 2\r\nR1 1 2 3\r\nR2 4 5 6\r\n")->File().receivers.Count(), 2);
 }
 
+TEST_F(BoreluxReader, ALongLineThatIsSkippedAnywayIsNoError) {
+    EXPECT_EQ(Read("T\n1\n" + std::string(120, 'x') + "\n5 1\nR1 1 2 3\n")->File().receivers.Count(), 1);
+    // Trailing blanks past the last column do not count.
+    EXPECT_EQ(Read("T\n5 1\nR1 1 2 3" + std::string(90, ' ') + "\n")->File().receivers.Count(), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(Borelux, ImportedGeometryDiscardsValidResults) {
+    FPreferences* p = doc->GetPreferences();
+    p->resultsState = 2;
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    ASSERT_EQ(Import(Data("english_stack.dat")), 1);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find("sound level results to be invalid"), std::string::npos);
+    p = doc->GetPreferences();
+    EXPECT_EQ(p->resultsState, 0);
+    p->Release();
+}
+
 TEST_F(Borelux, AFileThatCannotBeOpenedDoesNothingAndSaysNothing) {
     EXPECT_EQ(Import(files_dir / "missing.dat"), 0);
     EXPECT_EQ(boxes.Count(), 0u);
