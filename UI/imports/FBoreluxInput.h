@@ -31,11 +31,11 @@ inline constexpr unsigned IDS_BORE_ROADWAYS = 25061;
 inline constexpr unsigned IDS_BORE_APPLY_FIRST = 25624;
 // A line the import cannot take: too long, too few values, not a number, shielding factors that do not
 // fit; and a failure of the run's database.
-inline constexpr unsigned IDS_BORE_LINE_TOO_LONG = 25066;
-inline constexpr unsigned IDS_BORE_TOO_FEW_VALUES = 25067;
-inline constexpr unsigned IDS_BORE_NOT_A_NUMBER = 25068;
-inline constexpr unsigned IDS_BORE_SHIELDING_COUNT = 25069;
-inline constexpr unsigned IDS_BORE_FAILED = 25071;
+inline constexpr unsigned IDS_BORE_LINE_TOO_LONG = 25110;
+inline constexpr unsigned IDS_BORE_TOO_FEW_VALUES = 25111;
+inline constexpr unsigned IDS_BORE_NOT_A_NUMBER = 25112;
+inline constexpr unsigned IDS_BORE_SHIELDING_COUNT = 25113;
+inline constexpr unsigned IDS_BORE_FAILED = 25114;
 
 inline constexpr const char* kBoreluxCaption = "Importing Borelux";
 inline constexpr const char* kBoreluxErrorCaption = "Borelux Import Error";
@@ -74,7 +74,7 @@ public:
     bool ReadFile(const std::string& path, bool importShielding);
 
 private:
-    enum class State { None, Section1, Roadways, Barriers, Receivers, Skip, Shielding, ShieldingDone };
+    enum class State { None, Section1, Roadways, Barriers, Receivers, Skip };
 
     bool ReadLine();
     void PushBack();
