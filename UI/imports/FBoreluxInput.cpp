@@ -633,6 +633,8 @@ bool FBoreluxInput::BuildReceivers() {
     int n = 0;
     for (FBoreReceiver* r : Elements(file->receivers)) {
         FReceiver* receiver = preferences->NewReceiver();
+        if (!receiver)
+            return Db(PtBadArgument, __LINE__);
         made.push_back(receiver);
         if (!Db(receiver->AssignToDatabase(database), __LINE__))
             return false;
