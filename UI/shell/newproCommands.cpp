@@ -5,6 +5,7 @@
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "UI/shell/BoreluxImportCommand.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/FViewTemplates.h"
 
@@ -144,6 +145,12 @@ void newproApp::SetupCommandTable() {
             m->CmFileClose();
     });
     SetEnabler(24339, runOpen);
+
+    SetCommand(CM_IMPORT_BORELUX, [this] {
+        if (FVEPDocument* run = CurrentRun())
+            ImportBoreluxFile(frame, *run);
+    });
+    SetEnabler(CM_IMPORT_BORELUX, runOpen);
 
     for (const FRunCommand& c : kRunCommands) {
         SetCommand(c.id, [this, open = c.open] {
