@@ -1,6 +1,9 @@
 // The list view: lines in the order written, nothing to edit or save, and the input check's report.
 #include "ViewsFixture.h"
 
+#include "CALCSND/parallel/FCheckParallelInput.h"
+#include "NOBJECT/EMDesign.h"
+
 #include <QScrollBar>
 
 TEST_F(ViewsTest, TheListViewKeepsItsLinesInOrderAndNeverAsksToSave) {
@@ -56,4 +59,29 @@ TEST_F(ViewsTest, CalculatingARunWithAnInputFaultListsItUnderInputErrors) {
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(list->parentWidget())) << "shown in a window of the frame";
     EXPECT_EQ(boxes.Last().text, "Error(s) found in input data\nFix error(s) and try again");
+}
+
+TEST_F(ViewsTest, TheParallelBarrierCheckWritesItsListIntoAListViewInsteadOfAMessageBox) {
+    FVEPDocument* doc = NewSite();
+    ASSERT_NE(doc, nullptr);
+    auto* design = new EMDesign();
+    design->name = "PB Design1";
+    ASSERT_EQ(design->AssignToDatabase(doc->GetDatabase()), PtOK);
+    ASSERT_EQ(design->Store(3), PtOK);
+    doc->MarkChanged(false, true);
+    ASSERT_TRUE(doc->Commit(true));
+
+    EXPECT_EQ(CheckParallelInput(nullptr, *doc, design), 0);
+    design->Release();
+    FListView* list = nullptr;
+    for (TView* v : doc->GetViews())
+        if (auto* l = dynamic_cast<FListView*>(v))
+            list = l;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle().toStdString(), "Parallel Barrier Input Errors : " + doc->GetTitle());
+    const std::vector<std::string> lines = list->Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Found ", 0), 0u) << lines.back();
+    for (const FRecordedMessageBox& box : boxes.boxes)
+        EXPECT_NE(box.caption, kParallelCheckTitle) << "no message box repeats the list";
 }
