@@ -4,6 +4,7 @@
 #include "ViewsFixture.h"
 
 #include <QMessageBox>
+#include <QToolBar>
 
 namespace {
 
@@ -155,4 +156,54 @@ TEST_F(ViewsTest, ClosingAViewWithUnsavedInputAsksYesNoOrCancel) {
         }
         boxes.ClearRecord();
     }
+}
+
+TEST_F(ViewsTest, DoubleClicksTakeWholeObjectsAndRectanglesSelectInsideOrOnceOutside) {
+    FVEPDocument* doc = NewSite();
+    ASSERT_NE(doc, nullptr);
+    auto* view = Open<TestPlanView>(*doc, "Plan View");
+    ASSERT_NE(view, nullptr);
+    int16 x = 0, y = 0;
+    ASSERT_TRUE(view->WorldPointToScreen(MakeViewPoint(200, 60), x, y));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(x, y));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(x, y));
+    ASSERT_EQ(view->SelectionList().size(), 1u);
+    EXPECT_EQ(view->StatusText(), "Barrier : Wall::") << "a whole object is described without a point";
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(x, y));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(x, y));
+    EXPECT_TRUE(view->SelectionList().empty()) << "a double click on a selected object deselects it";
+
+    // A rectangle round the two receivers; All Outside Rectangle applies to the next rectangle only.
+    int16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(view->WorldPointToScreen(MakeViewPoint(80, 120), x1, y1));
+    ASSERT_TRUE(view->WorldPointToScreen(MakeViewPoint(320, 80), x2, y2));
+    const FPoint lo = MakeViewPoint(x1, y1), hi = MakeViewPoint(x2, y2);
+    Client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    Choose(191);
+    EXPECT_EQ(view->SelectInside(), 0);
+    view->SelectWindow(lo, hi);
+    EXPECT_EQ(view->SelectionList().size(), 2u) << "the roadway and the wall lie wholly outside";
+    EXPECT_EQ(view->SelectInside(), 1);
+    view->SelectWindow(lo, hi);
+    ASSERT_EQ(view->SelectionList().size(), 2u);
+    for (FScreenEntity* e : view->SelectionList())
+        EXPECT_EQ(e->GetEntityType(), kEntityReceiver);
+}
+
+TEST_F(ViewsTest, HelpOpensTheViewsTopic) {
+    FVEPDocument* doc = NewSite();
+    ASSERT_NE(doc, nullptr);
+    auto* view = Open<FPerspectiveView>(*doc, "Perspective View");
+    ASSERT_NE(view, nullptr);
+    Client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    QAction* button = nullptr; // the tool bar's Help button
+    for (QAction* a : app->ControlBar()->Bar()->actions())
+        if (a->data().toInt() == 262)
+            button = a;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(app->Frame()->Router().Execute(262)); // what the button sends
+    ASSERT_FALSE(help.calls.empty());
+    EXPECT_EQ(help.calls.back().file, "qar.hlp");
+    EXPECT_EQ(help.calls.back().command, HELP_CONTEXT);
+    EXPECT_EQ(help.calls.back().data, 58u);
 }

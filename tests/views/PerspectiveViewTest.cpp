@@ -83,3 +83,38 @@ TEST_F(ViewsTest, AfterARevertThePerspectiveViewStartsAgainFromItsFirstDirection
     ClickAt(*view, 100, 100);
     EXPECT_EQ(view->SelectionList().size(), 1u) << "the view shows the new drawing";
 }
+
+TEST_F(ViewsTest, ThePerspectiveViewCentresOnPicksAndOnObjectsNearAZoomWindowsCentre) {
+    FVEPDocument* doc = NewSite();
+    ASSERT_NE(doc, nullptr);
+    auto* view = Open<FPerspectiveView>(*doc, "Perspective View");
+    ASSERT_NE(view, nullptr);
+    Client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    const auto centre = [view] {
+        return std::pair{(view->WindowMinimum().x.value + view->WindowMaximum().x.value) / 2,
+                         (view->WindowMinimum().y.value + view->WindowMaximum().y.value) / 2};
+    };
+
+    int16 x = 0, y = 0;
+    ASSERT_TRUE(view->WorldPointToScreen(MakeViewPoint(100, 100), x, y));
+    const FPoint before = view->WindowMinimum();
+    Choose(54); // a zoom window drawn along one row does nothing
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(x - 30, y));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(x + 30, y));
+    EXPECT_FLOAT_EQ(view->WindowMinimum().x.value, before.x.value);
+    EXPECT_EQ(view->Action(), 0);
+
+    Choose(54);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(x - 30, y - 20));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(x + 31, y + 21));
+    EXPECT_NEAR(centre().first, 100.0f, 0.01f) << "re-centred on the receiver near the middle";
+    EXPECT_NEAR(centre().second, 100.0f, 0.01f);
+    view->UpdateWindow();
+
+    ASSERT_TRUE(view->WorldPointToScreen(MakeViewPoint(300, 100), x, y));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(x, y));
+    clock.Advance(300);
+    ASSERT_EQ(view->SelectionList().size(), 1u);
+    EXPECT_NEAR(centre().first, 300.0f, 0.01f) << "a pick centres the view on the picked point";
+    EXPECT_NEAR(centre().second, 100.0f, 0.01f);
+}
