@@ -208,6 +208,12 @@ bool FObjectView::VnRevert(bool) {
     return true;
 }
 
+bool FObjectView::VnRunReverted(std::intptr_t) {
+    selectionList.clear();
+    statusText.clear();
+    return true;
+}
+
 bool FObjectView::VnCommit(bool) {
     SetDirty(false, true);
     return true;

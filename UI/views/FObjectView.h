@@ -36,6 +36,8 @@ public:
     bool VnIsDirty() override { return dirty != 0; }
     bool VnRevert(bool clear) override;
     bool VnCommit(bool force) override;
+    // The run's drawing is rebuilt next: the selection, which points into it, is dropped.
+    bool VnRunReverted(std::intptr_t item) override;
     bool VnObjectSelected(ViewNotificationStruct* record) override;
     bool VnAllObjectsChanged(ViewNotificationStruct* record) override;
     bool Notification22(ViewNotificationStruct*) override { return true; }

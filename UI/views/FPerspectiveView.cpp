@@ -211,12 +211,6 @@ void FPerspectiveView::EvKeyDown(unsigned key, unsigned repeatCount, unsigned fl
     }
 }
 
-bool FPerspectiveView::VnRunReverted(std::intptr_t) {
-    // The run's drawing is rebuilt next: nothing may point into the old one.
-    selectionList.clear();
-    return true;
-}
-
 bool FPerspectiveView::VnRevert(bool) {
     SetDirty(false, true);
     selectionList.clear();

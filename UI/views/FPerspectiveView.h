@@ -19,7 +19,6 @@ public:
     void EvLButtonUp(unsigned keys, TPoint point) override;
     void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
     bool VnRevert(bool clear) override;
-    bool VnRunReverted(std::intptr_t item) override;
     const char* GetViewName() override { return "Perspective View"; }
     int GetHelpContext() override { return 58; }
 

@@ -75,9 +75,12 @@ TEST_F(ViewsTest, AfterARevertThePerspectiveViewStartsAgainFromItsFirstDirection
     ASSERT_NE(view, nullptr);
     doc->MarkChanged(false, true);
     ASSERT_TRUE(doc->Commit(false));
+    ClickAt(*view, 300, 100);
+    ASSERT_EQ(view->SelectionList().size(), 1u);
     view->RotateUp();
     view->RotateClockwise();
     ASSERT_TRUE(doc->Revert(false)); // the run's drawing is rebuilt under the view
+    EXPECT_TRUE(view->SelectionList().empty()) << "nothing points into the old drawing";
     view->UpdateWindow();
     EXPECT_NEAR(view->PolarAngle(), kStartPolar, 1e-6);
     ClickAt(*view, 100, 100);
