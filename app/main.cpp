@@ -6,6 +6,7 @@
 #include "UI/dialogs/FGaugeDialog.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/shell/newproApp.h"
+#include "UI/views/FProgramViews.h"
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     InstallContourDrawingImport();
     // Each run's drawing data is rebuilt from its objects by the drawing layer.
     InstallDrawingDataFactory();
+    // The views join the shell's templates; the input checks write their reports into list views.
+    InstallProgramViews();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);

@@ -147,8 +147,32 @@ template <class O> void ReleaseAll(std::vector<Positioned<O>>& list) {
 
 } // namespace
 
+void FCheckLineList::ClearLines() {
+    lines.clear();
+    if (view)
+        view->ClearLines();
+}
+
+void FCheckLineList::AddLine(std::string_view line) {
+    lines.emplace_back(line);
+    if (view)
+        view->AddLine(line);
+}
+
+void FCheckLineList::SetTitleText(std::string_view text) {
+    if (view)
+        view->SetTitleText(text);
+}
+
+FCheckLineListHolder::FCheckLineListHolder(FVEPDocument& doc) {
+    // The run's list view, when the program makes one.
+    debugstream opened(static_cast<TDocument*>(&doc));
+    list.view = opened.Target();
+}
+
 FCheckParallelInput::FCheckParallelInput(HWND parentWindow, FVEPDocument& document, EMDesign* checked)
-    : FCheck(parentWindow, document, kParallelCheckTitle, &list), design(checked) {
+    : FCheckLineListHolder(document), FCheck(parentWindow, document, kParallelCheckTitle, &list),
+      design(checked) {
     CreateGauge("Check Parallel Input");
     FEmission* emission = doc.GetEmission();
     const std::vector<FEmissionElementValues> elements = EmissionElementValuesOf(emission);
@@ -167,7 +191,8 @@ void FCheckParallelInput::EndMessage() {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find('\n', start);
-        list.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        list.AddLine(
+            std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -182,6 +207,8 @@ void FCheckParallelInput::Error() {
 int16 FCheckParallelInput::ShowResultBox() {
     const int16 result = ShowResult();
     gauge.reset();
+    if (list.view)
+        return result;
     std::string text;
     for (const std::string& line : list.lines)
         text += line + "\n";

@@ -22,16 +22,20 @@ template <class T> class PtLSet;
 inline constexpr const char* kParallelCheckFile = "..\\CALCSND\\PARACHK";
 inline constexpr const char* kParallelCheckTitle = "Parallel Barrier Input Errors";
 
-// The lines of the check, gathered for the message box that shows them at the end.
+// The lines of the check, written into the run's list view; without one they are gathered for the
+// message box that shows them at the end.
 class FCheckLineList : public IDebugListView {
 public:
-    void ClearLines() override { lines.clear(); }
-    void AddLine(std::string_view line) override { lines.emplace_back(line); }
+    void ClearLines() override;
+    void AddLine(std::string_view line) override;
+    void SetTitleText(std::string_view text) override;
     std::vector<std::string> lines;
+    IDebugListView* view = nullptr;
 };
 
 // Holds the list so that it exists before the check's base writes to it.
 struct FCheckLineListHolder {
+    explicit FCheckLineListHolder(FVEPDocument& doc);
     FCheckLineList list;
 };
 
@@ -43,8 +47,8 @@ public:
     // Nonzero when the check stopped early.
     int16 Run() override;
 
-    // Ends the list with its summary and shows it in a message box; 1 when no error was found and the user
-    // did not stop.
+    // Ends the list with its summary, shown in a message box when the run has no list view; 1 when no
+    // error was found and the user did not stop.
     int16 ShowResultBox();
 
     // Ends the message written so far on message and moves its lines into the list. Messages are not

@@ -123,6 +123,8 @@ void FQZData::Construct() {
 }
 
 FQZData::~FQZData() {
+    for (FQZDataParasite* parasite : std::vector<FQZDataParasite*>(parasites))
+        parasite->HostGone();
     if (entities) {
         for (FScreenEntity* e : *entities)
             delete e;
@@ -569,6 +571,24 @@ FQZDataParasite::FQZDataParasite(FEntityWindow* window, FQZData* host)
     entities = host ? host->Entities() : nullptr;
     extentsMin = host ? host->ExtentsMinimum() : nullptr;
     extentsMax = host ? host->ExtentsMaximum() : nullptr;
+    if (host)
+        host->parasites.push_back(this);
+}
+
+void FQZDataParasite::HostGone() {
+    if (dataArea && host && host->DataArea()) {
+        if (dataArea->entity_list == host->DataArea()->entity_list)
+            dataArea->entity_list = LL_CREATE_LIST();
+        if (dataArea->block_list == host->DataArea()->block_list)
+            dataArea->block_list = LL_CREATE_LIST();
+    }
+    if (host)
+        std::erase(host->parasites, this);
+    entities = nullptr;
+    extentsMin = nullptr;
+    extentsMax = nullptr;
+    attitudeInsert = nullptr;
+    host = nullptr;
 }
 
 void FQZDataParasite::BuildDrawing(FPoint& min, FPoint& max) {
@@ -592,15 +612,7 @@ void FQZDataParasite::BuildDrawing(FPoint& min, FPoint& max) {
 
 FQZDataParasite::~FQZDataParasite() {
     // Only the parasite's own data area goes; the shared lists and extents stay with the host.
-    entities = nullptr;
-    extentsMin = nullptr;
-    extentsMax = nullptr;
-    if (dataArea && host && host->DataArea()) {
-        if (dataArea->entity_list == host->DataArea()->entity_list)
-            dataArea->entity_list = LL_CREATE_LIST();
-        if (dataArea->block_list == host->DataArea()->block_list)
-            dataArea->block_list = LL_CREATE_LIST();
-    }
+    HostGone();
 }
 
 // ---- predicates

@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 using FScreenEntityList = std::list<FScreenEntity*>;
 
@@ -100,8 +101,11 @@ protected:
     FScreenEntityList* entities = nullptr;
 
 private:
+    friend class FQZDataParasite;
     void Construct();
     std::unique_ptr<FOwnerWindow> ownerWindow;
+    // The parasites on this drawing, told when it goes so that none reaches it afterwards.
+    std::vector<class FQZDataParasite*> parasites;
 };
 
 // The drawing of a plan or perspective view over the document's drawing: the host's screen entities, kit
@@ -115,6 +119,9 @@ public:
     FQZData* Host() const { return host; }
 
 private:
+    friend class FQZData;
+    // The host is going: the shared lists and extents are given up and the parasite shows nothing.
+    void HostGone();
     FQZData* host;
 };
 

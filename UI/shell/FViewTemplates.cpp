@@ -191,7 +191,19 @@ bool OpenTableFromTemplate(FVEPDocument& doc, const char* description) {
     return OpenViewFromTemplate(doc, FindRunTemplate(doc, description), nullptr) != nullptr;
 }
 
+namespace {
+FViewClasses& InstalledViewClasses() {
+    static FViewClasses classes;
+    return classes;
+}
+} // namespace
+
+void InstallProgramViewClasses(const FViewClasses& classes) {
+    for (const auto& [description, viewClass] : classes)
+        InstalledViewClasses()[description] = viewClass;
+}
+
 FViewClasses ProgramViewClasses() {
-    // The views and input dialogs join here as they are built, e.g. {"Plan View", ViewClassOf<FPlanView>()}.
-    return {};
+    // The view libraries above the shell install their classes before the application is made.
+    return InstalledViewClasses();
 }

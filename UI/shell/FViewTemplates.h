@@ -51,8 +51,10 @@ private:
 // Registers the templates of the seven graphical views, then of the thirteen input dialogs, in their fixed
 // order; a template whose class is not among classes is left out.
 void RegisterViewTemplates(TDocManager& manager, const FViewClasses& classes);
-// The view classes the program has.
+// The view classes the program has: those installed so far.
 FViewClasses ProgramViewClasses();
+// Adds view classes (a description installed again is replaced); the program does it at start.
+void InstallProgramViewClasses(const FViewClasses& classes);
 
 // The open view of doc named title, shown (restored when minimised) and brought to the top; without a
 // title or an open view of that name, a new view of tmpl on doc. nullptr when tmpl does not take doc or

@@ -1,0 +1,15 @@
+#include "UI/views/FProgramViews.h"
+
+#include "NOBJECT/document/FVEPDocument.h"
+#include "UI/shell/FViewTemplates.h"
+#include "UI/views/FListView.h"
+#include "UI/views/FPerspectiveView.h"
+
+void InstallProgramViews() {
+    InstallProgramViewClasses(
+        {{"Perspective View", ViewClassOf<FPerspectiveView>()}, {"List View", ViewClassOf<FListView>()}});
+    SetDebugListViewFactory([](TDocument* document) -> IDebugListView* {
+        auto* run = dynamic_cast<FVEPDocument*>(document);
+        return run ? dynamic_cast<FListView*>(CreateListView(*run)) : nullptr;
+    });
+}
