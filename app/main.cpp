@@ -4,6 +4,7 @@
 #include "NOBJECT/document/QarInstallation.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FGaugeDialog.h"
+#include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/shell/newproApp.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
         // Every long operation shows its progress in a gauge window with Cancel.
         FGaugeDialogs gauges;
         newproApp app;
+        // Setup > General, Run Identification and Defaults for Objects.
+        for (int command : {150, 172, 149})
+            app.SetSetupDialog(command, RunSetupDialog);
         code = app.Run();
     }
     return code;
