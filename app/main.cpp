@@ -3,6 +3,7 @@
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
 #include "UI/cadwindow/FQZData.h"
+#include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
 #include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     {
         // Every long operation shows its progress in a gauge window with Cancel.
         FGaugeDialogs gauges;
+        // The contour commands ask for their barrier designs in the launch dialogs.
+        FContourLaunchDialogs contourLaunch;
         newproApp app;
         // Setup > General, Run Identification and Defaults for Objects.
         for (int command : {150, 172, 149})
