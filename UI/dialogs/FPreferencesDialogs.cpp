@@ -79,11 +79,15 @@ void FPreferencesBaseDialog::AddButtons(QBoxLayout* layout) {
     layout->addLayout(row);
 }
 
-bool FPreferencesBaseDialog::CanClose() {
+void FPreferencesBaseDialog::QuitHelp() {
     if (helpShown) {
         WinHelp(HandleOf(this), kHelpFile, HELP_QUIT, 0);
         helpShown = 0;
     }
+}
+
+bool FPreferencesBaseDialog::CanClose() {
+    QuitHelp();
     return TDialog::CanClose();
 }
 
@@ -99,39 +103,40 @@ void FPreferencesBaseDialog::EvCommand(int id) {
 }
 
 void FPreferencesBaseDialog::CmOk() {
-    if (document && preferences) {
-        if (document->FindUnappliedEdit(true, kUnappliedQuestion, nullptr))
-            return;
-        // A refused field must not reach the stored preferences.
-        if (!TDialog::CanClose())
-            return;
-        TransferPreferences(nullptr, TRANSFER_GET);
-        if (int16 code = preferences->Store(3)) {
-            // Nothing is announced and the run keeps its units: memory goes back to what is stored.
-            ReportDBError(HandleOf(this), code, kSource, __LINE__);
-            if (PtBase* db = preferences->DatabaseOf())
-                if (int16 reread = db->Reread(preferences))
-                    ReportDBError(HandleOf(this), reread, kSource, __LINE__);
-            return;
-        }
-        const bool unitsChanged = unitSystemAtOpen != preferences->unitSystem;
-        if (unitsChanged)
-            document->NotifyViews(vnUnitsAboutToChange);
-        document->SetUnitSystem(preferences->unitSystem);
-        if (unitsChanged)
-            document->NotifyViews(vnUnitsChanged);
-        document->NotifyViews(vnPreferencesChanged);
-        document->MarkChanged(false, true);
+    if (!document || !preferences) {
+        // The empty fields of a dialog without preferences are not checked: OK only closes it.
+        QuitHelp();
+        CloseWindow(IDOK);
+        return;
     }
+    if (document->FindUnappliedEdit(true, kUnappliedQuestion, nullptr))
+        return;
+    // A refused field must not reach the stored preferences.
+    if (!TDialog::CanClose())
+        return;
+    TransferPreferences(nullptr, TRANSFER_GET);
+    if (int16 code = preferences->Store(3)) {
+        // Nothing is announced and the run keeps its units: memory goes back to what is stored.
+        ReportDBError(HandleOf(this), code, kSource, __LINE__);
+        if (PtBase* db = preferences->DatabaseOf())
+            if (int16 reread = db->Reread(preferences))
+                ReportDBError(HandleOf(this), reread, kSource, __LINE__);
+        return;
+    }
+    const bool unitsChanged = unitSystemAtOpen != preferences->unitSystem;
+    if (unitsChanged)
+        document->NotifyViews(vnUnitsAboutToChange);
+    document->SetUnitSystem(preferences->unitSystem);
+    if (unitsChanged)
+        document->NotifyViews(vnUnitsChanged);
+    document->NotifyViews(vnPreferencesChanged);
+    document->MarkChanged(false, true);
     if (CanClose())
         CloseWindow(IDOK);
 }
 
 void FPreferencesBaseDialog::CmCancel() {
-    if (helpShown) {
-        WinHelp(HandleOf(this), kHelpFile, HELP_QUIT, 0);
-        helpShown = 0;
-    }
+    QuitHelp();
     if (preferences)
         if (PtBase* db = preferences->DatabaseOf())
             if (int16 code = db->Reread(preferences))
@@ -389,10 +394,12 @@ void FInputDefaultsDialog::SetupWindow() {
         list->insertItem(0, kProgramDefaults);
     }
     FPreferences* p = Preferences();
-    if (!p)
-        return;
     for (const FDefaultRow& row : DefaultRows()) {
         auto* list = ControlAs<QComboBox>(row.id);
+        if (!p) {
+            list->setCurrentIndex(-1);
+            continue;
+        }
         PtOnDemandBase& field = row.field(*p);
         const int at = field.HasTarget() ? list->findText(QString::fromUtf8(TemplateName(field).c_str()),
                                                           Qt::MatchFixedString | Qt::MatchCaseSensitive)

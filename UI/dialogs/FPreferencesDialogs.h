@@ -47,6 +47,8 @@ private:
     void CmOk();
     void CmCancel();
     void CmHelp();
+    // Tells the help engine to quit when this dialog asked it for a topic.
+    void QuitHelp();
 
     FVEPDocument* document;
     FPreferences* preferences = nullptr;

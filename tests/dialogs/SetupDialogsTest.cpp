@@ -321,3 +321,21 @@ TEST_F(SetupDialogsTest, DefaultsListTheRunsObjectsUnderProgramDefaultsAndTakeTh
 }
 
 } // namespace
+
+namespace {
+TEST_F(SetupDialogsTest, WithoutARunTheDialogsOpenEmptyAndOkOnlyCloses) {
+    FGeneralPreferencesDialog general(nullptr, nullptr);
+    general.show();
+    EXPECT_EQ(general.GetDlgItemText(IDC_SUBSOURCE_HEIGHT), "");
+    QTest::mouseClick(general.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_FALSE(general.isVisible());
+    EXPECT_EQ(general.result(), IDOK);
+    FInputDefaultsDialog defaults(nullptr, nullptr);
+    defaults.show();
+    EXPECT_EQ(defaults.ControlAs<QComboBox>(IDC_DEFAULT_BARRIER)->count(), 0);
+    QTest::mouseClick(defaults.ControlAs<QPushButton>(IDCANCEL), Qt::LeftButton);
+    EXPECT_EQ(defaults.result(), IDCANCEL);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(view->seen.empty());
+}
+} // namespace
