@@ -106,8 +106,8 @@ public:
     int16 Reread(PtObject* object);
     // Maintenance of a run that no one else holds. Cleanup removes the link and key rows left of objects
     // that are gone; Reorganize writes a compacted copy beside the data file, checks it, and renames it
-    // over the original, so a complete database is on disk at every moment. Neither runs inside a
-    // transaction.
+    // over the original, so a complete database is on disk at every moment; the objects in memory are let
+    // go, as at a close. Neither runs inside a transaction.
     int16 Cleanup();
     int16 Reorganize(PtDictionary* dictionary);
 
