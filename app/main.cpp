@@ -3,7 +3,9 @@
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
 #include "UI/cadwindow/FQZData.h"
+#include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
+#include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/shell/newproApp.h"
 #include "UI/views/FProgramViews.h"
@@ -34,7 +36,12 @@ int main(int argc, char** argv) {
     {
         // Every long operation shows its progress in a gauge window with Cancel.
         FGaugeDialogs gauges;
+        // The contour commands ask for their barrier designs in the launch dialogs.
+        FContourLaunchDialogs contourLaunch;
         newproApp app;
+        // Setup > General, Run Identification and Defaults for Objects.
+        for (int command : {150, 172, 149})
+            app.SetSetupDialog(command, RunSetupDialog);
         code = app.Run();
     }
     return code;

@@ -103,6 +103,8 @@ public:
     static void SetDrawingDataFactory(FDrawingDataFactory factory);
 
     int16 GetUnitSystem() const { return unitSystem; }
+    // Setup takes the run's new unit system over once its preferences are stored.
+    void SetUnitSystem(int16 system) { unitSystem = system; }
 
     // The all-sets, bound to the open run (nullptr while closed).
     PtAllSetBase* TrafficChoices() const { return sets[kTrafficChoices].get(); }

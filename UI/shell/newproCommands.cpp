@@ -7,6 +7,7 @@
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/shell/BoreluxImportCommand.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/FRunMaintenance.h"
 #include "UI/shell/FViewTemplates.h"
 
 namespace {
@@ -197,6 +198,12 @@ void newproApp::SetupCommandTable() {
             CalculateSoundLevels(HandleOf(frame->GetClientWindow()), *run);
     });
     SetEnabler(137, [this](TCommandEnabler& ce) { ce.Enable(CalculationAllowed()); });
+
+    // Run maintenance.
+    SetCommand(286, [this] { RenumberPoints(frame, CurrentRun()); });
+    SetEnabler(286, runOpen);
+    SetCommand(53, [this] { CleanupRun(frame, GetDocManager()); });
+    SetEnabler(53, always);
 
     SetCommand(24343, [this] { MoveToolBar(); });
     SetEnabler(24343, always);

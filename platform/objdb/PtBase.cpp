@@ -932,28 +932,6 @@ void PtBase::Forget(PtObject* object) {
     memoryResident.erase(object->oid);
 }
 
-int16 PtBase::Reread(PtObject* object) {
-    if (state != Open)
-        return PtNotOpen;
-    if (object->oid >= kPtMemoryOidBase)
-        return PtOK; // memory-resident records have no stored copy to go back to
-    sqlite3_stmt* stmt = Prepare("SELECT payload FROM objects WHERE oid=?");
-    if (!stmt)
-        return CodeOf(sqlite3_errcode(sql));
-    sqlite3_bind_int64(stmt, 1, object->oid);
-    ++statements;
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW) {
-        const int16 code = rc == SQLITE_DONE ? PtObjectDeleted : SqlError(rc);
-        sqlite3_reset(stmt);
-        return code;
-    }
-    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 0));
-    std::vector<std::uint8_t> bytes(data, data + sqlite3_column_bytes(stmt, 0));
-    sqlite3_reset(stmt);
-    return ReadInto(object, bytes.data(), int(bytes.size()));
-}
-
 int32 PtBase::LinkCount(PtObjectId oid) {
     if (state != Open || oid >= kPtMemoryOidBase)
         return 0;

@@ -101,6 +101,16 @@ public:
     int16 KeyedExtent(const PtClassInfo* cls, const std::vector<std::string>& names,
                       std::vector<KeyedMember>& out);
 
+    // Brings the stored state of object back into memory, discarding its unstored changes; -2017 when the
+    // object is no longer stored.
+    int16 Reread(PtObject* object);
+    // Maintenance of a run that no one else holds. Cleanup removes the link and key rows left of objects
+    // that are gone; Reorganize writes a compacted copy beside the data file, checks it, and renames it
+    // over the original, so a complete database is on disk at every moment; the objects in memory are let
+    // go, as at a close. Neither runs inside a transaction.
+    int16 Cleanup();
+    int16 Reorganize(PtDictionary* dictionary);
+
 private:
     friend class PtObject;
     struct Statement;
@@ -120,7 +130,6 @@ private:
     int16 DeleteObject(PtObject* object);
     void ObjectReleased(PtObject* object);
     void Forget(PtObject* object);
-    int16 Reread(PtObject* object);
     int16 ReadInto(PtObject* object, const void* data, int size);
     int16 Materialize(PtObjectId oid, int classId, const void* data, int size, PtObject*& out);
     int16 Exec(const char* sql);

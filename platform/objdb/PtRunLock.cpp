@@ -78,3 +78,11 @@ void PtRunLock::Unlock() {
         Registry().erase(it);
     }
 }
+
+bool PtRunLock::HeldInProgram(const std::string& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0)
+        return false;
+    std::lock_guard<std::mutex> guard(RegistryMutex());
+    return Registry().count({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}) != 0;
+}

@@ -20,6 +20,8 @@ public:
     int16 Lock(const std::string& folder);
     void Unlock();
     bool Held() const { return held; }
+    // Whether some holder in this program holds folder.
+    static bool HeldInProgram(const std::string& folder);
 
 private:
     std::uint64_t device = 0;

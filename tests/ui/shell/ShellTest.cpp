@@ -53,10 +53,10 @@ TEST_F(ShellTest, StartsAsKolmQarWithMenuHundredAndQuits) {
     EXPECT_EQ(frame->menuBar()->actions().size(), 12);
     EXPECT_EQ(frame->GetClientWindow()->background().color(), QColor(192, 192, 192));
     TCommandActions& actions = frame->Actions();
-    // Built: help, about, move tool bar, exit. Not built yet: present and disabled.
-    for (int id : {24381, 24384, 24385, 24388, 24382, 24383, 24389, 24343, 24310})
+    // Built: help, about, move tool bar, exit, Cleanup Run. Not built yet: present and disabled.
+    for (int id : {24381, 24384, 24385, 24388, 24382, 24383, 24389, 24343, 24310, 53})
         EXPECT_TRUE(actions.Find(id)->isEnabled()) << id;
-    for (int id : {24331, 24332, 65, 137, 76, 131, 226, 252, 24337, 24340, 53, 24361, 24363})
+    for (int id : {24331, 24332, 65, 137, 76, 131, 226, 252, 24337, 24340, 24361, 24363})
         EXPECT_FALSE(actions.Find(id)->isEnabled()) << id;
     EXPECT_EQ(actions.Find(24310)->text().toStdString(), "E&xit\tAlt+F4");
     // Accelerator table 100: Alt+Backspace is Undo, and the accepted do-nothing keys reach the application.
