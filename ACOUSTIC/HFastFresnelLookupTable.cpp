@@ -4,7 +4,7 @@
 #include <new>
 
 int16 FaddeevaTermLimit = 20;
-HFresnelTableEntry* FresnelTableData = nullptr;
+thread_local HFresnelTableEntry* FresnelTableData = nullptr;
 
 namespace {
 

@@ -38,4 +38,4 @@ private:
 };
 
 // Entries of the table built last; null when none is built or a table was destroyed since.
-extern HFresnelTableEntry* FresnelTableData;
+extern thread_local HFresnelTableEntry* FresnelTableData;

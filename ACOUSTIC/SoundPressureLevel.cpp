@@ -24,7 +24,7 @@ namespace {
 constexpr int16 SameOrder = -12345;
 
 // Segment indices of the faces the link under test must cross, in increasing order.
-std::vector<int16> LevelChangeList;
+thread_local std::vector<int16> LevelChangeList;
 
 long double Normalised(long double x) {
     long double r = std::fmod(x, VTwoPi);
