@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-int16 FaddeevaTermLimit = 20;
+thread_local int16 FaddeevaTermLimit = 20;
 thread_local HFresnelTableEntry* FresnelTableData = nullptr;
 
 namespace {

@@ -174,3 +174,80 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedRuns,
                                            RecordedRun{"WalledLawn", 4, true, 4, 0xc5e5a2399d26e14eull},
                                            RecordedRun{"Walled60", 0, true, 60, 0x83ee9a041ece7847ull}),
                          [](const auto& info) { return std::string(info.param.name); });
+// Cancel half way with eight threads keeps the receivers stored before it, each whole; the next Calculate
+// resumes and ends where an uninterrupted run ends.
+TEST_F(StoredResults, CancelHalfWayOnThreadsKeepsWholeReceiversAndResumes) {
+    WalledRun(60);
+    Save();
+    ScopedThreads eight(8);
+    gauges.CancelAt(30);
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(StoredCount(), 30u) << "the receivers before the one Cancel stopped";
+    const std::string cancelled = Stored();
+
+    gauges.CancelAt(-1);
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(State(), 2);
+    const std::string resumed = Stored();
+
+    boxes.Answer(IDYES);
+    CalculateSoundLevels(nullptr, *doc);
+    const std::string whole = Stored();
+    EXPECT_EQ(resumed, whole);
+    std::istringstream stored(cancelled), expected(whole);
+    for (std::string line, want; std::getline(stored, line) && std::getline(expected, want);)
+        if (line.find(":none") == std::string::npos)
+            EXPECT_EQ(line, want);
+}
+
+// A calculation killed outright leaves a run that opens, whose stored receivers are whole; the next
+// Calculate completes it as an uninterrupted run would.
+TEST_F(StoredResults, AKilledCalculationLeavesWholeReceiversAndTheNextOneCompletesIt) {
+    WalledRun(60);
+    Save();
+    ScopedThreads eight(8);
+    CalculateSoundLevels(nullptr, *doc);
+    const std::string whole = Stored();
+    const std::string site = runs / "site/objects.dat";
+    manager.DeleteDocument(doc);
+    doc = nullptr;
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files.Answer(site);
+        manager.CmFileOpen();
+        auto* run = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        boxes.Answer(IDYES); // discard the old results
+        SetAttenuationProbe([](int receiver) {
+            if (receiver == 45)
+                raise(SIGKILL);
+        });
+        if (run)
+            CalculateSoundLevels(nullptr, *run);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    files.Answer(site);
+    manager.CmFileOpen();
+    doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+    ASSERT_NE(doc, nullptr);
+    db = doc->GetDatabase();
+    EXPECT_EQ(State(), -1) << "the run says a calculation did not end";
+    const std::size_t kept = StoredCount();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 60u);
+    std::istringstream stored(Stored()), expected(whole);
+    for (std::string line, want; std::getline(stored, line) && std::getline(expected, want);)
+        if (line.find(":none") == std::string::npos)
+            EXPECT_EQ(line, want);
+
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(Stored(), whole);
+}
