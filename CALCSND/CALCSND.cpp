@@ -145,6 +145,35 @@ private:
     PtAllSet<FReceiver> all;
 };
 
+// Stores made between Open and Commit go to the file in one transaction, so that they are kept whole or
+// not at all; the destructor commits what is still open.
+class StoreBatch {
+public:
+    explicit StoreBatch(PtBase* db) : db(db) {}
+    ~StoreBatch() { Commit(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+    void Open() {
+        if (open)
+            return;
+        if (const int16 code = db->BeginTransaction())
+            ReportDBError(nullptr, code, kCalcSndFile, 2965);
+        else
+            open = true;
+    }
+    void Commit() {
+        if (!open)
+            return;
+        open = false;
+        if (const int16 code = db->CommitTransaction())
+            ReportDBError(nullptr, code, kCalcSndFile, 2978);
+    }
+
+private:
+    PtBase* db;
+    bool open = false;
+};
+
 void StoreResultsState(FVEPDocument& doc, int16 state, int line) {
     FPreferences* p = doc.GetPreferences();
     if (!p)
@@ -218,6 +247,8 @@ int16 DeleteRunTimeRecords(PtBase* database) {
 
 void RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge) {
     ReceiverWalk walk(doc.GetDatabase());
+    StoreBatch batch(doc.GetDatabase());
+    batch.Open();
     gauge->SetMessageText("Removing previous results");
     gauge->SetRange(0, walk.Count() - 1);
     gauge->Show(true);
@@ -686,18 +717,6 @@ ReceiverOutcome EvaluateReceiver(CalculationContext& c, const ReceiverInput& in)
     return evaluation.outcome;
 }
 
-// Runs store inside one transaction of the database, so that it is kept whole or not at all.
-template <class Store> void InOneTransaction(PtBase* db, Store store) {
-    if (const int16 code = db->BeginTransaction()) {
-        ReportDBError(nullptr, code, kCalcSndFile, 2965);
-        store();
-        return;
-    }
-    store();
-    if (const int16 code = db->CommitTransaction())
-        ReportDBError(nullptr, code, kCalcSndFile, 2978);
-}
-
 // Gives the receiver its new results and stores it.
 void AttachResults(PtBase* db, FReceiver* receiver, FReceiverResults* results) {
     if (const int16 code = results->AssignToDatabase(db))
@@ -717,7 +736,9 @@ void StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverOutcome
         results->Release();
         return;
     }
-    InOneTransaction(db, [&] { AttachResults(db, receiver, results); });
+    StoreBatch batch(db);
+    batch.Open();
+    AttachResults(db, receiver, results);
 }
 
 // How the receiver loop ended.
@@ -1006,6 +1027,8 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
     {
         WorkerThreads workers(threads, [&](int) { EvaluateReceiversOnThread(run, snapshot, dictionary); });
         ReceiverWalk walk(c.db);
+        // The receivers ready in order go to the file together.
+        StoreBatch batch(c.db);
         std::size_t k = 0;
         for (walk.First(); walk.status == PtOK; walk.Next()) {
             if (!AnnounceReceiver(c.gauge, walk.receiver, ++end.position))
@@ -1021,6 +1044,11 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             bool cancelled = false;
             {
                 std::unique_lock<std::mutex> lock(run.mutex);
+                if (!run.computed[k].ready) {
+                    lock.unlock();
+                    batch.Commit();
+                    lock.lock();
+                }
                 while (!run.computed[k].ready) {
                     run.ready.wait_for(lock, std::chrono::milliseconds(25));
                     lock.unlock();
@@ -1055,8 +1083,8 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             }
             if (computed.hasResults) {
                 FReceiver* receiver = walk.receiver;
-                InOneTransaction(c.db,
-                                 [&] { AttachResults(c.db, receiver, RebuildResults(c.db, computed)); });
+                batch.Open();
+                AttachResults(c.db, receiver, RebuildResults(c.db, computed));
             }
             if (c.gauge.Result() == 2)
                 break;
