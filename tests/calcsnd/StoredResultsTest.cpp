@@ -213,10 +213,13 @@ TEST_F(StoredResults, AKilledCalculationLeavesWholeReceiversAndTheNextOneComplet
     manager.DeleteDocument(doc);
     doc = nullptr;
 
+    // The killed child cannot remove its copy of the run; it makes it here, where the test removes it.
+    TempDir scratch;
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        setenv("TMPDIR", scratch.path().c_str(), 1);
         files.Answer(site);
         manager.CmFileOpen();
         auto* run = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
