@@ -39,6 +39,16 @@ std::uint64_t Fnv(const std::string& text) {
     return h;
 }
 
+// Every receiver stored in partial is stored as in whole.
+void ExpectStoredReceiversWhole(const std::string& partial, const std::string& whole) {
+    std::istringstream stored(partial), expected(whole);
+    for (std::string line, want; std::getline(stored, line) && std::getline(expected, want);) {
+        if (line.find(":none") == std::string::npos) {
+            EXPECT_EQ(line, want);
+        }
+    }
+}
+
 class StoredResults : public RunFixture {
 protected:
     void TearDown() override { SetAttenuationProbe(nullptr); }
@@ -195,10 +205,7 @@ TEST_F(StoredResults, CancelHalfWayOnThreadsKeepsWholeReceiversAndResumes) {
     CalculateSoundLevels(nullptr, *doc);
     const std::string whole = Stored();
     EXPECT_EQ(resumed, whole);
-    std::istringstream stored(cancelled), expected(whole);
-    for (std::string line, want; std::getline(stored, line) && std::getline(expected, want);)
-        if (line.find(":none") == std::string::npos)
-            EXPECT_EQ(line, want);
+    ExpectStoredReceiversWhole(cancelled, whole);
 }
 
 // A calculation killed outright leaves a run that opens, whose stored receivers are whole; the next
@@ -245,10 +252,7 @@ TEST_F(StoredResults, AKilledCalculationLeavesWholeReceiversAndTheNextOneComplet
     const std::size_t kept = StoredCount();
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, 60u);
-    std::istringstream stored(Stored()), expected(whole);
-    for (std::string line, want; std::getline(stored, line) && std::getline(expected, want);)
-        if (line.find(":none") == std::string::npos)
-            EXPECT_EQ(line, want);
+    ExpectStoredReceiversWhole(Stored(), whole);
 
     CalculateSoundLevels(nullptr, *doc);
     EXPECT_EQ(State(), 2);
