@@ -803,6 +803,7 @@ struct ComputedReceiver {
     int16 errorCode = 0;
     int errorLine = 0;
     std::exception_ptr exception; // what ended the thread's evaluation, to be raised on the calling thread
+    std::string lastDetail;       // the gauge detail line the evaluation ended with
     bool hasResults = false;
     int16 invalid = 0;
     float noBarrierEnergy = 0.0f, withBarrierEnergy = 0.0f, unperturbedEnergy = 0.0f;
@@ -918,18 +919,20 @@ struct ParallelRun {
     std::mutex mutex;
     std::condition_variable ready;
     bool treeZones = false, groundZones = false;
+    std::vector<WorkerDetail> details; // one a thread
 };
 
 // One calculation thread: its own trap, database, strings, model and gauge; evaluates receivers until
 // none is left or the calling thread stops it.
-void EvaluateReceiversOnThread(ParallelRun& run, const RunSnapshot& snapshot, PtDictionary* dictionary) {
+void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, const RunSnapshot& snapshot,
+                               PtDictionary* dictionary) {
     FFloatExceptionHandler trap;
     trap.Install();
     ThreadDatabase database(snapshot, dictionary);
     PtBase* db = database.Get();
     std::unique_ptr<CalculationModel> model;
     FResourceString strings(ApplicationModule(), 255);
-    WorkerGauge gauge(run.stop);
+    WorkerGauge gauge(run.stop, detail);
     std::exception_ptr failure;
     if (database.Status() == PtOK) {
         try {
@@ -948,6 +951,7 @@ void EvaluateReceiversOnThread(ParallelRun& run, const RunSnapshot& snapshot, Pt
         const std::size_t k = run.next.fetch_add(1);
         if (k >= run.pending.size())
             break;
+        detail.work = k;
         const ParallelRun::Pending& p = run.pending[k];
         ComputedReceiver out;
         if (database.Status() != PtOK) {
@@ -981,6 +985,7 @@ void EvaluateReceiversOnThread(ParallelRun& run, const RunSnapshot& snapshot, Pt
                 out.exception = std::current_exception();
             }
         }
+        out.lastDetail = detail.Get();
         out.ready = true;
         {
             std::lock_guard<std::mutex> lock(run.mutex);
@@ -990,6 +995,21 @@ void EvaluateReceiversOnThread(ParallelRun& run, const RunSnapshot& snapshot, Pt
     }
     model.reset();
     DeleteRunTimeRecords(db);
+}
+
+// Shows on the gauge the detail line of the thread evaluating receiver k, when it changed.
+void ShowDetailOf(ParallelRun& run, std::size_t k, IProgressGauge& gauge, std::string& shown) {
+    for (WorkerDetail& d : run.details) {
+        if (d.work.load() != k)
+            continue;
+        std::string text = d.Get();
+        if (text != shown) {
+            gauge.SetDetailText(text);
+            gauge.Show(true);
+            shown = std::move(text);
+        }
+        return;
+    }
 }
 
 // The receiver loop with the receivers evaluated on threads and stored here, in walk order, as in the
@@ -1021,11 +1041,14 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
     run.computed.resize(run.pending.size());
     run.treeZones = c.treeZones;
     run.groundZones = c.groundZones;
+    run.details = std::vector<WorkerDetail>(std::size_t(threads));
 
     HeldMessageBoxes boxes;
     std::exception_ptr raised;
     {
-        WorkerThreads workers(threads, [&](int) { EvaluateReceiversOnThread(run, snapshot, dictionary); });
+        WorkerThreads workers(threads, [&](int i) {
+            EvaluateReceiversOnThread(run, run.details[std::size_t(i)], snapshot, dictionary);
+        });
         ReceiverWalk walk(c.db);
         // The receivers ready in order go to the file together.
         StoreBatch batch(c.db);
@@ -1042,24 +1065,29 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             }
             ComputedReceiver computed;
             bool cancelled = false;
+            std::string shownDetail;
             {
                 std::unique_lock<std::mutex> lock(run.mutex);
-                if (!run.computed[k].ready) {
+                while (!run.computed[k].ready) {
                     lock.unlock();
                     batch.Commit();
-                    lock.lock();
-                }
-                while (!run.computed[k].ready) {
-                    run.ready.wait_for(lock, std::chrono::milliseconds(25));
-                    lock.unlock();
                     boxes.ShowHeld();
+                    ShowDetailOf(run, k, c.gauge, shownDetail);
                     cancelled = c.gauge.Step(end.position, 1, false) == 2;
                     lock.lock();
                     if (cancelled)
                         break;
+                    if (!run.computed[k].ready)
+                        run.ready.wait_for(lock, std::chrono::milliseconds(25));
                 }
                 if (!cancelled)
                     computed = std::move(run.computed[k]);
+            }
+            // The evaluation's last detail line, as the one-thread loop leaves it on the gauge.
+            if (!cancelled && !computed.lastDetail.empty() && computed.lastDetail != shownDetail) {
+                c.gauge.SetDetailText(computed.lastDetail);
+                c.gauge.Show(true);
+                cancelled = c.gauge.Step(end.position, 1, false) == 2;
             }
             if (cancelled) {
                 end.stopped = true;

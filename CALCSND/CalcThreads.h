@@ -16,13 +16,33 @@
 // QAR_CALC_THREADS when it names a positive count, else one thread per core.
 int CalculationThreadCount();
 
-// The gauge of a calculation thread: shows nothing, and answers Cancel once the calling thread set
-// cancelled.
+// The detail line a calculation thread last set and the work it was set for, for the calling thread to
+// show while it waits for that work.
+class WorkerDetail {
+public:
+    void Set(const std::string& value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        text = value;
+    }
+    std::string Get() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return text;
+    }
+    std::atomic<std::size_t> work{std::size_t(-1)};
+
+private:
+    mutable std::mutex mutex;
+    std::string text;
+};
+
+// The gauge of a calculation thread: shows nothing itself but keeps its detail line, and answers Cancel
+// once the calling thread set cancelled.
 class WorkerGauge final : public IProgressGauge {
 public:
-    explicit WorkerGauge(const std::atomic<bool>& cancelled) : cancelled(cancelled) {}
+    WorkerGauge(const std::atomic<bool>& cancelled, WorkerDetail& detail)
+        : cancelled(cancelled), detail(detail) {}
     void SetMessageText(const std::string&) override {}
-    void SetDetailText(const std::string&) override {}
+    void SetDetailText(const std::string& text) override { detail.Set(text); }
     void SetRange(int, int) override {}
     void EnableOkButton(bool) override {}
     void EnableCancelButton(bool) override {}
@@ -32,6 +52,7 @@ public:
 
 private:
     const std::atomic<bool>& cancelled;
+    WorkerDetail& detail;
 };
 
 // While it is installed, a box asked for on another thread than the one that installed it is held and
