@@ -7,8 +7,8 @@
 namespace {
 const double TwoPiOverSpeedOfSound = 0.018212131;
 
-double factorials[61] = {1.0, 1.0, 2.0, 6.0, 24.0};
-int16 highestFactorial = 4;
+thread_local double factorials[61] = {1.0, 1.0, 2.0, 6.0, 24.0};
+thread_local int16 highestFactorial = 4;
 } // namespace
 
 const float TreeZoneTable[BandCount][4] = {

@@ -4,10 +4,10 @@
 #include "ACOUSTIC/HFastFresnelLookupTable.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
 
-std::ostream* AcousticTrace = nullptr;
-HAFastWaveNumber* ModelWaveNumbers = nullptr;
-float* ModelAirAbsorption = nullptr;
-HFastFresnelLookupTable* ModelFresnelTable = nullptr;
+thread_local std::ostream* AcousticTrace = nullptr;
+thread_local HAFastWaveNumber* ModelWaveNumbers = nullptr;
+thread_local float* ModelAirAbsorption = nullptr;
+thread_local HFastFresnelLookupTable* ModelFresnelTable = nullptr;
 
 float ModelTemperatureFromFahrenheit(int16 fahrenheit) {
     return static_cast<float>((fahrenheit - 32.0) / 1.8 + 273.15);

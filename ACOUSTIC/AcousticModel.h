@@ -9,12 +9,14 @@
 class HAFastWaveNumber;
 class HFastFresnelLookupTable;
 
+// The model's state and trace stream are each thread's own, so calculation threads each build and
+// release their own.
 // Trace stream; null means no trace.
-extern std::ostream* AcousticTrace;
-extern HAFastWaveNumber* ModelWaveNumbers;
+extern thread_local std::ostream* AcousticTrace;
+extern thread_local HAFastWaveNumber* ModelWaveNumbers;
 // Atmospheric absorption in dB per metre for each band.
-extern float* ModelAirAbsorption;
-extern HFastFresnelLookupTable* ModelFresnelTable;
+extern thread_local float* ModelAirAbsorption;
+extern thread_local HFastFresnelLookupTable* ModelFresnelTable;
 
 // Kelvin from whole degrees Fahrenheit, as the run stores them.
 float ModelTemperatureFromFahrenheit(int16 fahrenheit);

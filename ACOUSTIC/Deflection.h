@@ -29,8 +29,8 @@ struct LOSlink {
 using ReflectionCoeffArray = Complex[BandCount];
 
 // Deflection points and link tables are sized by the count of the geometry built last.
-extern int16 ModuleDeflectionCount;
-extern int16 ModuleSegmentCount;
+extern thread_local int16 ModuleDeflectionCount;
+extern thread_local int16 ModuleSegmentCount;
 
 class Deflection : public VPoint {
 public:

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-int16 FaddeevaTermLimit = 20;
-HFresnelTableEntry* FresnelTableData = nullptr;
+thread_local int16 FaddeevaTermLimit = 20;
+thread_local HFresnelTableEntry* FresnelTableData = nullptr;
 
 namespace {
 

@@ -7,8 +7,8 @@
 const float FlowResistivityClasses[FlowResistivityClassCount] = {
     20000, 5000, 1570, 865, 500, 385, 300, 214, 150, 129, 102, 81, 64, 50, 40, 30, 22, 16, 10, 5.5f, 0.1f};
 
-Complex (*VFastImpedance)[BandCount] = nullptr;
-HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
+thread_local Complex (*VFastImpedance)[BandCount] = nullptr;
+thread_local HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
 
 namespace {
 const double Pi = 3.141592653589793;

@@ -21,8 +21,8 @@ struct HBoundaryLossEntry {
 };
 
 // Null until BuildImpedanceTables.
-extern Complex (*VFastImpedance)[BandCount];
-extern HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps];
+extern thread_local Complex (*VFastImpedance)[BandCount];
+extern thread_local HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps];
 
 // Delany-Bazley impedance in mks rayls at frequency f for flow resistivity sigma in mks rayls.
 Complex DelanyBazley(float f, float sigma);

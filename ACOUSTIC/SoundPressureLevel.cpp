@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-int16 EvaluatedFirstBand = FirstEvaluatedBand;
-int16 EvaluatedLastBand = LastEvaluatedBand;
+thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
+thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
 
 const float BuildingAttenuationLimit[BandCount] = {
     5.3f,  5.43f,  5.59f,  5.77f,  5.99f,  6.28f,  6.59f, 6.94f,  7.37f,  7.86f,  8.38f,  8.98f,
@@ -24,7 +24,7 @@ namespace {
 constexpr int16 SameOrder = -12345;
 
 // Segment indices of the faces the link under test must cross, in increasing order.
-std::vector<int16> LevelChangeList;
+thread_local std::vector<int16> LevelChangeList;
 
 long double Normalised(long double x) {
     long double r = std::fmod(x, VTwoPi);

@@ -15,8 +15,8 @@ class HRegressionLineSegment;
 class HVGPoint;
 
 // The band range of the evaluation running now; every band loop of the path model keeps to it.
-extern int16 EvaluatedFirstBand;
-extern int16 EvaluatedLastBand;
+extern thread_local int16 EvaluatedFirstBand;
+extern thread_local int16 EvaluatedLastBand;
 
 // dB by band: the most a row of buildings takes off a path.
 extern const float BuildingAttenuationLimit[BandCount];

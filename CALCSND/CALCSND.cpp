@@ -1,6 +1,7 @@
 #include "CALCSND/CALCSND.h"
 
 #include "CALCSND/CalcEnergyList.h"
+#include "CALCSND/CalcThreads.h"
 #include "CALCSND/CalculationInput.h"
 #include "CALCSND/PertManRun.h"
 #include "CALCSND/RunEmissionValues.h"
@@ -27,11 +28,17 @@
 #include "platform/base/StringTable.h"
 #include "platform/base/WaitCursor.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,7 +47,7 @@ namespace {
 constexpr const char* kCaption = "Calculate Sound";
 constexpr double kEnergyCap = 3.37e38;
 
-bool busy = false;
+std::atomic<bool> busy{false};
 std::function<void(int)> attenuationProbe;
 
 double Capped(double e) {
@@ -138,6 +145,35 @@ private:
     PtAllSet<FReceiver> all;
 };
 
+// Stores made between Open and Commit go to the file in one transaction, so that they are kept whole or
+// not at all; the destructor commits what is still open.
+class StoreBatch {
+public:
+    explicit StoreBatch(PtBase* db) : db(db) {}
+    ~StoreBatch() { Commit(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+    void Open() {
+        if (open)
+            return;
+        if (const int16 code = db->BeginTransaction())
+            ReportDBError(nullptr, code, kCalcSndFile, 2965);
+        else
+            open = true;
+    }
+    void Commit() {
+        if (!open)
+            return;
+        open = false;
+        if (const int16 code = db->CommitTransaction())
+            ReportDBError(nullptr, code, kCalcSndFile, 2978);
+    }
+
+private:
+    PtBase* db;
+    bool open = false;
+};
+
 void StoreResultsState(FVEPDocument& doc, int16 state, int line) {
     FPreferences* p = doc.GetPreferences();
     if (!p)
@@ -162,9 +198,7 @@ bool SoundCalculationBusy() {
     return busy;
 }
 
-FCalculationBusy::FCalculationBusy() : acquired(!busy) {
-    busy = true;
-}
+FCalculationBusy::FCalculationBusy() : acquired(!busy.exchange(true)) {}
 
 FCalculationBusy::~FCalculationBusy() {
     if (acquired)
@@ -213,6 +247,8 @@ int16 DeleteRunTimeRecords(PtBase* database) {
 
 void RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge) {
     ReceiverWalk walk(doc.GetDatabase());
+    StoreBatch batch(doc.GetDatabase());
+    batch.Open();
     gauge->SetMessageText("Removing previous results");
     gauge->SetRange(0, walk.Count() - 1);
     gauge->Show(true);
@@ -311,27 +347,24 @@ struct DiagnosticStreams {
         if (ReadDiagnosticsEmission())
             emit = std::make_unique<std::ofstream>("emit.csv", std::ios::out | std::ios::trunc);
     }
+    bool Any() const { return horz || vert || emit; }
     std::unique_ptr<std::ofstream> horz, vert, emit;
 };
 
 // What one calculation builds before its receiver loop: the run's emissions and road segments, the leg
-// and elemental calculators and the acoustic model.
+// and elemental calculators and the acoustic model. Every calculation thread builds its own over its own
+// database; the user-defined vehicle table is shared, so only the calling thread loads it.
 class CalculationModel {
 public:
-    CalculationModel(FVEPDocument& doc, FResourceString& strings, std::ostream* vert) {
-        PtBase* db = doc.GetDatabase();
-        FEmission* emission = doc.GetEmission();
-        LoadUserDefinedVehicles(emission);
-        FPreferences* preferences = doc.GetPreferences();
+    CalculationModel(PtBase* db, FPreferences* preferences, FEmission* emission, FResourceString& strings,
+                     std::ostream* vert, bool loadVehicles) {
+        if (loadVehicles)
+            LoadUserDefinedVehicles(emission);
         energyList = std::make_unique<CalcEnergyList>(db, preferences, emission);
         legs = std::make_unique<CalcLegs>(db, &strings);
         intersects = std::make_unique<CalcIntersects>(db, &strings);
         bridge = std::make_unique<VEPAcousticTriangle>(preferences, vert, 0);
         noise = std::make_unique<FRunNoiseManager>(*energyList, preferences, emission);
-        if (preferences)
-            preferences->Release();
-        if (emission)
-            emission->Release();
     }
     FNoiseManager& Manager() { return noise->Manager(); }
 
@@ -342,15 +375,30 @@ public:
     std::unique_ptr<FRunNoiseManager> noise;
 };
 
+// The calling thread's model, over the document.
+std::unique_ptr<CalculationModel> BuildModel(FVEPDocument& doc, FResourceString& strings,
+                                             std::ostream* vert) {
+    FEmission* emission = doc.GetEmission();
+    FPreferences* preferences = doc.GetPreferences();
+    auto model =
+        std::make_unique<CalculationModel>(doc.GetDatabase(), preferences, emission, strings, vert, true);
+    if (preferences)
+        preferences->Release();
+    if (emission)
+        emission->Release();
+    return model;
+}
+
 // Everything a receiver's evaluation works with; none of it belongs to one receiver.
 struct CalculationContext {
-    FVEPDocument& doc;
     PtBase* db;
     FResourceString& strings;
     IProgressGauge& gauge;
     CalculationModel& model;
     std::ostream* horz;
     std::ostream* emit;
+    bool treeZones;   // the run has tree zones
+    bool groundZones; // the run has ground zones
 };
 
 // One receiver to evaluate: its object and point, its place in the walk and the gauge position.
@@ -430,11 +478,11 @@ private:
 };
 
 void ReceiverEvaluation::ScanZones() {
-    if (c.doc.TreeZones() && c.doc.TreeZones()->Count() > 0) {
+    if (c.treeZones) {
         Detail("Scanning tree zones");
         FindZoneAt<FTreeZone>(c.db, in.point, treeFound, treeZone, 817);
     }
-    if (c.doc.GroundZones() && c.doc.GroundZones()->Count() > 0) {
+    if (c.groundZones) {
         Detail("Scanning ground zones");
         FindZoneAt<FGroundZone>(c.db, in.point, groundFound, groundZone, 856);
     }
@@ -669,13 +717,8 @@ ReceiverOutcome EvaluateReceiver(CalculationContext& c, const ReceiverInput& in)
     return evaluation.outcome;
 }
 
-// Stores the receiver's results with it, or discards them when the receiver was cancelled.
-void StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverOutcome& outcome) {
-    FReceiverResults* results = outcome.results;
-    if (outcome.cancelled) {
-        results->Release();
-        return;
-    }
+// Gives the receiver its new results and stores it.
+void AttachResults(PtBase* db, FReceiver* receiver, FReceiverResults* results) {
     if (const int16 code = results->AssignToDatabase(db))
         ReportDBError(nullptr, code, kCalcSndFile, 2970);
     if (const int16 code = receiver->results.SetTarget(results))
@@ -684,6 +727,18 @@ void StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverOutcome
         ReportDBError(nullptr, code, kCalcSndFile, 2976);
     receiver->results.UnloadTarget();
     results->Release();
+}
+
+// Stores the receiver's results with it, or discards them when the receiver was cancelled.
+void StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverOutcome& outcome) {
+    FReceiverResults* results = outcome.results;
+    if (outcome.cancelled) {
+        results->Release();
+        return;
+    }
+    StoreBatch batch(db);
+    batch.Open();
+    AttachResults(db, receiver, results);
 }
 
 // How the receiver loop ended.
@@ -731,6 +786,350 @@ ReceiverLoopEnd RunReceiverLoop(HWND window, CalculationContext& c, ReceiverWalk
         end.failed = true;
     }
     return end;
+}
+
+// A receiver's results as a calculation thread hands them to the calling thread: values and the
+// identities of the barrier objects, since the objects are the thread's own.
+struct ComputedRecord {
+    const PtClassInfo* cls = nullptr;
+    PtObjectId barrier = 0, barrierPoint = 0, secondBarrier = 0, secondBarrierPoint = 0;
+    std::vector<float> levels;
+};
+
+struct ComputedReceiver {
+    bool ready = false;
+    bool cancelled = false;
+    int16 faults = 0;
+    int16 errorCode = 0;
+    int errorLine = 0;
+    std::exception_ptr exception; // what ended the thread's evaluation, to be raised on the calling thread
+    std::string lastDetail;       // the gauge detail line the evaluation ended with
+    bool hasResults = false;
+    int16 invalid = 0;
+    float noBarrierEnergy = 0.0f, withBarrierEnergy = 0.0f, unperturbedEnergy = 0.0f;
+    float vehicleEnergy[9] = {};
+    std::vector<ComputedRecord> records;
+};
+
+void CopyOutcome(const ReceiverOutcome& outcome, ComputedReceiver& out) {
+    out.cancelled = outcome.cancelled;
+    out.faults = outcome.faults;
+    out.errorCode = outcome.errorCode;
+    out.errorLine = outcome.errorLine;
+    FReceiverResults* results = outcome.results;
+    if (!results)
+        return;
+    out.hasResults = true;
+    out.invalid = results->invalid;
+    out.noBarrierEnergy = results->noBarrierEnergy;
+    out.withBarrierEnergy = results->withBarrierEnergy;
+    out.unperturbedEnergy = results->unperturbedEnergy;
+    std::copy(std::begin(results->vehicleEnergy), std::end(results->vehicleEnergy), out.vehicleEnergy);
+    FPerturbVectorResult* record = nullptr;
+    int16 code = results->perturbResults.Get(record, 0, PtFromStart);
+    for (; code == PtOK; code = results->perturbResults.Get(record, 1, PtFromCurrent)) {
+        ComputedRecord r;
+        r.cls = record->ClassInfo();
+        r.barrier = record->barrier.TargetId();
+        r.barrierPoint = record->barrierPoint.TargetId();
+        if (FBarrierOnDemand* second = record->GetSecondBarrier())
+            r.secondBarrier = second->TargetId();
+        if (FBarrierPointOnDemand* second = record->GetSecondBarrierPoint())
+            r.secondBarrierPoint = second->TargetId();
+        r.levels = record->levels;
+        out.records.push_back(std::move(r));
+        results->perturbResults.PutBack(record);
+    }
+    if (code != PtEndOfSet && !out.errorCode) {
+        out.errorCode = code;
+        out.errorLine = 2843;
+    }
+    results->Release();
+}
+
+// Points ref at the object of the calling thread's database with that identity.
+int16 Refer(PtBase* db, PtOnDemandBase& ref, PtObjectId oid) {
+    if (oid == 0)
+        return PtOK;
+    PtObject* object = nullptr;
+    if (const int16 code = db->Load(oid, object))
+        return code;
+    const int16 code = ref.SetTarget(object);
+    object->Release();
+    return code;
+}
+
+// The receiver's results made again in the calling thread's database, in the order the evaluation made
+// them: the records first, then the results that hold them.
+FReceiverResults* RebuildResults(PtBase* db, const ComputedReceiver& computed) {
+    auto* results = new FReceiverResults;
+    results->invalid = computed.invalid;
+    results->noBarrierEnergy = computed.noBarrierEnergy;
+    results->withBarrierEnergy = computed.withBarrierEnergy;
+    results->unperturbedEnergy = computed.unperturbedEnergy;
+    std::copy(std::begin(computed.vehicleEnergy), std::end(computed.vehicleEnergy), results->vehicleEnergy);
+    for (const ComputedRecord& r : computed.records) {
+        auto* record =
+            dynamic_cast<FPerturbVectorResult*>(r.cls && r.cls->create ? r.cls->create() : nullptr);
+        if (!record) {
+            ReportDBError(nullptr, PtBadArgument, kCalcSndFile, 2841);
+            continue;
+        }
+        record->levels = r.levels;
+        int16 code = Refer(db, record->barrier, r.barrier);
+        if (!code)
+            code = Refer(db, record->barrierPoint, r.barrierPoint);
+        if (!code && record->GetSecondBarrier())
+            code = Refer(db, *record->GetSecondBarrier(), r.secondBarrier);
+        if (!code && record->GetSecondBarrierPoint())
+            code = Refer(db, *record->GetSecondBarrierPoint(), r.secondBarrierPoint);
+        if (!code)
+            code = record->AssignToDatabase(db);
+        if (code)
+            ReportDBError(nullptr, code, kCalcSndFile, 2841);
+        if (const int16 c = results->perturbResults.Append(record))
+            ReportDBError(nullptr, c, kCalcSndFile, 2843);
+        record->Release();
+    }
+    return results;
+}
+
+// The first member of an all-set, held; nullptr when there is none.
+template <class T> T* FirstOf(PtBase* db) {
+    PtAllSet<T> all(db);
+    T* object = nullptr;
+    if (all.Get(object, 0, PtFromStart) != PtOK)
+        return nullptr;
+    object->Retain();
+    all.PutBack(object);
+    return object;
+}
+
+// The receivers without results, in walk order, shared out to the calculation threads one at a time.
+struct ParallelRun {
+    struct Pending {
+        PtObjectId oid;
+        int index;
+        int32 position;
+    };
+    std::vector<Pending> pending;
+    std::vector<ComputedReceiver> computed;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool treeZones = false, groundZones = false;
+    std::vector<WorkerDetail> details; // one a thread
+};
+
+// One calculation thread: its own trap, database, strings, model and gauge; evaluates receivers until
+// none is left or the calling thread stops it.
+void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, const RunSnapshot& snapshot,
+                               PtDictionary* dictionary) {
+    FFloatExceptionHandler trap;
+    trap.Install();
+    ThreadDatabase database(snapshot, dictionary);
+    PtBase* db = database.Get();
+    std::unique_ptr<CalculationModel> model;
+    FResourceString strings(ApplicationModule(), 255);
+    WorkerGauge gauge(run.stop, detail);
+    std::exception_ptr failure;
+    if (database.Status() == PtOK) {
+        try {
+            FEmission* emission = FirstOf<FEmission>(db);
+            FPreferences* preferences = FirstOf<FPreferences>(db);
+            model = std::make_unique<CalculationModel>(db, preferences, emission, strings, nullptr, false);
+            if (preferences)
+                preferences->Release();
+            if (emission)
+                emission->Release();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    while (!run.stop.load()) {
+        const std::size_t k = run.next.fetch_add(1);
+        if (k >= run.pending.size())
+            break;
+        detail.work = k;
+        const ParallelRun::Pending& p = run.pending[k];
+        ComputedReceiver out;
+        if (database.Status() != PtOK) {
+            out.errorCode = database.Status();
+            out.errorLine = 2040;
+        } else if (failure) {
+            out.exception = failure;
+        } else {
+            try {
+                PtObject* object = nullptr;
+                FReceiver* receiver = nullptr;
+                FPoint* point = nullptr;
+                int16 code = db->Load(p.oid, object);
+                if (!code && !(receiver = dynamic_cast<FReceiver*>(object)))
+                    code = PtBadArgument;
+                if (!code)
+                    code = receiver->GetFirstPoint(point);
+                if (code) {
+                    out.errorCode = code;
+                    out.errorLine = 3015;
+                } else {
+                    CalculationContext c{db,      strings, gauge,         *model,
+                                         nullptr, nullptr, run.treeZones, run.groundZones};
+                    CopyOutcome(EvaluateReceiver(c, {receiver, point, p.index, p.position}), out);
+                }
+                if (receiver && point)
+                    receiver->ReleasePoint(point);
+                if (object)
+                    object->Release();
+            } catch (...) {
+                out.exception = std::current_exception();
+            }
+        }
+        out.lastDetail = detail.Get();
+        out.ready = true;
+        {
+            std::lock_guard<std::mutex> lock(run.mutex);
+            run.computed[k] = std::move(out);
+        }
+        run.ready.notify_all();
+    }
+    model.reset();
+    DeleteRunTimeRecords(db);
+}
+
+// Shows on the gauge the detail line of the thread evaluating receiver k, when it changed.
+void ShowDetailOf(ParallelRun& run, std::size_t k, IProgressGauge& gauge, std::string& shown) {
+    for (WorkerDetail& d : run.details) {
+        if (d.work.load() != k)
+            continue;
+        std::string text = d.Get();
+        if (text != shown) {
+            gauge.SetDetailText(text);
+            gauge.Show(true);
+            shown = std::move(text);
+        }
+        return;
+    }
+}
+
+// The receiver loop with the receivers evaluated on threads and stored here, in walk order, as in the
+// one-thread loop. False (nothing done) when the run cannot be shared out; the caller runs the one-thread
+// loop then.
+bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext& c, int threads,
+                              ReceiverLoopEnd& end, int16& invalidCount) {
+    ParallelRun run;
+    {
+        ReceiverWalk scan(c.db);
+        int index = -1;
+        for (scan.First(); scan.status == PtOK; scan.Next()) {
+            ++index;
+            if (!scan.receiver->results.HasTarget())
+                run.pending.push_back({scan.receiver->ObjectId(), index, int32(index)});
+        }
+        if (scan.status != PtEndOfSet)
+            return false;
+    }
+    threads = std::min(threads, int(run.pending.size()));
+    if (threads < 2)
+        return false;
+    RunSnapshot snapshot(*c.db);
+    if (!snapshot.Made())
+        return false;
+    PtDictionary* dictionary = doc.OpenMasterDictionary();
+    if (!dictionary)
+        return false;
+    run.computed.resize(run.pending.size());
+    run.treeZones = c.treeZones;
+    run.groundZones = c.groundZones;
+    run.details = std::vector<WorkerDetail>(std::size_t(threads));
+
+    HeldMessageBoxes boxes;
+    std::exception_ptr raised;
+    {
+        WorkerThreads workers(threads, [&](int i) {
+            EvaluateReceiversOnThread(run, run.details[std::size_t(i)], snapshot, dictionary);
+        });
+        ReceiverWalk walk(c.db);
+        // The receivers ready in order go to the file together.
+        StoreBatch batch(c.db);
+        std::size_t k = 0;
+        for (walk.First(); walk.status == PtOK; walk.Next()) {
+            if (!AnnounceReceiver(c.gauge, walk.receiver, ++end.position))
+                break;
+            if (walk.receiver->results.HasTarget())
+                continue;
+            if (k >= run.pending.size() || run.pending[k].oid != walk.receiver->ObjectId()) {
+                end.failed = true; // the receivers changed under the calculation
+                ReportDBError(window, PtBadArgument, kCalcSndFile, 3015);
+                break;
+            }
+            ComputedReceiver computed;
+            bool cancelled = false;
+            std::string shownDetail;
+            {
+                std::unique_lock<std::mutex> lock(run.mutex);
+                while (!run.computed[k].ready) {
+                    lock.unlock();
+                    batch.Commit();
+                    boxes.ShowHeld();
+                    ShowDetailOf(run, k, c.gauge, shownDetail);
+                    cancelled = c.gauge.Step(end.position, 1, false) == 2;
+                    lock.lock();
+                    if (cancelled)
+                        break;
+                    if (!run.computed[k].ready)
+                        run.ready.wait_for(lock, std::chrono::milliseconds(25));
+                }
+                if (!cancelled)
+                    computed = std::move(run.computed[k]);
+            }
+            // The evaluation's last detail line, as the one-thread loop leaves it on the gauge.
+            if (!cancelled && !computed.lastDetail.empty() && computed.lastDetail != shownDetail) {
+                c.gauge.SetDetailText(computed.lastDetail);
+                c.gauge.Show(true);
+                cancelled = c.gauge.Step(end.position, 1, false) == 2;
+            }
+            if (cancelled) {
+                end.stopped = true;
+                break;
+            }
+            ++k;
+            boxes.ShowHeld();
+            invalidCount = int16(invalidCount + computed.faults);
+            if (computed.exception) {
+                raised = computed.exception;
+                break;
+            }
+            if (computed.errorCode) {
+                ReportDBError(window, computed.errorCode, kCalcSndFile, computed.errorLine);
+                end.failed = true;
+                break;
+            }
+            if (computed.cancelled) {
+                end.stopped = true;
+                break;
+            }
+            if (computed.hasResults) {
+                FReceiver* receiver = walk.receiver;
+                batch.Open();
+                AttachResults(c.db, receiver, RebuildResults(c.db, computed));
+            }
+            if (c.gauge.Result() == 2)
+                break;
+        }
+        if (!end.failed && !raised && walk.status != PtOK && walk.status != PtEndOfSet && !end.stopped &&
+            c.gauge.Result() != 2) {
+            ReportDBError(window, walk.status, kCalcSndFile, 3015);
+            end.failed = true;
+        }
+        run.stop = true;
+        workers.Join();
+    }
+    boxes.ShowHeld();
+    CloseDictionary(dictionary);
+    if (raised)
+        std::rethrow_exception(raised);
+    return true;
 }
 
 // The normal end: the model is taken down, the run's resultsState says how far the calculation came and
@@ -781,7 +1180,8 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
     gauge->Show(true);
     if (!InputIsCalculable(window, doc, *gauge))
         return;
-    CalculationModel model(doc, strings, streams.vert.get());
+    std::unique_ptr<CalculationModel> built = BuildModel(doc, strings, streams.vert.get());
+    CalculationModel& model = *built;
 
     ReceiverWalk walk(doc.GetDatabase());
     const int32 receiverCount = walk.Count();
@@ -794,9 +1194,19 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
     gauge->EnableCancelButton(true);
     gauge->Show(true);
 
-    CalculationContext context{doc,   doc.GetDatabase(),  strings,           *gauge,
-                               model, streams.horz.get(), streams.emit.get()};
-    const ReceiverLoopEnd end = RunReceiverLoop(window, context, walk, invalidCount);
+    CalculationContext context{doc.GetDatabase(),
+                               strings,
+                               *gauge,
+                               model,
+                               streams.horz.get(),
+                               streams.emit.get(),
+                               doc.TreeZones() && doc.TreeZones()->Count() > 0,
+                               doc.GroundZones() && doc.GroundZones()->Count() > 0};
+    // The diagnostic files keep the one-thread order.
+    const int threads = streams.Any() ? 1 : CalculationThreadCount();
+    ReceiverLoopEnd end;
+    if (threads < 2 || !RunReceiverLoopOnThreads(window, doc, context, threads, end, invalidCount))
+        end = RunReceiverLoop(window, context, walk, invalidCount);
     if (end.failed)
         return;
     FinishCalculation(doc, model, *gauge, end, receiverCount);

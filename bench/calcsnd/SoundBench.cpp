@@ -8,15 +8,17 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "TempDir.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "TempDir.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,7 +47,9 @@ template <class Point> void Finish(FPolylineObject* object, Point* point) {
 
 class Run {
 public:
-    Run(int receivers, bool wall) {
+    // receivers along y, doubling their distance, or with spread set, on a grid of 20 a row beside the
+    // roadway of roadPoints points.
+    Run(int receivers, bool wall, bool spread = false, int roadPoints = 3) {
         std::string dic = ini / "qar.dic";
         WriteDictionary(dic.c_str());
         WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
@@ -74,7 +78,8 @@ public:
         }
         traffic->Store(3);
         FRoadway* road = p->NewRoadway();
-        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
+        for (int k = 0; k < roadPoints; ++k) {
+            const float x = -2000.0f + 4000.0f * float(k) / float(roadPoints - 1);
             auto* point = AddPoint<FRoadPoint>(road, p, db, x, 0.0f);
             point->trafficChoice.SetTarget(traffic);
             Finish(road, point);
@@ -99,7 +104,11 @@ public:
         float y = 50.0f;
         for (int i = 0; i < receivers; ++i, y *= 2.0f) {
             FReceiver* r = p->NewReceiver();
-            Finish(r, AddPoint<FPoint>(r, p, db, 0.0f, y));
+            if (spread)
+                Finish(r,
+                       AddPoint<FPoint>(r, p, db, float(-1900 + 200 * (i % 20)), float(40 + 30 * (i / 20))));
+            else
+                Finish(r, AddPoint<FPoint>(r, p, db, 0.0f, y));
             r->AssignToDatabase(db);
             r->Store(3);
             r->Release();
@@ -123,6 +132,10 @@ void BM_WholeReceiver(benchmark::State& state) {
         CalculateSoundLevels(nullptr, *run.doc);
 }
 BENCHMARK(BM_WholeReceiver)->Unit(benchmark::kMillisecond);
+// Fixed counts, so that the synchronisations of one recalculation can be counted from outside: the
+// difference of the two runs' counts over 50.
+BENCHMARK(BM_WholeReceiver)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeReceiver)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void BM_SmallRunBehindAWall(benchmark::State& state) {
     Run run(4, true);
@@ -130,6 +143,16 @@ void BM_SmallRunBehindAWall(benchmark::State& state) {
         CalculateSoundLevels(nullptr, *run.doc);
 }
 BENCHMARK(BM_SmallRunBehindAWall)->Unit(benchmark::kMillisecond);
+
+// A whole run of receivers behind a wall along a roadway of four segments, on the given number of threads.
+void BM_CalculateRun(benchmark::State& state) {
+    Run run(int(state.range(0)), true, true, 5);
+    setenv("QAR_CALC_THREADS", std::to_string(state.range(1)).c_str(), 1);
+    for (auto _ : state)
+        CalculateSoundLevels(nullptr, *run.doc);
+    unsetenv("QAR_CALC_THREADS");
+}
+BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,15 +2,24 @@
 
 #include <cfenv>
 #include <csignal>
+#include <mutex>
 
 namespace {
+
+// The signal action is the process's, shared by every thread that installed a trap; whether faults throw
+// is each thread's own, as are its floating-point flags.
+struct ProcessAction {
+    std::mutex mutex;
+    int users = 0;
+    struct sigaction previous {};
+};
+ProcessAction process;
 
 struct TrapState {
     bool installed = false;
     const FFloatExceptionHandler* owner = nullptr;
-    struct sigaction previous {};
 };
-TrapState trap;
+thread_local TrapState trap;
 
 int SubcodeOf(int siCode) {
     switch (siCode) {
@@ -82,10 +91,16 @@ const char* FFloatingPointException::Name() const {
 int FFloatExceptionHandler::Install() {
     if (trap.installed)
         return 0;
-    try {
-        InstallAction(&trap.previous);
-    } catch (int) {
-        return -1;
+    {
+        std::lock_guard<std::mutex> lock(process.mutex);
+        if (process.users == 0) {
+            try {
+                InstallAction(&process.previous);
+            } catch (int) {
+                return -1;
+            }
+        }
+        ++process.users;
     }
     trap.installed = true;
     trap.owner = this;
@@ -95,7 +110,11 @@ int FFloatExceptionHandler::Install() {
 void FFloatExceptionHandler::Remove() {
     if (!trap.installed || trap.owner != this)
         return;
-    sigaction(SIGFPE, &trap.previous, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(process.mutex);
+        if (--process.users == 0)
+            sigaction(SIGFPE, &process.previous, nullptr);
+    }
     trap.installed = false;
     trap.owner = nullptr;
 }

@@ -4,6 +4,9 @@
 // Hardware traps (SIGFPE, e.g. an integer division by zero) reach the installed handler. Floating-point
 // faults do not trap on this platform: they raise status flags, which the calculation tests at its guarded
 // boundaries with CheckFlags, giving the same exception and subcodes.
+//
+// A trap belongs to the thread that installed it: each calculation thread installs its own, and its
+// flags are its own.
 
 #include "platform/base/WinTypes.h"
 
@@ -31,6 +34,7 @@ public:
     // trap removes it, so a nested calculation keeps the outer one's trap.
     void Remove();
 
+    // Whether the calling thread has a trap installed.
     static bool IsInstalled();
     // The trap's handler: re-arms itself, then throws for signal 8 and returns for any other signal.
     static void Handler(int signal, int subcode);

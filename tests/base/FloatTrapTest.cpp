@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -134,4 +135,32 @@ TEST(FloatTrap, FlagsAtTheBoundaryBecomeExceptionsWhileInstalled) {
               }),
               -1);
     EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
+}
+
+// Each calculation thread has a trap of its own: installing, raising and removing one in a thread leaves
+// another thread's trap and flags as they were, and the signal action stays while any thread holds one.
+TEST(FloatTrap, EachThreadHasItsOwnTrapAndFlags) {
+    std::signal(SIGFPE, SIG_DFL);
+    FFloatExceptionHandler outer;
+    ASSERT_EQ(outer.Install(), 1);
+    FFloatExceptionHandler::ClearFlags();
+    bool otherSawNone = false, otherInstalled = false;
+    int otherSubcode = 0;
+    std::thread([&] {
+        otherSawNone = !FFloatExceptionHandler::IsInstalled();
+        std::feraiseexcept(FE_DIVBYZERO);
+        EXPECT_EQ(ThrownSubcode([] { FFloatExceptionHandler::CheckFlags(); }), -1) << "no trap here yet";
+        FFloatExceptionHandler own;
+        otherInstalled = own.Install() == 1;
+        std::feraiseexcept(FE_OVERFLOW);
+        otherSubcode = ThrownSubcode([] { FFloatExceptionHandler::CheckFlags(); });
+    }).join();
+    EXPECT_TRUE(otherSawNone);
+    EXPECT_TRUE(otherInstalled);
+    EXPECT_EQ(otherSubcode, 132);
+    EXPECT_TRUE(FFloatExceptionHandler::IsInstalled());
+    EXPECT_TRUE(TrapInPlace()) << "the other thread's removal keeps this thread's action";
+    EXPECT_EQ(ThrownSubcode([] { FFloatExceptionHandler::CheckFlags(); }), -1) << "its flags were its own";
+    outer.Remove();
+    EXPECT_EQ(CurrentHandler(), SIG_DFL);
 }

@@ -528,3 +528,29 @@ TEST(ContourTracker, StartsEmptyAndNamesItsGridFile) {
 }
 
 } // namespace
+
+// The grid file of a contour command, byte for byte, against the one recorded before contour nodes were
+// spread over threads: sound levels and noise reductions.
+TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
+    const auto digest = [&] {
+        std::ifstream in(Run("temp.grd"), std::ios::binary);
+        std::uint64_t h = 14695981039346656037ull;
+        for (char ch; in.get(ch);)
+            h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        return h;
+    };
+    for (auto [type, recorded] :
+         {std::pair<int16, std::uint64_t>{0, 0x459e0aa540b84afeull}, {1, 0x28a4a9bcb1709ee2ull}}) {
+        for (const char* threads : {"1", "8"}) {
+            SCOPED_TRACE(std::to_string(type) + ", " + threads);
+            view.tracker.ClearGridFile();
+            fs::remove(Run("temp.grd"));
+            setenv("QAR_CALC_THREADS", threads, 1);
+            boxes.Answer(IDYES);
+            CalculateContours(view, type);
+            unsetenv("QAR_CALC_THREADS");
+            ASSERT_TRUE(fs::exists(Run("temp.grd")));
+            EXPECT_EQ(digest(), recorded);
+        }
+    }
+}

@@ -1,0 +1,136 @@
+#pragma once
+// What a calculation needs to spread its work over threads: the thread count, a gauge and message boxes
+// for the threads that may not touch the real ones, and a copy of the run that each thread opens as a
+// database of its own.
+
+#include "platform/base/MessageBox.h"
+#include "platform/base/ProgressGauge.h"
+#include "platform/objdb/PtBase.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// QAR_CALC_THREADS when it names a positive count, else one thread per core.
+int CalculationThreadCount();
+
+// The detail line a calculation thread last set and the work it was set for, for the calling thread to
+// show while it waits for that work.
+class WorkerDetail {
+public:
+    void Set(const std::string& value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        text = value;
+    }
+    std::string Get() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return text;
+    }
+    std::atomic<std::size_t> work{std::size_t(-1)};
+
+private:
+    mutable std::mutex mutex;
+    std::string text;
+};
+
+// The gauge of a calculation thread: shows nothing itself but keeps its detail line, and answers Cancel
+// once the calling thread set cancelled.
+class WorkerGauge final : public IProgressGauge {
+public:
+    WorkerGauge(const std::atomic<bool>& cancelled, WorkerDetail& detail)
+        : cancelled(cancelled), detail(detail) {}
+    void SetMessageText(const std::string&) override {}
+    void SetDetailText(const std::string& text) override { detail.Set(text); }
+    void SetRange(int, int) override {}
+    void EnableOkButton(bool) override {}
+    void EnableCancelButton(bool) override {}
+    void Show(bool) override {}
+    int Step(int, int, bool) override { return Result(); }
+    int Result() const override { return cancelled.load(std::memory_order_relaxed) ? 2 : 0; }
+
+private:
+    const std::atomic<bool>& cancelled;
+    WorkerDetail& detail;
+};
+
+// While it is installed, a box asked for on another thread than the one that installed it is held and
+// answered with its default button; ShowHeld shows the held boxes, in the order they came, from the
+// installing thread.
+class HeldMessageBoxes final : public IMessageBoxService {
+public:
+    HeldMessageBoxes();
+    ~HeldMessageBoxes() override;
+    HeldMessageBoxes(const HeldMessageBoxes&) = delete;
+    HeldMessageBoxes& operator=(const HeldMessageBoxes&) = delete;
+
+    int Show(HWND owner, std::string_view text, std::string_view caption, unsigned style) override;
+    void Beep(unsigned type) override;
+    void ShowHeld();
+
+private:
+    struct Box {
+        HWND owner;
+        std::string text, caption;
+        unsigned style;
+    };
+    IMessageBoxService& shown;
+    IMessageBoxService* previous;
+    std::thread::id owner = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<Box> held;
+};
+
+// A copy of a run's database files in a temporary folder, made when the run has no transaction open, so
+// the calculation threads read what the run has stored and never contend with the stores of the calling
+// thread. Removed with the object.
+class RunSnapshot {
+public:
+    explicit RunSnapshot(PtBase& db);
+    ~RunSnapshot();
+    RunSnapshot(const RunSnapshot&) = delete;
+    RunSnapshot& operator=(const RunSnapshot&) = delete;
+    bool Made() const { return !folder.empty(); }
+    const std::string& Folder() const { return folder; }
+
+private:
+    std::string folder;
+};
+
+// A calculation thread's own database, opened on a snapshot.
+class ThreadDatabase {
+public:
+    ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary);
+    ~ThreadDatabase();
+    ThreadDatabase(const ThreadDatabase&) = delete;
+    ThreadDatabase& operator=(const ThreadDatabase&) = delete;
+    // PtOK, or the code that kept it from opening.
+    int16 Status() const { return status; }
+    PtBase* Get() { return &base; }
+
+private:
+    PtBase base;
+    int16 status = PtOK;
+};
+
+// Starts count threads running body(thread number); joins them when it goes.
+class WorkerThreads {
+public:
+    template <class Body> WorkerThreads(int count, Body body) {
+        threads.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back(body, i);
+    }
+    ~WorkerThreads() { Join(); }
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    void Join() {
+        for (std::thread& t : threads)
+            if (t.joinable())
+                t.join();
+    }
+
+private:
+    std::vector<std::thread> threads;
+};
