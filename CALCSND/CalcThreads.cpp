@@ -71,6 +71,11 @@ RunSnapshot::RunSnapshot(PtBase& db) {
         folder = CopyRunFiles(db.Path());
 }
 
+RunSnapshot::RunSnapshot(const std::string& fromFolder) {
+    if (!fromFolder.empty())
+        folder = CopyRunFiles(fromFolder);
+}
+
 RunSnapshot::~RunSnapshot() {
     if (folder.empty())
         return;
@@ -78,10 +83,14 @@ RunSnapshot::~RunSnapshot() {
     fs::remove_all(folder, ec);
 }
 
-ThreadDatabase::ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary) {
+ThreadDatabase::ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary) : copy(snapshot.Folder()) {
+    if (!copy.Made()) {
+        status = PtFileError;
+        return;
+    }
     status = base.ConnectDatabase("LOCAL");
     if (status == PtOK)
-        status = base.OpenDatabase(snapshot.Folder().c_str(), 2, dictionary);
+        status = base.OpenDatabase(copy.Folder().c_str(), 2, dictionary);
 }
 
 ThreadDatabase::~ThreadDatabase() {

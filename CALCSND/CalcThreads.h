@@ -88,6 +88,8 @@ private:
 class RunSnapshot {
 public:
     explicit RunSnapshot(PtBase& db);
+    // A copy of another snapshot's files.
+    explicit RunSnapshot(const std::string& fromFolder);
     ~RunSnapshot();
     RunSnapshot(const RunSnapshot&) = delete;
     RunSnapshot& operator=(const RunSnapshot&) = delete;
@@ -98,7 +100,8 @@ private:
     std::string folder;
 };
 
-// A calculation thread's own database, opened on a snapshot.
+// A calculation thread's own database, opened on its own copy of a snapshot: handing out identities
+// writes to the database, and writers sharing one file would find it busy.
 class ThreadDatabase {
 public:
     ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary);
@@ -110,6 +113,7 @@ public:
     PtBase* Get() { return &base; }
 
 private:
+    RunSnapshot copy;
     PtBase base;
     int16 status = PtOK;
 };
