@@ -125,6 +125,7 @@ void FHeaderRow::WriteCells(tablestream& s) {
     bool hasToken = false;
     bool noSpanBorders = false;
     std::string cell;
+    spans.clear();
     const std::size_t end = templateText.size();
     for (std::size_t i = 0; i < end; ++i) {
         const char ch = templateText[i];
@@ -144,6 +145,7 @@ void FHeaderRow::WriteCells(tablestream& s) {
                     for (int col = c; col < c + k; ++col)
                         sum += table->Sheet().GetColumnWidth(col);
                     width = std::size_t(3.0 * sum);
+                    spans.emplace_back(c, k);
                     const auto clear = [&](int col) {
                         if (col >= 1 && col <= n)
                             borders[std::size_t(col - 1)] &= uint16_t(~3u);
@@ -255,6 +257,10 @@ void FHeaderRow::WriteToSheet(TSpreadSheet& sheet, int r, tablestream&) {
         return;
     for (int c = 1; c <= columns; ++c)
         sheet.SetBorder(c, r, borders[std::size_t(c - 1)]);
+    // A spanned text is shown over the empty cells it covers.
+    ClearRowSpans(sheet, r);
+    for (auto [c, k] : spans)
+        sheet.setSpan(r - 1, c - 1, 1, std::min(k + 1, columns - c + 1));
     if (!(Flags & kRowInSheet))
         sheet.SetBold(1, r, -1, r, bold != 0);
     sheet.SetBlockText(1, r, -1, r, expanded);
@@ -352,7 +358,15 @@ void FNoteRow::GetObjects(FObject*& objectOut, PtObject*& secondOut) {
     }
 }
 
+void ClearRowSpans(TSpreadSheet& sheet, int r) {
+    for (int c = 1; c <= sheet.GetMaxCols(); ++c)
+        if (sheet.columnSpan(r - 1, c - 1) > 1)
+            sheet.setSpan(r - 1, c - 1, 1, 1);
+}
+
 void FEmptyLine::WriteToSheet(TSpreadSheet& sheet, int r, tablestream&) {
+    if (sheet.GetMaxCols() > 1)
+        sheet.setSpan(r - 1, 0, 1, sheet.GetMaxCols());
     sheet.SetBold(1, r, 1, r, true);
     sheet.SetCellText(1, r, kEmptyTableText);
 }

@@ -83,6 +83,8 @@ protected:
     bool hasExpansion = false;
     std::vector<uint16_t> borders;
     int16 bold = 1;
+    // The spans of the last expansion: first column and number of empty cells it covers.
+    std::vector<std::pair<int, int>> spans;
 };
 
 // A column-title row: its border words are those drawn in the design.
@@ -137,6 +139,9 @@ public:
     void WriteToSheet(TSpreadSheet& sheet, int r, tablestream& s) override;
     int GetRowKind() const override { return kRowEmptyLine; }
 };
+
+// Lets the cells of a sheet row stand alone again (a span over them is undone).
+void ClearRowSpans(TSpreadSheet& sheet, int r);
 
 // Today's date as the headings and print footers show it: day of month, full month name, year.
 std::string TableDateText();

@@ -194,7 +194,10 @@ void FTableView::SetupWindow() {
 void FTableView::SetupSheet() {
     FVbxSpreadSheet& sheet = Sheet();
     sheet.SetColumnWidth(0, 2.5);
+    // A table edits nothing; texts wider than their cells are cut, not shortened with an ellipsis.
     sheet.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sheet.setTextElideMode(Qt::ElideNone);
+    sheet.setWordWrap(false);
     columnCount = sheet.GetMaxCols();
     headingRows = design.headingRows;
     sheet.SetVirtualMode(true);
@@ -334,6 +337,7 @@ void FTableView::RemoveEmptyLine() {
     if (rowList.Count() > 0 && rowList[rowList.Count() - 1]->GetRowKind() == kRowEmptyLine) {
         FVbxSpreadSheet& sheet = Sheet();
         sheet.SetRedraw(false);
+        ClearRowSpans(sheet, rowList.Count());
         sheet.DeleteRow(rowList.Count());
         rowList.Destroy(rowList.Count() - 1);
     }
@@ -370,6 +374,7 @@ bool FTableView::VnObjectAdded(ViewNotificationStruct* record) {
     spreadstream s(kRowStreamSize, UnitSystem());
     WriteObjectRows(record->object, s);
     sheet.SetRedraw(true);
+    SyncHiddenRows();
     // Rows that came into view without being held are asked for now.
     sheet.UpdateVirtualRows();
     return true;
@@ -385,6 +390,7 @@ bool FTableView::VnObjectDeleted(ViewNotificationStruct* record) {
     if (removed)
         sheet.SetMaxRows(rowList.Count());
     sheet.SetRedraw(true);
+    SyncHiddenRows();
     sheet.UpdateVirtualRows();
     return removed;
 }
@@ -416,6 +422,7 @@ bool FTableView::VnObjectChanged(ViewNotificationStruct* record) {
         }
     AppendEmptyLineIfEmpty(true);
     sheet.SetRedraw(true);
+    SyncHiddenRows();
     sheet.UpdateVirtualRows();
     return true;
 }
@@ -481,6 +488,7 @@ bool FTableView::VnRevert(bool clear) {
     sheet.SetRedraw(false);
     for (int i = rowList.Count() - 1; i >= headingRows; --i) {
         rowList.Destroy(i);
+        ClearRowSpans(sheet, i + 1);
         sheet.DeleteRow(i + 1);
     }
     LoadAllRows();
@@ -490,6 +498,7 @@ bool FTableView::VnRevert(bool clear) {
     for (int i = headingRows; i < rowList.Count(); ++i)
         sheet.InsertRow(i + 1);
     sheet.SetRedraw(true);
+    SyncHiddenRows();
     // The grid asks for the new rows as they come into view.
     sheet.RefreshVirtual();
     VnPreferencesChanged(0);
@@ -544,13 +553,21 @@ void FTableView::CmShowAllRows() {
     rowsHidden = 0;
     FVbxSpreadSheet& sheet = Sheet();
     sheet.SetRedraw(false);
+    // The sheet keeps a row hidden after it let the row's text go, so every row is shown.
     for (int i = 0; i < rowList.Count(); ++i) {
-        FSpreadRow* row = rowList[i];
-        row->Flags &= uint16_t(~kRowHidden);
-        if (row->Flags & kRowInSheet)
-            sheet.SetRowHidden(i + 1, false);
+        rowList[i]->Flags &= uint16_t(~kRowHidden);
+        sheet.SetRowHidden(i + 1, false);
     }
     sheet.SetRedraw(true);
+}
+
+void FTableView::SyncHiddenRows() {
+    if (!rowsHidden)
+        return;
+    // The sheet's hidden rows stay where they were when rows above them come or go.
+    FVbxSpreadSheet& sheet = Sheet();
+    for (int i = 0; i < rowList.Count(); ++i)
+        sheet.SetRowHidden(i + 1, (rowList[i]->Flags & kRowHidden) != 0);
 }
 
 void FTableView::CmEditCopy() {
@@ -607,6 +624,7 @@ void FTableView::CmPrint() {
     sheet.GoToCell(1, 1);
     sheet.SetRedraw(true);
     sheet.SetRedraw(false);
+    SyncHiddenRows();
     sheet.RefreshVirtual();
     sheet.SetRedraw(true);
 }

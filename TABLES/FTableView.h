@@ -153,6 +153,7 @@ private:
     void BuildHeading();
     void RemoveEmptyLine();
     void AppendEmptyLineIfEmpty(bool write);
+    void SyncHiddenRows();
     // Finds the printer the program shares, or one of the tables' own.
     QPrinter& SharedPrinter();
 

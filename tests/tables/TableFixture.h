@@ -64,8 +64,13 @@ inline FTableDesign TestTableDesign() {
 // name of its adjustment factor (0: an empty cell) and its height with two decimals.
 class FTestReceiverRow : public FSpreadRow {
 public:
-    explicit FTestReceiverRow(FReceiver* r) { ref.SetTarget(r); }
+    explicit FTestReceiverRow(FReceiver* r, PtObject* point = nullptr) {
+        ref.SetTarget(r);
+        if (point)
+            second.SetTarget(point);
+    }
     const PtOnDemandBase* GetObjectRef() const override { return &ref; }
+    const PtOnDemandBase* GetSecondRef() const override { return &second; }
     int GetRowKind() const override { return kRowData; }
     void WriteCells(tablestream& s) override {
         ++writes;
@@ -97,6 +102,7 @@ public:
         ref.UnloadTarget();
     }
     PtOnDemand<FReceiver> ref;
+    PtOnDemand<PtObject> second;
     static inline int writes = 0;
 };
 
@@ -104,8 +110,8 @@ inline constexpr char kTestTableName[] = "Receiver Test Table";
 
 class FTestTable : public FTableView {
 public:
-    explicit FTestTable(FVEPDocument& doc, QWidget* parent = nullptr)
-        : FTableView(doc, parent, 11100, TestTableDesign()) {}
+    explicit FTestTable(FVEPDocument& doc, const FTableDesign& design = TestTableDesign())
+        : FTableView(doc, nullptr, 11100, design) {}
     const char* GetTableName() override { return kTestTableName; }
     std::string GetHeadingPrefix() override { return "RECEIVERS:"; }
     std::string GetHeadingTitle() override { return "Test Table"; }
@@ -138,6 +144,26 @@ public:
             set->PutBack(object);
         }
     }
+};
+
+// Two extra heading rows as the result tables have them: the barrier design and the atmospherics.
+inline FTableDesign ExtraHeadingDesign() {
+    FTableDesign d = TestTableDesign();
+    d.headingRows = 13;
+    d.rows.insert(d.rows.begin() + 6, {" %B\t %b\t\t", " %M\t %m\t%x\t %v2"});
+    d.borders.insert(d.borders.begin() + 6, 2, std::vector<int>{});
+    return d;
+}
+
+inline constexpr char kExtraTableName[] = "Barrier Test Table";
+
+class FExtraHeadingTable : public FTestTable {
+public:
+    explicit FExtraHeadingTable(FVEPDocument& doc) : FTestTable(doc, ExtraHeadingDesign()) {}
+    const char* GetTableName() override { return kExtraTableName; }
+    int GetExtraHeadingRows() override { return 2; }
+    std::string GetDesignName() override { return "North wall"; }
+    int VehicleFromDigit(char digit) override { return digit - '0'; }
 };
 
 // Rows that are counted, not loaded: a table of many lines.
@@ -198,6 +224,7 @@ protected:
         app = std::make_unique<newproApp>(false);
         RegisterViewTemplates(*app->GetDocManager(), {{"Plan View", ViewClassOf<FRecordingView>()}});
         for (auto [name, cls] : {std::pair{kTestTableName, ViewClassOf<FTestTable>()},
+                                 std::pair{kExtraTableName, ViewClassOf<FExtraHeadingTable>()},
                                  std::pair{kBigTableName, ViewClassOf<FBigTable>()}})
             app->GetDocManager()->AddTemplate(
                 std::make_unique<FVEPViewTemplate>(name, "*", "RUN", kHiddenTemplate, cls));

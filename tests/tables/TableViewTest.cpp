@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,23 @@ TEST_F(TableTest, HeadingShowsPlaceholdersForAnEmptyIdentificationAndSpansTokenC
               "Receiver Test Table : site:2");
 }
 
+TEST_F(TableTest, ExtraHeadingRowsShowTheDesignTheAtmosphericsAndAVehicle) {
+    auto* t = Open<FExtraHeadingTable>(kExtraTableName);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->HeadingRowCount(), 14);
+    EXPECT_EQ(Cell(*t, 1, 8), " BARRIER DESIGN:");
+    EXPECT_EQ(Cell(*t, 2, 8), Padded(" North wall INPUT HEIGHTS", 48));
+    EXPECT_EQ(Cell(*t, 1, 9), " ATMOSPHERICS:");
+    // "%x" ends the span without showing anything but a blank.
+    EXPECT_EQ(Cell(*t, 2, 9), "  68 deg F, 50% RH ");
+    EXPECT_EQ(Cell(*t, 3, 9), " ");
+    EXPECT_EQ(Cell(*t, 4, 9), " HTrucks");
+    EXPECT_EQ(Cell(*t, 1, 10), "");
+    SetUnits(1, true);
+    EXPECT_EQ(Cell(*t, 2, 9), "  20 deg C, 50% RH ");
+    EXPECT_EQ(Cell(*t, 4, 13), " m");
+}
+
 TEST_F(TableTest, EnteredIdentificationAndDescriptorShowAfterPreferencesChange) {
     FTestTable* t = OpenTestTable();
     ASSERT_NE(t, nullptr);
@@ -214,6 +232,43 @@ TEST_F(TableTest, OneRowSelectedSelectsItsObjectInTheOtherViewsAndSeveralRowsDoN
     EXPECT_EQ(plan->selected.size(), 2u);
     a->Release();
     b->Release();
+}
+
+TEST_F(TableTest, SelectionWithAPointSelectsTheFirstRowOfThatPointOrOfNone) {
+    FReceiver* a = AddReceiver("A");
+    FTestTable* t = OpenTestTable();
+    ASSERT_NE(t, nullptr);
+    PtBase* db = doc->GetDatabase();
+    FPoint* p1 = new FPoint;
+    FPoint* p2 = new FPoint;
+    FPoint* p3 = new FPoint;
+    for (FPoint* p : {p1, p2, p3}) {
+        ASSERT_EQ(p->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(p->Store(3), PtOK);
+    }
+    // Rows of A: its plain row, then a row of p1 and a row of p2.
+    t->Rows().AddAt(std::make_unique<FTestReceiverRow>(a, p1), kFirstDataRow);
+    t->Rows().AddAt(std::make_unique<FTestReceiverRow>(a, p2), kFirstDataRow + 1);
+    t->Rows().AddAt(std::make_unique<FTestReceiverRow>(a, p2), kFirstDataRow - 1);
+    t->Sheet().SetMaxRows(t->Rows().Count());
+    const auto selectedRow = [&] {
+        int c1, r1, c2, r2;
+        return t->Sheet().GetSelection(c1, r1, c2, r2) && r1 == r2 ? r1 : -1;
+    };
+    Notify(vnObjectSelected, a, p2);
+    EXPECT_EQ(selectedRow(), kFirstDataRow);
+    Notify(vnObjectSelected, a, p1);
+    EXPECT_EQ(selectedRow(), kFirstDataRow + 1);
+    Notify(vnObjectSelected, a);
+    EXPECT_EQ(selectedRow(), kFirstDataRow);
+    t->Sheet().Deselect();
+    t->Rows().Destroy(kFirstDataRow);
+    // No row of p3 and none without a point: nothing is selected.
+    Notify(vnObjectSelected, a, p3);
+    EXPECT_EQ(selectedRow(), -1);
+    for (FPoint* p : {p1, p2, p3})
+        p->Release();
+    a->Release();
 }
 
 TEST_F(TableTest, ExportWritesOnlyDataRowsQuotedWithEmptyCellsAndCrLf) {
@@ -353,6 +408,14 @@ TEST_F(TableTest, HideRowsAndShowAllRowsThroughTheTablesMenu) {
     Choose(CM_TABLE_SHOW_ALL_ROWS);
     EXPECT_FALSE(t->Sheet().IsRowHidden(kFirstDataRow));
     EXPECT_FALSE(t->Rows().IsHidden(kFirstDataRow - 1));
+
+    // A hidden row stays hidden, and the row after it shown, when a row above them goes.
+    t->Sheet().SelectBlock(0, kFirstDataRow + 1, -1, kFirstDataRow + 1);
+    Choose(CM_TABLE_HIDE_ROWS);
+    Notify(vnObjectDeleted, a);
+    EXPECT_TRUE(t->Sheet().IsRowHidden(kFirstDataRow));
+    EXPECT_FALSE(t->Sheet().IsRowHidden(kFirstDataRow + 1));
+    EXPECT_EQ(Cell(*t, 2, kFirstDataRow), " B");
     a->Release();
     b->Release();
 }
@@ -368,7 +431,7 @@ TEST_F(TableTest, CopyPutsTheSelectionOnTheClipboardAsTabText) {
 }
 
 TEST_F(TableTest, HiddenRowsPrintAndAreHiddenAgainAfterwards) {
-    if (QProcess::execute("pdftotext", {"-v"}) != 0)
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     FReceiver* a = AddReceiver("Alpha");
     FReceiver* b = AddReceiver("Bravo");
