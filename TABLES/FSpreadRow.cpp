@@ -95,7 +95,7 @@ void FSpreadRow::WriteToSheet(TSpreadSheet& sheet, int r, tablestream& s) {
     FormatCells(sheet, r);
     s.Rewind();
     WriteCells(s);
-    sheet.SetBlockText(1, r, -1, r, s.Text());
+    sheet.SetBlockText(1, r, -1, r, s.Str());
     s.Rewind();
 }
 
@@ -248,7 +248,7 @@ void FHeaderRow::WriteCells(tablestream& s) {
         }
     }
     EndRow(s);
-    expanded = s.Text();
+    expanded = s.Str();
     hasExpansion = true;
 }
 

@@ -136,6 +136,11 @@ FTableView::FTableView(FVEPDocument& document, QWidget* parent, int resourceId, 
 }
 
 FTableView::~FTableView() {
+    // The sheet outlives this part of the table: its events must not come back here.
+    FVbxSpreadSheet& sheet = Sheet();
+    sheet.onQueryData = nullptr;
+    sheet.onVirtualClearData = nullptr;
+    sheet.onBlockSelected = nullptr;
     rowList.Flush();
     // Closed with its run: the frame goes with the table.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
@@ -176,6 +181,7 @@ bool FTableView::HandleNotification(int code, std::intptr_t item) {
 }
 
 void FTableView::SetupWindow() {
+    FWaitCursorScope wait;
     FTableDialog::SetupWindow();
     SetupSheet();
     LoadAllRows();
@@ -653,7 +659,7 @@ void FTableView::CmExport() {
             s.Rewind();
             s.SetEndOfLastCell(0);
             row->WriteCells(s);
-            std::string line = s.Text();
+            std::string line = s.Str();
             FinishCutLine(line);
             line.insert(line.size() - 1, "\r");
             file << line;

@@ -19,26 +19,8 @@ template <std::size_t N> const char* NameOf(const char* const (&names)[N], int i
 }
 } // namespace
 
-FBoundedBuffer::int_type FBoundedBuffer::overflow(int_type c) {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-        return traits_type::not_eof(c);
-    if (text.size() < capacity)
-        text.push_back(traits_type::to_char_type(c));
-    return c;
-}
-
-std::streamsize FBoundedBuffer::xsputn(const char* s, std::streamsize n) {
-    const std::size_t room = capacity - std::min(capacity, text.size());
-    text.append(s, std::min<std::size_t>(room, std::size_t(n)));
-    // What does not fit is dropped, not refused: the row goes on being written.
-    return n;
-}
-
-memstream::memstream(int size) : std::ostream(nullptr), buffer(size) {
-    rdbuf(&buffer);
-}
-
-tablestream::tablestream(int size, int16 unitSystem) : memstream(size), unitSystem(unitSystem) {
+tablestream::tablestream(int size, int16 unitSystem)
+    : FTableStreamStorage(size), memstream(storage.data(), storage.size() - 1), unitSystem(unitSystem) {
     setf(std::ios::fixed, std::ios::floatfield);
     precision(1);
 }

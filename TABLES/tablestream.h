@@ -3,11 +3,12 @@
 // they look: the sheet stream makes the tab-separated text put into a sheet row, the export stream one line
 // of a comma-separated file. Numbers are written in fixed notation, 1 decimal unless the row sets another.
 
+#include "CALCSND/debugstream.h"
 #include "platform/base/WinTypes.h"
 
 #include <ostream>
-#include <streambuf>
 #include <string>
+#include <vector>
 
 class Float32Converter;
 class Int16Converter;
@@ -18,44 +19,21 @@ class FTableView;
 inline constexpr int kRowStreamSize = 300;
 inline constexpr int kHeadingStreamSize = 500;
 
-// A bounded output buffer: what goes beyond size - 1 characters is dropped.
-class FBoundedBuffer : public std::streambuf {
-public:
-    explicit FBoundedBuffer(int size) : capacity(size > 1 ? std::size_t(size - 1) : 0) {}
-    const std::string& Text() const { return text; }
-    std::size_t Written() const { return text.size(); }
-    bool Full() const { return text.size() >= capacity; }
-    void Rewind() { text.clear(); }
-
-protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* s, std::streamsize n) override;
-
-private:
-    std::size_t capacity;
-    std::string text;
+// The buffer a table stream writes into; it is made before the stream over it.
+struct FTableStreamStorage {
+    explicit FTableStreamStorage(int size) : storage(std::size_t(size > 1 ? size : 1)) {}
+    std::vector<char> storage;
 };
 
-// An output stream on a buffer of fixed size.
-class memstream : public std::ostream {
-public:
-    explicit memstream(int size);
-    const std::string& Text() const { return buffer.Text(); }
-    std::size_t Written() const { return buffer.Written(); }
-    void Rewind() {
-        buffer.Rewind();
-        clear();
-    }
-
-private:
-    FBoundedBuffer buffer;
-};
-
-class tablestream : public memstream {
+// A stream of size characters holds size - 1 of text and the terminating NUL; what goes beyond is dropped.
+class tablestream : private FTableStreamStorage, public memstream {
 public:
     // Fixed notation, 1 decimal; the converters write in unitSystem (0 English, 1 metric).
     tablestream(int size, int16 unitSystem = 0);
     ~tablestream() override = default;
+
+    std::string Str() const { return std::string(Text()); }
+    std::size_t Written() const { return Text().size(); }
 
     virtual void Separator() {}
     virtual void WriteText(const char* /*text*/) {}

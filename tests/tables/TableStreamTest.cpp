@@ -97,7 +97,7 @@ TEST(TableStream, NameTablesAndUnknownIndexes) {
     const auto written = [](void (*put)(tablestream&, int), int index) {
         spreadstream s(kRowStreamSize);
         put(s, index);
-        return s.Text();
+        return s.Str();
     };
     EXPECT_EQ(written(PutPavementType, 0), "Average");
     EXPECT_EQ(written(PutPavementType, 3), "PCC");
@@ -132,7 +132,7 @@ TEST(TableStream, TextBeyondTheBufferIsCutAndACutExportLineIsClosed) {
     NextCell(csv);
     csv.PutText(std::string(400, 'q'));
     EndRow(csv);
-    std::string line = csv.Text();
+    std::string line = csv.Str();
     EXPECT_EQ(line.size(), 299u);
     FinishCutLine(line);
     EXPECT_EQ(line, "1,\"" + std::string(296, 'q') + "\"\n");
