@@ -216,8 +216,10 @@ void FTableView::BuildHeading() {
     sheet.SetRedraw(false);
     const int H = headingRows;
     const int E = GetExtraHeadingRows();
-    QAR_ASSERT(H > 0);
-    QAR_ASSERT(6 + E <= H);
+    const auto HeaderRows = [H] { return H; };
+    const auto BlankRows = [E] { return 6 + E; };
+    QAR_ASSERT(HeaderRows() > 0);
+    QAR_ASSERT(BlankRows() <= HeaderRows());
     spreadstream s(kHeadingStreamSize, UnitSystem());
     s.SetTable(this);
     // The design rows are read while the sheet still holds them all.

@@ -66,7 +66,9 @@ public:
     FVbxSpreadSheet& Sheet() const { return *sheet; }
 
 protected:
+    // Escape does not close a table; closing its frame does.
     void reject() override {}
+    void closeEvent(QCloseEvent* event) override { QWidget::closeEvent(event); }
 
 private:
     FVbxSpreadSheet* sheet;

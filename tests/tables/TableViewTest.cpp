@@ -2,6 +2,8 @@
 // menus' router, notifications as the views send them.
 #include "TableFixture.h"
 
+#include "platform/gui/QtServices.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QProcess>
@@ -171,6 +173,9 @@ TEST_F(TableTest, EmptyTableLineComesAndGoesWithTheObjects) {
     ASSERT_EQ(t->Rows().Count(), kFirstDataRow);
     EXPECT_EQ(Cell(*t, 1, kFirstDataRow), "  <<  This table is empty  >>  ");
     EXPECT_EQ(t->Sheet().GetMaxRows(), kFirstDataRow);
+    // The heading keeps its spans through the rows' coming and going.
+    EXPECT_EQ(t->Sheet().columnSpan(4, 0), 4);
+    EXPECT_EQ(t->Sheet().columnSpan(1, 0), 3);
     r->Release();
 }
 
@@ -470,6 +475,40 @@ TEST_F(TableTest, HiddenRowsPrintAndAreHiddenAgainAfterwards) {
     a->Release();
     b->Release();
     c->Release();
+}
+
+TEST_F(TableTest, RowsMarkedAfterAPerturbationAreRewrittenUnlessHidden) {
+    FReceiver* a = AddReceiver("A");
+    FReceiver* b = AddReceiver("B");
+    FTestTable* t = OpenTestTable();
+    ASSERT_NE(t, nullptr);
+    for (FReceiver* r : {a, b}) {
+        r->dwellingUnits = 3;
+        ASSERT_EQ(r->Store(3), PtOK);
+    }
+    t->Rows()[kFirstDataRow - 1]->Flags |= kRowRewrite;
+    t->Rows()[kFirstDataRow]->Flags |= kRowRewrite | kRowHidden;
+    EXPECT_TRUE(t->OnBarrierPerturbed());
+    EXPECT_EQ(Cell(*t, 1, kFirstDataRow), " Toll");
+    EXPECT_EQ(Cell(*t, 1, kFirstDataRow + 1), " ");
+    EXPECT_FALSE(t->Rows()[kFirstDataRow - 1]->Flags & kRowRewrite);
+    EXPECT_TRUE(t->Rows()[kFirstDataRow]->Flags & kRowRewrite);
+    a->Release();
+    b->Release();
+}
+
+TEST_F(TableTest, TheTableOwnsItsWindowsAndClosingItsFrameEndsTheView) {
+    FTestTable* t = OpenTestTable();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(doc->QueryViews(vnIsWindow, reinterpret_cast<std::intptr_t>(HandleOf(&t->Sheet()))), t);
+    EXPECT_FALSE(t->OwnsWindow(HandleOf(app->Frame())));
+    EXPECT_FALSE(doc->QueryViews(vnIsDirty, 0));
+    const std::size_t views = doc->GetViews().size();
+    auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(t->GetWindow())->parentWidget());
+    ASSERT_NE(child, nullptr);
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(doc->GetViews().size(), views - 1);
 }
 
 TEST_F(TableTest, PrintPreviewIsNotOfferedForATable) {
