@@ -281,6 +281,7 @@ void FBlankRow::WriteToSheet(TSpreadSheet& sheet, int r, tablestream&) {
 }
 
 void FSeparatorRow::WriteToSheet(TSpreadSheet& sheet, int r, tablestream& s) {
+    // 2.15 in the grid's row-height units, where a line of text is about 10: a thin line.
     sheet.SetRowHeight(r, 2.15 / 10.0);
     FBlankRow::WriteToSheet(sheet, r, s);
 }

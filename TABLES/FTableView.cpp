@@ -585,8 +585,9 @@ void FTableView::CmEditCopy() {
 QPrinter& FTableView::SharedPrinter() {
     if (newproApp* app = ApplicationOf(this))
         return app->GetPrinter().Device();
-    static TPrinter own;
-    return own.Device();
+    if (!ownPrinter)
+        ownPrinter = std::make_unique<TPrinter>();
+    return ownPrinter->Device();
 }
 
 void FTableView::CmPrint() {

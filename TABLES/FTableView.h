@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class TPrinter;
 class tablestream;
 
 // The spreadsheet control of a table (control 102 of its dialog).
@@ -164,4 +165,6 @@ private:
     int16 rowsHidden = 0;
     FSpreadRowList rowList;
     FTableDesign design;
+    // Only for a table outside the program's main window.
+    std::unique_ptr<TPrinter> ownPrinter;
 };
