@@ -5,7 +5,9 @@
 #include "platform/gui/QtServices.h"
 
 #include <QClipboard>
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -83,7 +85,9 @@ TEST_F(TableTest, HeadingShowsPlaceholdersForAnEmptyIdentificationAndSpansTokenC
     EXPECT_EQ(t->Sheet().GetMaxRows(), 13);
     // A token cell followed by two empty cells and a filled one spans two columns: 3.0 x (10 + 8).
     EXPECT_EQ(Cell(*t, 1, 2), Padded(" <Organization?>", 54));
-    EXPECT_EQ(Cell(*t, 4, 2), " " + TableDateText());
+    // Day of month, full month name, year.
+    EXPECT_EQ(Cell(*t, 4, 2),
+              " " + QLocale(QLocale::English).toString(QDate::currentDate(), "d MMMM yyyy").toStdString());
     EXPECT_EQ(Cell(*t, 1, 3), Padded(" <Analysis By?>", 54));
     EXPECT_EQ(Cell(*t, 4, 3), " QAR 1.0b");
     // Only empty cells follow: the span reaches the last column.
@@ -464,7 +468,12 @@ TEST_F(TableTest, HiddenRowsPrintAndAreHiddenAgainAfterwards) {
     EXPECT_TRUE(t->Sheet().IsRowHidden(kFirstDataRow + 1));
     EXPECT_FALSE(t->Sheet().IsRowHidden(kFirstDataRow + 2));
 
-    // A block of two rows or more prints only those rows.
+    // A block of one row prints the whole table; a block of two rows or more only those rows.
+    t->Sheet().SelectBlock(0, kFirstDataRow + 2, -1, kFirstDataRow + 2);
+    Choose(CM_TABLE_PRINT);
+    const std::string one = PdfText(pdf);
+    EXPECT_NE(one.find("Alpha"), std::string::npos) << one;
+    EXPECT_NE(one.find("RECEIVERS: Test Table"), std::string::npos);
     Choose(CM_TABLE_SHOW_ALL_ROWS);
     t->Sheet().SelectBlock(0, kFirstDataRow + 1, -1, kFirstDataRow + 2);
     Choose(CM_TABLE_PRINT);
