@@ -307,9 +307,10 @@ protected:
         p->unitSystem = units;
         ASSERT_EQ(p->Store(3), PtOK);
         p->Release();
-        // The run takes the unit system over from its preferences when it is read again.
+        // The run takes the unit system over from its preferences when it is read again; with the clear
+        // flag the views keep what they show, so only the announcement below can change the table.
         doc->Commit(true);
-        doc->Revert(false);
+        doc->Revert(true);
         ASSERT_EQ(doc->GetUnitSystem(), units);
         if (announce) {
             doc->NotifyViews(vnUnitsChanged, 0);

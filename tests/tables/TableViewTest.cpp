@@ -385,7 +385,11 @@ TEST_F(TableTest, UnitSystemSwitchRewritesTheHeadingAndTheLoadedRows) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Cell(*t, 4, 11), " ft");
     EXPECT_EQ(Cell(*t, 4, kFirstDataRow), " 10.00");
-    SetUnits(1, true);
+    // Nothing changes until the change is announced (notification 51).
+    SetUnits(1);
+    EXPECT_EQ(Cell(*t, 4, 11), " ft");
+    EXPECT_EQ(Cell(*t, 4, kFirstDataRow), " 10.00");
+    doc->NotifyViews(vnUnitsChanged, 0);
     EXPECT_EQ(Cell(*t, 4, 11), " m");
     EXPECT_EQ(Cell(*t, 4, kFirstDataRow), " 3.05");
     EXPECT_EQ(Cell(*t, 1, kFirstDataRow + 1), "A  note");
