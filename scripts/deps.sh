@@ -1,6 +1,6 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs.
 qar_packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev
-              libbenchmark-dev fonts-dejavu-core)
+              libbenchmark-dev fonts-dejavu-core poppler-utils)
 
 qar_ensure_packages() {
     local missing=() p

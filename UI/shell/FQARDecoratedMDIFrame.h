@@ -12,6 +12,8 @@ class newproApp;
 class newproMDIClient : public TMDIClient {
 public:
     explicit newproMDIClient(newproApp* app = nullptr);
+    // The application whose printer the windows in this client share.
+    newproApp* App() const { return app; }
     // The title of print-outs of windows that are not graphical views.
     std::string GetTitle() const { return windowTitle().toStdString(); }
     // Every open run may close (each changed one may ask to be saved first).
