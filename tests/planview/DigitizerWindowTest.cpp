@@ -23,18 +23,19 @@ class DigitizerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         PlanTestApp();
+        window = std::make_unique<QWidget>();
         FDigitizerWindow::ResetOpenFailure();
     }
     ScopedIniDir ini;
     ScriptedMessageBox boxes;
     ScriptedTabletSource tablet;
-    QWidget window;
+    std::unique_ptr<QWidget> window;
 };
 
 } // namespace
 
 TEST_F(DigitizerWindow, PacketsReachTheEnabledWindowAsButtonsGoingDownAndMoves) {
-    RecordingDigitizer d(&window);
+    RecordingDigitizer d(window.get());
     d.SetupDigitizer();
     ASSERT_NE(d.Context(), nullptr);
     EXPECT_FALSE(tablet.Send(0, TBN_DOWN, 1, 2)); // opened disabled
@@ -52,7 +53,7 @@ TEST_F(DigitizerWindow, PacketsReachTheEnabledWindowAsButtonsGoingDownAndMoves) 
 
 TEST_F(DigitizerWindow, AMissingTabletIsReportedOnceAndOnlyWithTheDebugSwitch) {
     tablet.present = false;
-    RecordingDigitizer quiet(&window);
+    RecordingDigitizer quiet(window.get());
     quiet.SetupDigitizer();
     EXPECT_EQ(quiet.Context(), nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
@@ -61,7 +62,7 @@ TEST_F(DigitizerWindow, AMissingTabletIsReportedOnceAndOnlyWithTheDebugSwitch) {
 
     FDigitizerWindow::ResetOpenFailure();
     WritePrivateProfileString("QAR", "QARDEBUG", "1", "qar.ini");
-    RecordingDigitizer first(&window), second(&window);
+    RecordingDigitizer first(window.get()), second(window.get());
     first.SetupDigitizer();
     second.SetupDigitizer();
     ASSERT_EQ(boxes.Count(), 1u);
@@ -71,7 +72,7 @@ TEST_F(DigitizerWindow, AMissingTabletIsReportedOnceAndOnlyWithTheDebugSwitch) {
 }
 
 TEST_F(DigitizerWindow, TheRegistrationMapsTabletToWorldAndBack) {
-    RecordingDigitizer d(&window);
+    RecordingDigitizer d(window.get());
     FPoint out;
     ASSERT_TRUE(d.TabletToWorld(MakeViewPoint(12, 34), out));
     EXPECT_FLOAT_EQ(out.x.value, 12);
