@@ -10,6 +10,7 @@
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/cadwindow/FQZData.h"

@@ -231,3 +231,57 @@ TEST_F(PointDrag, LettingGoOfCtrlCancelsAndAnUnselectedSegmentStartsNothing) {
     EXPECT_EQ(plan->Action(), 0);
     Mouse(QEvent::MouseButtonRelease, At(-100, -150), Qt::LeftButton, Qt::ControlModifier);
 }
+
+TEST_F(PointDrag, AMoveThatCannotBeStoredIsReportedAndTakenBackWhole) {
+    // A traffic choice of another run, which the first run's database refuses to store.
+    FPlanView* firstPlan = plan;
+    FVEPDocument* firstRun = doc;
+    ASSERT_NE(NewRun("other"), nullptr);
+    FTrafficChoice* foreign = Make(&FPreferences::NewTrafficChoice);
+    ASSERT_EQ(foreign->AssignToDatabase(doc->GetDatabase()), PtOK);
+    plan = firstPlan;
+    doc = firstRun;
+
+    Select(Middle(a, b));
+    const TPoint from = Middle(a, b), to{from.x + 30, from.y + 30};
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ControlModifier);
+    Move(to, Qt::ControlModifier);
+    PtObject* road = nullptr;
+    ASSERT_EQ(doc->Roadways()->GetObject(road, 0, PtFromStart), PtOK);
+    FPointOnDemandLSet* set = dynamic_cast<FPolylineObject*>(road)->GetPointSet();
+    FPoint* second = nullptr;
+    ASSERT_EQ(set->Get(second, 1, PtFromStart), PtOK);
+    dynamic_cast<FRoadPoint*>(second)->trafficChoice.SetTarget(foreign);
+    boxes.ClearRecord();
+    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_EQ(doc->GetEditOwner(), nullptr);
+    // The first point had been moved and stored: it is back where it was.
+    FPoint* first = nullptr;
+    ASSERT_EQ(set->Get(first, 0, PtFromStart), PtOK);
+    EXPECT_FLOAT_EQ(first->x.value, a.x);
+    EXPECT_FLOAT_EQ(first->y.value, a.y);
+    set->PutBack(first);
+    dynamic_cast<FRoadPoint*>(second)->trafficChoice.SetTarget(nullptr);
+    set->PutBack(second);
+    doc->Roadways()->PutBack(road);
+    foreign->Release();
+}
+
+TEST_F(PuckInput, AnObjectThatCannotBeAssignedLeavesTheViewIdle) {
+    FPlanView* first = plan;
+    FVEPDocument* firstRun = doc;
+    ASSERT_NE(NewRun("other"), nullptr);
+    // A receiver of the other run cannot join the first one's database.
+    FReceiver* stranger = Make(&FPreferences::NewReceiver);
+    ASSERT_EQ(stranger->AssignToDatabase(doc->GetDatabase()), PtOK);
+    boxes.ClearRecord();
+    first->BeginInput(stranger, 1);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_EQ(first->InputState(), kInputIdle);
+    EXPECT_EQ(first->ObjectUnderInput(), nullptr);
+    EXPECT_FALSE(first->IsTabletEnabled());
+    EXPECT_EQ(firstRun->Receivers()->Count(), 0);
+}
