@@ -2,6 +2,7 @@
 
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/shell/FVEPStatusBar.h"
@@ -11,11 +12,47 @@
 #include "platform/gui/QtServices.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 std::string Text(unsigned id) {
     FResourceString s(ApplicationModule(), 200);
     return s.Load(id);
+}
+
+// The run's template slot of each object kind and the two questions of Set Default Object.
+struct FDefaultSlot {
+    int16 kind;
+    PtOnDemandBase& (*slot)(FPreferences&);
+    unsigned replaceQuestion;
+    unsigned makeQuestion;
+};
+const FDefaultSlot* DefaultSlotOf(int16 kind) {
+    static const FDefaultSlot kSlots[] = {
+        {kViewReceiver, [](FPreferences& p) -> PtOnDemandBase& { return p.receiverTemplate; }, 25088, 25089},
+        {kViewRoadway, [](FPreferences& p) -> PtOnDemandBase& { return p.roadwayTemplate; }, 25090, 25091},
+        {kViewBarrier, [](FPreferences& p) -> PtOnDemandBase& { return p.barrierTemplate; }, 25078, 25079},
+        {kViewBuildingRow, [](FPreferences& p) -> PtOnDemandBase& { return p.buildingTemplate; }, 25080,
+         25081},
+        {kViewTerrainLine, [](FPreferences& p) -> PtOnDemandBase& { return p.terrainLineTemplate; }, 25084,
+         25085},
+        {kViewGroundZone, [](FPreferences& p) -> PtOnDemandBase& { return p.groundZoneTemplate; }, 25086,
+         25087},
+        {kViewTreeZone, [](FPreferences& p) -> PtOnDemandBase& { return p.treeZoneTemplate; }, 25092, 25093},
+        {kViewContourZone, [](FPreferences& p) -> PtOnDemandBase& { return p.contourZoneTemplate; }, 25082,
+         25083},
+    };
+    for (const FDefaultSlot& s : kSlots)
+        if (s.kind == kind)
+            return &s;
+    return nullptr;
+}
+
+std::string NameOf(const FPolylineObject* object) {
+    PtString name;
+    if (object)
+        object->GetName(&name);
+    return name.str();
 }
 
 // The section-line states of the analysis commands.
@@ -37,7 +74,8 @@ FPlanView::FPlanView(FVEPDocument& document, QWidget* parent)
     SetCommand(245, [this] { RotateLeft(); });
     SetCommand(243, [this] { RotateRight(); });
     SetCommand(298, [this] { CmReverseDirection(); });
-    for (int id : {245, 243, 298})
+    SetCommand(299, [this] { CmSetDefaultObject(); });
+    for (int id : {245, 243, 298, 299})
         SetEnabler(id, always);
     runKeypad = [](QWidget* parent, FCoordinate& value, FVEPDocument& doc) {
         FZPuckDialog keypad(parent, &value, &doc);
@@ -286,4 +324,51 @@ void FPlanView::CmReverseDirection() {
     NotifyObject(roadway, nullptr, vnObjectChanged, 1, false);
     SetDirty(true, true);
     roadway->Release();
+}
+
+// ---- Input > Set Default Object
+
+void FPlanView::CmSetDefaultObject() {
+    if (!OneObjectSelected() || !selectionList.front()->ObjectRef()) {
+        MessageBox(Handle(), Text(25643), "Set Default Error", MB_OK);
+        return;
+    }
+    FVEPDocument* doc = GetVEPDocument();
+    if (TView* dialog = doc->FindUnappliedEdit(true, 25644, nullptr)) {
+        dialog->BringWindowToTop();
+        return;
+    }
+    FScreenEntity* first = selectionList.front();
+    FPolylineObjectOnDemand ref(*first->ObjectRef());
+    FPolylineObject* object = nullptr;
+    if (int16 code = ref.LoadTarget(object)) {
+        ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
+        return;
+    }
+    object->Retain();
+    FPreferences* preferences = doc->GetPreferences();
+    const FDefaultSlot* slot = DefaultSlotOf(first->GetEntityType());
+    if (preferences && slot) {
+        PtOnDemandBase& current = slot->slot(*preferences);
+        char text[600];
+        if (current.HasTarget()) {
+            FPolylineObjectOnDemand old(current);
+            FPolylineObject* template_ = nullptr;
+            old.LoadTarget(template_);
+            std::snprintf(text, sizeof text, Text(slot->replaceQuestion).c_str(), NameOf(template_).c_str(),
+                          NameOf(object).c_str());
+        } else {
+            std::snprintf(text, sizeof text, Text(slot->makeQuestion).c_str(), NameOf(object).c_str());
+        }
+        if (MessageBox(Handle(), text, "Set Default", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            current.SetTarget(object);
+            if (int16 code = preferences->Store(3))
+                ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
+            else
+                SetDirty(true, true);
+        }
+    }
+    if (preferences)
+        preferences->Release();
+    object->Release();
 }

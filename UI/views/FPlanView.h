@@ -30,6 +30,7 @@ public:
     bool VnSelectSegments(FSelectionListRecord* record);
     bool VnSelectionRequest(FSelectionRequestRecord* record);
     void CmReverseDirection();
+    void CmSetDefaultObject();
 
     // Runs the elevation keypad on value (feet); tests replace it.
     std::function<int(QWidget* parent, FCoordinate& value, FVEPDocument& document)> runKeypad;

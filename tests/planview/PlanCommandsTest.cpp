@@ -93,3 +93,42 @@ TEST_F(PlanCommands, ASelectionRequestIsAnsweredWithTheSelectedSegments) {
     EXPECT_EQ(plan->SelectionList().size(), 2u);
     delete listener;
 }
+
+TEST_F(PlanCommands, SetDefaultObjectAsksAndMakesTheSelectedObjectTheTemplate) {
+    const XY a = World(At(-100, 0)), b = World(At(100, 0));
+    auto* line = Make(&FPreferences::NewTerrainLine);
+    line->SetName("Ridge");
+    AddStored(line, {a, b});
+    auto* second = Make(&FPreferences::NewTerrainLine);
+    second->SetName("Bank");
+    AddStored(second, {World(At(-100, 80)), World(At(100, 80))});
+
+    Choose(299);
+    EXPECT_EQ(boxes.Last().text, "To Set a Default Object, You must first select one Object.");
+    EXPECT_EQ(boxes.Last().caption, "Set Default Error");
+
+    Select(Middle(a, b));
+    boxes.Answer(IDNO);
+    Choose(299);
+    EXPECT_EQ(boxes.Last().text, "Do you wish to make Ridge the Default Terrain Line for this run?");
+    EXPECT_EQ(boxes.Last().caption, "Set Default");
+    FPreferences* p = doc->GetPreferences();
+    EXPECT_FALSE(p->terrainLineTemplate.HasTarget());
+    boxes.Answer(IDYES);
+    Choose(299);
+    EXPECT_TRUE(p->terrainLineTemplate.HasTarget());
+
+    Select(Middle(World(At(-100, 80)), World(At(100, 80))));
+    boxes.Answer(IDYES);
+    Choose(299);
+    EXPECT_EQ(boxes.Last().text, "Do you wish to replace Terrain Line Ridge with Terrain Line Bank as the "
+                                 "Default Terrain Line for this "
+                                 "run?");
+    FElevationLine* current = nullptr;
+    ASSERT_EQ(p->terrainLineTemplate.LoadTarget(current), PtOK);
+    PtString name;
+    current->GetName(&name);
+    EXPECT_EQ(name.str(), "Bank");
+    p->terrainLineTemplate.UnloadTarget();
+    p->Release();
+}

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 
 #include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FElevationLine.h"
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
