@@ -1,5 +1,6 @@
 #include "UI/views/FInputObjectView.h"
 
+#include "CALCSND/inputcheck/FCheckInput.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FContourZone.h"
@@ -83,6 +84,11 @@ FInputObjectView::FInputObjectView(FVEPDocument& document, QWidget* parent, doub
     // The Snap button keeps its own state; the view only says it may be pressed.
     SetCommand(215, [] {});
     SetEnabler(215, [](TCommandEnabler& ce) { ce.Enable(true); });
+    SetCommand(74, [this] {
+        if (FVEPDocument* doc = GetVEPDocument())
+            CheckInput(Handle(), *doc);
+    });
+    SetEnabler(74, [](TCommandEnabler& ce) { ce.Enable(true); });
     SetCommand(24321, [this] { Undo(); });
     SetEnabler(24321, [this](TCommandEnabler& ce) {
         FVEPDocument* doc = GetVEPDocument();

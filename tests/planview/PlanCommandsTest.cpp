@@ -132,3 +132,21 @@ TEST_F(PlanCommands, SetDefaultObjectAsksAndMakesTheSelectedObjectTheTemplate) {
     p->terrainLineTemplate.UnloadTarget();
     p->Release();
 }
+
+TEST_F(PlanCommands, InputCheckRunsFromTheInputMenu) {
+    WritePrivateProfileString("Diagnostics", "skipInputCheck", "0", "qar.ini");
+    Press(180);
+    Click(At(0, 0));
+    Press(180);
+    boxes.Answer(IDOK); // save before the check
+    Choose(74);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "You must save the changes to this run before doing an Input Check.  Save the changes?");
+    EXPECT_FALSE(doc->IsDirty());
+    // A run without roadways does not pass: the findings are listed in a view of the run.
+    bool listed = false;
+    for (TView* v : doc->GetViews())
+        listed = listed || std::string(v->GetViewName()) == "List View";
+    EXPECT_TRUE(listed);
+}
