@@ -132,3 +132,44 @@ TEST_F(ObjectInput, ASnapBetweenEquallyDistantEndsTakesTheEndPoint) {
     app->ControlBar()->ReleaseSnapButton();
     EXPECT_FALSE(plan->SnapToNearestEnd(x, y, snapped)); // only with Snap down
 }
+
+// An input dialog that holds changes not yet applied.
+class PendingDialog : public TView {
+public:
+    explicit PendingDialog(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Roadway Input"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnObjectEditQuery; }
+    void BringWindowToTop() override { ++broughtUp; }
+    int broughtUp = 0;
+};
+
+TEST_F(ObjectInput, UnappliedDialogChangesStopInputAndDragging) {
+    Press(179);
+    Click(At(-50, 0));
+    Click(At(50, 0));
+    auto* dialog = new PendingDialog(*doc);
+    Click(At(50, 50)); // the input is given up; what was stored stays
+    EXPECT_EQ(plan->InputState(), kInputIdle);
+    EXPECT_EQ(dialog->broughtUp, 1);
+    EXPECT_FALSE(Button(179)->isChecked());
+    ASSERT_EQ(Points(doc->Barriers()).size(), 1u);
+    EXPECT_EQ(Points(doc->Barriers())[0].size(), 2u);
+
+    const XY a = World(At(-50, 0)), b = World(At(50, 0));
+    const TPoint mid = Pixel({(a.x + b.x) / 2, (a.y + b.y) / 2});
+    Select(mid);
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    boxes.ClearRecord();
+    Mouse(QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::ControlModifier);
+    Move({mid.x + 20, mid.y + 20}, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonRelease, {mid.x + 20, mid.y + 20}, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Roadway Input : site");
+    EXPECT_EQ(boxes.Last().text,
+              "You must First Apply Changes in Input Dialog \"Roadway Input : site\" before Moving a "
+              "Point or Object(s).");
+    EXPECT_EQ(boxes.Last().style, unsigned(MB_OK | MB_ICONHAND));
+    EXPECT_EQ(dialog->broughtUp, 2);
+    EXPECT_FLOAT_EQ(Points(doc->Barriers())[0][0].x, a.x);
+    delete dialog;
+}
