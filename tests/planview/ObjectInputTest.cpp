@@ -59,6 +59,19 @@ TEST_F(ObjectInput, APolylineEndsOnItsLastPointTheRightButtonOrItsOwnButton) {
     }
 }
 
+// A view that records the object notifications it receives.
+class CodeListener : public TView {
+public:
+    explicit CodeListener(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Listener"; }
+    bool HandleNotification(int code, std::intptr_t) override {
+        if (code >= vnObjectAdded && code <= vnObjectChanged)
+            codes.push_back(code);
+        return code == vnCommit || code == vnRevert;
+    }
+    std::vector<int> codes;
+};
+
 TEST_F(ObjectInput, EscapeRemovesTheLastPointOnceAndAnEmptiedObjectLeavesTheRun) {
     Press(181);
     Click(At(-60, 0));
@@ -73,7 +86,9 @@ TEST_F(ObjectInput, EscapeRemovesTheLastPointOnceAndAnEmptiedObjectLeavesTheRun)
     Press(181);
     EXPECT_EQ(plan->InputState(), kInputIdle);
 
-    // A single point taken back: the input goes on with nothing entered, and ending it deletes the object.
+    // A single point taken back: the input goes on with nothing entered, and ending it deletes the object
+    // and tells the other views.
+    auto* listener = new CodeListener(*doc);
     Press(181);
     Click(At(-30, -30));
     ASSERT_EQ(doc->Roadways()->Count(), 2);
@@ -82,6 +97,8 @@ TEST_F(ObjectInput, EscapeRemovesTheLastPointOnceAndAnEmptiedObjectLeavesTheRun)
     RightClick(At(0, 0));
     EXPECT_EQ(plan->InputState(), kInputIdle);
     EXPECT_EQ(doc->Roadways()->Count(), 1);
+    EXPECT_EQ(listener->codes, (std::vector<int>{vnObjectAdded, vnObjectChanged, vnObjectDeleted}));
+    delete listener;
 }
 
 TEST_F(ObjectInput, SnapTakesTheNearerEndAndTiesGoToTheEndPoint) {

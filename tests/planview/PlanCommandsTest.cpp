@@ -65,7 +65,7 @@ public:
             codes.push_back(code);
             sizes.push_back(reinterpret_cast<FSelectionListRecord*>(item)->entities->size());
         }
-        return true;
+        return code == vnCommit || code == vnRevert;
     }
     std::vector<int> codes;
     std::vector<std::size_t> sizes;

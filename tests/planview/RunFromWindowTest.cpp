@@ -24,13 +24,20 @@ TEST_F(RunFromWindow, NewMakesARunOnDiskThatOpensAgainInAFreshMainWindow) {
     ASSERT_NE(NewRun("site"), nullptr);
     EXPECT_TRUE(fs::exists(fs::path(runs / "site") / "objects.dat"));
     EXPECT_EQ(plan->windowTitle().toStdString(), "Plan View : site");
+    EXPECT_FALSE(Enabled(24333)); // nothing to save yet
+    EXPECT_TRUE(Enabled(24334));
+    EXPECT_TRUE(Enabled(24339));
     const XY at = EnterReceiver();
     ASSERT_EQ(doc->Receivers()->Count(), 1);
     EXPECT_TRUE(doc->IsDirty());
-    Choose(24333);
+    EXPECT_TRUE(Enabled(24333));
+    Press(24333); // the tool bar's Save
     EXPECT_FALSE(doc->IsDirty());
+    EXPECT_FALSE(Enabled(24333));
     Choose(24339);
     EXPECT_EQ(app->CurrentRun(), nullptr);
+    EXPECT_FALSE(Enabled(24334));
+    EXPECT_FALSE(Enabled(24339));
 
     app.reset();
     StartApp();
