@@ -190,3 +190,23 @@ TEST_F(ObjectInput, UnappliedDialogChangesStopInputAndDragging) {
     EXPECT_FLOAT_EQ(Points(doc->Barriers())[0][0].x, a.x);
     delete dialog;
 }
+
+TEST_F(ObjectInput, TheRubberBandFollowsTheMouseAndARepaintHidesIt) {
+    const auto inked = [this](TPoint p) {
+        return plan->BackingImage().pixel(p.x, p.y) != qRgb(255, 255, 255);
+    };
+    const TPoint anchor = At(-100, 0), first = At(100, 0), second = At(-100, 120);
+    Press(178);
+    Click(anchor);
+    Move(first);
+    EXPECT_TRUE(inked(At(0, 0)));
+    Move(second); // the old band goes, the new one runs down from the anchor
+    EXPECT_FALSE(inked(At(0, 0)));
+    EXPECT_TRUE(inked(At(-100, 60)));
+    plan->Invalidate(true);
+    plan->UpdateWindow();
+    EXPECT_FALSE(inked(At(-100, 60)));
+    Move(second);
+    EXPECT_TRUE(inked(At(-100, 60)));
+    Press(178);
+}
