@@ -1,6 +1,8 @@
 // The plan view's own commands from the main menu, and its answers to the dialogs' selection requests.
 #include "PlanViewFixture.h"
 
+#include <cmath>
+
 class PlanCommands : public PlanViewTest {
 protected:
     void SetUp() override {
@@ -149,4 +151,25 @@ TEST_F(PlanCommands, InputCheckRunsFromTheInputMenu) {
     for (TView* v : doc->GetViews())
         listed = listed || std::string(v->GetViewName()) == "List View";
     EXPECT_TRUE(listed);
+}
+
+TEST_F(PlanCommands, TheViewTurnsByFifteenDegreesFromTheMenuAndWithCtrlAndTheArrows) {
+    const auto twist = [this] { return std::fmod(plan->Viewport()->twist, 360.0); };
+    const double start = twist();
+    struct Step {
+        bool key;
+        int what;
+        double turn;
+    };
+    const Step steps[] = {
+        {false, 245, -15}, {false, 243, 15}, {true, Qt::Key_Right, 15}, {true, Qt::Key_Left, -15}};
+    double expected = start;
+    for (const Step& s : steps) {
+        if (s.key)
+            QTest::keyClick(plan, Qt::Key(s.what), Qt::ControlModifier);
+        else
+            Choose(s.what);
+        expected = std::fmod(expected + s.turn + 360.0, 360.0);
+        EXPECT_NEAR(twist(), expected, 1e-9) << s.what;
+    }
 }

@@ -285,3 +285,35 @@ TEST_F(PuckInput, AnObjectThatCannotBeAssignedLeavesTheViewIdle) {
     EXPECT_FALSE(first->IsTabletEnabled());
     EXPECT_EQ(firstRun->Receivers()->Count(), 0);
 }
+
+TEST_F(PuckInput, PuckKeysTakeBackAPointAndToggleSnap) {
+    RegisterIdentity();
+    Press(181);
+    Puck(15, 0, 0);
+    EXPECT_TRUE(app->ControlBar()->IsSnapDown());
+    Puck(15, 0, 0);
+    EXPECT_FALSE(app->ControlBar()->IsSnapDown());
+    Puck(0, 100, 100);
+    Puck(0, 200, 100);
+    Puck(13, 0, 0);
+    Puck(13, 0, 0); // once only
+    EXPECT_EQ(Points(doc->Roadways())[0].size(), 1u);
+    Puck(0, 250, 150);
+    // Puck 0 again on the last point's pixel ends the object, with the default beep.
+    boxes.beeps.clear();
+    Puck(0, 250, 150);
+    EXPECT_EQ(plan->InputState(), kInputIdle);
+    EXPECT_EQ(boxes.beeps, std::vector<unsigned>{0});
+    EXPECT_EQ(Points(doc->Roadways())[0].size(), 2u);
+}
+
+TEST_F(PuckInput, EachPuckReceiverBeepsAsTheObjectIsComplete) {
+    RegisterIdentity();
+    Press(180);
+    boxes.beeps.clear();
+    Puck(0, 100, 100);
+    Puck(0, 200, 100);
+    EXPECT_EQ(boxes.beeps, (std::vector<unsigned>{0xFFFF, 0xFFFF}));
+    EXPECT_EQ(doc->Receivers()->Count(), 2);
+    EXPECT_EQ(plan->InputState(), kInputBegun);
+}
