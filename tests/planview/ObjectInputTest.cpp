@@ -2,6 +2,8 @@
 // points dragged with Ctrl.
 #include "PlanViewFixture.h"
 
+#include "ImageCompare.h"
+
 class ObjectInput : public PlanViewTest {
 protected:
     void SetUp() override {
@@ -209,4 +211,16 @@ TEST_F(ObjectInput, TheRubberBandFollowsTheMouseAndARepaintHidesIt) {
     Move(second);
     EXPECT_TRUE(inked(At(-100, 60)));
     Press(178);
+}
+
+TEST_F(ObjectInput, AFinishedObjectIsDrawnSelected) {
+    Press(178);
+    for (TPoint p : {At(-150, 80), At(-60, -90), At(70, -40), At(160, 100)})
+        Click(p);
+    RightClick(At(0, 0));
+    plan->Invalidate(true);
+    plan->UpdateWindow();
+    EXPECT_TRUE(MatchesReference(plan->BackingImage(),
+                                 std::string(QAR_TEST_DATA_DIR) + "/planview/building-row-selected.png",
+                                 0.002, "building-row-selected"));
 }
