@@ -224,3 +224,22 @@ TEST_F(ObjectInput, AFinishedObjectIsDrawnSelected) {
                                  std::string(QAR_TEST_DATA_DIR) + "/planview/building-row-selected.png",
                                  0.002, "building-row-selected"));
 }
+
+TEST_F(ObjectInput, AnotherCreationButtonStoresTheObjectAndBeginsTheNext) {
+    Press(176);
+    Click(At(-60, -60));
+    Click(At(60, -60));
+    Click(At(0, 60));
+    Press(175); // a tree zone next; the ground zone is kept
+    EXPECT_TRUE(Button(175)->isChecked());
+    EXPECT_FALSE(Button(176)->isChecked());
+    EXPECT_EQ(plan->InputState(), kInputBegun);
+    ASSERT_EQ(Points(doc->GroundZones()).size(), 1u);
+    EXPECT_EQ(Points(doc->GroundZones())[0].size(), 3u);
+    // The right button before any point drops the new object: nothing is stored.
+    RightClick(At(0, 0));
+    EXPECT_EQ(plan->InputState(), kInputIdle);
+    EXPECT_FALSE(Button(175)->isChecked());
+    EXPECT_EQ(doc->TreeZones()->Count(), 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
