@@ -4,10 +4,12 @@
 #include "UI/shell/FViewTemplates.h"
 #include "UI/views/FListView.h"
 #include "UI/views/FPerspectiveView.h"
+#include "UI/views/FPlanView.h"
 
 void InstallProgramViews() {
-    InstallProgramViewClasses(
-        {{"Perspective View", ViewClassOf<FPerspectiveView>()}, {"List View", ViewClassOf<FListView>()}});
+    InstallProgramViewClasses({{"Plan View", ViewClassOf<FPlanView>()},
+                               {"Perspective View", ViewClassOf<FPerspectiveView>()},
+                               {"List View", ViewClassOf<FListView>()}});
     SetDebugListViewFactory([](TDocument* document) -> IDebugListView* {
         auto* run = dynamic_cast<FVEPDocument*>(document);
         return run ? dynamic_cast<FListView*>(CreateListView(*run)) : nullptr;

@@ -1,0 +1,289 @@
+#include "UI/views/FPlanView.h"
+
+#include "NOBJECT/FDBError.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FRoadway.h"
+#include "NOBJECT/document/FVEPDocument.h"
+#include "UI/shell/FVEPStatusBar.h"
+#include "UI/views/FZPuckDialog.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/MessageBox.h"
+#include "platform/gui/QtServices.h"
+
+#include <algorithm>
+
+namespace {
+std::string Text(unsigned id) {
+    FResourceString s(ApplicationModule(), 200);
+    return s.Load(id);
+}
+
+// The section-line states of the analysis commands.
+bool IsSectionState(int16 state) {
+    return state >= 3 && state <= 6;
+}
+} // namespace
+
+FPlanView::FPlanView(FVEPDocument& document, QWidget* parent)
+    : FInputObjectView(document, parent, 0.0, 0.0, 1.0, 100000.0) {
+    iconId = 1004;
+    AttachParasite();
+    shownFilter.SetAllObjects(1);
+    offeredFilter.CopyFrom(shownFilter);
+    offeredFilter.SetShowContours(1);
+    offeredFilter.SetShowDxfObjects(1);
+    offeredFilter.SetShowDxfBackground(1);
+    const auto always = [](TCommandEnabler& ce) { ce.Enable(true); };
+    SetCommand(245, [this] { RotateLeft(); });
+    SetCommand(243, [this] { RotateRight(); });
+    SetCommand(298, [this] { CmReverseDirection(); });
+    for (int id : {245, 243, 298})
+        SetEnabler(id, always);
+    runKeypad = [](QWidget* parent, FCoordinate& value, FVEPDocument& doc) {
+        FZPuckDialog keypad(parent, &value, &doc);
+        return keypad.Execute();
+    };
+}
+
+FPlanView::~FPlanView() {
+    SetDrawingData(nullptr);
+    delete parasite;
+}
+
+void FPlanView::AttachParasite() {
+    FVEPDocument* doc = GetVEPDocument();
+    auto* host = doc ? dynamic_cast<FQZData*>(doc->GetDrawingData()) : nullptr;
+    parasite = new FQZDataParasite(this, host);
+    SetDrawingData(parasite);
+}
+
+// ---- registration
+
+int FPlanView::RegisterWithPickedPoints(const FPoint[3]) {
+    // The registration dialogs answer here once they exist; without one the pick ends.
+    return 2;
+}
+
+void FPlanView::ApplyStoredRegistration() {
+    FVEPDocument* doc = GetVEPDocument();
+    FPreferences* preferences = doc ? doc->GetPreferences() : nullptr;
+    if (!preferences)
+        return;
+    SetRegistrationMatrix(preferences->planRegistration);
+    preferences->Release();
+}
+
+// ---- mouse and keys
+
+void FPlanView::EvMouseMove(unsigned keys, TPoint point) {
+    if (!IsSectionState(inputState)) {
+        FInputObjectView::EvMouseMove(keys, point);
+        return;
+    }
+    FQZCADWindow::EvMouseMove(keys, point);
+    if (inputState == 4 || inputState == 6) {
+        InvertLine(mouseAnchor, mouseBandPoint);
+        InvertLine(mouseAnchor, point);
+        mouseBandPoint = point;
+    }
+}
+
+void FPlanView::EvLButtonDown(unsigned keys, TPoint point) {
+    if (IsSectionState(inputState))
+        return;
+    FInputObjectView::EvLButtonDown(keys, point);
+}
+
+void FPlanView::EvLButtonUp(unsigned keys, TPoint point) {
+    // The section-line clicks belong to the analysis commands.
+    if (IsSectionState(inputState))
+        return;
+    FInputObjectView::EvLButtonUp(keys, point);
+}
+
+void FPlanView::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) {
+    if (GetKeyState(VK_CONTROL) & 0x8000) {
+        if (key == VK_LEFT) {
+            RotateLeft();
+            return;
+        }
+        if (key == VK_RIGHT) {
+            RotateRight();
+            return;
+        }
+    }
+    if (inputState == kInputBand && key == VK_ESCAPE) {
+        RemoveLastInputPoint();
+        return;
+    }
+    FQZCADWindow::EvKeyDown(key, repeatCount, flags);
+}
+
+// ---- the elevation keypad
+
+void FPlanView::EnterElevationByPuck(int32, int32) {
+    if (inputState != kInputBand || !inputObject)
+        return;
+    DisableTablet();
+    InvertLine({puckAnchor[0], puckAnchor[1]}, {puckBandPoint[0], puckBandPoint[1]});
+    bandErased = 1;
+    FVEPDocument* doc = GetVEPDocument();
+    FCoordinate elevation(0.0f);
+    if (doc && runKeypad && runKeypad(this, elevation, *doc) == IDOK) {
+        FPointOnDemandLSet* set = inputObject->GetPointSet();
+        FPoint* last = nullptr;
+        int16 code = set->Get(last, set->Count() - 1, PtFromStart);
+        if (code == PtOK) {
+            last->z.value = elevation.value;
+            code = last->Store(3);
+            set->PutBack(last);
+        }
+        if (code) {
+            ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
+        } else {
+            SetDirty(true, true);
+            if (set->Count() > 1) {
+                selectionList.clear();
+                if (FQZData* data = GetDrawingData())
+                    data->UpdateObject(inputObject, QZ_MODIFY, true, true);
+            }
+            NotifyObject(inputObject, nullptr, vnObjectChanged, 1, false);
+        }
+    }
+    EnableTablet();
+}
+
+// ---- notifications
+
+bool FPlanView::HandleNotification(int code, std::intptr_t item) {
+    if (code == vnSelectSegments)
+        return VnSelectSegments(reinterpret_cast<FSelectionListRecord*>(item));
+    if (code == vnSelectionRequest)
+        return VnSelectionRequest(reinterpret_cast<FSelectionRequestRecord*>(item));
+    return FInputObjectView::HandleNotification(code, item);
+}
+
+bool FPlanView::VnObjectDeleted(ViewNotificationStruct* record) {
+    if (!record || record->viewType != kViewPBDesign)
+        return FInputObjectView::VnObjectDeleted(record);
+    selectionList.clear();
+    if (FQZData* data = GetDrawingData()) {
+        PtOnDemand<FObject> ref(record->object);
+        FObject* design = nullptr;
+        if (ref.LoadTarget(design) == PtOK && design)
+            data->UpdateObject(design, QZ_DELETE, true, false);
+    }
+    if (record->value != 0 && shownFilter.IsTypeShown(kViewPBDesign)) {
+        if (theStatusBar)
+            theStatusBar->SetMessageText("");
+        Invalidate(true);
+    }
+    return true;
+}
+
+bool FPlanView::VnSelectSegments(FSelectionListRecord* record) {
+    if (!record || !record->entities || record->entities->empty())
+        return true;
+    selectionList.clear();
+    if (FQZData* data = GetDrawingData())
+        for (FScreenEntity* e : *record->entities)
+            if (e->ObjectRef() && e->StartPointRef())
+                data->FindEntityOfSegment(selectionList, *e->ObjectRef(), *e->StartPointRef());
+    if (!selectionList.empty()) {
+        if (theStatusBar)
+            theStatusBar->SetMessageText("");
+        if (record->repaint)
+            Invalidate(true);
+    }
+    return true;
+}
+
+bool FPlanView::VnSelectionRequest(FSelectionRequestRecord* record) {
+    if (!record)
+        return true;
+    std::list<FScreenEntity*> copy(selectionList.begin(), selectionList.end());
+    FSelectionListRecord reply;
+    reply.entities = &copy;
+    reply.repaint = 1;
+    GetDocument().NotifyViews(record->replyCode, reinterpret_cast<std::intptr_t>(&reply), this);
+    copy.clear();
+    return true;
+}
+
+bool FPlanView::VnRunReverted(std::intptr_t) {
+    // The run's drawing is rebuilt next: nothing may point into the old one.
+    selectionList.clear();
+    return true;
+}
+
+bool FPlanView::VnRevert(bool) {
+    SetDirty(false, true);
+    selectionList.clear();
+    SetDrawingData(nullptr);
+    delete parasite;
+    parasite = nullptr;
+    AttachParasite();
+    // The next paint sets the graphics up again and shows the whole drawing.
+    ResetGraphics(false);
+    Invalidate(true);
+    return true;
+}
+
+// ---- Edit > Reverse Direction
+
+bool FPlanView::OneObjectSelected() const {
+    if (selectionList.empty())
+        return false;
+    const FScreenEntity* first = selectionList.front();
+    return std::all_of(selectionList.begin(), selectionList.end(),
+                       [first](const FScreenEntity* e) { return e == first || e->IsSameObject(*first); });
+}
+
+void FPlanView::CmReverseDirection() {
+    if (!OneObjectSelected()) {
+        MessageBox(Handle(), Text(25641), "Reverse Direction Error", MB_OK);
+        return;
+    }
+    FScreenEntity* first = selectionList.front();
+    if (first->GetEntityType() != kEntityRoadway) {
+        MessageBox(Handle(), Text(25642), "Reverse Direction Error", MB_OK);
+        return;
+    }
+    if (!CheckAppliedEdits(25617) || !first->ObjectRef())
+        return;
+    FPolylineObjectOnDemand ref(*first->ObjectRef());
+    FPolylineObject* roadway = nullptr;
+    if (int16 code = ref.LoadTarget(roadway)) {
+        ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
+        return;
+    }
+    roadway->Retain();
+    EraseSelection();
+    selectionList.clear();
+    FVEPDocument* doc = GetVEPDocument();
+    doc->BeginEdit(this);
+    FPointOnDemandLSet* set = roadway->GetPointSet();
+    // Each point from the last back to the first goes to the end of the set: A B C D gives D C B A.
+    int32 position = set->Count() - 1;
+    int16 code = set->Seek(position, PtFromStart);
+    while (code == PtOK) {
+        FPoint* point = nullptr;
+        code = set->Get(point, position, PtFromStart);
+        if (code != PtOK)
+            break;
+        set->Remove();
+        set->Append(point);
+        set->PutBack(point);
+        --position;
+        code = position < 0 ? int16(PtEndOfSet) : set->Seek(position, PtFromStart);
+    }
+    if (code != PtEndOfSet)
+        ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
+    if (int16 stored = roadway->Store(3))
+        ReportDBError(Handle(), stored, kPlanViewSource, __LINE__);
+    if (FQZData* data = GetDrawingData())
+        data->UpdateObject(roadway, QZ_MODIFY, true, true);
+    NotifyObject(roadway, nullptr, vnObjectChanged, 1, false);
+    SetDirty(true, true);
+    roadway->Release();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The plan view: the run seen straight down, drawn from the document's shared drawing data. Objects are
+// made and edited in it with mouse and puck; it answers the input dialogs' requests for the run's
+// selection and reverses roadways. The puck's button 10 opens the elevation keypad for the last point.
+
+#include "UI/views/FInputObjectView.h"
+
+class FQZDataParasite;
+
+class FPlanView : public FInputObjectView {
+public:
+    explicit FPlanView(FVEPDocument& document, QWidget* parent = nullptr);
+    ~FPlanView() override;
+
+    void EvMouseMove(unsigned keys, TPoint point) override;
+    void EvLButtonDown(unsigned keys, TPoint point) override;
+    void EvLButtonUp(unsigned keys, TPoint point) override;
+    void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
+    bool HandleNotification(int code, std::intptr_t item) override;
+    bool VnRevert(bool clear) override;
+    bool VnRunReverted(std::intptr_t item) override;
+    bool VnObjectDeleted(ViewNotificationStruct* record) override;
+    const char* GetViewName() override { return "Plan View"; }
+    int GetHelpContext() override { return 60; }
+    int RegisterWithPickedPoints(const FPoint points[3]) override;
+    void ApplyStoredRegistration() override;
+    virtual void EnterElevationByPuck(int32 x, int32 y);
+    void PuckButton10(int32 x, int32 y) override { EnterElevationByPuck(x, y); }
+
+    bool VnSelectSegments(FSelectionListRecord* record);
+    bool VnSelectionRequest(FSelectionRequestRecord* record);
+    void CmReverseDirection();
+
+    // Runs the elevation keypad on value (feet); tests replace it.
+    std::function<int(QWidget* parent, FCoordinate& value, FVEPDocument& document)> runKeypad;
+
+private:
+    void AttachParasite();
+    // One object selected: the selection is not empty and every entity is of the first one's object.
+    bool OneObjectSelected() const;
+
+    FQZDataParasite* parasite = nullptr;
+};
+
+inline constexpr const char* kPlanViewSource = "UI/PLANVIEW";

@@ -1,0 +1,233 @@
+// Objects digitized with the puck over a registered plan sheet, the elevation keypad, and points
+// dragged with Ctrl and put back with Undo.
+#include "PlanViewFixture.h"
+
+#include "UI/views/FZPuckDialog.h"
+
+#include <cstring>
+
+class PuckInput : public PlanViewTest {
+protected:
+    void SetUp() override {
+        PlanViewTest::SetUp();
+        ASSERT_NE(NewRun("site"), nullptr);
+    }
+    TPoint At(int dx, int dy) const { return {plan->width() / 2 + dx, plan->height() / 2 + dy}; }
+
+    // The plan sheet registered with a matrix from tablet counts to world feet.
+    void Register(const double (&m)[4][4]) {
+        FPreferences* p = doc->GetPreferences();
+        std::memcpy(p->planRegistration, m, sizeof m);
+        p->planRegistered = 1;
+        ASSERT_EQ(p->Store(3), PtOK);
+        p->Release();
+        plan->ApplyStoredRegistration();
+    }
+    void RegisterIdentity() {
+        const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        Register(identity);
+    }
+    void Puck(unsigned button, int32 x, int32 y) { tablet.Send(button, TBN_DOWN, x, y); }
+};
+
+TEST_F(PuckInput, RefusedUntilThePlanIsRegistered) {
+    Press(181);
+    EXPECT_TRUE(plan->IsTabletEnabled());
+    Puck(0, 100, 100);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              "You must first register the Plan View before creating objects with the digitizer.");
+    EXPECT_EQ(boxes.Last().caption, "Object Input Error");
+    EXPECT_EQ(plan->InputState(), kInputIdle);
+    EXPECT_FALSE(Button(181)->isChecked());
+    EXPECT_FALSE(plan->IsTabletEnabled());
+    EXPECT_EQ(doc->Roadways()->Count(), 0);
+}
+
+TEST_F(PuckInput, PointsComeThroughTheRegistrationAndPuckThreeEndsTheObject) {
+    RegisterIdentity();
+    Press(181);
+    Puck(0, 100, 100);
+    Puck(0, 200, 150);
+    Puck(0, 300, 120);
+    Puck(3, 300, 120);
+    EXPECT_EQ(plan->InputState(), kInputIdle);
+    const auto roads = Points(doc->Roadways());
+    ASSERT_EQ(roads.size(), 1u);
+    ASSERT_EQ(roads[0].size(), 3u);
+    EXPECT_FLOAT_EQ(roads[0][1].x, 200);
+    EXPECT_FLOAT_EQ(roads[0][1].y, 150);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(PuckInput, MouseAndPuckDoNotMixInOneObject) {
+    RegisterIdentity();
+    Press(181);
+    Puck(0, 100, 100);
+    Click(At(10, 10));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "You are already creating an object using the digitizer.");
+    EXPECT_EQ(boxes.Last().caption, "Object Input Error");
+    EXPECT_EQ(Points(doc->Roadways())[0].size(), 1u);
+    Puck(3, 0, 0);
+
+    Press(181);
+    Click(At(10, 10));
+    Puck(0, 100, 100);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Last().text, "You are already creating an object using the mouse.");
+    EXPECT_EQ(Points(doc->Roadways())[1].size(), 1u);
+    EXPECT_EQ(plan->InputState(), kInputBand);
+}
+
+TEST_F(PuckInput, ThePuckPansTheViewWhenItLeavesTheVisibleArea) {
+    RegisterIdentity();
+    Press(181);
+    Puck(0, 100, 100);
+    const float width = plan->WindowMaximum().x.value - plan->WindowMinimum().x.value;
+    tablet.Send(0, TBN_NONE, 5000, 4000);
+    const float cx = (plan->WindowMinimum().x.value + plan->WindowMaximum().x.value) / 2;
+    const float cy = (plan->WindowMinimum().y.value + plan->WindowMaximum().y.value) / 2;
+    EXPECT_NEAR(cx, 5000, 1e-2);
+    EXPECT_NEAR(cy, 4000, 1e-2);
+    EXPECT_NEAR(plan->WindowMaximum().x.value - plan->WindowMinimum().x.value, width, 1e-2);
+}
+
+TEST_F(PuckInput, WithASingularRegistrationThePuckDoesNotSnap) {
+    // Every tablet count lands on (100, 100): the matrix has no inverse.
+    const double flat[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {100, 100, 0, 1}};
+    Register(flat);
+    const TPoint near = Pixel({100, 100});
+    AddStored(Make(&FPreferences::NewBarrier), {World({near.x + 6, near.y}), World({near.x + 200, near.y})});
+    Press(180);
+    Press(215);
+    Puck(0, 7, 9);
+    const auto receivers = Points(doc->Receivers());
+    ASSERT_GE(receivers.size(), 1u);
+    EXPECT_FLOAT_EQ(receivers[0][0].x, 100);
+    EXPECT_FLOAT_EQ(receivers[0][0].y, 100);
+}
+
+TEST_F(PuckInput, PuckButtonTenGivesTheLastPointTheKeypadsElevation) {
+    RegisterIdentity();
+    plan->runKeypad = [](QWidget*, FCoordinate& value, FVEPDocument&) {
+        value.value = 12.5f;
+        return IDOK;
+    };
+    Press(181);
+    Puck(10, 0, 0); // no band yet: nothing
+    Puck(0, 100, 100);
+    Puck(0, 200, 100);
+    Puck(10, 0, 0);
+    EXPECT_TRUE(plan->IsTabletEnabled());
+    FPointOnDemandLSet* set = plan->ObjectUnderInput()->GetPointSet();
+    FPoint* last = nullptr;
+    ASSERT_EQ(set->Get(last, 1, PtFromStart), PtOK);
+    EXPECT_FLOAT_EQ(last->z.value, 12.5f);
+    set->PutBack(last);
+    ASSERT_EQ(set->Get(last, 0, PtFromStart), PtOK);
+    EXPECT_FLOAT_EQ(last->z.value, 0.0f);
+    set->PutBack(last);
+}
+
+TEST_F(PuckInput, KeypadDigitsShiftInFromTheRight) {
+    FCoordinate value(0.0f);
+    FZPuckDialog keypad(nullptr, &value, doc);
+    keypad.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(keypad.IsTabletEnabled());
+    EXPECT_EQ(keypad.EditText(), "0.00");
+    struct Step {
+        unsigned button;
+        const char* text;
+    };
+    const Step steps[] = {{1, "0.01"},  {2, "0.12"},  {5, "1.25"},  {11, "0.12"}, {12, "0.00"},
+                          {11, "0.00"}, {10, "0.00"}, {13, "0.00"}, {4, "0.04"},  {5, "0.45"},
+                          {0, "4.50"},  {11, "0.45"}, {0, "4.50"}};
+    for (const Step& s : steps) {
+        tablet.Send(s.button, TBN_DOWN, 0, 0);
+        EXPECT_EQ(keypad.EditText(), s.text) << s.button;
+    }
+    EXPECT_EQ(value.value, 0.0f); // nothing taken before OK
+    tablet.Send(14, TBN_DOWN, 0, 0);
+    EXPECT_EQ(keypad.result(), IDOK);
+    // The run is metric: 4.50 m kept in feet.
+    EXPECT_NEAR(value.value, 4.5 / 0.3048, 1e-3);
+}
+
+class PointDrag : public PuckInput {
+protected:
+    void SetUp() override {
+        PuckInput::SetUp();
+        a = World(At(-120, 0));
+        b = World(At(0, 0));
+        c = World(At(120, 60));
+        AddStored(Make(&FPreferences::NewRoadway), {a, b, c});
+    }
+    TPoint Middle(XY p, XY q) {
+        const TPoint s = Pixel(p), e = Pixel(q);
+        return {(s.x + e.x) / 2, (s.y + e.y) / 2};
+    }
+    void Drag(TPoint from, TPoint to) {
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ControlModifier);
+        Move({(from.x + to.x) / 2, (from.y + to.y) / 2}, Qt::ControlModifier);
+        Move(to, Qt::ControlModifier);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::ControlModifier);
+    }
+    std::vector<XY> Road() { return Points(doc->Roadways()).at(0); }
+    static void ExpectAt(XY got, XY want) {
+        EXPECT_NEAR(got.x, want.x, 1e-2);
+        EXPECT_NEAR(got.y, want.y, 1e-2);
+    }
+    XY a{}, b{}, c{};
+};
+
+TEST_F(PointDrag, CtrlDragNearAnEndMovesThatPointAndUndoPutsItBack) {
+    Select(Middle(a, b));
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    const TPoint from = Pixel(b), to{from.x + 30, from.y + 40};
+    const XY delta{World(to).x - World(from).x, World(to).y - World(from).y};
+    Drag(from, to);
+    EXPECT_EQ(plan->Action(), 0);
+    auto road = Road();
+    ExpectAt(road[0], a);
+    ExpectAt(road[1], {b.x + delta.x, b.y + delta.y});
+    ExpectAt(road[2], c);
+    EXPECT_EQ(plan->SelectionList().size(), 1u); // the moved segment stays selected
+    Choose(24321);
+    road = Road();
+    ExpectAt(road[0], a);
+    ExpectAt(road[1], b);
+    ExpectAt(road[2], c);
+    EXPECT_FALSE(Enabled(24321));
+}
+
+TEST_F(PointDrag, CtrlDragOnTheMiddleMovesTheWholeSelection) {
+    Select(Middle(a, b));
+    const TPoint from = Middle(a, b), to{from.x - 25, from.y + 35};
+    const XY delta{World(to).x - World(from).x, World(to).y - World(from).y};
+    Drag(from, to);
+    const auto road = Road();
+    ExpectAt(road[0], {a.x + delta.x, a.y + delta.y});
+    ExpectAt(road[1], {b.x + delta.x, b.y + delta.y});
+    ExpectAt(road[2], c);
+}
+
+TEST_F(PointDrag, LettingGoOfCtrlCancelsAndAnUnselectedSegmentStartsNothing) {
+    Select(Middle(a, b));
+    const TPoint from = Pixel(b);
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(plan->Action(), kActionDrag);
+    Move({from.x + 20, from.y + 20});
+    EXPECT_EQ(plan->Action(), kActionDragCancelled);
+    Mouse(QEvent::MouseButtonRelease, {from.x + 20, from.y + 20}, Qt::LeftButton);
+    EXPECT_EQ(plan->Action(), 0);
+    ExpectAt(Road()[1], b);
+    EXPECT_EQ(doc->GetEditOwner(), nullptr);
+
+    // A segment that neither is selected nor touches the selection.
+    AddStored(Make(&FPreferences::NewBarrier), {World(At(-150, -150)), World(At(-50, -150))});
+    Mouse(QEvent::MouseButtonPress, At(-100, -150), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(plan->Action(), 0);
+    Mouse(QEvent::MouseButtonRelease, At(-100, -150), Qt::LeftButton, Qt::ControlModifier);
+}
