@@ -93,8 +93,9 @@ protected:
         WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
         WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
         WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
-        InstallProgramViewClasses({{"Plan View", ViewClassOf<TestPlanView>()}});
+        // The tests' own plan view stands in for the program's, on the drawing of the whole site.
         InstallProgramViews();
+        InstallProgramViewClasses({{"Plan View", ViewClassOf<TestPlanView>()}});
         app = std::make_unique<newproApp>(false);
         app->Start();
     }
