@@ -425,3 +425,81 @@ TEST_F(ObjectInputDialogsTest, RevertUndoesInsertedAppendedAndDeletedRows) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the objects and points announced as selected.
+class SelectionRecorder : public TView {
+public:
+    explicit SelectionRecorder(TDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Selection Recorder"; }
+    bool HandleNotification(int code, std::intptr_t item) override {
+        if (code == vnObjectSelected) {
+            auto* record = reinterpret_cast<ViewNotificationStruct*>(item);
+            PtObject* point = nullptr;
+            if (record->second.HasTarget() && record->second.LoadTarget() == PtOK)
+                point = record->second.Loaded();
+            points.push_back(point);
+        }
+        return false;
+    }
+    std::vector<PtObject*> points;
+};
+
+TEST_F(ObjectInputDialogsTest, SelectionsOfOtherKindsAreIgnoredAndSheetRowsNameTheirSegment) {
+    auto* dialog = OpenDialog<FBuildingDialog>(68);
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Choose(293);
+    TypeInto(dialog->CurrentPage()->ControlAs<QComboBox>(IDC_NAME)->lineEdit(), "Row A");
+    Click(*dialog, IDC_APPLY);
+    FPolylineObject* rowA = dialog->GetCurrentObject();
+    Click(*dialog, IDC_NEW);
+    ASSERT_NE(dialog->GetCurrentObject(), rowA);
+
+    // A receiver selected elsewhere changes nothing; the building row becomes current.
+    FReceiver* receiver = doc->FindReceiverByName("R0");
+    ASSERT_NE(receiver, nullptr);
+    ViewNotificationStruct other;
+    other.viewType = receiver->GetKind();
+    other.object.SetTarget(receiver);
+    doc->NotifyViews(vnObjectSelected, reinterpret_cast<std::intptr_t>(&other));
+    EXPECT_NE(dialog->GetCurrentObject(), rowA);
+    receiver->Release();
+    ViewNotificationStruct mine;
+    mine.viewType = kViewBuildingRow;
+    mine.object.SetTarget(rowA);
+    doc->NotifyViews(vnObjectSelected, reinterpret_cast<std::intptr_t>(&mine));
+    EXPECT_EQ(dialog->GetCurrentObject(), rowA);
+    EXPECT_EQ(PageName(*dialog), "Row A");
+
+    // A whole row announces its segment's start; the last row the last segment.
+    auto recorder = std::make_unique<SelectionRecorder>(*doc);
+    FPointOnDemandLSet* points = dialog->GetPointList();
+    std::vector<FPoint*> held(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(points->Get(held[std::size_t(i)], i, PtFromStart), PtOK);
+    dialog->Sheet()->SelectBlock(1, 1, -1, 1);
+    dialog->Sheet()->SelectBlock(1, 3, -1, 3);
+    dialog->Sheet()->SelectBlock(2, 2, 3, 2);
+    ASSERT_EQ(recorder->points.size(), 2u);
+    EXPECT_EQ(recorder->points[0], held[0]);
+    EXPECT_EQ(recorder->points[1], held[1]);
+    for (FPoint* p : held)
+        points->PutBack(p);
+    recorder.reset();
+}
+
+TEST_F(ObjectInputDialogsTest, EscapeInAPageClosesNeitherThePageNorTheDialog) {
+    auto* dialog = OpenDialog<FTreeDialog>(71);
+    ASSERT_NE(dialog, nullptr);
+    FChildTabDialog* page = dialog->CurrentPage();
+    QTest::keyClick(PageEdit(*dialog, 201), Qt::Key_Escape);
+    QTest::keyClick(PageEdit(*dialog, 201), Qt::Key_Return);
+    Flush();
+    EXPECT_EQ(dialog->CurrentPage(), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+} // namespace
