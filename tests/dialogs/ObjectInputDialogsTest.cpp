@@ -503,3 +503,39 @@ TEST_F(ObjectInputDialogsTest, EscapeInAPageClosesNeitherThePageNorTheDialog) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectInputDialogsTest, CloseWithUnappliedChangesAsksAndCancelKeepsTheDialog) {
+    auto* dialog = OpenDialog<FBuildingDialog>(68);
+    ASSERT_NE(dialog, nullptr);
+    // Out of range: refused with the validator's message, the edit stays open.
+    TypeInto(PageEdit(*dialog, 202), "15");
+    boxes.ClearRecord();
+    Click(*dialog, IDC_APPLY);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 20 to 80");
+    EXPECT_TRUE(dialog->IsDirty());
+    EXPECT_EQ(Count(doc->Buildings()), 0);
+
+    boxes.ClearRecord();
+    boxes.Answer(IDCANCEL);
+    Click(*dialog, IDC_CLOSE);
+    Flush();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(Asked(25657));
+    bool open = false;
+    for (TView* view : doc->GetViews())
+        open = open || view == dialog;
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(dialog->IsDirty());
+
+    boxes.Answer(IDNO);
+    Click(*dialog, IDC_CLOSE);
+    Flush();
+    for (TView* view : doc->GetViews())
+        EXPECT_EQ(dynamic_cast<FBuildingDialog*>(view), nullptr);
+    EXPECT_EQ(Count(doc->Buildings()), 0);
+}
+
+} // namespace
