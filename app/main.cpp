@@ -6,6 +6,7 @@
 #include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
 #include "UI/dialogs/FPreferencesDialogs.h"
+#include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/shell/newproApp.h"
 #include "UI/views/FProgramViews.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     InstallDrawingDataFactory();
     // The views join the shell's templates; the input checks write their reports into list views.
     InstallProgramViews();
+    // Input > Building Rows, Tree Zones, Ground Zones, Terrain Lines and Contour Zones.
+    InstallObjectInputDialogs();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);
