@@ -6,6 +6,7 @@
 #include "SCRNENTY/FArcViewScreenEntities.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/views/FQZDataArcView.h"
+#include "UI/views/FRegisterDialogs.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/MessageBox.h"
 #include "platform/objdb/PtCodes.h"
@@ -355,9 +356,15 @@ void FArcView::InterpolateElevations(FRoadPoint* from) {
 
 // ---- registration
 
-int FArcView::RegisterWithPickedPoints(const FPoint[3]) {
-    // The profile registration dialog answers here once it exists; without one the pick ends.
-    return 2;
+int FArcView::RegisterWithPickedPoints(const FPoint points[3]) {
+    FVEPDocument* doc = GetVEPDocument();
+    if (!doc)
+        return IDCANCEL;
+    FRegisterProfileExistingDialog dialog(this, *doc, points, true);
+    const int result = dialog.Execute();
+    if (result == IDOK)
+        ApplyStoredRegistration();
+    return result;
 }
 
 void FArcView::ApplyStoredRegistration() {
