@@ -254,6 +254,22 @@ TEST_F(ElevationTest, RememberAsRenamesAnUnsavedDesignAndCopiesANamedOne) {
     EXPECT_EQ(view->windowTitle().toStdString(), "Barrier View-Plan B : " + doc->GetTitle());
 }
 
+TEST_F(ElevationTest, TheResultTablesNeedStoredResultsAndTheBarrierTablesDoNot) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    ASSERT_NE(OpenView(design), nullptr);
+    for (int id : {131, 274, 275})
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (int id : {134, 128, 187, 227, 229, 246, 247, 248, 249})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(228)) << "nothing to remember yet";
+    FPreferences* p = doc->GetPreferences();
+    p->resultsState = 2;
+    p->Release();
+    EXPECT_TRUE(Enabled(131));
+    Choose(134); // without the tables installed nothing opens, and nothing breaks
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(ElevationTest, OpenShowsTheChosenDesignInANewView) {
     ASSERT_NE(NewDesignSite("Plan A"), nullptr);
     FBarrierElevationView* view = OpenView(design);

@@ -132,6 +132,9 @@ TEST_F(ProfileTest, ALevelRoadwayIsTenHighAndTheEditCommandsAreGrey) {
     for (int id : {209, 210, 211, 294, 295, 296, 24325})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_FALSE(Enabled(269)) << "interpolation only during profile input";
+    EXPECT_TRUE(Enabled(138));
+    Choose(138); // Register Profile > Data Already Entered: picking three points begins
+    EXPECT_EQ(view->PickMode(), 2);
 }
 
 TEST_F(ProfileTest, AClickNearAPointRaisesItAndAClickBetweenPointsInsertsOne) {
