@@ -133,6 +133,7 @@ void FArcView::ToggleProfileInput() {
     ClearElevationFlags();
     BeginInput(nullptr, kInputProfile);
     inputState = kInputProfile;
+    lastPuck = {-1, -1};
     SelectRoadway();
     crossHair = {0, 0};
     bandErased = 1;
@@ -195,6 +196,75 @@ void FArcView::EvLButtonUp(unsigned keys, TPoint point) {
     if (SnapToNearestEnd(cx, cy, world))
         EvMouseMove(keys, {cx, cy});
     InputProfilePoint(world);
+}
+
+void FArcView::AddDigitizedPoint(int32 x, int32 y) {
+    if (inputState != kInputProfile) {
+        FInputObjectView::AddDigitizedPoint(x, y);
+        return;
+    }
+    if (mouseInput)
+        return;
+    FVEPDocument* doc = GetVEPDocument();
+    FPreferences* preferences = doc ? doc->GetPreferences() : nullptr;
+    const bool registered = preferences && preferences->profileRegistered != 0;
+    if (preferences)
+        preferences->Release();
+    if (!registered) {
+        EndInput(true);
+        FResourceString text(ApplicationModule(), 200);
+        MessageBox(Handle(), text.Load(25602), "Object Input Error", MB_OK);
+        return;
+    }
+    digitizerInput = 1;
+    FPoint world;
+    TabletToWorld(MakeViewPoint(double(x), double(y)), world);
+    int16 cx = 0, cy = 0;
+    WorldPointToScreen(world, cx, cy);
+    FPoint snapped, tablet;
+    int16 sx = cx, sy = cy;
+    if (SnapToNearestEnd(sx, sy, snapped) && WorldToTablet(snapped, tablet)) {
+        TrackDigitizer(int32(tablet.x.value), int32(tablet.y.value));
+        world = snapped;
+        cx = sx;
+        cy = sy;
+    }
+    if (cx == lastPuck.x && cy == lastPuck.y) {
+        EndInput(true);
+        MessageBeep(0);
+        return;
+    }
+    InputProfilePoint(world);
+    MessageBeep(0);
+    lastPuck = {cx, cy};
+}
+
+void FArcView::TrackDigitizer(int32 x, int32 y) {
+    if (inputState != kInputProfile) {
+        FInputObjectView::TrackDigitizer(x, y);
+        return;
+    }
+    if (mouseInput)
+        return;
+    FPoint world;
+    TabletToWorld(MakeViewPoint(double(x), double(y)), world);
+    const double wx = world.x.value, wy = world.y.value;
+    const double x0 = windowMin.x.value, x1 = windowMax.x.value;
+    const double y0 = windowMin.y.value, y1 = windowMax.y.value;
+    if (wx < x0 - DrawingTolerance(x0) || wx > x1 + DrawingTolerance(x1) || wy < y0 - DrawingTolerance(y0) ||
+        wy > y1 + DrawingTolerance(y1)) {
+        Pan(world, MakeViewPoint((x0 + x1) / 2, (y0 + y1) / 2));
+        Invalidate(true);
+        bandErased = 1;
+        return;
+    }
+    int16 cx = 0, cy = 0;
+    if (!WorldPointToScreen(world, cx, cy))
+        return;
+    ShowPosition({cx, cy});
+    DrawCrossHair({cx, cy});
+    bandErased = 0;
+    PlaceCursor({cx, cy});
 }
 
 void FArcView::FinishInputByPuck(int32, int32) {

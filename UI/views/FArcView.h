@@ -34,7 +34,9 @@ public:
     bool Notification35(ObjectEditQueryStruct*) override { return false; }
     const char* GetViewName() override { return "Roadway Profile View"; }
     int GetHelpContext() override { return 59; }
+    void AddDigitizedPoint(int32 x, int32 y) override;
     void FinishInputByPuck(int32 x, int32 y) override;
+    void TrackDigitizer(int32 x, int32 y) override;
     int RegisterWithPickedPoints(const FPoint points[3]) override;
     void ApplyStoredRegistration() override;
     // The Roadway button.
@@ -56,6 +58,7 @@ private:
     FRoadway* roadway = nullptr;
     FQZDataArcView* profileData = nullptr;
     TPoint crossHair{0, 0};
+    TPoint lastPuck{-1, -1};
 };
 
 inline constexpr const char* kArcViewSource = "UI/ARCVIEW";

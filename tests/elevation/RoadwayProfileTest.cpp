@@ -190,3 +190,31 @@ TEST_F(ProfileTest, WithInterpolationThePointsBetweenTwoEnteredOnesFollowAStraig
     EXPECT_NEAR(Points()[2].z, points[2].z, 1e-6);
     EXPECT_NE(Points()[3].z, points[3].z);
 }
+
+TEST_F(ProfileTest, ThePuckNeedsARegisteredProfileAndASecondPressInOnePlaceEndsInput) {
+    MakeRoad({{0, 0, 0}, {100, 0, 0}, {200, 0, 0}});
+    Press(181);
+    view->PuckButton0(10, 10);
+    EXPECT_EQ(view->InputState(), kInputIdle);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              "You must first register the Roadway Profile View before creating objects with the digitizer.");
+    EXPECT_EQ(boxes.Last().caption, "Object Input Error");
+
+    // A profile registered one tablet count to one foot of distance and elevation.
+    FPreferences* p = doc->GetPreferences();
+    p->profileRegistered = 1;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            p->profileRegistration[r][c] = r == c ? 1.0 : 0.0;
+    p->Release();
+    view->ApplyStoredRegistration();
+    Press(181);
+    ASSERT_EQ(view->InputState(), kInputProfile);
+    view->PuckButton0(100, 4); // onto the middle point
+    EXPECT_EQ(Points().size(), 3u);
+    EXPECT_NEAR(Points()[1].z, 4.0f, 1e-4);
+    view->PuckButton0(100, 4);
+    EXPECT_EQ(view->InputState(), kInputIdle) << "the same place twice ends input";
+    EXPECT_EQ(boxes.beeps.size(), 2u);
+}
