@@ -68,22 +68,18 @@ bool ComputeRegistration(const FPoint& w1, const FPoint& w2, const FPoint& w3, c
     return true;
 }
 
-FRegisterExistingDialog::FRegisterExistingDialog(QWidget* parent, FVEPDocument& doc, const FPoint picked[3],
-                                                 bool isProfile)
-    : TDialog(parent, IDD_REGISTER_EXISTING), FDigitizerWindow(this), document(doc), profile(isProfile) {
+FRegisterBaseDialog::FRegisterBaseDialog(QWidget* parent, FVEPDocument& doc, int resourceId,
+                                         FRegistrationTarget kind, bool left, const char* leftHeading,
+                                         const char* rightHeading)
+    : TDialog(parent, resourceId), FDigitizerWindow(this), document(doc), target(kind), worldLeft(left) {
     preferences = document.GetPreferences();
     QZ_GETIDMATRIX3D(computed.matrix);
-    for (int i = 0; i < 3; ++i) {
-        points[i].pointNumber = picked[i].pointNumber;
-        points[i].x = picked[i].x;
-        points[i].y = picked[i].y;
-        points[i].z.value = 0.0f;
-    }
     auto* grid = new QGridLayout(this);
+    const bool profile = target == FRegistrationTarget::Profile;
     const char* x = profile ? "Horiz:" : "X:";
     const char* y = profile ? "Z:" : "Y:";
-    grid->addWidget(AddStatic(226, "Mouse"), 0, 1);
-    grid->addWidget(AddStatic(227, "Digitizer"), 0, 3);
+    grid->addWidget(AddStatic(226, leftHeading), 0, 1);
+    grid->addWidget(AddStatic(227, rightHeading), 0, 3);
     for (int row = 0; row < 4; ++row) {
         grid->addWidget(AddStatic(229 + row, x), 1 + 2 * row, 0);
         grid->addWidget(AddStatic(233 + row, y), 2 + 2 * row, 0);
@@ -106,31 +102,166 @@ FRegisterExistingDialog::FRegisterExistingDialog(QWidget* parent, FVEPDocument& 
         grid->addWidget(AddButton(id, text), 10, column++);
 }
 
-FRegisterExistingDialog::~FRegisterExistingDialog() {
+FRegisterBaseDialog::~FRegisterBaseDialog() {
     if (preferences)
         preferences->Release();
 }
 
-double (&FRegisterExistingDialog::StoredMatrix())[4][4] {
-    return profile ? preferences->profileRegistration : preferences->planRegistration;
+double (&FRegisterBaseDialog::StoredMatrix())[4][4] {
+    switch (target) {
+    case FRegistrationTarget::Profile:
+        return preferences->profileRegistration;
+    case FRegistrationTarget::DXF:
+        return preferences->dxfRegistration;
+    default:
+        return preferences->planRegistration;
+    }
 }
 
-void FRegisterExistingDialog::SetupWindow() {
+void FRegisterBaseDialog::SetupWindow() {
     TDialog::SetupWindow();
     SetupDigitizer();
     for (int id = 200; id <= 222; ++id)
         if (QWidget* edit = ControlAs<QLineEdit>(id))
             edit->setEnabled(false);
-    BeginRegistration(3);
-    changed = 0;
-    setWindowTitle(profile ? "Register Profile using Existing Input" : "Register Plan using Existing Input");
-    TransferRegistration(0);
+    BeginRegistration(0);
+    SetChanged(0);
     if (preferences)
         for (int i = 0; i < 6; ++i)
             ShowPoint(i);
 }
 
-void FRegisterExistingDialog::BeginRegistration(int16 first) {
+FRegisterExistingDialog::FRegisterExistingDialog(QWidget* parent, FVEPDocument& doc, const FPoint picked[3],
+                                                 bool profile)
+    : FRegisterBaseDialog(parent, doc, IDD_REGISTER_EXISTING,
+                          profile ? FRegistrationTarget::Profile : FRegistrationTarget::Plan, true, "Mouse",
+                          "Digitizer") {
+    for (int i = 0; i < 3; ++i) {
+        points[i].pointNumber = picked[i].pointNumber;
+        points[i].x = picked[i].x;
+        points[i].y = picked[i].y;
+        points[i].z.value = 0.0f;
+    }
+}
+
+void FRegisterExistingDialog::SetupWindow() {
+    FRegisterBaseDialog::SetupWindow();
+    BeginRegistration(3);
+    setWindowTitle(target == FRegistrationTarget::Profile ? "Register Profile using Existing Input"
+                                                          : "Register Plan using Existing Input");
+    TransferRegistration(0);
+}
+
+void FRegisterExistingDialog::DigitizedPoint(int32 x, int32 y) {
+    MessageBeep(0);
+    if (step < 3 || step > 5)
+        return;
+    FillPoint(x, y);
+    if (step > 5) {
+        EndRegistration(true);
+        SetChanged(1);
+    }
+}
+
+FRegisterTypedDialog::FRegisterTypedDialog(QWidget* parent, FVEPDocument& doc)
+    : FRegisterBaseDialog(parent, doc, IDD_REGISTER_TYPED, FRegistrationTarget::Plan, false, "Digitized",
+                          "Typed") {}
+
+FRegisterTypedDialog::FRegisterTypedDialog(QWidget* parent, FVEPDocument& doc, const FPoint dxfPoints[3])
+    : FRegisterBaseDialog(parent, doc, IDD_REGISTER_TYPED, FRegistrationTarget::DXF, false, "Digitized",
+                          "Typed") {
+    for (int i = 0; i < 3; ++i) {
+        points[i].pointNumber = dxfPoints[i].pointNumber;
+        points[i].x = dxfPoints[i].x;
+        points[i].y = dxfPoints[i].y;
+        points[i].z.value = 0.0f;
+    }
+}
+
+void FRegisterTypedDialog::SetupWindow() {
+    FRegisterBaseDialog::SetupWindow();
+    for (int i = 3; i < 6; ++i)
+        for (int k = 0; k < 2; ++k) {
+            const int id = kPointEdits[i] + k;
+            auto* edit = ControlAs<QLineEdit>(id);
+            edit->setEnabled(true);
+            QObject::connect(edit, &QLineEdit::textEdited, this, [this, id] { EditChanged(id); });
+        }
+    // The world headings say their unit.
+    const std::string unit =
+        std::string(" (") + Float32MetersFeet().GetUnitLabel(preferences ? preferences->unitSystem : 0) + ")";
+    for (auto [id, text] : {std::pair{227, "Typed"}, {224, "Target"}, {225, "Computed"}})
+        if (QWidget* label = Control(id))
+            static_cast<QLabel*>(label)->setText(QString::fromStdString(text + unit));
+    setWindowTitle(target == FRegistrationTarget::DXF ? "Register DXF Plan with Typed Coordinates"
+                                                      : "Register Plan with Typed Coordinates");
+    TransferRegistration(0);
+}
+
+void FRegisterTypedDialog::BeginRegistration(int16 first) {
+    if (target != FRegistrationTarget::DXF) {
+        FRegisterBaseDialog::BeginRegistration(first);
+        return;
+    }
+    // The DXF points are already known: no tablet.
+    EnableControl(IDOK, false);
+    EnableControl(IDC_REGISTER_COMPUTE, false);
+    step = 3;
+}
+
+void FRegisterTypedDialog::DigitizedPoint(int32 x, int32 y) {
+    if (target == FRegistrationTarget::DXF)
+        return;
+    MessageBeep(0);
+    if (step > 2)
+        return;
+    FillPoint(x, y);
+    if (step > 2) {
+        EndRegistration(false);
+        SetChanged(1);
+        if (auto* edit = ControlAs<QLineEdit>(kPointEdits[3]))
+            edit->setFocus();
+    }
+}
+
+bool FRegisterTypedDialog::AllTyped() const {
+    for (int16 t : typed)
+        if (!t)
+            return false;
+    return true;
+}
+
+void FRegisterTypedDialog::EditChanged(int id) {
+    for (int i = 3; i < 6; ++i)
+        for (int k = 0; k < 2; ++k)
+            if (kPointEdits[i] + k == id)
+                typed[2 * (i - 3) + k] = 1;
+    SetChanged(1);
+}
+
+void FRegisterTypedDialog::SetChanged(int16 flag) {
+    changed = flag;
+    if (flag && AllTyped() && step > 2)
+        EndRegistration(true);
+}
+
+void FRegisterTypedDialog::Retry() {
+    if (target == FRegistrationTarget::DXF) {
+        CloseWindow(IDC_REGISTER_RETRY);
+        return;
+    }
+    for (FPoint& p : points) {
+        p.pointNumber = 0;
+        p.x.value = p.y.value = p.z.value = 0.0f;
+    }
+    for (int16& t : typed)
+        t = 0;
+    for (int i = 0; i < 6; ++i)
+        ShowPoint(i);
+    BeginRegistration(0);
+}
+
+void FRegisterBaseDialog::BeginRegistration(int16 first) {
     EnableControl(IDOK, false);
     EnableControl(IDC_REGISTER_COMPUTE, false);
     step = first;
@@ -138,7 +269,7 @@ void FRegisterExistingDialog::BeginRegistration(int16 first) {
     EnableTablet();
 }
 
-void FRegisterExistingDialog::EndRegistration(bool enableButtons) {
+void FRegisterBaseDialog::EndRegistration(bool enableButtons) {
     if (enableButtons) {
         EnableControl(IDOK, true);
         EnableControl(IDC_REGISTER_COMPUTE, true);
@@ -147,35 +278,29 @@ void FRegisterExistingDialog::EndRegistration(bool enableButtons) {
     DisableTablet();
 }
 
-void FRegisterExistingDialog::ShowPoint(int index) {
+void FRegisterBaseDialog::ShowPoint(int index) {
     const FPoint& p = points[index];
-    // The picked input points are world values; the tablet counts are shown as they are.
-    const int16 units = preferences && index < 3 ? preferences->unitSystem : 0;
+    // World values in the run's units; tablet counts and DXF values as they are.
+    const int16 units = preferences && IsWorld(index) ? preferences->unitSystem : 0;
     SetDlgItemText(kPointEdits[index], Number(p.x.GetInUnits(units)));
     SetDlgItemText(kPointEdits[index] + 1, Number(p.y.GetInUnits(units)));
 }
 
-void FRegisterExistingDialog::DigitizedPoint(int32 x, int32 y) {
-    MessageBeep(0);
-    if (step < 3 || step > 5)
-        return;
+void FRegisterBaseDialog::FillPoint(int32 x, int32 y) {
     FPoint& p = points[step];
     p.x.value = float(x);
     p.y.value = float(y);
     p.z.value = 0.0f;
     ShowPoint(step);
-    if (++step > 5) {
-        EndRegistration(true);
-        changed = 1;
-    }
+    ++step;
 }
 
-void FRegisterExistingDialog::ReadPoints() {
+void FRegisterBaseDialog::ReadPoints() {
     const int16 units = preferences ? preferences->unitSystem : 0;
     for (int i = 0; i < 6; ++i) {
         const double x = std::atof(GetDlgItemText(kPointEdits[i]).c_str());
         const double y = std::atof(GetDlgItemText(kPointEdits[i] + 1).c_str());
-        if (i < 3) {
+        if (IsWorld(i)) {
             points[i].x.SetInUnits(units, x);
             points[i].y.SetInUnits(units, y);
         } else {
@@ -185,10 +310,12 @@ void FRegisterExistingDialog::ReadPoints() {
     }
 }
 
-bool FRegisterExistingDialog::Compute() {
+bool FRegisterBaseDialog::Compute() {
     ReadPoints();
     FRegistration fresh;
-    if (!ComputeRegistration(points[0], points[1], points[2], points[3], points[4], points[5], fresh)) {
+    const FPoint* w = worldLeft ? points : points + 3;
+    const FPoint* d = worldLeft ? points + 3 : points;
+    if (!ComputeRegistration(w[0], w[1], w[2], d[0], d[1], d[2], fresh)) {
         FResourceString text(ApplicationModule(), 200);
         MessageBox(HandleOf(this), text.Load(25698), "Registration Error", MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -198,11 +325,11 @@ bool FRegisterExistingDialog::Compute() {
         preferences->registrationRotation = float(computed.rotation);
         preferences->registrationScale = float(computed.scale);
     }
-    ShowVerification(points[2], points[5]);
+    ShowVerification(w[2], d[2]);
     return true;
 }
 
-void FRegisterExistingDialog::ShowVerification(const FPoint& target, const FPoint& digitized) {
+void FRegisterBaseDialog::ShowVerification(const FPoint& target, const FPoint& digitized) {
     const int16 units = preferences ? preferences->unitSystem : 0;
     FPoint mapped;
     TransformPoint(computed.matrix, digitized, mapped);
@@ -212,18 +339,21 @@ void FRegisterExistingDialog::ShowVerification(const FPoint& target, const FPoin
     SetDlgItemText(kComputedEdit + 1, Number(mapped.y.GetInUnits(units)));
 }
 
-void FRegisterExistingDialog::TransferRegistration(int direction) {
+void FRegisterBaseDialog::TransferRegistration(int direction) {
     if (!preferences)
         return;
     if (direction == 1) {
         CopyMatrix44(computed.matrix, StoredMatrix());
-        (profile ? preferences->profileRegistered : preferences->planRegistered) = 1;
+        if (target == FRegistrationTarget::Profile)
+            preferences->profileRegistered = 1;
+        else if (target == FRegistrationTarget::Plan)
+            preferences->planRegistered = 1;
     } else {
         CopyMatrix44(StoredMatrix(), computed.matrix);
     }
 }
 
-void FRegisterExistingDialog::SaveRegistration() {
+void FRegisterBaseDialog::SaveRegistration() {
     if (!changed || !preferences)
         return;
     // Nothing is stored from points that give no registration; the dialog stays open for a retry.
@@ -241,7 +371,7 @@ void FRegisterExistingDialog::SaveRegistration() {
     CloseWindow(IDOK);
 }
 
-bool FRegisterExistingDialog::CanClose() {
+bool FRegisterBaseDialog::CanClose() {
     if (!TDialog::CanClose())
         return false;
     if (changed) {
@@ -262,7 +392,7 @@ bool FRegisterExistingDialog::CanClose() {
     return true;
 }
 
-void FRegisterExistingDialog::EvCommand(int id) {
+void FRegisterBaseDialog::EvCommand(int id) {
     switch (id) {
     case IDOK:
         SaveRegistration();
@@ -272,7 +402,7 @@ void FRegisterExistingDialog::EvCommand(int id) {
             CloseWindow(IDCANCEL);
         break;
     case IDC_REGISTER_RETRY:
-        CloseWindow(IDC_REGISTER_RETRY);
+        Retry();
         break;
     case IDC_REGISTER_COMPUTE:
         Compute();

@@ -4,6 +4,9 @@
 
 #include "UI/views/FRegisterDialogs.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <cmath>
 
 namespace {
@@ -129,4 +132,38 @@ TEST_F(RegistrationTest, RetryEndsWithFourAndCoincidentPointsAreRefused) {
     EXPECT_EQ(d->result(), IDCANCEL);
     EXPECT_EQ(boxes.Last().text,
               "The Coordinate Registration for this view has changed.  Do You Wish To Save?");
+}
+
+TEST_F(RegistrationTest, TheTypedDialogWaitsForThreeTabletPointsAndSixTypedValues) {
+    FRegisterPlanTypedDialog d(nullptr, *doc);
+    d.show();
+    EXPECT_EQ(d.windowTitle().toStdString(), "Register Plan with Typed Coordinates");
+    auto* ok = d.ControlAs<QPushButton>(IDOK);
+    auto* compute = d.ControlAs<QPushButton>(IDC_REGISTER_COMPUTE);
+    const int tablet[3][2] = {{0, 0}, {1000, 0}, {1000, 1000}};
+    for (auto [x, y] : tablet)
+        d.DigitizedPoint(x, y);
+    EXPECT_EQ(d.Step(), 3);
+    EXPECT_FALSE(ok->isEnabled());
+    const std::pair<int, const char*> typed[] = {{203, "100"}, {204, "200"}, {209, "600"},
+                                                 {210, "200"}, {215, "600"}, {216, "700"}};
+    for (auto [id, text] : typed) {
+        EXPECT_FALSE(compute->isEnabled()) << id;
+        auto* edit = d.ControlAs<QLineEdit>(id);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(compute->isEnabled());
+    d.EvCommand(IDOK);
+    EXPECT_EQ(d.result(), IDOK);
+    EXPECT_EQ(boxes.Count(), 0u);
+    FPreferences* p = Prefs();
+    EXPECT_EQ(p->planRegistered, 1);
+    FPoint out;
+    TransformPoint(p->planRegistration, At(500, 500), out);
+    EXPECT_NEAR(out.x.value, 350.0, 1e-3);
+    EXPECT_NEAR(out.y.value, 450.0, 1e-3);
+    EXPECT_FLOAT_EQ(p->registrationScale, 0.5f);
+    p->Release();
 }
