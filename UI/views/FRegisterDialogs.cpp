@@ -102,6 +102,15 @@ FRegisterBaseDialog::FRegisterBaseDialog(QWidget* parent, FVEPDocument& doc, int
         grid->addWidget(AddButton(id, text), 10, column++);
 }
 
+void FRegisterBaseDialog::TakePickedPoints(const FPoint picked[3]) {
+    for (int i = 0; i < 3; ++i) {
+        points[i].pointNumber = picked[i].pointNumber;
+        points[i].x = picked[i].x;
+        points[i].y = picked[i].y;
+        points[i].z.value = 0.0f;
+    }
+}
+
 FRegisterBaseDialog::~FRegisterBaseDialog() {
     if (preferences)
         preferences->Release();
@@ -136,12 +145,7 @@ FRegisterExistingDialog::FRegisterExistingDialog(QWidget* parent, FVEPDocument& 
     : FRegisterBaseDialog(parent, doc, IDD_REGISTER_EXISTING,
                           profile ? FRegistrationTarget::Profile : FRegistrationTarget::Plan, true, "Mouse",
                           "Digitizer") {
-    for (int i = 0; i < 3; ++i) {
-        points[i].pointNumber = picked[i].pointNumber;
-        points[i].x = picked[i].x;
-        points[i].y = picked[i].y;
-        points[i].z.value = 0.0f;
-    }
+    TakePickedPoints(picked);
 }
 
 void FRegisterExistingDialog::SetupWindow() {
@@ -170,12 +174,7 @@ FRegisterTypedDialog::FRegisterTypedDialog(QWidget* parent, FVEPDocument& doc)
 FRegisterTypedDialog::FRegisterTypedDialog(QWidget* parent, FVEPDocument& doc, const FPoint dxfPoints[3])
     : FRegisterBaseDialog(parent, doc, IDD_REGISTER_TYPED, FRegistrationTarget::DXF, false, "Digitized",
                           "Typed") {
-    for (int i = 0; i < 3; ++i) {
-        points[i].pointNumber = dxfPoints[i].pointNumber;
-        points[i].x = dxfPoints[i].x;
-        points[i].y = dxfPoints[i].y;
-        points[i].z.value = 0.0f;
-    }
+    TakePickedPoints(dxfPoints);
 }
 
 void FRegisterTypedDialog::SetupWindow() {

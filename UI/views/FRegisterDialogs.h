@@ -59,6 +59,8 @@ protected:
     void EndRegistration(bool enableButtons);
     virtual void SetChanged(int16 flag) { changed = flag; }
     void FillPoint(int32 x, int32 y);
+    // The numbers and plan x, y of three picked points into P1 to P3, at z 0.
+    void TakePickedPoints(const FPoint picked[3]);
     void ShowPoint(int index);
     void ReadPoints();
     void ShowVerification(const FPoint& target, const FPoint& digitized);
