@@ -260,6 +260,60 @@ void FRegisterTypedDialog::Retry() {
     BeginRegistration(0);
 }
 
+FRegisterMatchDialog::FRegisterMatchDialog(QWidget* parent, FVEPDocument& doc)
+    : FRegisterBaseDialog(parent, doc, IDD_REGISTER_MATCH, FRegistrationTarget::Plan, false, "Current",
+                          "New") {}
+
+void FRegisterMatchDialog::SetupWindow() {
+    FRegisterBaseDialog::SetupWindow();
+    setWindowTitle("Register Plan with Match Line");
+    TransferRegistration(0);
+}
+
+void FRegisterMatchDialog::DigitizedPoint(int32 x, int32 y) {
+    MessageBeep(0);
+    if (step > 5 || (phase == 1 && step > 2))
+        return;
+    FillPoint(x, y);
+    if (phase == 1 && step > 2) {
+        phase = 0;
+    } else if (step > 5) {
+        EndRegistration(true);
+        SetChanged(1);
+    }
+}
+
+void FRegisterMatchDialog::Retry() {
+    const int first = phase == 1 ? 0 : 3;
+    for (int i = first; i < first + 3; ++i) {
+        points[i].pointNumber = 0;
+        points[i].x.value = points[i].y.value = points[i].z.value = 0.0f;
+        ShowPoint(i);
+    }
+    BeginRegistration(int16(first));
+}
+
+bool FRegisterMatchDialog::Compute() {
+    ReadPoints();
+    if (!preferences)
+        return false;
+    // Where the current registration puts the sheet's points now.
+    FPoint world[3];
+    for (int i = 0; i < 3; ++i)
+        TransformPoint(preferences->planRegistration, points[i], world[i]);
+    FRegistration fresh;
+    if (!ComputeRegistration(world[0], world[1], world[2], points[3], points[4], points[5], fresh)) {
+        FResourceString text(ApplicationModule(), 200);
+        MessageBox(HandleOf(this), text.Load(25698), "Registration Error", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    computed = fresh;
+    preferences->registrationRotation = float(computed.rotation);
+    preferences->registrationScale = float(computed.scale);
+    ShowVerification(world[2], points[5]);
+    return true;
+}
+
 void FRegisterBaseDialog::BeginRegistration(int16 first) {
     EnableControl(IDOK, false);
     EnableControl(IDC_REGISTER_COMPUTE, false);

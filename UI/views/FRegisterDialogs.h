@@ -66,7 +66,7 @@ protected:
     void ShowVerification(const FPoint& target, const FPoint& digitized);
     void TransferRegistration(int direction);
     double (&StoredMatrix())[4][4];
-    bool IsWorld(int index) const { return (index < 3) == worldLeft; }
+    virtual bool IsWorld(int index) const { return (index < 3) == worldLeft; }
 
     FVEPDocument& document;
     FPreferences* preferences = nullptr;
@@ -111,10 +111,30 @@ private:
     int16 typed[6] = {};
 };
 
+// Match line: three sheet points digitized in the sheet's current place (their world position follows from
+// the current plan registration), then the same points after the sheet was moved.
+class FRegisterMatchDialog : public FRegisterBaseDialog {
+public:
+    FRegisterMatchDialog(QWidget* parent, FVEPDocument& document);
+    void SetupWindow() override;
+    void DigitizedPoint(int32 x, int32 y) override;
+    void Retry() override;
+    bool Compute() override;
+    int16 Phase() const { return phase; }
+
+protected:
+    bool IsWorld(int) const override { return false; }
+
+private:
+    int16 phase = 1;
+};
+
+using FRegisterPlanMatchDialog = FRegisterMatchDialog;
 using FRegisterPlanExistingDialog = FRegisterExistingDialog;
 using FRegisterProfileExistingDialog = FRegisterExistingDialog;
 using FRegisterPlanTypedDialog = FRegisterTypedDialog;
 using FRegisterDXFTypedDialog = FRegisterTypedDialog;
 
 inline constexpr int IDD_REGISTER_TYPED = 30500;
+inline constexpr int IDD_REGISTER_MATCH = 30800;
 inline constexpr const char* kRegisterSource = "UI/RGSTRDLG";

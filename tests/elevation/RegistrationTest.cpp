@@ -167,3 +167,33 @@ TEST_F(RegistrationTest, TheTypedDialogWaitsForThreeTabletPointsAndSixTypedValue
     EXPECT_FLOAT_EQ(p->registrationScale, 0.5f);
     p->Release();
 }
+
+TEST_F(RegistrationTest, TheMatchLineMovesTheRegistrationWithTheSheet) {
+    // The current registration: tablet counts are feet, shifted by (100, 200).
+    FPreferences* p = Prefs();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            p->planRegistration[r][c] = r == c ? 1.0 : 0.0;
+    p->planRegistration[3][0] = 100.0;
+    p->planRegistration[3][1] = 200.0;
+    p->Release();
+    FRegisterPlanMatchDialog d(nullptr, *doc);
+    d.show();
+    EXPECT_EQ(d.windowTitle().toStdString(), "Register Plan with Match Line");
+    for (auto [x, y] : {std::pair{0, 0}, {500, 0}, {500, 500}})
+        d.DigitizedPoint(x, y);
+    EXPECT_EQ(d.Phase(), 0);
+    // The sheet moved by (1000, 1000) counts and was turned a quarter right.
+    for (auto [x, y] : {std::pair{1000, 1000}, {1000, 500}, {1500, 500}})
+        d.DigitizedPoint(x, y);
+    d.EvCommand(IDOK);
+    EXPECT_EQ(d.result(), IDOK);
+    EXPECT_EQ(boxes.Count(), 0u);
+    p = Prefs();
+    FPoint out;
+    TransformPoint(p->planRegistration, At(1500, 500), out);
+    EXPECT_NEAR(out.x.value, 600.0, 1e-3);
+    EXPECT_NEAR(out.y.value, 700.0, 1e-3);
+    EXPECT_NEAR(p->registrationRotation, 90.0, 1e-4);
+    p->Release();
+}
