@@ -165,6 +165,10 @@ void FRoadwayScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* da
     // Nothing more without the segment itself.
     if (!line)
         return;
+    AddDirectionMarks(window, dataArea, draw);
+}
+
+void FRoadwayScreenEntity::AddDirectionMarks(FEntityWindow* window, QZ_DATA_AREA* dataArea, bool draw) {
     MakeArrow(startWorld, endWorld, kColorBlack, "Road", "BYLAYER", leftArrow, rightArrow);
     FPolylineObject* owner = nullptr;
     if (!Loaded(object->LoadTarget(owner), window, kRoadEntySource, __LINE__)) {
@@ -276,11 +280,7 @@ void FBarrierScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* da
                                          bool draw) {
     if (uflag == QZ_DELETE) {
         RemoveRaised(window, dataArea, draw);
-        if (draw)
-            PaintOver(window, dataArea, {leftArrow, rightArrow, startBar});
-        Remove(dataArea, leftArrow, leftArrowPos);
-        Remove(dataArea, rightArrow, rightArrowPos);
-        Remove(dataArea, startBar, startBarPos);
+        RemoveDirectionMarks(window, dataArea, draw);
         return;
     }
     AssertNotModify(uflag, kBarrEntySource, __LINE__);
@@ -292,6 +292,18 @@ void FBarrierScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* da
     static const Style style{kColorRed, "Brrr", "Brrr T", "Brrr N", "BYLAYER", kBarrEntySource};
     AddRaised(window, dataArea, style, *start, *end, BarrierHeight(start), BarrierHeight(end), draw);
     UnloadSegment(*startPoint, *endPoint, *object);
+    AddDirectionMarks(window, dataArea, draw);
+}
+
+void FBarrierScreenEntity::RemoveDirectionMarks(FEntityWindow* window, QZ_DATA_AREA* dataArea, bool draw) {
+    if (draw)
+        PaintOver(window, dataArea, {leftArrow, rightArrow, startBar});
+    Remove(dataArea, leftArrow, leftArrowPos);
+    Remove(dataArea, rightArrow, rightArrowPos);
+    Remove(dataArea, startBar, startBarPos);
+}
+
+void FBarrierScreenEntity::AddDirectionMarks(FEntityWindow* window, QZ_DATA_AREA* dataArea, bool draw) {
     MakeArrow(startWorld, endWorld, kColorRed, "Brrr", "BYLAYER", leftArrow, rightArrow);
     const QZ_PNT_2D s = Plan(startWorld), e = Plan(endWorld);
     const double b = QZ_ARCANGLE(1, &s, &e);

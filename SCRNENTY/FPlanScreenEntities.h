@@ -46,6 +46,9 @@ public:
     QZ_ENTITY* DeviceMark() const { return deviceMark; }
 
 protected:
+    // The arrow at the end and, on the first segment, the control-device mark, from the world end points.
+    void AddDirectionMarks(FEntityWindow* window, QZ_DATA_AREA* dataArea, bool draw);
+
     int16 leftArrowPos = 0;
     int16 rightArrowPos = 0;
     int16 deviceMarkPos = 0;
@@ -102,6 +105,10 @@ public:
     QZ_ENTITY* StartBar() const { return startBar; }
 
 protected:
+    // The arrow at the end and the bar across the start, from the world end points.
+    void AddDirectionMarks(FEntityWindow* window, QZ_DATA_AREA* dataArea, bool draw);
+    void RemoveDirectionMarks(FEntityWindow* window, QZ_DATA_AREA* dataArea, bool draw);
+
     int16 leftArrowPos = 0;
     int16 rightArrowPos = 0;
     int16 startBarPos = 0;

@@ -2,6 +2,8 @@
 
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/shell/FViewTemplates.h"
+#include "UI/views/FArcView.h"
+#include "UI/views/FBarrierElevationView.h"
 #include "UI/views/FListView.h"
 #include "UI/views/FPerspectiveView.h"
 #include "UI/views/FPlanView.h"
@@ -9,7 +11,9 @@
 void InstallProgramViews() {
     InstallProgramViewClasses({{"Plan View", ViewClassOf<FPlanView>()},
                                {"Perspective View", ViewClassOf<FPerspectiveView>()},
-                               {"List View", ViewClassOf<FListView>()}});
+                               {"List View", ViewClassOf<FListView>()},
+                               {"Barrier View", ViewClassOf<FBarrierElevationView>()},
+                               {"Roadway Profile View", ViewClassOf<FArcView>()}});
     SetDebugListViewFactory([](TDocument* document) -> IDebugListView* {
         auto* run = dynamic_cast<FVEPDocument*>(document);
         return run ? dynamic_cast<FListView*>(CreateListView(*run)) : nullptr;

@@ -1,0 +1,65 @@
+#pragma once
+// The barrier-elevation view: one barrier design in perspective with every height exaggerated, where the
+// analyst steps through the segments of a barrier, perturbs the selected segments' heights one step at a
+// time, computes the lines of sight, remembers the design under its name or a new one and opens the
+// result tables for it.
+
+#include "UI/views/FPerspectiveView.h"
+
+#include <string>
+
+class FBarrierDesign;
+class FQZDataBarrierDesign;
+
+class FBarrierElevationView : public FPerspectiveView {
+public:
+    explicit FBarrierElevationView(FVEPDocument& document, QWidget* parent = nullptr);
+    ~FBarrierElevationView() override;
+
+    void SetDesign(FBarrierDesign* design);
+    FBarrierDesign* GetDesign() const { return design; }
+    FQZDataBarrierDesign* DesignDrawing() const { return designData; }
+
+    void Paint(TDC& dc, bool erase, const TRect& rect) override;
+    void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
+    unsigned CanCloseMessageId() override { return 25675; }
+    bool VnRevert(bool clear) override;
+    bool VnCommit(bool force) override;
+    bool VnObjectAdded(ViewNotificationStruct*) override { return true; }
+    bool VnObjectDeleted(ViewNotificationStruct* record) override;
+    bool VnObjectChanged(ViewNotificationStruct* record) override;
+    const char* GetViewName() override;
+    int GetHelpContext() override { return 61; }
+    bool Notification35(ObjectEditQueryStruct*) override { return false; }
+    bool VnUnitsChanged(std::intptr_t) override;
+    bool VnRunReverted(std::intptr_t item) override;
+    bool HandleNotification(int code, std::intptr_t item) override;
+
+    // The Barrier Analysis commands.
+    void LineOfSight();
+    void RememberAs();
+    void Open();
+    void NextSegment();
+    void PreviousSegment();
+    void Perturb(bool up);
+    void SelectSegment(const FPointOnDemand& start, const FPointOnDemand& end, FPolylineObject* barrier);
+
+    int16 SetUpPending() const { return setUpPending; }
+
+private:
+    void AddCommands();
+    // The single selected barrier segment's barrier points around its start, or false after the message.
+    bool SegmentNeighbours(std::vector<FPointOnDemand>& points, std::size_t& at, FPolylineObject*& barrier);
+    void UpdateLineOfSightMarkers();
+    void OpenTable(const char* description);
+    bool ResultsExist();
+    void SegmentError(unsigned messageId);
+
+    FBarrierDesign* design = nullptr;
+    FQZDataBarrierDesign* designData = nullptr;
+    int16 setUpPending = 1;
+    // Each view's own: the caption of one view never shows another's design.
+    std::string viewName;
+};
+
+inline constexpr const char* kBarrierViewSource = "UI/BARRVIEW";

@@ -1,0 +1,325 @@
+// The barrier-elevation view: the exaggerated design drawing, perturbation through the Barrier Analysis
+// commands with their limits and notifications, segment stepping, Remember and Remember As, line of sight,
+// and a perturbed design calculated end to end.
+#include "ElevationFixture.h"
+#include "ImageCompare.h"
+
+#include "CALCSND/geometry/FReceiverResults.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "UI/dialogs/FDesignPickers.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+std::string Reference(const char* name) {
+    return std::string(QAR_TEST_DATA_DIR) + "/elevation/" + name;
+}
+
+void SetUnits(FVEPDocument& doc, int16 units) {
+    FPreferences* p = doc.GetPreferences();
+    p->unitSystem = units;
+    p->Release();
+}
+
+// Types name into the next modal design picker and presses OK.
+void AnswerPicker(const char* name) {
+    QTimer::singleShot(0, [name] {
+        auto* d = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText(name);
+        QTest::mouseClick(d->ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+TEST_F(ElevationTest, TheDesignIsDrawnFiveTimesHigherWithItsHeightsLabelled) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    SetUnits(*doc, 0);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->windowTitle().toStdString(), "Barrier View-unsaved : " + doc->GetTitle());
+    EXPECT_EQ(boxes.Count(), 0u) << "a subsource height above zero draws without a warning";
+
+    const auto segments = Segments(*view);
+    ASSERT_EQ(segments.size(), 2u);
+    // Ground at z = 1 ft and 10-ft posts at the baseline: 5 and 55 in the drawing.
+    EXPECT_NEAR(segments[0]->StartPoint().z, 5.0, 1e-5);
+    EXPECT_NEAR(LineOf(segments[0]->StartPost()).end.z, 55.0, 1e-5);
+    EXPECT_EQ(TextOf(segments[0]->HeightLabel()), "10.00");
+    const QZ_PNT_3D at = TextAt(segments[0]->HeightLabel());
+    EXPECT_NEAR(at.x, 41.0, 1e-5);
+    EXPECT_NEAR(at.y, 28.0, 1e-5);
+    EXPECT_NEAR(at.z, 41.0, 1e-5);
+
+    // The roadway's subsource-height line 2 ft up, exaggerated; receivers on their 4.92-ft height.
+    int roads = 0, receivers = 0;
+    for (FScreenEntity* e : *view->DesignDrawing()->Entities()) {
+        if (auto* road = dynamic_cast<FBDRoadwayScreenEntity*>(e)) {
+            ++roads;
+            EXPECT_NEAR(LineOf(road->SubsourceLine()).start.z, 10.0, 1e-5);
+        }
+        if (auto* r = dynamic_cast<FBDReceiverScreenEntity*>(e)) {
+            ++receivers;
+            EXPECT_NEAR(LineOf(r->HeightLine()).end.z, 5.0 * 4.92, 1e-4);
+        }
+    }
+    EXPECT_EQ(roads, 1);
+    EXPECT_EQ(receivers, 2);
+
+    // A change of unit system relabels the heights in metres.
+    SetUnits(*doc, 1);
+    doc->NotifyViews(vnUnitsChanged, 0);
+    EXPECT_EQ(TextOf(Segments(*view)[0]->HeightLabel()), "3.05");
+}
+
+TEST_F(ElevationTest, ADesignWithoutMembersOrSubsourceHeightStillDraws) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    auto* empty = new FBarrierDesign;
+    empty->name = "empty";
+    FQZDataBarrierDesign data(nullptr, doc, empty);
+    FPoint lo, hi;
+    data.BuildDrawing(lo, hi);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Warning");
+    EXPECT_EQ(boxes.Last().text, "You will not be able to see Subsource Height Lines because the Subsource "
+                                 "Height Preference is Zero.");
+    EXPECT_FLOAT_EQ(lo.x.value, 0.0f);
+    EXPECT_FLOAT_EQ(hi.x.value, 640.0f);
+    EXPECT_FLOAT_EQ(hi.y.value, 480.0f);
+    empty->Release();
+}
+
+TEST_F(ElevationTest, PerturbationsMoveOneStepWithinTheirLimitsAndNotifyOncePerCommand) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    SetUnits(*doc, 0);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    NotificationCounter counter(*doc);
+    auto segments = Segments(*view);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(Choices(design), (std::vector<int16>{3, 3})) << "the baseline is number down + 1";
+
+    Select(*view, {segments[0]});
+    Choose(248); // Perturb Up
+    Choose(248);
+    EXPECT_EQ(Choices(design), (std::vector<int16>{5, 3}));
+    EXPECT_EQ(TextOf(segments[0]->HeightLabel()), "14.00");
+    EXPECT_TRUE(view->VnIsDirty());
+    Choose(248); // at the highest step: only a beep
+    EXPECT_EQ(Choices(design), (std::vector<int16>{5, 3}));
+    EXPECT_EQ(boxes.beeps.size(), 1u);
+    EXPECT_EQ(counter.counts[vnObjectPerturbed], 2);
+    EXPECT_EQ(counter.counts[vnPerturbFinished], 2);
+
+    // Both segments selected: each moves and is announced, the command finishes once.
+    Select(*view, {segments[0], segments[1]});
+    Choose(249); // Perturb Down
+    EXPECT_EQ(Choices(design), (std::vector<int16>{4, 2}));
+    EXPECT_EQ(counter.counts[vnObjectPerturbed], 4);
+    EXPECT_EQ(counter.counts[vnPerturbFinished], 3);
+
+    // From two steps below the baseline, Shift+Down reaches 0, where the segment loses its walls.
+    Select(*view, {segments[1]});
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Choices(design), (std::vector<int16>{4, 0}));
+    EXPECT_EQ(TextOf(segments[1]->HeightLabel()), "0.00");
+    EXPECT_EQ(segments[1]->StartPost(), nullptr);
+    EXPECT_EQ(segments[1]->TopLine(), nullptr);
+    EXPECT_NEAR(TextAt(segments[1]->HeightLabel()).z, 5.0 - 14.0, 1e-5);
+    Choose(249);
+    EXPECT_EQ(boxes.beeps.size(), 2u);
+
+    // Nothing, or nothing but a receiver, selected.
+    view->SelectionList().clear();
+    Choose(248);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "You must select at least one Barrier Segment.");
+    EXPECT_EQ(boxes.Last().caption, "Barrier View Error");
+    for (FScreenEntity* e : *view->DesignDrawing()->Entities())
+        if (e->GetEntityType() == kEntityReceiver) {
+            Select(*view, {e});
+            break;
+        }
+    Choose(248);
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(counter.counts[vnPerturbFinished], 5);
+}
+
+TEST_F(ElevationTest, ASegmentWithoutItsPerturbationEntryIsSkippedAndTheCommandStillFinishes) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    NotificationCounter counter(*doc);
+    auto segments = Segments(*view);
+    ASSERT_EQ(segments.size(), 2u);
+    // The first segment's entry leaves the wrapper behind the view's back.
+    FBarrierWrapper* w = nullptr;
+    ASSERT_EQ(design->wrappers.Get(w, 0, PtFromStart), PtOK);
+    FPerturb* first = nullptr;
+    ASSERT_EQ(w->perturbations.Get(first, 0, PtFromStart), PtOK);
+    first->firstPoint.SetTarget(nullptr);
+    w->perturbations.PutBack(first);
+    design->wrappers.PutBack(w);
+
+    Select(*view, {segments[0], segments[1]});
+    Choose(248);
+    EXPECT_EQ(Choices(design), (std::vector<int16>{3, 4}));
+    EXPECT_EQ(counter.counts[vnObjectPerturbed], 1);
+    EXPECT_EQ(counter.counts[vnPerturbFinished], 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ElevationTest, NextAndPreviousSegmentStepAlongTheBarrierAndStopAtItsEnds) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    auto segments = Segments(*view);
+    Select(*view, {segments[0]});
+    Choose(246); // Next Segment
+    ASSERT_EQ(view->SelectionList().size(), 1u);
+    EXPECT_EQ(view->SelectionList().front(), segments[1]);
+    Choose(246);
+    EXPECT_EQ(view->SelectionList().front(), segments[1]) << "the last segment has no next";
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier); // Previous Segment
+    EXPECT_EQ(view->SelectionList().front(), segments[0]);
+    Choose(247);
+    EXPECT_EQ(view->SelectionList().front(), segments[0]);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    Select(*view, {segments[0], segments[1]});
+    Choose(246);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "You must select a single Barrier Segment.");
+    EXPECT_EQ(boxes.Last().caption, "Barrier View Error");
+    EXPECT_EQ(boxes.Last().style, MB_OK | MB_ICONEXCLAMATION);
+}
+
+TEST_F(ElevationTest, ShiftKeysWithoutADesignSayToSelectASegment) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    auto* view = dynamic_cast<FBarrierElevationView*>(CreateBarrierElevationView(*doc));
+    ASSERT_NE(view, nullptr);
+    Size(*view, 400, 300);
+    QTest::keyClick(view, Qt::Key_A, Qt::ShiftModifier);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "You must select a single Barrier Segment.");
+    EXPECT_STREQ(view->GetViewName(), "Barrier View");
+}
+
+TEST_F(ElevationTest, RememberAsRenamesAnUnsavedDesignAndCopiesANamedOne) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    NotificationCounter counter(*doc);
+    Select(*view, {Segments(*view)[0]});
+    Choose(248);
+    EXPECT_TRUE(Enabled(228));
+    Choose(228); // Remember
+    EXPECT_FALSE(view->VnIsDirty());
+    EXPECT_FALSE(Enabled(228));
+
+    AnswerPicker("Plan A");
+    Choose(229); // Remember As on "unsaved": a rename
+    EXPECT_EQ(view->GetDesign(), design);
+    EXPECT_EQ(design->name, PtString("Plan A"));
+    EXPECT_EQ(counter.counts[vnBarrierDesignReplaced], 0);
+    EXPECT_EQ(view->windowTitle().toStdString(), "Barrier View-Plan A : " + doc->GetTitle());
+
+    Select(*view, {Segments(*view)[0]});
+    Choose(248); // unremembered change to Plan A
+    AnswerPicker("Plan B");
+    Choose(229); // a copy under the new name
+    EXPECT_EQ(counter.counts[vnBarrierDesignReplaced], 1);
+    FBarrierDesign* copy = view->GetDesign();
+    ASSERT_NE(copy, design);
+    EXPECT_EQ(copy->name, PtString("Plan B"));
+    EXPECT_TRUE(copy->IsStored());
+    EXPECT_EQ(Choices(copy), (std::vector<int16>{5, 3})) << "the copy keeps the perturbations shown";
+    EXPECT_EQ(design->name, PtString("Plan A")) << "the old design is read back as remembered";
+    EXPECT_FALSE(view->VnIsDirty());
+    view->UpdateWindow();
+    EXPECT_EQ(view->SetUpPending(), 0) << "painted again from the design's extents";
+
+    // A second view on the old design keeps its own name beside the first.
+    FBarrierElevationView* other = OpenView(design);
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(other->GetViewName(), "Barrier View-Plan A");
+    EXPECT_STREQ(view->GetViewName(), "Barrier View-Plan B");
+    EXPECT_EQ(view->windowTitle().toStdString(), "Barrier View-Plan B : " + doc->GetTitle());
+}
+
+TEST_F(ElevationTest, TheResultTablesNeedStoredResultsAndTheBarrierTablesDoNot) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    ASSERT_NE(OpenView(design), nullptr);
+    for (int id : {131, 274, 275})
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (int id : {134, 128, 187, 227, 229, 246, 247, 248, 249})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(228)) << "nothing to remember yet";
+    FPreferences* p = doc->GetPreferences();
+    p->resultsState = 2;
+    p->Release();
+    EXPECT_TRUE(Enabled(131));
+    Choose(134); // without the tables installed nothing opens, and nothing breaks
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ElevationTest, OpenShowsTheChosenDesignInANewView) {
+    ASSERT_NE(NewDesignSite("Plan A"), nullptr);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    const std::size_t before = Client()->subWindowList().size();
+    AnswerPicker("Plan A");
+    Choose(227); // Open...
+    EXPECT_EQ(Client()->subWindowList().size(), before + 1);
+    auto* opened = dynamic_cast<FBarrierElevationView*>(Client()->subWindowList().back()->widget());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, view);
+    EXPECT_EQ(opened->GetDesign(), design);
+}
+
+TEST_F(ElevationTest, LineOfSightMarkersTakeTheColourOfTheirStatus) {
+    const struct {
+        int16 status;
+        int16 colour;
+    } cases[] = {{0, 2}, {1, 1}, {2, 3}, {4, 3}, {3, 3}, {5, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FLOSScreenEntity::ColorOf(c.status), c.colour) << c.status;
+
+    ASSERT_NE(NewDesignSite(), nullptr);
+    SetUnits(*doc, 0);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    Choose(187); // Line of Sight
+    EXPECT_GT(design->losLines.Count(), 0);
+    int markers = 0;
+    for (FScreenEntity* e : *view->DesignDrawing()->Entities())
+        if (auto* m = dynamic_cast<FLOSScreenEntity*>(e)) {
+            ++markers;
+            EXPECT_GE(m->DistanceToSegment(view, 0, 0), 3.0e38);
+        }
+    EXPECT_EQ(markers, design->losLines.Count());
+    EXPECT_TRUE(view->VnIsDirty());
+    // Removing the first segment clears its sight lines; the markers stay and take the new colours.
+    Select(*view, {Segments(*view)[0]});
+    for (int i = 0; i < 3; ++i)
+        Choose(249);
+    std::map<int16, int> colours;
+    for (FScreenEntity* e : *view->DesignDrawing()->Entities())
+        if (auto* m = dynamic_cast<FLOSScreenEntity*>(e))
+            ++colours[m->XArm()->color];
+    EXPECT_GT(colours[kColorRed], 0) << "clear over the removed segment";
+    EXPECT_GT(colours[kColorGreen], 0) << "blocked by the standing one";
+    EXPECT_EQ(colours[kColorRed] + colours[kColorGreen], markers);
+    view->SelectionList().clear();
+    view->Invalidate(true);
+    view->UpdateWindow();
+    EXPECT_TRUE(MatchesReference(view->BackingImage(), Reference("design-line-of-sight.png"), 0.002,
+                                 "design-line-of-sight"));
+}
