@@ -10,10 +10,6 @@
 
 using namespace screen_entity;
 
-namespace {
-constexpr const char* kRoadEntySource = "SCRNENTY/ROADENTY";
-}
-
 void AdvanceProfilePoint(FPoint& profile, const FPoint& a, const FPoint& b) {
     QZ_PNT_2D pa{a.x.value, a.y.value}, pb{b.x.value, b.y.value};
     profile.x.value = float(profile.x.value + QZ_DISTANCE(&pa, &pb));
@@ -28,8 +24,7 @@ FArcViewRoadwayScreenEntity::FArcViewRoadwayScreenEntity(const FPointOnDemand& s
 
 void FArcViewRoadwayScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
                                                 bool draw) {
-    if (uflag == QZ_MODIFY)
-        ReportAssertionFailure("uflag != QZ_MODIFY", kRoadEntySource, __LINE__);
+    AssertNotModify(uflag, kRoadEntySource, __LINE__);
     if (uflag == QZ_ADD)
         ReportAssertionFailure("uflag != QZ_ADD", kRoadEntySource, __LINE__);
     FRoadwayScreenEntity::UpdateDrawing(window, dataArea, QZ_DELETE, draw);
@@ -41,8 +36,7 @@ void FArcViewRoadwayScreenEntity::UpdateProfileDrawing(FEntityWindow* window, QZ
         FRoadwayScreenEntity::UpdateDrawing(window, dataArea, QZ_DELETE, draw);
         return;
     }
-    if (uflag == QZ_MODIFY)
-        ReportAssertionFailure("uflag != QZ_MODIFY", kRoadEntySource, __LINE__);
+    AssertNotModify(uflag, kRoadEntySource, __LINE__);
     FPoint* start = nullptr;
     FPoint* end = nullptr;
     FPolylineObject* owner = nullptr;

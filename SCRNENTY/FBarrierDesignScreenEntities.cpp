@@ -13,30 +13,13 @@ using namespace screen_entity;
 
 namespace {
 
-constexpr const char* kRoadEntySource = "SCRNENTY/ROADENTY";
-constexpr const char* kBarrEntySource = "SCRNENTY/BARRENTY";
-constexpr const char* kBldgEntySource = "SCRNENTY/BLDGENTY";
-constexpr const char* kRecvEntySource = "SCRNENTY/RECVENTY";
 constexpr const char* kLosEntySource = "SCRNENTY/LOSENTY";
-
-FPoint At(double x, double y, double z) {
-    FPoint p;
-    p.x.value = float(x);
-    p.y.value = float(y);
-    p.z.value = float(z);
-    return p;
-}
 
 // The point with its z exaggerated; name and number kept for the labels.
 FPoint Exaggerated(const FPoint& point) {
     FPoint p = point;
     p.z.value = kVerticalExaggeration * point.z.value;
     return p;
-}
-
-void AssertNotModify(int16 uflag, const char* source, int line) {
-    if (uflag == QZ_MODIFY)
-        ReportAssertionFailure("uflag != QZ_MODIFY", source, line);
 }
 
 } // namespace
@@ -110,7 +93,7 @@ void FBDBarrierScreenEntity::UpdateDesignDrawing(FEntityWindow* window, QZ_DATA_
     Float32MetersFeet height(shown);
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", height.GetInUnits(unitSystem));
-    heightLabel = CreateTextEntity(At(s.x.value + 1.0f, s.y.value - 12.0f, labelZ), text, kColorRed, "Brrr",
+    heightLabel = CreateTextEntity(PointAt(s.x.value + 1.0f, s.y.value - 12.0f, labelZ), text, kColorRed, "Brrr",
                                    "BYLAYER", 10.0, 0.0, 0.0);
     Add(dataArea, heightLabel, heightLabelHandle);
     startPoint->UnloadTarget();
@@ -177,17 +160,17 @@ void FBDReceiverScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA*
     const float x = p.x.value, y = p.y.value;
     const float top =
         p.z.value + kVerticalExaggeration * (receiver ? receiver->heightAboveGround.value : 0.0f);
-    firstCorner = At(x - 2.0f, y - 2.0f, top);
-    secondCorner = At(x + 2.0f, y + 2.0f, top);
+    firstCorner = PointAt(x - 2.0f, y - 2.0f, top);
+    secondCorner = PointAt(x + 2.0f, y + 2.0f, top);
     line = CreateSolidEntity(firstCorner, secondCorner, kColorBlack, "Recv", "BYLAYER");
-    heightLine = CreateLineEntity(p, At(x, y, top), kColorBlack, "Recv", "BYLAYER");
+    heightLine = CreateLineEntity(p, PointAt(x, y, top), kColorBlack, "Recv", "BYLAYER");
     PtString name;
     if (receiver)
         receiver->GetName(&name);
-    nameText = CreateTextEntity(At(x + 3.0f, y + 4.0f, top), name.c_str(), kColorBlack, "Recv T", "BYLAYER",
+    nameText = CreateTextEntity(PointAt(x + 3.0f, y + 4.0f, top), name.c_str(), kColorBlack, "Recv T", "BYLAYER",
                                 10.0, 0.0, 0.0);
     const std::string number = std::to_string(receiver ? receiver->sequenceNumber : 0);
-    numberText = CreateTextEntity(At(x + 3.0f, y - 10.0f, top), number.c_str(), kColorBlack, "Recv N",
+    numberText = CreateTextEntity(PointAt(x + 3.0f, y - 10.0f, top), number.c_str(), kColorBlack, "Recv N",
                                   "BYLAYER", 10.0, 0.0, 0.0);
     Add(dataArea, line, linePos);
     Add(dataArea, nameText, nameTextPos);
@@ -307,9 +290,9 @@ void FLOSScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataAr
     const int16 color = ColorOf(line->status);
     losLine.UnloadTarget();
     using E = FVEPObjectScreenEntity;
-    xArm = E::CreateLineEntity(At(x - 5, y, z), At(x + 5, y, z), color, "Brrr", "BYLAYER");
-    zArm = E::CreateLineEntity(At(x, y, z - 5), At(x, y, z + 5), color, "Brrr", "BYLAYER");
-    yArm = E::CreateLineEntity(At(x, y - 5, z), At(x, y + 5, z), color, "Brrr", "BYLAYER");
+    xArm = E::CreateLineEntity(PointAt(x - 5, y, z), PointAt(x + 5, y, z), color, "Brrr", "BYLAYER");
+    zArm = E::CreateLineEntity(PointAt(x, y, z - 5), PointAt(x, y, z + 5), color, "Brrr", "BYLAYER");
+    yArm = E::CreateLineEntity(PointAt(x, y - 5, z), PointAt(x, y + 5, z), color, "Brrr", "BYLAYER");
     Add(dataArea, xArm, xArmPos);
     Add(dataArea, zArm, zArmPos);
     Add(dataArea, yArm, yArmPos);

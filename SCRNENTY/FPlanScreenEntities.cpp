@@ -15,19 +15,6 @@ using namespace screen_entity;
 
 namespace {
 
-constexpr const char* kRoadEntySource = "SCRNENTY/ROADENTY";
-constexpr const char* kBarrEntySource = "SCRNENTY/BARRENTY";
-constexpr const char* kBldgEntySource = "SCRNENTY/BLDGENTY";
-constexpr const char* kTreeEntySource = "SCRNENTY/TREEENTY";
-constexpr const char* kRecvEntySource = "SCRNENTY/RECVENTY";
-
-FPoint PointAt(double x, double y, double z) {
-    FPoint p;
-    p.x.value = float(x);
-    p.y.value = float(y);
-    p.z.value = float(z);
-    return p;
-}
 
 QZ_PNT_2D Plan(const QZ_PNT_3D& p) {
     return {p.x, p.y};
@@ -52,11 +39,6 @@ void MakeArrow(const QZ_PNT_3D& s, const QZ_PNT_3D& e, int16 color, const char* 
     left = FVEPObjectScreenEntity::CreateLineEntity(Toward(e, 5.0, a - 30.0, z), end, color, layer, lineType);
     right =
         FVEPObjectScreenEntity::CreateLineEntity(Toward(e, 5.0, a + 30.0, z), end, color, layer, lineType);
-}
-
-void AssertNotModify(int16 uflag, const char* source, int line) {
-    if (uflag == QZ_MODIFY)
-        ReportAssertionFailure("uflag != QZ_MODIFY", source, line);
 }
 
 } // namespace

@@ -121,6 +121,19 @@ QZ_PNT_3D KitPoint(const FPoint& point) {
     return {double(point.x.value), double(point.y.value), double(point.z.value)};
 }
 
+FPoint PointAt(double x, double y, double z) {
+    FPoint p;
+    p.x.value = float(x);
+    p.y.value = float(y);
+    p.z.value = float(z);
+    return p;
+}
+
+void AssertNotModify(int16 uflag, const char* source, int line) {
+    if (uflag == QZ_MODIFY)
+        ReportAssertionFailure("uflag != QZ_MODIFY", source, line);
+}
+
 } // namespace screen_entity
 
 using namespace screen_entity;

@@ -190,7 +190,16 @@ bool Loaded(int16 code, const FEntityWindow* window, const char* source, int lin
 FPoint Raised(const FPoint& point, float dz);
 // The kit point of an FPoint.
 QZ_PNT_3D KitPoint(const FPoint& point);
+// An FPoint at x, y, z, each rounded to single precision.
+FPoint PointAt(double x, double y, double z);
+// Entities of these kinds are only ever added and deleted, never modified in place.
+void AssertNotModify(int16 uflag, const char* source, int line);
 } // namespace screen_entity
 
 // Source names of the reports and assertions.
 inline constexpr const char* kScrnEntySource = "SCRNENTY/SCRNENTY";
+inline constexpr const char* kRoadEntySource = "SCRNENTY/ROADENTY";
+inline constexpr const char* kBarrEntySource = "SCRNENTY/BARRENTY";
+inline constexpr const char* kBldgEntySource = "SCRNENTY/BLDGENTY";
+inline constexpr const char* kTreeEntySource = "SCRNENTY/TREEENTY";
+inline constexpr const char* kRecvEntySource = "SCRNENTY/RECVENTY";
