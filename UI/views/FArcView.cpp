@@ -448,7 +448,8 @@ void FArcView::ApplyStoredRegistration() {
 
 // ---- notifications
 
-bool FArcView::VnObjectDeleted(ViewNotificationStruct* record) {
+// Deleted and changed: the view's own roadway is redrawn with the flag given.
+bool FArcView::UpdateNotifiedRoadway(ViewNotificationStruct* record, int16 uflag) {
     if (!record || !roadway || !profileData || record->viewType != kViewRoadway ||
         !shownFilter.IsTypeShown(record->viewType) || !record->object.HasTarget())
         return true;
@@ -457,7 +458,7 @@ bool FArcView::VnObjectDeleted(ViewNotificationStruct* record) {
     if (!record->object.SameTarget(mine))
         return true;
     selectionList.clear();
-    profileData->UpdateObject(roadway, QZ_DELETE, true, false);
+    profileData->UpdateObject(roadway, uflag, true, false);
     if (record->value) {
         bandErased = 1;
         Invalidate(true);
@@ -465,21 +466,12 @@ bool FArcView::VnObjectDeleted(ViewNotificationStruct* record) {
     return true;
 }
 
+bool FArcView::VnObjectDeleted(ViewNotificationStruct* record) {
+    return UpdateNotifiedRoadway(record, QZ_DELETE);
+}
+
 bool FArcView::VnObjectChanged(ViewNotificationStruct* record) {
-    if (!record || !roadway || !profileData || record->viewType != kViewRoadway ||
-        !shownFilter.IsTypeShown(record->viewType) || !record->object.HasTarget())
-        return true;
-    PtOnDemand<FObject> mine;
-    mine.SetTarget(roadway);
-    if (!record->object.SameTarget(mine))
-        return true;
-    selectionList.clear();
-    profileData->UpdateObject(roadway, QZ_MODIFY, true, false);
-    if (record->value) {
-        bandErased = 1;
-        Invalidate(true);
-    }
-    return true;
+    return UpdateNotifiedRoadway(record, QZ_MODIFY);
 }
 
 bool FArcView::RereadRoadway() {

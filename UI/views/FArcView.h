@@ -54,6 +54,7 @@ private:
     void InterpolateElevations(FRoadPoint* from);
     // False when the roadway was lost (dropped, and released when held).
     bool RereadRoadway();
+    bool UpdateNotifiedRoadway(ViewNotificationStruct* record, int16 uflag);
 
     FRoadway* roadway = nullptr;
     FQZDataArcView* profileData = nullptr;
