@@ -93,8 +93,8 @@ void FBDBarrierScreenEntity::UpdateDesignDrawing(FEntityWindow* window, QZ_DATA_
     Float32MetersFeet height(shown);
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", height.GetInUnits(unitSystem));
-    heightLabel = CreateTextEntity(PointAt(s.x.value + 1.0f, s.y.value - 12.0f, labelZ), text, kColorRed, "Brrr",
-                                   "BYLAYER", 10.0, 0.0, 0.0);
+    heightLabel = CreateTextEntity(PointAt(s.x.value + 1.0f, s.y.value - 12.0f, labelZ), text, kColorRed,
+                                   "Brrr", "BYLAYER", 10.0, 0.0, 0.0);
     Add(dataArea, heightLabel, heightLabelHandle);
     startPoint->UnloadTarget();
     endPoint->UnloadTarget();
@@ -167,8 +167,8 @@ void FBDReceiverScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA*
     PtString name;
     if (receiver)
         receiver->GetName(&name);
-    nameText = CreateTextEntity(PointAt(x + 3.0f, y + 4.0f, top), name.c_str(), kColorBlack, "Recv T", "BYLAYER",
-                                10.0, 0.0, 0.0);
+    nameText = CreateTextEntity(PointAt(x + 3.0f, y + 4.0f, top), name.c_str(), kColorBlack, "Recv T",
+                                "BYLAYER", 10.0, 0.0, 0.0);
     const std::string number = std::to_string(receiver ? receiver->sequenceNumber : 0);
     numberText = CreateTextEntity(PointAt(x + 3.0f, y - 10.0f, top), number.c_str(), kColorBlack, "Recv N",
                                   "BYLAYER", 10.0, 0.0, 0.0);

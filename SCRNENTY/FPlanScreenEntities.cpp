@@ -15,7 +15,6 @@ using namespace screen_entity;
 
 namespace {
 
-
 QZ_PNT_2D Plan(const QZ_PNT_3D& p) {
     return {p.x, p.y};
 }

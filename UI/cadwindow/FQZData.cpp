@@ -49,16 +49,15 @@ HWND OwnerOf(const FEntityWindow* window) {
     return window ? window->Handle() : nullptr;
 }
 
-QZ_PNT_3D Kit(const FPoint& p) {
-    return {double(p.x.value), double(p.y.value), double(p.z.value)};
-}
-
-FPoint MakePoint(double x, double y, double z) {
-    FPoint p;
-    p.x.value = float(x);
-    p.y.value = float(y);
-    p.z.value = float(z);
-    return p;
+// An entity and its record both made; otherwise the error is shown and whichever was made is freed.
+bool BothMade(const FEntityWindow* window, QZ_ENTITY* entity, void* record, int line) {
+    if (entity && record)
+        return true;
+    ShowQZCADError(OwnerOf(window), 0, kSource, line);
+    std::free(record);
+    if (entity)
+        QZ_PURGE_ENTITY(entity);
+    return false;
 }
 
 // The screen entity of one segment by the object's type code; null for the types that have none.
@@ -154,8 +153,8 @@ void FQZData::BuildDrawing(FPoint& min, FPoint& max) {
         FPoint& lo = *extentsMin;
         FPoint& hi = *extentsMax;
         if (hi.x.value + DrawingTolerance(hi.x.value) < lo.x.value) {
-            lo = MakePoint(0, 0, 0);
-            hi = MakePoint(640, 480, 0);
+            lo = screen_entity::PointAt(0, 0, 0);
+            hi = screen_entity::PointAt(640, 480, 0);
         }
         if (hi.x.value - DrawingTolerance(hi.x.value) <= lo.x.value)
             hi.x.value = lo.x.value + 10.0f;
@@ -358,8 +357,8 @@ void FQZData::DeselectEntitiesOfObject(const std::function<void(FScreenEntity*)>
 void FQZData::RecomputeExtents() {
     if (!extentsMin || !extentsMax || !entities)
         return;
-    *extentsMin = MakePoint(9.0e9, 9.0e9, 9.0e9);
-    *extentsMax = MakePoint(0, 0, 0);
+    *extentsMin = screen_entity::PointAt(9.0e9, 9.0e9, 9.0e9);
+    *extentsMax = screen_entity::PointAt(0, 0, 0);
     bool first = true;
     for (FScreenEntity* e : *entities) {
         if (first)
@@ -447,8 +446,9 @@ void FQZData::CreateLineType(double dash, double gap, const char* name) {
 void FQZData::CreateAttitudeIndicator() {
     if (!dataArea)
         return;
-    const FPoint origin = MakePoint(0, 0, 0);
-    const FPoint axes[3] = {MakePoint(20, 0, 0), MakePoint(0, 20, 0), MakePoint(0, 0, 20)};
+    const FPoint origin = screen_entity::PointAt(0, 0, 0);
+    const FPoint axes[3] = {screen_entity::PointAt(20, 0, 0), screen_entity::PointAt(0, 20, 0),
+                            screen_entity::PointAt(0, 0, 20)};
     const char* names[3] = {"X", "Y", "Z"};
     const int16 colors[3] = {kColorBlack, kColorBlue, kColorRed};
     LL_LIST_HDR* list = LL_CREATE_LIST();
@@ -495,7 +495,7 @@ QZ_ENTITY* FQZData::CreateLineEntity(const FPoint& from, const FPoint& to, int16
             QZ_PURGE_ENTITY(entity);
         return nullptr;
     }
-    const QZ_PNT_3D a = Kit(from), b = Kit(to);
+    const QZ_PNT_3D a = screen_entity::KitPoint(from), b = screen_entity::KitPoint(to);
     QZ_SET_LINE_ENT(a.x, a.y, a.z, b.x, b.y, b.z, line);
     QZ_RECT_3D box;
     QZ_SET_RECT_3D(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z), std::fmax(a.x, b.x),
@@ -510,14 +510,9 @@ QZ_ENTITY* FQZData::CreateTextEntity(const FPoint& point, const char* text, int1
         return nullptr;
     QZ_ENTITY* entity = QZ_CREATE_ENTITY();
     QZ_TEXT_ENT* record = QZ_CREATE_TEXT_ENT();
-    if (!entity || !record) {
-        ShowQZCADError(OwnerOf(window), 0, kSource, __LINE__);
-        std::free(record);
-        if (entity)
-            QZ_PURGE_ENTITY(entity);
+    if (!BothMade(window, entity, record, __LINE__))
         return nullptr;
-    }
-    const QZ_PNT_3D at = Kit(point);
+    const QZ_PNT_3D at = screen_entity::KitPoint(point);
     const QZ_PNT_3D align = record->align;
     QZ_SET_TEXT_ENT(&at, height, text, rotation, record->width_factor, oblique, "STANDARD", record->gen_flags,
                     record->h_just, record->v_just, &align, record);
@@ -530,14 +525,9 @@ QZ_ENTITY* FQZData::CreateInsertEntity(const FPoint& point, const char* block, i
                                        const char* lineType) {
     QZ_ENTITY* entity = QZ_CREATE_ENTITY();
     QZ_INSERT_ENT* record = QZ_CREATE_INSERT_ENT();
-    if (!entity || !record) {
-        ShowQZCADError(OwnerOf(window), 0, kSource, __LINE__);
-        std::free(record);
-        if (entity)
-            QZ_PURGE_ENTITY(entity);
+    if (!BothMade(window, entity, record, __LINE__))
         return nullptr;
-    }
-    const QZ_PNT_3D at = Kit(point);
+    const QZ_PNT_3D at = screen_entity::KitPoint(point);
     QZ_SET_INSERT_ENT(record->attribs_follow, record->columns, record->rows, block, &at, record->x_scale,
                       record->y_scale, record->z_scale, record->rotation, record->column_spacing,
                       record->row_spacing, nullptr, record);
@@ -553,7 +543,7 @@ QZ_BLOCK_ENT* FQZData::CreateBlock(const FPoint& base, const char* name, const c
         ShowQZCADError(OwnerOf(window), 0, kSource, __LINE__);
         return nullptr;
     }
-    const QZ_PNT_3D at = Kit(base);
+    const QZ_PNT_3D at = screen_entity::KitPoint(base);
     QZ_SET_BLOCK_ENT(block->xref_path, name, name, layer, 0, &at, list, block);
     if (block->entities && block->entities != list)
         QZ_PURGE_ENTITY_LIST(block->entities);
@@ -699,7 +689,7 @@ void CopyMatrix44(const double source[4][4], double destination[4][4]) {
 }
 
 void TransformPoint(const double matrix[4][4], const FPoint& in, FPoint& out) {
-    QZ_PNT_3D a = Kit(in), b{0, 0, 0};
+    QZ_PNT_3D a = screen_entity::KitPoint(in), b{0, 0, 0};
     QZ_TRANSFORMPNT3D(matrix, &a, &b);
     out.x.value = float(b.x);
     out.y.value = float(b.y);
