@@ -1,7 +1,13 @@
 #include "CALCSND/CalcThreads.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -48,18 +54,41 @@ void HeldMessageBoxes::ShowHeld() {
 
 namespace {
 
+constexpr const char* kCopyPrefix = "qarcalc-";
+
+// Copies left by a calculation whose program was killed: their folder names the process, which is gone.
+void RemoveOrphanedCopies(const fs::path& temp) {
+    std::error_code ec;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kCopyPrefix, 0) != 0)
+            continue;
+        const std::string rest = name.substr(std::strlen(kCopyPrefix));
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 || rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removed;
+        fs::remove_all(it->path(), removed);
+    }
+}
+
 // A new temporary folder holding the run's two files from the folder from; empty when it failed.
 std::string CopyRunFiles(const fs::path& from) {
     std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "qarcalc-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data()))
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (ec)
         return std::string();
-    for (const char* name : {"objects.dat", "objects.idx"}) {
-        fs::copy_file(from / name, fs::path(pattern) / name, ec);
-        if (ec) {
-            fs::remove_all(pattern, ec);
-            return std::string();
-        }
+    RemoveOrphanedCopies(temp);
+    std::string pattern = (temp / (kCopyPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        return std::string();
+    fs::copy_file(from / "objects.idx", fs::path(pattern) / "objects.idx", ec);
+    if (ec || PtCopyCommittedData(from.c_str(), pattern.c_str()) != PtOK) {
+        fs::remove_all(pattern, ec);
+        return std::string();
     }
     return pattern;
 }
@@ -83,7 +112,8 @@ RunSnapshot::~RunSnapshot() {
     fs::remove_all(folder, ec);
 }
 
-ThreadDatabase::ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary) : copy(snapshot.Folder()) {
+ThreadDatabase::ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary)
+    : copy(snapshot.Folder()) {
     if (!copy.Made()) {
         status = PtFileError;
         return;

@@ -169,8 +169,8 @@ void FPoetDocManager::CmFileSaveAs() {
     PtRunLock writing;
     bool copied = writing.Lock(staging.string()) == PtOK;
     fs::path from = doc->GetDocPath();
-    for (const char* file : {kRunDataFile, kRunIndexFile})
-        copied = copied && CopyFileSafely(from / file, staging / file);
+    copied = copied && PtCopyCommittedData(from.c_str(), staging.c_str()) == PtOK &&
+             CopyFileSafely(from / kRunIndexFile, staging / kRunIndexFile);
     if (copied) {
         fs::rename(staging, target, ec); // an empty folder at the target is replaced
         copied = !ec;

@@ -238,6 +238,33 @@ sqlite3_stmt* PtBase::Prepare(const char* text) {
     return stmt;
 }
 
+int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder) {
+    if (!fromFolder || !toFolder)
+        return PtBadArgument;
+    // A connection of its own sees only what is committed, whatever transaction the run's owner holds open.
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    int rc =
+        sqlite3_open_v2((fs::path(fromFolder) / kDataFile).c_str(), &from, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2((fs::path(toFolder) / kDataFile).c_str(), &to,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(from, 2000);
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(to);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+        }
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    return rc == SQLITE_OK ? PtOK : CodeOf(rc);
+}
+
 bool PtIsUnfinishedCopy(const std::string& folder) {
     std::string name = fs::path(folder).lexically_normal().filename().string();
     if (name.empty()) // "run/" names the folder "run"
@@ -309,6 +336,11 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
         grown |= std::none_of(lines.begin(), lines.end(), [&](const ClassLine& l) { return l.id == c->id; });
     if (grown)
         WriteClassFile(dir / kIndexFile, kIndexHeader, PtRegisteredClasses());
+
+    // A commit appends to the write-ahead log without waiting for the disk; the log is synchronised when it
+    // is folded into the file. A killed program loses nothing committed, and a power cut at worst the last
+    // commits, never the file's soundness. Where the log cannot be used the run keeps its rollback journal.
+    sqlite3_exec(sql, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
 
     path = folder;
     nextOid = blockEnd = highWater = 0;

@@ -21,6 +21,9 @@ inline constexpr PtObjectId kPtMemoryOidBase = PtObjectId(1) << 48;
 // Save As copies a run into "<target>.saving" first; such a folder is never opened as a run.
 inline constexpr const char* kPtCopySuffix = ".saving";
 bool PtIsUnfinishedCopy(const std::string& folder);
+// Writes the committed state of the run in fromFolder as the data file of the folder toFolder, also while the
+// run is open; its index file is not copied.
+int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder);
 
 // The schema: which persistent classes a database may hold.
 class PtDictionary {

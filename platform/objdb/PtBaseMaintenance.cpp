@@ -134,13 +134,21 @@ int16 PtBase::Reorganize(PtDictionary* dictionary) {
         return code;
     }
     CloseDatabase();
-    fs::rename(copy, data, ec);
-    if (ec)
+    // A log still there after the close belongs to another connection; applied to the copy it would damage
+    // it.
+    fs::path log = data;
+    log += "-wal";
+    std::error_code replaced;
+    if (fs::exists(log, ec) && fs::file_size(log, ec) > 0)
+        replaced = std::make_error_code(std::errc::device_or_resource_busy);
+    else
+        fs::rename(copy, data, replaced);
+    if (replaced)
         fs::remove(copy, ec);
     const int16 reopened = OpenDatabase(folder.c_str(), 2, dictionary);
     if (reopened != PtOK)
         return reopened;
-    return ec ? PtFileError : PtOK;
+    return replaced ? PtFileError : PtOK;
 }
 
 int16 PtGetBase(const char* server, const char* folder, PtDictionary* dictionary,

@@ -220,7 +220,8 @@ TEST_F(StoredResults, AKilledCalculationLeavesWholeReceiversAndTheNextOneComplet
     manager.DeleteDocument(doc);
     doc = nullptr;
 
-    // The killed child cannot remove its copy of the run; it makes it here, where the test removes it.
+    // The killed child cannot remove its copy of the run; it makes it here, and the next calculation that
+    // copies the run removes it.
     TempDir scratch;
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -253,8 +254,23 @@ TEST_F(StoredResults, AKilledCalculationLeavesWholeReceiversAndTheNextOneComplet
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, 60u);
     ExpectStoredReceiversWhole(Stored(), whole);
+    const auto copies = [&] {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            n += entry.path().filename().string().rfind("qarcalc-", 0) == 0;
+        return n;
+    };
+    ASSERT_GT(copies(), 0u);
+    const std::string live = scratch.path() + "/qarcalc-" + std::to_string(getppid()) + "-kept";
+    std::filesystem::create_directory(live);
 
+    const char* temp = std::getenv("TMPDIR");
+    const std::string saved = temp ? temp : "";
+    setenv("TMPDIR", scratch.path().c_str(), 1);
     CalculateSoundLevels(nullptr, *doc);
+    temp ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
     EXPECT_EQ(State(), 2);
     EXPECT_EQ(Stored(), whole);
+    EXPECT_EQ(copies(), 1u) << "the killed program's copy is gone, a live program's stays";
+    EXPECT_TRUE(std::filesystem::exists(live));
 }

@@ -1,3 +1,5 @@
+#include "RollbackJournal.h"
+
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
 
@@ -58,7 +60,8 @@ protected:
         db = doc->GetDatabase();
     }
     void Reopen() {
-        manager.DeleteDocument(doc);
+        if (manager.GetCurrentDoc())
+            manager.DeleteDocument(doc);
         files.Answer(runs / "site/objects.dat");
         manager.CmFileOpen();
         doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
@@ -153,7 +156,30 @@ TEST_F(RunDocument, CommitSavesAndRevertThrowsAwayAndTellsTheViews) {
     EXPECT_EQ(doc->FindReceiverByName("R2"), nullptr);
 }
 
+// The last commits sit in the run's log until it is folded into the data file; a copy made while the run
+// is open holds them all the same.
+TEST_F(RunDocument, SaveAsCopiesEveryCommitOfTheOpenRun) {
+    AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    manager.CmFileSave();
+    AddReceiver("R2");
+    doc->MarkChanged(false, true);
+    boxes.Answer(IDYES);
+    files.Answer(runs / "copy");
+    manager.CmFileSaveAs();
+    doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetDocPath(), runs / "copy");
+    for (const char* name : {"R1", "R2"}) {
+        FReceiver* r = doc->FindReceiverByName(name);
+        ASSERT_NE(r, nullptr) << name;
+        r->Release();
+    }
+}
+
 TEST_F(RunDocument, ASaveRefusedByALockThenASaveThatSucceedsKeepsEverything) {
+    ReopenWithRollbackJournal(
+        runs / "site", [&] { manager.DeleteDocument(doc); }, [&] { Reopen(); });
     AddReceiver("R1");
     doc->MarkChanged(false, true);
     // Another connection in the middle of reading the run keeps the commit from going through.

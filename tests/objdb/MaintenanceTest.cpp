@@ -84,6 +84,23 @@ TEST_F(RunDatabase, CleanupAndReorganizeKeepEveryObjectAndDropStaleLinks) {
     EXPECT_EQ(Rows(runDir, "SELECT COUNT(*) FROM objects"), 21);
 }
 
+// Another connection's log would be applied to the reorganised file: the reorganisation is refused and the
+// run keeps every commit.
+TEST_F(RunDatabase, ReorganizeIsRefusedWhileAnotherConnectionHoldsALog) {
+    for (int i = 0; i < 5; ++i)
+        Make<TThing>(("T" + std::to_string(i)).c_str(), int16(i));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((runDir + "/objects.dat").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT COUNT(*) FROM objects", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(db.Reorganize(dictionary), PtFileError);
+    EXPECT_EQ(db.GetState(), PtBase::Open);
+    EXPECT_FALSE(fs::exists(runDir + "/objects.dat.reorganized"));
+    sqlite3_close(other);
+    Reopen();
+    PtAllSet<TThing> things(&db);
+    EXPECT_EQ(things.Count(), 5);
+}
+
 TEST_F(RunDatabase, TheBaseManagerRefusesARunThisProgramHoldsAndFoldersWithoutARun) {
     std::unique_ptr<PtBase> base;
     EXPECT_EQ(PtGetBase("LOCAL", runDir.c_str(), dictionary, base), PtRunInUse);

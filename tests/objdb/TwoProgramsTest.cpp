@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "RollbackJournal.h"
 #include "TestClasses.h"
 
 #include <sqlite3.h>
@@ -120,6 +121,9 @@ TEST_F(RunDatabase, AStoreNeverReplacesARowItDidNotLoad) {
 }
 
 TEST_F(RunDatabase, ACommitRefusedWhileAnotherReadsKeepsTheTransactionForTheNextCommit) {
+    ReopenWithRollbackJournal(
+        runDir, [&] { db.CloseDatabase(); },
+        [&] { ASSERT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK); });
     ASSERT_EQ(db.BeginTransaction(), PtOK);
     MakeIn(db, "first");
     PtBase reader;
