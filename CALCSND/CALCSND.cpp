@@ -894,17 +894,6 @@ FReceiverResults* RebuildResults(PtBase* db, const ComputedReceiver& computed) {
     return results;
 }
 
-// The first member of an all-set, held; nullptr when there is none.
-template <class T> T* FirstOf(PtBase* db) {
-    PtAllSet<T> all(db);
-    T* object = nullptr;
-    if (all.Get(object, 0, PtFromStart) != PtOK)
-        return nullptr;
-    object->Retain();
-    all.PutBack(object);
-    return object;
-}
-
 // The receivers without results, in walk order, shared out to the calculation threads one at a time.
 struct ParallelRun {
     struct Pending {

@@ -6,6 +6,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/ProgressGauge.h"
 #include "platform/objdb/PtBase.h"
+#include "platform/objdb/PtSet.h"
 
 #include <atomic>
 #include <mutex>
@@ -15,6 +16,17 @@
 
 // QAR_CALC_THREADS when it names a positive count, else one thread per core.
 int CalculationThreadCount();
+
+// The first member of an all-set, held; nullptr when there is none.
+template <class T> T* FirstOf(PtBase* db) {
+    PtAllSet<T> all(db);
+    T* object = nullptr;
+    if (all.Get(object, 0, PtFromStart) != PtOK)
+        return nullptr;
+    object->Retain();
+    all.PutBack(object);
+    return object;
+}
 
 // The detail line a calculation thread last set and the work it was set for, for the calling thread to
 // show while it waits for that work.

@@ -5,7 +5,10 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <memory>
+
 class FBarrierDesign;
+class PtBase;
 
 class ContourCalculator {
 public:
@@ -21,6 +24,10 @@ public:
     virtual float GetLevel() const;
     // 0 sound level, 1 noise reduction, 2 level difference.
     virtual int16 GetContourType() const = 0;
+
+    // The same calculator over another copy of the run, for a calculation thread: its designs are the
+    // copy's objects of the same identities. nullptr when it has no copy; its nodes stay on one thread.
+    virtual std::unique_ptr<ContourCalculator> CopyFor(PtBase*) const { return nullptr; }
 
     // Energy of the current source element at the receiver under a design (or none); negative when the
     // element's evaluation failed.

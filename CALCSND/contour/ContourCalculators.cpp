@@ -2,6 +2,7 @@
 
 #include "CALCSND/CALCSND.h"
 #include "CALCSND/CalcEnergyList.h"
+#include "CALCSND/CalcThreads.h"
 #include "CALCSND/EMIT.h"
 #include "CALCSND/PertManRun.h"
 #include "CALCSND/RunEmissionValues.h"
@@ -9,6 +10,7 @@
 #include "CALCSND/geometry/CalcIntersects.h"
 #include "CALCSND/geometry/CalcLegs.h"
 #include "CALCSND/geometry/VEPAcousticTriangle.h"
+#include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
@@ -21,11 +23,16 @@
 #include "platform/base/StringTable.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
 constexpr const char* kContourFile = "..\\CALCSND\\CONTOUR";
 void (*attenuationProbe)() = nullptr;
+
+template <class Set> bool HasMembers(Set* set) {
+    return set && set->Count() > 0;
+}
 
 } // namespace
 
@@ -36,34 +43,16 @@ void SetContourAttenuationProbe(void (*probe)()) {
 // Everything the receiver calculation builds once per run, and the contour receiver moved to each node.
 class ContourEvaluation {
 public:
+    // Over the run's document: the calling thread's evaluation, which loads the user-defined vehicles.
     ContourEvaluation(FVEPDocument& doc, float gridHeight, FPreferences* preferences)
-        : doc(doc), db(doc.GetDatabase()), strings(ApplicationModule(), 255) {
-        FEmission* emission = doc.GetEmission();
-        energyList = std::make_unique<CalcEnergyList>(db, preferences, emission);
-        legs = std::make_unique<CalcLegs>(db, &strings);
-        intersects = std::make_unique<CalcIntersects>(db, &strings);
-        noise = std::make_unique<FRunNoiseManager>(*energyList, preferences, emission);
-        bridge = std::make_unique<VEPAcousticTriangle>(preferences, nullptr, 0);
-
-        receiver = new FReceiver;
-        receiver->SetName("Contour Receiver");
-        receiver->heightAboveGround.value = gridHeight;
-        point = new FPoint;
-        if (const int16 code = receiver->AssignToDatabase(db))
-            ReportDBError(nullptr, code, kContourFile, 101);
-        if (const int16 code = point->AssignToDatabase(db))
-            ReportDBError(nullptr, code, kContourFile, 103);
-        if (const int16 code = point->Store(3))
-            ReportDBError(nullptr, code, kContourFile, 105);
-        receiver->GetPointSet()->Append(point);
-        if (const int16 code = receiver->Store(3))
-            ReportDBError(nullptr, code, kContourFile, 108);
-        LoadUserDefinedVehicles(emission);
-        if (emission)
-            emission->Release();
-        // A trap already in place (the contour command's) stays; otherwise this one guards the nodes.
-        trap.Install();
-    }
+        : ContourEvaluation(doc.GetDatabase(), gridHeight, preferences, HasMembers(doc.TreeZones()),
+                            HasMembers(doc.GroundZones()), doc.GetEmission(), true) {}
+    // Over a calculation thread's copy of the run, whose emissions it finds; the vehicles are the calling
+    // thread's.
+    ContourEvaluation(PtBase* db, float gridHeight, FPreferences* preferences, bool treeZones,
+                      bool groundZones)
+        : ContourEvaluation(db, gridHeight, preferences, treeZones, groundZones, FirstOf<FEmission>(db),
+                            false) {}
 
     ~ContourEvaluation() {
         trap.Remove();
@@ -90,8 +79,41 @@ public:
     }
 
     IProgressGauge* gauge = nullptr;
+    const float gridHeight;
+    const bool treeZones, groundZones;
 
 private:
+    ContourEvaluation(PtBase* db, float gridHeight, FPreferences* preferences, bool treeZones,
+                      bool groundZones, FEmission* emission, bool loadVehicles)
+        : gridHeight(gridHeight), treeZones(treeZones), groundZones(groundZones), db(db),
+          strings(ApplicationModule(), 255) {
+        energyList = std::make_unique<CalcEnergyList>(db, preferences, emission);
+        legs = std::make_unique<CalcLegs>(db, &strings);
+        intersects = std::make_unique<CalcIntersects>(db, &strings);
+        noise = std::make_unique<FRunNoiseManager>(*energyList, preferences, emission);
+        bridge = std::make_unique<VEPAcousticTriangle>(preferences, nullptr, 0);
+
+        receiver = new FReceiver;
+        receiver->SetName("Contour Receiver");
+        receiver->heightAboveGround.value = gridHeight;
+        point = new FPoint;
+        if (const int16 code = receiver->AssignToDatabase(db))
+            ReportDBError(nullptr, code, kContourFile, 101);
+        if (const int16 code = point->AssignToDatabase(db))
+            ReportDBError(nullptr, code, kContourFile, 103);
+        if (const int16 code = point->Store(3))
+            ReportDBError(nullptr, code, kContourFile, 105);
+        receiver->GetPointSet()->Append(point);
+        if (const int16 code = receiver->Store(3))
+            ReportDBError(nullptr, code, kContourFile, 108);
+        if (loadVehicles)
+            LoadUserDefinedVehicles(emission);
+        if (emission)
+            emission->Release();
+        // A trap already in place (the contour command's) stays; otherwise this one guards the nodes.
+        trap.Install();
+    }
+
     void Detail(const std::string& text) {
         if (gauge) {
             gauge->SetDetailText(text);
@@ -104,7 +126,6 @@ private:
         return 0.0f;
     }
 
-    FVEPDocument& doc;
     PtBase* db;
     FResourceString strings;
     std::unique_ptr<CalcEnergyList> energyList;
@@ -128,11 +149,11 @@ float ContourEvaluation::Evaluate(ContourCalculator& calc, double x, double y, d
     FPolylineObject* treeZone = nullptr;
     FPolylineObject* groundZone = nullptr;
     int16 treeFound = 0, groundFound = 0;
-    if (doc.TreeZones() && doc.TreeZones()->Count() > 0) {
+    if (treeZones) {
         Detail("Scanning tree zones");
         FindTreeZoneAt(db, point, treeFound, treeZone);
     }
-    if (doc.GroundZones() && doc.GroundZones()->Count() > 0) {
+    if (groundZones) {
         Detail("Scanning ground zones");
         FindGroundZoneAt(db, point, groundFound, groundZone);
     }
@@ -251,7 +272,73 @@ ChainedCalculator<Base>::ChainedCalculator(FVEPDocument& doc, float gridHeight, 
     this->firstDesign = design;
 }
 
-template <class Base> ChainedCalculator<Base>::~ChainedCalculator() = default;
+template <class Base>
+ChainedCalculator<Base>::ChainedCalculator(PtBase* db, float gridHeight, FBarrierDesign* design,
+                                           FPreferences* preferences, bool treeZones, bool groundZones)
+    : chain(std::make_unique<ContourEvaluation>(db, gridHeight, preferences, treeZones, groundZones)) {
+    this->firstDesign = design;
+}
+
+template <class Base> ChainedCalculator<Base>::~ChainedCalculator() {
+    chain.reset();
+    for (PtObject* object : held)
+        object->Release();
+}
+
+namespace {
+// The object of the copy with the identity of original, held; false when it cannot be loaded as a T.
+template <class T> bool LoadSame(PtBase* db, T* original, T*& copy) {
+    copy = nullptr;
+    if (!original)
+        return true;
+    PtObject* object = nullptr;
+    if (db->Load(original->ObjectId(), object) != PtOK)
+        return false;
+    copy = dynamic_cast<T*>(object);
+    if (!copy)
+        object->Release();
+    return copy != nullptr;
+}
+} // namespace
+
+template <class Base>
+template <class Derived>
+std::unique_ptr<ContourCalculator> ChainedCalculator<Base>::CopyAs(PtBase* db) const {
+    FPreferences* preferences = FirstOf<FPreferences>(db);
+    FBarrierDesign* first = nullptr;
+    FBarrierDesign* second = nullptr;
+    bool loaded = preferences && LoadSame(db, this->firstDesign, first);
+    if constexpr (std::is_base_of_v<DoubleCalculator, Base>)
+        loaded = loaded && LoadSame(db, this->secondDesign, second);
+    std::unique_ptr<Derived> copy;
+    if (loaded) {
+        copy = std::make_unique<Derived>(db, chain->gridHeight, first, preferences, chain->treeZones,
+                                         chain->groundZones);
+        if constexpr (std::is_base_of_v<DoubleCalculator, Base>)
+            copy->secondDesign = second;
+    }
+    for (PtObject* object :
+         {static_cast<PtObject*>(preferences), static_cast<PtObject*>(first), static_cast<PtObject*>(second)})
+        if (object) {
+            if (copy)
+                copy->held.push_back(object);
+            else
+                object->Release();
+        }
+    return copy;
+}
+
+std::unique_ptr<ContourCalculator> SoundLevelCalculator::CopyFor(PtBase* db) const {
+    return CopyAs<SoundLevelCalculator>(db);
+}
+
+std::unique_ptr<ContourCalculator> NoiseReductionCalculator::CopyFor(PtBase* db) const {
+    return CopyAs<NoiseReductionCalculator>(db);
+}
+
+std::unique_ptr<ContourCalculator> LevelDiffCalculator::CopyFor(PtBase* db) const {
+    return CopyAs<LevelDiffCalculator>(db);
+}
 
 template <class Base> float ChainedCalculator<Base>::EvaluatePoint(double x, double y, double z) {
     return chain->Evaluate(*this, x, y, z);

@@ -7,8 +7,11 @@
 #include "platform/base/WinTypes.h"
 
 #include <memory>
+#include <vector>
 
 class FPreferences;
+class PtBase;
+class PtObject;
 class FVEPDocument;
 class IProgressGauge;
 class ContourEvaluation;
@@ -18,6 +21,9 @@ template <class Base> class ChainedCalculator : public Base {
 public:
     ChainedCalculator(FVEPDocument& doc, float gridHeight, FBarrierDesign* design, HWND owner,
                       FPreferences* preferences);
+    // Over a calculation thread's copy of the run.
+    ChainedCalculator(PtBase* db, float gridHeight, FBarrierDesign* design, FPreferences* preferences,
+                      bool treeZones, bool groundZones);
     ~ChainedCalculator() override;
     ChainedCalculator(const ChainedCalculator&) = delete;
     ChainedCalculator& operator=(const ChainedCalculator&) = delete;
@@ -28,8 +34,12 @@ public:
     // Where the gauge details of an evaluation go; none by default.
     void SetGauge(IProgressGauge* gauge);
 
+protected:
+    template <class Derived> std::unique_ptr<ContourCalculator> CopyAs(PtBase* db) const;
+
 private:
     std::unique_ptr<ContourEvaluation> chain;
+    std::vector<PtObject*> held; // a copy's preferences and designs
 };
 
 extern template class ChainedCalculator<ContourCalculator>;
@@ -39,6 +49,7 @@ class SoundLevelCalculator : public ChainedCalculator<ContourCalculator> {
 public:
     using ChainedCalculator::ChainedCalculator;
     int16 GetContourType() const override { return 0; }
+    std::unique_ptr<ContourCalculator> CopyFor(PtBase* db) const override;
 };
 
 // The level without barriers minus the level with the design's.
@@ -46,7 +57,9 @@ class NoiseReductionCalculator : public ChainedCalculator<DoubleCalculator> {
 public:
     NoiseReductionCalculator(FVEPDocument& doc, float gridHeight, FBarrierDesign* design, HWND owner,
                              FPreferences* preferences);
+    using ChainedCalculator::ChainedCalculator;
     int16 GetContourType() const override { return 1; }
+    std::unique_ptr<ContourCalculator> CopyFor(PtBase* db) const override;
 };
 
 // The primary design's level minus the second design's (set after construction).
@@ -54,6 +67,7 @@ class LevelDiffCalculator : public ChainedCalculator<DoubleCalculator> {
 public:
     using ChainedCalculator::ChainedCalculator;
     int16 GetContourType() const override { return 2; }
+    std::unique_ptr<ContourCalculator> CopyFor(PtBase* db) const override;
 };
 
 // Called inside the guarded region right after each attenuation evaluation of a contour node; lets tests

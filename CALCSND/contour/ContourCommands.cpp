@@ -4,6 +4,7 @@
 #include "CALCSND/contour/ContourCalculators.h"
 #include "CALCSND/contour/ContourDrawingImport.h"
 #include "CALCSND/contour/ContourGrid.h"
+#include "CALCSND/contour/ContourThreads.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/FNMPlotCondition.h"
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -247,15 +249,36 @@ void SetContourPollInterval(int ms) {
 }
 
 bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::string& gridPath,
-                          ContourCalculator* calculator, IProgressGauge* gauge, QZ_DATA_AREA* drawing) {
+                          ContourCalculator* calculator, IProgressGauge* gauge, QZ_DATA_AREA* drawing,
+                          PtDictionary* dictionary) {
     if (calculator == nullptr)
         return false;
     FFloatExceptionHandler trap;
     trap.Install();
     bool ok = false;
+    HeldMessageBoxes boxes;
+    std::optional<ContourNodeThreads> threads;
+    if (dictionary && database && database->TransactionDepth() == 0)
+        threads.emplace(*database, dictionary, *calculator, CalculationThreadCount());
+    // The faults the threads counted join the calculator's, and their held boxes are shown, however the
+    // grid ends.
+    struct Finish {
+        std::optional<ContourNodeThreads>& threads;
+        ContourCalculator& calculator;
+        HeldMessageBoxes& boxes;
+        ~Finish() {
+            if (threads)
+                calculator.exceptionCount = int16(calculator.exceptionCount + threads->Finish());
+            threads.reset();
+            boxes.ShowHeld();
+        }
+    };
     try {
+        Finish finish{threads, *calculator, boxes};
         FAbstractGrid::GridCommon common;
         common.calculator = calculator;
+        if (threads && threads->Running())
+            common.threads = &*threads;
         AttachGauge(common, gauge);
         ok = BuildGridFile(zone, database, gridPath, common, drawing);
     } catch (const FFloatingPointException& e) {
@@ -351,7 +374,7 @@ void CalculateContours(IContourPlanView& view, int16 type) {
             type, *doc, zone->gridHeight.value, first, second, window, preferences, gauge.get());
         preferences->Release();
         ok = CalculateContourGrid(zone, doc->GetDatabase(), files.gridPath, calculator.get(), gauge.get(),
-                                  view.GetDrawing());
+                                  view.GetDrawing(), doc->OpenMasterDictionary());
     } catch (...) {
         // Already shown by the grid computation; the command ends here.
         return;

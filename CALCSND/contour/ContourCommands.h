@@ -13,6 +13,7 @@ class FContourZone;
 class FVEPDocument;
 class IProgressGauge;
 class PtBase;
+class PtDictionary;
 class PtOnDemandBase;
 struct QZ_DATA_AREA;
 
@@ -60,9 +61,11 @@ void CalculateContours(IContourPlanView& view, int16 type);
 // Command 109.
 void RecalculateContoursFromGrid(IContourPlanView& view);
 // Computes and writes the grid file under the floating-point trap and reports the faults the calculator
-// counted. True when a complete grid file was written.
+// counted. True when a complete grid file was written. With the run's dictionary the nodes are evaluated
+// on the calculation threads, when there are several and the calculator can be copied.
 bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::string& gridPath,
-                          ContourCalculator* calculator, IProgressGauge* gauge, QZ_DATA_AREA* drawing);
+                          ContourCalculator* calculator, IProgressGauge* gauge, QZ_DATA_AREA* drawing,
+                          PtDictionary* dictionary = nullptr);
 
 // How often the wait for the contouring program looks for its drawing, in milliseconds (2000).
 int ContourPollInterval();

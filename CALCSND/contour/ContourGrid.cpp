@@ -1,6 +1,7 @@
 #include "CALCSND/contour/ContourGrid.h"
 
 #include "CALCSND/contour/CheckReceiverGeometry.h"
+#include "CALCSND/contour/ContourThreads.h"
 #include "CALCSND/geometry/CalcGeometry.h"
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FPoint.h"
@@ -63,36 +64,85 @@ void FAbstractGrid::AddPoint(int16 i, int16 j, float value) const {
         common.addPoint(x0 + static_cast<double>(spacing) * i, y0 + static_cast<double>(spacing) * j, value);
 }
 
+namespace {
+// The checks of a node before the model: outside the mesh, on a roadway or moved off one twice it has its
+// value (true); otherwise false, with x and y where the model evaluates it and z its ground elevation.
+bool ValueWithoutModel(FAbstractGrid::GridCommon& common, double& x, double& y, double& z, float& value) {
+    QZ_POLY_3D vertex{0, x, y, 0.0};
+    value = GridNoValue;
+    if (common.mesh->InsideOrNear(&vertex) == 0)
+        return true;
+    common.mesh->ElevationAt(&vertex);
+    z = vertex.z;
+    int16 answer = kNodeUsable;
+    if (common.checkGeometry) {
+        Say(common.setDetail, "Checking receiver geometry");
+        answer = common.checkGeometry(x, y);
+        if (answer == kNodeMoved)
+            answer = common.checkGeometry(x, y);
+        Say(common.setDetail, "");
+    }
+    if (answer == kNodeOnRoadway)
+        value = 120.0f;
+    return answer != kNodeUsable;
+}
+} // namespace
+
 void FAbstractGrid::Calculate() {
     const int32 total = IsInherited(0, 0) ? (3 * nx * ny - nx - ny - 1) / 4 : static_cast<int32>(nx) * ny;
     int32 done = 0;
     if (common.setRange)
         common.setRange(total);
+    // With threads every node is checked first and the model's nodes go out together; the values come back
+    // in node order.
+    struct Pending {
+        int16 i, j;
+        float value;
+        std::size_t node;
+    };
+    constexpr std::size_t kNoNode = std::size_t(-1);
+    std::vector<Pending> pending;
+    std::vector<ContourNodeThreads::Node> nodes;
     for (int16 i = 0; i < nx; ++i) {
         for (int16 j = 0; j < ny; ++j) {
             if (IsInherited(i, j))
                 continue;
             double x = x0 + static_cast<double>(spacing) * i;
             double y = y0 + static_cast<double>(spacing) * j;
-            QZ_POLY_3D vertex{0, x, y, 0.0};
+            double z = 0.0;
             float value = GridNoValue;
-            if (common.mesh->InsideOrNear(&vertex) != 0) {
-                common.mesh->ElevationAt(&vertex);
-                int16 answer = kNodeUsable;
-                if (common.checkGeometry) {
-                    Say(common.setDetail, "Checking receiver geometry");
-                    answer = common.checkGeometry(x, y);
-                    if (answer == kNodeMoved)
-                        answer = common.checkGeometry(x, y);
-                    Say(common.setDetail, "");
-                }
-                if (answer == kNodeOnRoadway)
-                    value = 120.0f;
-                else if (answer == kNodeUsable || answer == kNodeMoved)
-                    value =
-                        answer == kNodeMoved ? GridNoValue : common.calculator->EvaluatePoint(x, y, vertex.z);
+            const bool known = ValueWithoutModel(common, x, y, z, value);
+            if (common.threads) {
+                pending.push_back({i, j, value, known ? kNoNode : nodes.size()});
+                if (!known)
+                    nodes.push_back({x, y, z, 0.0f, nullptr, false});
+                continue;
             }
+            if (!known)
+                value = common.calculator->EvaluatePoint(x, y, z);
             SetValue(value, i, j);
+            ++done;
+            if (common.step && common.step(done, total)) {
+                common.cancelled = 1;
+                return;
+            }
+        }
+    }
+    if (common.threads) {
+        struct Batch {
+            ContourNodeThreads& threads;
+            ~Batch() { threads.End(); }
+        } batch{*common.threads};
+        common.threads->Start(nodes);
+        for (const Pending& p : pending) {
+            float value = p.value;
+            if (p.node != kNoNode) {
+                const ContourNodeThreads::Node& node = common.threads->Wait(p.node);
+                if (node.failure)
+                    std::rethrow_exception(node.failure);
+                value = node.value;
+            }
+            SetValue(value, p.i, p.j);
             ++done;
             if (common.step && common.step(done, total)) {
                 common.cancelled = 1;

@@ -8,6 +8,7 @@
 #include "CALCSND/contourfiles/FGridWriter.h"
 #include "platform/base/WinTypes.h"
 
+class ContourNodeThreads;
 class FContourZone;
 class IProgressGauge;
 struct QZ_DATA_AREA;
@@ -46,6 +47,8 @@ public:
         std::function<void()> enableCancel;
         // The geometry check of a node (may move it); empty: every node is usable.
         std::function<int16(double& x, double& y)> checkGeometry;
+        // Threads that evaluate the nodes; none: the calculator evaluates them here.
+        ContourNodeThreads* threads = nullptr;
         float tolerance = 1.0f;
         int16 maxLevel = 0;
         int16 subgridCount = 0;

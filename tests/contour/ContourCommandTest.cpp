@@ -1,5 +1,6 @@
 // The contour commands on a run beside one straight roadway, with the real contouring program.
 
+#include "CALCSND/contour/ContourCalculators.h"
 #include "CALCSND/contour/ContourCommands.h"
 
 #include "CALCSND/CALCSND.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -553,4 +555,38 @@ TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
             EXPECT_EQ(digest(), recorded);
         }
     }
+}
+
+// Faults raised on the calculation threads are counted as on one thread, and Cancel in the middle of the
+// primary grid stops the threads and writes no grid.
+TEST_F(ContourCommand, FaultsAndCancelOnThreadsAreThoseOfOneThread) {
+    const auto run = [&](const char* threads) {
+        view.tracker.ClearGridFile();
+        boxes.ClearRecord();
+        boxes.answers.clear();
+        boxes.Answer(IDYES);
+        setenv("QAR_CALC_THREADS", threads, 1);
+        CalculateContours(view, 0);
+        unsetenv("QAR_CALC_THREADS");
+    };
+    const auto faultReport = [&] {
+        for (const FRecordedMessageBox& box : boxes.boxes)
+            if (box.text.rfind("Floating point exceptions during calculation.\nCaught ", 0) == 0)
+                return box.text;
+        return std::string();
+    };
+    SetContourAttenuationProbe([] { std::feraiseexcept(FE_DIVBYZERO); });
+    run("1");
+    const std::string one = faultReport();
+    run("8");
+    const std::string eight = faultReport();
+    SetContourAttenuationProbe(nullptr);
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, eight);
+
+    progress.cancelOn = "Calculating primary grid surface";
+    run("8");
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.Last().text, "Could not generate contour data");
+    EXPECT_TRUE(view.tracker.HasNoGridFile());
 }

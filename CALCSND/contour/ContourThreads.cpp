@@ -1,0 +1,106 @@
+#include "CALCSND/contour/ContourThreads.h"
+
+#include "CALCSND/CALCSND.h"
+#include "CALCSND/contour/ContourCalculator.h"
+#include "platform/base/FloatTrap.h"
+
+ContourNodeThreads::ContourNodeThreads(PtBase& db, PtDictionary* dictionary,
+                                       const ContourCalculator& calculator, int count) {
+    if (count < 2 || !dictionary)
+        return;
+    snapshot = std::make_unique<RunSnapshot>(db);
+    if (!snapshot->Made())
+        return;
+    threads = std::make_unique<WorkerThreads>(
+        count, [this, dictionary, &calculator](int) { Work(*snapshot, dictionary, calculator); });
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return setUp + failed == count; });
+    running = failed == 0;
+}
+
+ContourNodeThreads::~ContourNodeThreads() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quit = true;
+    }
+    work.notify_all();
+    threads.reset();
+}
+
+void ContourNodeThreads::Work(const RunSnapshot& from, PtDictionary* dictionary,
+                              const ContourCalculator& calculator) {
+    FFloatExceptionHandler trap;
+    trap.Install();
+    ThreadDatabase database(from, dictionary);
+    std::unique_ptr<ContourCalculator> own;
+    try {
+        if (database.Status() == PtOK)
+            own = calculator.CopyFor(database.Get());
+    } catch (...) {
+        own.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++(own ? setUp : failed);
+    }
+    done.notify_all();
+
+    std::unique_lock<std::mutex> lock(mutex);
+    while (own) {
+        work.wait(lock, [&] { return quit || (nodes && next < nodes->size()); });
+        if (quit)
+            break;
+        Node& node = (*nodes)[next++];
+        ++busy;
+        lock.unlock();
+        try {
+            node.value = own->EvaluatePoint(node.x, node.y, node.z);
+        } catch (...) {
+            node.failure = std::current_exception();
+        }
+        lock.lock();
+        node.ready = true;
+        --busy;
+        done.notify_all();
+    }
+    if (own)
+        exceptions += own->exceptionCount;
+    lock.unlock();
+    own.reset();
+    DeleteRunTimeRecords(database.Get());
+}
+
+void ContourNodeThreads::Start(std::vector<Node>& started) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        nodes = &started;
+        next = 0;
+    }
+    work.notify_all();
+}
+
+const ContourNodeThreads::Node& ContourNodeThreads::Wait(std::size_t k) {
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return (*nodes)[k].ready; });
+    return (*nodes)[k];
+}
+
+void ContourNodeThreads::End() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (nodes)
+        next = nodes->size();
+    done.wait(lock, [&] { return busy == 0; });
+    nodes = nullptr;
+}
+
+int ContourNodeThreads::Finish() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quit = true;
+    }
+    work.notify_all();
+    if (threads)
+        threads->Join();
+    std::lock_guard<std::mutex> lock(mutex);
+    return exceptions;
+}
