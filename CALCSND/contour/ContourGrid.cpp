@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -88,21 +89,24 @@ bool ValueWithoutModel(FAbstractGrid::GridCommon& common, double& x, double& y, 
 }
 } // namespace
 
+int32 FAbstractGrid::NodeCount() const {
+    return IsInherited(0, 0) ? (3 * nx * ny - nx - ny - 1) / 4 : static_cast<int32>(nx) * ny;
+}
+
 void FAbstractGrid::Calculate() {
-    const int32 total = IsInherited(0, 0) ? (3 * nx * ny - nx - ny - 1) / 4 : static_cast<int32>(nx) * ny;
+    if (common.threads) {
+        // Every node is checked first and the model's nodes go out together.
+        std::vector<PendingNode> pending;
+        std::vector<ContourNodeThreads::Node> nodes;
+        Collect(pending, nodes);
+        ThreadBatch batch(*common.threads, nodes);
+        Take(pending);
+        return;
+    }
+    const int32 total = NodeCount();
     int32 done = 0;
     if (common.setRange)
         common.setRange(total);
-    // With threads every node is checked first and the model's nodes go out together; the values come back
-    // in node order.
-    struct Pending {
-        int16 i, j;
-        float value;
-        std::size_t node;
-    };
-    constexpr std::size_t kNoNode = std::size_t(-1);
-    std::vector<Pending> pending;
-    std::vector<ContourNodeThreads::Node> nodes;
     for (int16 i = 0; i < nx; ++i) {
         for (int16 j = 0; j < ny; ++j) {
             if (IsInherited(i, j))
@@ -111,38 +115,9 @@ void FAbstractGrid::Calculate() {
             double y = y0 + static_cast<double>(spacing) * j;
             double z = 0.0;
             float value = GridNoValue;
-            const bool known = ValueWithoutModel(common, x, y, z, value);
-            if (common.threads) {
-                pending.push_back({i, j, value, known ? kNoNode : nodes.size()});
-                if (!known)
-                    nodes.push_back({x, y, z, 0.0f, nullptr, false});
-                continue;
-            }
-            if (!known)
+            if (!ValueWithoutModel(common, x, y, z, value))
                 value = common.calculator->EvaluatePoint(x, y, z);
             SetValue(value, i, j);
-            ++done;
-            if (common.step && common.step(done, total)) {
-                common.cancelled = 1;
-                return;
-            }
-        }
-    }
-    if (common.threads) {
-        struct Batch {
-            ContourNodeThreads& threads;
-            ~Batch() { threads.End(); }
-        } batch{*common.threads};
-        common.threads->Start(nodes);
-        for (const Pending& p : pending) {
-            float value = p.value;
-            if (p.node != kNoNode) {
-                const ContourNodeThreads::Node& node = common.threads->Wait(p.node);
-                if (node.failure)
-                    std::rethrow_exception(node.failure);
-                value = node.value;
-            }
-            SetValue(value, p.i, p.j);
             ++done;
             if (common.step && common.step(done, total)) {
                 common.cancelled = 1;
@@ -155,9 +130,64 @@ void FAbstractGrid::Calculate() {
         common.step(0, total);
 }
 
+void FAbstractGrid::Collect(std::vector<PendingNode>& pending, std::vector<ContourNodeThreads::Node>& nodes) {
+    for (int16 i = 0; i < nx; ++i)
+        for (int16 j = 0; j < ny; ++j) {
+            if (IsInherited(i, j))
+                continue;
+            double x = x0 + static_cast<double>(spacing) * i;
+            double y = y0 + static_cast<double>(spacing) * j;
+            double z = 0.0;
+            float value = GridNoValue;
+            const bool known = ValueWithoutModel(common, x, y, z, value);
+            pending.push_back({i, j, value, known ? kNoNode : nodes.size()});
+            if (!known)
+                nodes.push_back({x, y, z, 0.0f, nullptr, false});
+        }
+}
+
+void FAbstractGrid::Take(const std::vector<PendingNode>& pending) {
+    const int32 total = NodeCount();
+    int32 done = 0;
+    if (common.setRange)
+        common.setRange(total);
+    for (const PendingNode& p : pending) {
+        float value = p.value;
+        if (p.node != kNoNode) {
+            const ContourNodeThreads::Node& node = common.threads->Wait(p.node);
+            if (node.failure)
+                std::rethrow_exception(node.failure);
+            value = node.value;
+        }
+        SetValue(value, p.i, p.j);
+        ++done;
+        if (common.step && common.step(done, total)) {
+            common.cancelled = 1;
+            return;
+        }
+    }
+    Say(common.setDetail, "");
+    if (common.step)
+        common.step(0, total);
+}
+
+FAbstractGrid::ThreadBatch::ThreadBatch(ContourNodeThreads& threads,
+                                        std::vector<ContourNodeThreads::Node>& nodes)
+    : threads(threads) {
+    threads.Start(nodes);
+}
+
+FAbstractGrid::ThreadBatch::~ThreadBatch() {
+    threads.End();
+}
+
 void FAbstractGrid::Subdivide() {
     if (level >= common.maxLevel)
         return;
+    if (common.threads) {
+        SubdivideOnThreads();
+        return;
+    }
     FSubGrid child(*this);
     for (int16 i = 0; i < nx - 2; i = static_cast<int16>(i + 2)) {
         for (int16 j = 0; j < ny - 2; j = static_cast<int16>(j + 2)) {
@@ -177,6 +207,45 @@ void FAbstractGrid::Subdivide() {
             if (common.cancelled != 0)
                 return;
         }
+    }
+}
+
+// The subgrids of this grid are known from its values alone: their nodes go to the threads together, and
+// the subgrids are written, each followed by its own subgrids, in the order of one thread.
+void FAbstractGrid::SubdivideOnThreads() {
+    std::vector<std::unique_ptr<FSubGrid>> children;
+    std::vector<std::vector<PendingNode>> pending;
+    std::vector<ContourNodeThreads::Node> nodes;
+    for (int16 i = 0; i < nx - 2; i = static_cast<int16>(i + 2))
+        for (int16 j = 0; j < ny - 2; j = static_cast<int16>(j + 2)) {
+            auto child = std::make_unique<FSubGrid>(*this);
+            child->InitFromParent(i, j);
+            if (!child->NeedsSubdivision())
+                continue;
+            pending.emplace_back();
+            child->Collect(pending.back(), nodes);
+            children.push_back(std::move(child));
+        }
+    if (children.empty())
+        return;
+    {
+        ThreadBatch batch(*common.threads, nodes);
+        for (std::size_t k = 0; k < children.size(); ++k) {
+            ++common.subgridCount;
+            Say(common.setMessage, "Subdividing grid #" + std::to_string(common.subgridCount));
+            Say(common.setDetail, "Performing subdivision");
+            children[k]->Take(pending[k]);
+            if (common.cancelled != 0)
+                return;
+        }
+    }
+    for (const std::unique_ptr<FSubGrid>& child : children) {
+        child->WriteSubgrid();
+        if (common.cancelled != 0)
+            return;
+        child->Subdivide();
+        if (common.cancelled != 0)
+            return;
     }
 }
 

@@ -4,11 +4,11 @@
 // Each grid goes to the grid file as soon as its values are known.
 
 #include "CALCSND/contour/ContourCalculator.h"
+#include "CALCSND/contour/ContourThreads.h"
 #include "CALCSND/contour/FSurfaceMesh.h"
 #include "CALCSND/contourfiles/FGridWriter.h"
 #include "platform/base/WinTypes.h"
 
-class ContourNodeThreads;
 class FContourZone;
 class IProgressGauge;
 struct QZ_DATA_AREA;
@@ -80,6 +80,29 @@ protected:
     // Subgrids take their even nodes from the parent.
     virtual bool IsInherited(int16, int16) const { return false; }
     void AddPoint(int16 i, int16 j, float value) const;
+
+private:
+    // A node of the grid checked and waiting for its value: known already, or the threads' node.
+    struct PendingNode {
+        int16 i, j;
+        float value;
+        std::size_t node;
+    };
+    static constexpr std::size_t kNoNode = std::size_t(-1);
+    // The nodes handed to the threads until the batch goes.
+    struct ThreadBatch {
+        ThreadBatch(ContourNodeThreads& threads, std::vector<ContourNodeThreads::Node>& nodes);
+        ~ThreadBatch();
+        ThreadBatch(const ThreadBatch&) = delete;
+        ThreadBatch& operator=(const ThreadBatch&) = delete;
+        ContourNodeThreads& threads;
+    };
+    int32 NodeCount() const;
+    // Checks the nodes in order; the model's nodes are appended to nodes.
+    void Collect(std::vector<PendingNode>& pending, std::vector<ContourNodeThreads::Node>& nodes);
+    // Sets the values in node order as the threads give them, stepping the gauge; stops at Cancel.
+    void Take(const std::vector<PendingNode>& pending);
+    void SubdivideOnThreads();
 };
 
 class FGrid : public FAbstractGrid {

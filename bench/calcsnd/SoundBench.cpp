@@ -1,9 +1,12 @@
 // A whole sound calculation: one receiver, and a small run of four receivers behind a wall, each made
-// through the run document and the factory and recalculated every iteration.
+// through the run document and the factory and recalculated every iteration; and a contour grid.
 
 #include "CALCSND/CALCSND.h"
+#include "CALCSND/contour/ContourCalculators.h"
+#include "CALCSND/contour/ContourCommands.h"
 
 #include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
@@ -153,6 +156,34 @@ void BM_CalculateRun(benchmark::State& state) {
     unsetenv("QAR_CALC_THREADS");
 }
 BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMillisecond);
+
+// The sound-level contour grid, with its subgrids, of a 1800 by 1200 ft zone beside the walled roadway, on the given number of threads.
+void BM_ContourGrid(benchmark::State& state) {
+    Run run(0, true);
+    PtBase* db = run.doc->GetDatabase();
+    FPreferences* p = run.doc->GetPreferences();
+    FContourZone* zone = p->NewContourZone();
+    for (auto [x, y] : {std::pair<float, float>{-900, 40}, {900, 40}, {900, 1240}, {-900, 1240}})
+        Finish(zone, AddPoint<FPoint>(zone, p, db, x, y));
+    zone->minimumGridSpacing.value = 10.0f; // refined down to 10 ft where the levels bend
+    zone->AssignToDatabase(db);
+    zone->Store(3);
+    run.doc->MarkChanged(true, true);
+    run.doc->Commit(false);
+    setenv("QAR_CALC_THREADS", std::to_string(state.range(0)).c_str(), 1);
+    {
+        Transactor exclusive(*run.doc, 25655, 25651);
+        SoundLevelCalculator calculator(*run.doc, zone->gridHeight.value, nullptr, nullptr, p);
+        const std::string grid = run.runs / "bench.grd";
+        for (auto _ : state)
+            CalculateContourGrid(zone, db, grid, &calculator, nullptr, nullptr,
+                                 run.doc->OpenMasterDictionary());
+    }
+    unsetenv("QAR_CALC_THREADS");
+    zone->Release();
+    p->Release();
+}
+BENCHMARK(BM_ContourGrid)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
