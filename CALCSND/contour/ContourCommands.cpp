@@ -373,8 +373,10 @@ void CalculateContours(IContourPlanView& view, int16 type) {
         std::unique_ptr<ContourCalculator> calculator = MakeCalculator(
             type, *doc, zone->gridHeight.value, first, second, window, preferences, gauge.get());
         preferences->Release();
+        std::unique_ptr<PtDictionary, void (*)(PtDictionary*)> dictionary(
+            doc->OpenMasterDictionary(), [](PtDictionary* d) { CloseDictionary(d); });
         ok = CalculateContourGrid(zone, doc->GetDatabase(), files.gridPath, calculator.get(), gauge.get(),
-                                  view.GetDrawing(), doc->OpenMasterDictionary());
+                                  view.GetDrawing(), dictionary.get());
     } catch (...) {
         // Already shown by the grid computation; the command ends here.
         return;

@@ -157,7 +157,8 @@ void BM_CalculateRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMillisecond);
 
-// The sound-level contour grid, with its subgrids, of a 1800 by 1200 ft zone beside the walled roadway, on the given number of threads.
+// The sound-level contour grid, with its subgrids, of a 1800 by 1200 ft zone beside the walled roadway, on
+// the given number of threads.
 void BM_ContourGrid(benchmark::State& state) {
     Run run(0, true);
     PtBase* db = run.doc->GetDatabase();
@@ -175,9 +176,10 @@ void BM_ContourGrid(benchmark::State& state) {
         Transactor exclusive(*run.doc, 25655, 25651);
         SoundLevelCalculator calculator(*run.doc, zone->gridHeight.value, nullptr, nullptr, p);
         const std::string grid = run.runs / "bench.grd";
+        PtDictionary* dictionary = run.doc->OpenMasterDictionary();
         for (auto _ : state)
-            CalculateContourGrid(zone, db, grid, &calculator, nullptr, nullptr,
-                                 run.doc->OpenMasterDictionary());
+            CalculateContourGrid(zone, db, grid, &calculator, nullptr, nullptr, dictionary);
+        CloseDictionary(dictionary);
     }
     unsetenv("QAR_CALC_THREADS");
     zone->Release();
