@@ -57,8 +57,8 @@ bool Blank(const std::string& text) {
     return true;
 }
 
-// Removes commas that group the digits of a number's whole part in threes ("12,345.5"); false when a
-// comma stands anywhere else ("62,5"), so a decimal comma is never read as a larger number.
+} // namespace
+
 bool Ungroup(std::string& field) {
     if (field.find(',') == std::string::npos)
         return true;
@@ -88,7 +88,6 @@ bool Ungroup(std::string& field) {
     field = field.substr(0, start) + digits + field.substr(end);
     return true;
 }
-} // namespace
 
 bool ParseRowFields(const std::string& text, int coordinates, FRowFields& out) {
     std::vector<std::string> fields = SplitFields(text);

@@ -114,3 +114,6 @@ struct FRowFields {
     int taken = 0;
 };
 bool ParseRowFields(const std::string& text, int coordinates, FRowFields& out);
+// Removes commas that group the digits of a number's whole part in threes ("12,345.5"); false when a
+// comma stands anywhere else ("62,5"), so a decimal comma is never read as a larger number.
+bool Ungroup(std::string& field);
