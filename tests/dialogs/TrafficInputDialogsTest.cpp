@@ -171,6 +171,57 @@ TEST_F(TrafficInput, AssignmentGivesTheSelectedSegmentsCopiesAndPassesOverTheBar
     road->Release();
 }
 
+// Records the traffic choices announced as changed.
+class ChoiceRecorder : public TView {
+public:
+    explicit ChoiceRecorder(TDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Choice Recorder"; }
+    bool HandleNotification(int code, std::intptr_t item) override {
+        if (code == vnTrafficChoiceChanged) {
+            auto* record = reinterpret_cast<TrafficChoiceNotificationStruct*>(item);
+            if (record->choice.LoadTarget() == PtOK)
+                choices.push_back(record->choice.Loaded());
+            segments += record->roadway != nullptr || record->segmentStart != nullptr;
+        }
+        return false;
+    }
+    std::vector<PtObject*> choices;
+    int segments = 0;
+};
+
+TEST_F(TrafficInput, ApplyAnnouncesTheChoiceAndASegmentsOwnCopyIsShownAlone) {
+    auto recorder = std::make_unique<ChoiceRecorder>(*doc);
+    auto* dialog = OpenDialog<FTrafficDialog>(64);
+    ASSERT_NE(dialog, nullptr);
+    Type(*dialog->Sheet(), 2, 2, "40");
+    Click(*dialog, IDC_APPLY);
+    ASSERT_EQ(recorder->choices.size(), 1u);
+    EXPECT_EQ(recorder->choices[0], dialog->Choice());
+    EXPECT_EQ(recorder->segments, 0);
+    recorder.reset();
+
+    // A segment's own copy (as the parallel-barrier source dialog hands one over).
+    FRoadway* road = AddRoadway("Main St", {0, 100});
+    FTrafficChoice* copy = TrafficOf(RoadPoints(*road)[0]);
+    ASSERT_NE(copy, nullptr);
+    // Command 64 always opens another dialog.
+    Send(64);
+    FTrafficDialog* second = nullptr;
+    for (TView* view : doc->GetViews())
+        if (auto* d = dynamic_cast<FTrafficDialog*>(view); d && d != dialog)
+            second = d;
+    ASSERT_NE(second, nullptr);
+    second->ShowChoiceForSegment(copy, nullptr, nullptr);
+    EXPECT_EQ(second->Choice(), copy);
+    EXPECT_EQ(second->TabControl()->GetTabCount(), 1);
+    auto* name = second->CurrentPage()->ControlAs<QComboBox>(IDC_NAME);
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_EQ(name->currentText().toStdString(), std::string(copy->name.c_str()));
+    EXPECT_FALSE(second->ControlAs<QPushButton>(IDC_NEW)->isEnabled());
+    EXPECT_FALSE(second->ControlAs<QPushButton>(IDC_DELETE)->isEnabled());
+    road->Release();
+}
+
 // The stored results of the run's one receiver.
 FReceiverResults* ResultsOf(FVEPDocument& run, FReceiver*& receiver) {
     receiver = dynamic_cast<FReceiver*>(run.GetFirstObject(run.Receivers()));
