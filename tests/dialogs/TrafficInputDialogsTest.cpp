@@ -122,6 +122,10 @@ TEST_F(TrafficInput, AssignmentGivesTheSelectedSegmentsCopiesAndPassesOverTheBar
     select.entities = &chosen;
     doc->NotifyViews(vnSelectSegments, reinterpret_cast<std::intptr_t>(&select));
 
+    // The roadway dialog shows the first segment's traffic meanwhile.
+    auto* roadwayDialog = OpenDialog<FRoadwayDialog>(65);
+    ASSERT_NE(roadwayDialog, nullptr);
+    Tab(*roadwayDialog, 1);
     auto* dialog = OpenDialog<FTrafficDialog>(64);
     ASSERT_NE(dialog, nullptr);
     Type(*dialog->Sheet(), 2, 1, "800");
@@ -146,6 +150,11 @@ TEST_F(TrafficInput, AssignmentGivesTheSelectedSegmentsCopiesAndPassesOverTheBar
         EXPECT_EQ(Flows(t)[0]->volume, 800);
     }
     EXPECT_EQ(TrafficOf(points[2])->ObjectId(), before[2]);
+    // The roadway dialog's edits reach the segment's new copy.
+    Type(*roadwayDialog->TrafficSheet().Sheet(), 2, 2, "900");
+    Click(*roadwayDialog, IDC_APPLY);
+    EXPECT_EQ(Flows(TrafficOf(points[0]))[1]->volume, 900);
+    EXPECT_EQ(Flows(TrafficOf(points[0]))[0]->volume, 800);
     // The segments' old copies left the run.
     for (std::size_t i = 0; i < 2; ++i) {
         bool listed = false;

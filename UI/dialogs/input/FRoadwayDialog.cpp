@@ -196,30 +196,29 @@ FRoadway* FRoadwayTrafficChildTabDialog::Roadway() const {
 }
 
 void FRoadwayTrafficChildTabDialog::ReleaseSegment() {
-    if (segment) {
-        segment->trafficChoice.UnloadTarget();
+    if (segment)
         segment->Forget();
-    }
     segment = nullptr;
-    traffic = nullptr;
 }
 
-void FRoadwayTrafficChildTabDialog::TakeSegment(FRoadPoint* point) {
-    segment = point;
-    traffic = nullptr;
-    if (!point || !point->trafficChoice.HasTarget())
-        return;
-    if (int16 code = point->trafficChoice.LoadTarget(traffic)) {
-        ReportDBError(HandleOf(this), code, kSource, __LINE__);
-        traffic = nullptr;
+FTrafficChoice* FRoadwayTrafficChildTabDialog::SegmentTraffic() const {
+    if (!segment || !segment->trafficChoice.HasTarget())
+        return nullptr;
+    // A stored choice stays in memory once loaded; the reference is not left holding it.
+    FTrafficChoice* traffic = nullptr;
+    if (int16 code = segment->trafficChoice.LoadTarget(traffic)) {
+        ReportDBError(HandleOf(const_cast<FRoadwayTrafficChildTabDialog*>(this)), code, kSource, __LINE__);
+        return nullptr;
     }
+    segment->trafficChoice.UnloadTarget();
+    return traffic;
 }
 
 void FRoadwayTrafficChildTabDialog::RefillSheet() {
     FRoadwayTrafficSheet& sheet = dialog.TrafficSheet();
     sheet.TransferSheet(TRANSFER_SET);
     // A segment whose traffic has no flow set shows no rows at all.
-    if (!traffic)
+    if (!SegmentTraffic())
         sheet.Sheet()->SetMaxRows(-1);
 }
 
@@ -262,7 +261,7 @@ int FRoadwayTrafficChildTabDialog::Transfer(void* buffer, int direction) {
         dialog.TrafficSheet().TransferSheet(TRANSFER_GET);
     }
     if (volumeEdit && roadway) {
-        if (traffic) {
+        if (FTrafficChoice* traffic = SegmentTraffic()) {
             moved += EditTransfer(*volumeEdit->Edit(), volumeEdit->Validator(), &(traffic->*volumeField),
                                   direction);
             if (direction == TRANSFER_GET)
@@ -348,8 +347,11 @@ void FRoadwayTrafficChildTabDialog::CopyTraffic() {
     FWaitCursorScope wait;
     Transfer(nullptr, TRANSFER_GET);
     FRoadway* roadway = Roadway();
+    FTrafficChoice* traffic = SegmentTraffic();
     if (!roadway || !traffic)
         return;
+    // Held while the other segments' copies are made from it.
+    traffic->Remember();
     const int32 count = roadway->points.Count();
     for (int32 i = 0; i < count; ++i) {
         FPoint* point = nullptr;
@@ -361,6 +363,7 @@ void FRoadwayTrafficChildTabDialog::CopyTraffic() {
             GiveSegmentTraffic(*roadway, *p, *traffic, owner, kSource);
         roadway->points.PutBack(point);
     }
+    traffic->Forget();
 }
 
 // The traffic sheet.

@@ -33,16 +33,17 @@ public:
     void SelectSegment(PtOnDemandBase& pointReference);
     void EvSegmentSelected(int index);
     void CopyTraffic();
-    // The segment's traffic choice while there is a current segment.
-    FTrafficChoice* SegmentTraffic() const { return traffic; }
+    // The current segment's traffic choice, found again through its start point at every call, so that
+    // a copy given to the segment elsewhere is the one used.
+    FTrafficChoice* SegmentTraffic() const;
     FRoadPoint* SegmentStart() const { return segment; }
     QComboBox* SegmentList() const { return segments; }
 
 private:
     FRoadway* Roadway() const;
     void ReleaseSegment();
-    // Makes the point (already held) the current segment start and loads its traffic.
-    void TakeSegment(FRoadPoint* point);
+    // Makes the point (already held) the current segment start.
+    void TakeSegment(FRoadPoint* point) { segment = point; }
     void RefillSheet();
 
     FRoadwayDialog& dialog;
@@ -51,7 +52,6 @@ private:
     TValidatedEdit* volumeEdit = nullptr;
     int32 FTrafficChoice::*volumeField = nullptr;
     FRoadPoint* segment = nullptr;
-    FTrafficChoice* traffic = nullptr;
     int16 inTransfer = 0;
 };
 

@@ -493,8 +493,11 @@ bool FTrafficDialog::AssignChoiceToSelection(FSelectionListRecord* record) {
         }
         auto* roadway = dynamic_cast<FRoadway*>(roadwayRef.Loaded());
         auto* point = dynamic_cast<FRoadPoint*>(pointRef.Loaded());
-        if (roadway && point)
-            changed = GiveSegmentTraffic(*roadway, *point, *choice, Handle(), kTrafficSource) || changed;
+        // A roadway dialog showing the segment reloads it, so its rows never overwrite the new copy.
+        if (roadway && point && GiveSegmentTraffic(*roadway, *point, *choice, Handle(), kTrafficSource)) {
+            changed = true;
+            NotifyObject(roadway, point, vnObjectChanged, 1, false);
+        }
         pointRef.UnloadTarget();
         roadwayRef.UnloadTarget();
     }
