@@ -251,6 +251,22 @@ TEST_F(RoadwayDialog, PointRowsPagesAndPavementCheck) {
               "Roadway" + std::to_string(p->roadwayCounter));
     p->Release();
     EXPECT_EQ(dialog->CurrentPage()->ControlAs<QLineEdit>(203)->text().toStdString(), "12.00");
+    // Without points there is no segment whose traffic could be copied.
+    Tab(*dialog, 1);
+    boxes.ClearRecord();
+    Click(*dialog->CurrentPage(), IDC_COPY_TRAFFIC);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Error");
+    EXPECT_TRUE(Asked(IDS_SELECT_SEGMENT_FIRST));
+    // One point lists no segment, yet its traffic fills the sheet.
+    Tab(*dialog, 0);
+    Choose(293);
+    Tab(*dialog, 1);
+    EXPECT_EQ(Page(*dialog)->SegmentList()->count(), 0);
+    EXPECT_NE(Page(*dialog)->SegmentStart(), nullptr);
+    EXPECT_EQ(dialog->TrafficSheet().Sheet()->GetMaxRows(), 5);
+    Tab(*dialog, 0);
+    Choose(152);
     EXPECT_EQ(dialog->Sheet()->GetCellText(5, 0), "Z (pavement) (ft)");
     // Row texts: a name alone, a name and a number, and a whole row with a comma in its notes.
     FRoadPoint point;
