@@ -7,6 +7,7 @@
 #include "NOBJECT/FElevationLine.h"
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/dialogs/FEditConverter.h"
@@ -43,6 +44,8 @@ PtString* NotesOf(FPolylineObject* object) {
         return &e->notes;
     if (auto* c = dynamic_cast<FContourZone*>(object))
         return &c->notes;
+    if (auto* r = dynamic_cast<FRoadway*>(object))
+        return &r->notes;
     return nullptr;
 }
 
@@ -484,4 +487,5 @@ void InstallObjectInputDialogs() {
                                {"Ground Zone Input", ViewClassOf<FGroundZoneDialog>()},
                                {"Terrain Line Input", ViewClassOf<FElevationLineDialog>()},
                                {"Contour Zone Input", ViewClassOf<FContourZoneDialog>()}});
+    InstallTrafficInputDialogs();
 }

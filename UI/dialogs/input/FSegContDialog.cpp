@@ -46,16 +46,16 @@ void FObjectSelectNameListComboData::LoadFromSet(PtSetBase* set, HWND owner) {
             ReportDBError(owner, code, kSource, __LINE__);
             continue;
         }
-        Add(dynamic_cast<FPolylineObject*>(object));
+        Add(object);
         set->PutBack(object);
     }
 }
 
-void FObjectSelectNameListComboData::Add(FPolylineObject* object) {
+void FObjectSelectNameListComboData::Add(PtObject* object) {
     if (!object || !object->IsStored())
         return;
     PtString name;
-    object->GetName(&name);
+    object->ReportName(&name);
     if (std::string(name.c_str()).empty())
         return;
     auto reference = std::make_unique<PtOnDemand<FObject>>();
@@ -94,8 +94,7 @@ void FObjectSelectNameListComboData::RemoveAt(int index) {
         --selection;
 }
 
-void FObjectSelectNameListComboData::RenameOrAdd(FPolylineObject* object, const std::string& name,
-                                                 bool select) {
+void FObjectSelectNameListComboData::RenameOrAdd(PtObject* object, const std::string& name, bool select) {
     const int index = FindIndexOfObject(object);
     if (index < 0) {
         Add(object);
@@ -160,8 +159,8 @@ FSegContDialog::~FSegContDialog() {
 
 std::string FSegContDialog::GetObjectName() const {
     PtString name;
-    if (current)
-        current->GetName(&name);
+    if (PtObject* record = GetCurrentRecord())
+        record->ReportName(&name);
     return name.c_str();
 }
 
@@ -174,11 +173,10 @@ std::string FSegContDialog::DialogCaption() {
 void FSegContDialog::SetupWindow() {
     if (PtObject* first = LoadObjectNames(nameList)) {
         ReleaseCurrentObject();
-        current = dynamic_cast<FPolylineObject*>(first);
-        if (!current)
+        if (!SetCurrentRecord(first))
             first->Release();
     }
-    if (!current)
+    if (!GetCurrentRecord())
         CreateNewObject();
     SetupSheet();
     FTabDialog::SetupWindow();
@@ -197,7 +195,7 @@ int FSegContDialog::Transfer(void* buffer, int direction) {
     }
     if (currentPage) {
         if (direction == TRANSFER_SET)
-            currentPage->SetObject(current, nameList.FindIndexOfObject(current));
+            currentPage->SetObject(GetCurrentRecord(), nameList.FindIndexOfObject(GetCurrentRecord()));
         moved += currentPage->Transfer(buffer, direction);
     }
     return moved;
@@ -233,7 +231,8 @@ void FSegContDialog::SetDirty(bool isDirty, bool affectsResults) {
 
 void FSegContDialog::UpdateButtons() {
     applyButton->setEnabled(dirty != 0);
-    deleteButton->setEnabled(current && current->IsStored());
+    PtObject* record = GetCurrentRecord();
+    deleteButton->setEnabled(record && record->IsStored());
 }
 
 int FSegContDialog::QueryApplyChanges(unsigned messageId) {
@@ -257,16 +256,17 @@ bool FSegContDialog::Apply(bool force) {
     if (currentPage && !currentPage->CanClose())
         return false;
     Transfer(nullptr, TRANSFER_GET);
-    if (!current)
+    PtObject* record = GetCurrentRecord();
+    if (!record)
         return false;
     FVEPDocument* doc = GetVEPDocument();
     PtBase* db = doc->GetDatabase();
-    if (!current->IsStored())
-        if (int16 code = current->AssignToDatabase(db)) {
+    if (!record->IsStored())
+        if (int16 code = record->AssignToDatabase(db)) {
             ReportDBError(Handle(), code, kSource, __LINE__);
             return false;
         }
-    if (int16 code = current->Store(3)) {
+    if (int16 code = record->Store(3)) {
         ReportDBError(Handle(), code, kSource, __LINE__);
         return false;
     }
@@ -280,9 +280,9 @@ bool FSegContDialog::Apply(bool force) {
     }
     transactionLevel = -1;
     // A newly stored object is listed at once, so that it can be picked and deleted like any other.
-    if (nameList.FindIndexOfObject(current) < 0) {
-        nameList.Add(current);
-        nameList.SelectEntryOf(current);
+    if (nameList.FindIndexOfObject(record) < 0) {
+        nameList.Add(record);
+        nameList.SelectEntryOf(record);
         if (currentPage)
             currentPage->Transfer(nullptr, TRANSFER_SET);
     }
@@ -299,9 +299,10 @@ bool FSegContDialog::Apply(bool force) {
 }
 
 void FSegContDialog::RereadCurrent(bool report) {
-    if (!current || !current->IsStored())
+    PtObject* record = GetCurrentRecord();
+    if (!record || !record->IsStored())
         return;
-    const int16 code = current->Reread();
+    const int16 code = record->Reread();
     if (code == PtOK)
         return;
     if (code != PtObjectDeleted) {
@@ -309,9 +310,9 @@ void FSegContDialog::RereadCurrent(bool report) {
             ReportDBError(Handle(), code, kSource, __LINE__);
         return;
     }
-    if (current->HoldCount() > 0)
-        current->Forget();
-    current = nullptr;
+    if (record->HoldCount() > 0)
+        record->Forget();
+    SetCurrentRecord(nullptr);
 }
 
 bool FSegContDialog::Revert() {
@@ -325,34 +326,33 @@ bool FSegContDialog::Revert() {
             ReportDBError(Handle(), code, kSource, __LINE__);
     }
     transactionLevel = -1;
-    if (current && !current->IsStored()) {
+    PtObject* record = GetCurrentRecord();
+    if (record && !record->IsStored()) {
         SetDirty(false, true);
         return true;
     }
-    if (current) {
-        const int16 code = current->Reread();
+    if (record) {
+        const int16 code = record->Reread();
         if (code != PtOK && code != PtObjectDeleted) {
             ReportDBError(Handle(), code, kSource, __LINE__);
             SetDirty(false, true);
             return true;
         }
         if (code == PtObjectDeleted) {
-            if (current->HoldCount() > 0)
-                current->Forget();
-            current = nullptr;
+            if (record->HoldCount() > 0)
+                record->Forget();
+            SetCurrentRecord(nullptr);
         }
     }
     nameList.Clear();
     PtObject* first = LoadObjectNames(nameList);
-    if (current) {
+    if (GetCurrentRecord()) {
         if (first)
             first->Release();
-    } else if (first) {
-        current = dynamic_cast<FPolylineObject*>(first);
-        if (!current)
-            first->Release();
+    } else if (first && !SetCurrentRecord(first)) {
+        first->Release();
     }
-    if (!current)
+    if (!GetCurrentRecord())
         CreateNewObject();
     Transfer(nullptr, TRANSFER_SET);
     SetDirty(false, true);
@@ -360,13 +360,21 @@ bool FSegContDialog::Revert() {
 }
 
 void FSegContDialog::ReleaseCurrentObject() {
-    if (current) {
-        if (current->IsStored())
-            current->Forget();
+    if (PtObject* record = GetCurrentRecord()) {
+        if (record->IsStored())
+            record->Forget();
         else
-            current->Release();
+            record->Release();
     }
-    current = nullptr;
+    SetCurrentRecord(nullptr);
+}
+
+bool FSegContDialog::SetCurrentRecord(PtObject* record) {
+    auto* object = dynamic_cast<FPolylineObject*>(record);
+    if (record && !object)
+        return false;
+    current = object;
+    return true;
 }
 
 PtObject* FSegContDialog::LoadObjectNames(FObjectSelectNameListComboData& list) {
@@ -391,14 +399,15 @@ void FSegContDialog::DeleteObject() {
         return;
     if (dirty)
         Revert();
-    const int index = current ? nameList.FindIndexOfObject(current) : -1;
+    PtObject* record = GetCurrentRecord();
+    const int index = record ? nameList.FindIndexOfObject(record) : -1;
     if (index < 0)
         return;
     FVEPDocument* doc = GetVEPDocument();
     FPolylineObject* n = GetNotifyObject();
     // The views hear of the deletion only once the run no longer holds the object.
-    if (current->IsStored()) {
-        if (int16 code = current->Delete(1)) {
+    if (record->IsStored()) {
+        if (int16 code = record->Delete(1)) {
             ReportDBError(Handle(), code, kSource, __LINE__);
             return;
         }
@@ -411,13 +420,13 @@ void FSegContDialog::DeleteObject() {
             if (auto* data = dynamic_cast<FQZData*>(doc->GetDrawingData()))
                 data->UpdateObject(n, 2, true, false);
     }
-    if (current->IsDeleted()) {
-        if (const int left = current->Forget())
+    if (record->IsDeleted()) {
+        if (const int left = record->Forget())
             ReportDBWarning(Handle(), IDS_LINK_COUNT_NOT_ZERO, left, kSource, __LINE__);
     } else {
-        current->Release();
+        record->Release();
     }
-    current = nullptr;
+    SetCurrentRecord(nullptr);
     nameList.RemoveAt(index);
     if (nameList.IsEmpty()) {
         CreateNewObject();
@@ -432,7 +441,7 @@ bool FSegContDialog::SelectObjectByIndex(int index, bool notify) {
     if (QueryApplyChanges(IDS_APPLY_BEFORE_SELECT) == 1 && index >= 0 && index < nameList.Count())
         return SelectObject(nameList.ReferenceAt(index), notify);
     if (currentPage) {
-        currentPage->SetObject(current, nameList.FindIndexOfObject(current));
+        currentPage->SetObject(GetCurrentRecord(), nameList.FindIndexOfObject(GetCurrentRecord()));
         currentPage->Transfer(nullptr, TRANSFER_SET);
     }
     return false;
@@ -441,24 +450,24 @@ bool FSegContDialog::SelectObjectByIndex(int index, bool notify) {
 bool FSegContDialog::SelectObject(PtOnDemand<FObject>& reference, bool notify) {
     if (!reference.HasTarget())
         return false;
-    FObject* object = nullptr;
-    if (int16 code = reference.LoadTarget(object))
+    if (int16 code = reference.LoadTarget())
         ReportDBError(Handle(), code, kSource, __LINE__);
-    auto* fetched = dynamic_cast<FPolylineObject*>(object);
+    PtObject* fetched = reference.Loaded();
     if (!fetched) {
         reference.UnloadTarget();
         if (currentPage) {
-            currentPage->SetObject(current, nameList.FindIndexOfObject(current));
+            currentPage->SetObject(GetCurrentRecord(), nameList.FindIndexOfObject(GetCurrentRecord()));
             currentPage->Transfer(nullptr, TRANSFER_SET);
         }
         return false;
     }
     fetched->Remember();
     ReleaseCurrentObject();
-    current = fetched;
+    if (!SetCurrentRecord(fetched))
+        fetched->Forget();
     reference.UnloadTarget();
     if (notify && GetNotifyObject())
-        NotifyObject(current, nullptr, vnObjectSelected, 1, false);
+        NotifyObject(GetNotifyObject(), nullptr, vnObjectSelected, 1, false);
     Transfer(nullptr, TRANSFER_SET);
     UpdateButtons();
     return true;
@@ -543,7 +552,7 @@ bool FSegContDialog::HandleNotification(int code, std::intptr_t item) {
 }
 
 bool FSegContDialog::Notification35(ObjectEditQueryStruct* record) {
-    if (!dirty || !record || !record->object.HasTarget() || !record->object.RefersTo(current))
+    if (!dirty || !record || !record->object.HasTarget() || !record->object.RefersTo(GetCurrentRecord()))
         return false;
     if (!record->ask)
         return true;
@@ -612,7 +621,7 @@ bool FSegContDialog::VnObjectSelected(ViewNotificationStruct* record) {
     PtObject* second = nullptr;
     if (record->second.HasTarget() && record->second.LoadTarget() == PtOK)
         second = record->second.Loaded();
-    if (record->object.RefersTo(current)) {
+    if (record->object.RefersTo(GetCurrentRecord())) {
         SelectPointInSheet(second);
     } else if (SelectObjectByIndex(index, false)) {
         SelectPointInSheet(second);
@@ -629,7 +638,7 @@ bool FSegContDialog::VnObjectAdded(ViewNotificationStruct* record) {
         return true;
     }
     if (nameList.FindIndexOfObject(object) < 0)
-        nameList.Add(dynamic_cast<FPolylineObject*>(object));
+        nameList.Add(object);
     record->object.UnloadTarget();
     const int index = nameList.FindIndexOf(record->object);
     if (index >= 0 && record->value != 0)
@@ -643,7 +652,7 @@ bool FSegContDialog::VnObjectDeleted(ViewNotificationStruct* record) {
     const int index = nameList.FindIndexOf(record->object);
     if (index >= 0)
         nameList.RemoveAt(index);
-    if (current && record->object.RefersTo(current)) {
+    if (GetCurrentRecord() && record->object.RefersTo(GetCurrentRecord())) {
         if (nameList.IsEmpty()) {
             CreateNewObject();
             Transfer(nullptr, TRANSFER_SET);
@@ -656,7 +665,8 @@ bool FSegContDialog::VnObjectDeleted(ViewNotificationStruct* record) {
 }
 
 bool FSegContDialog::VnObjectChanged(ViewNotificationStruct* record) {
-    if (!record || record->viewType != GetObjectKind() || !current || !record->object.RefersTo(current))
+    if (!record || record->viewType != GetObjectKind() || !GetCurrentRecord() ||
+        !record->object.RefersTo(GetCurrentRecord()))
         return true;
     Revert();
     if (record->second.HasTarget() && record->second.LoadTarget() == PtOK)

@@ -40,12 +40,12 @@ public:
     void Clear();
     void LoadFromSet(PtSetBase* set, HWND owner);
     // Lists a stored object with a name.
-    void Add(FPolylineObject* object);
+    void Add(PtObject* object);
     int FindIndexOf(const PtOnDemandBase& reference) const;
     int FindIndexOfObject(const PtObject* object) const;
     int SelectEntryOf(const PtObject* object);
     void RemoveAt(int index);
-    void RenameOrAdd(FPolylineObject* object, const std::string& name, bool select);
+    void RenameOrAdd(PtObject* object, const std::string& name, bool select);
     bool IsEmpty() const { return entries.empty(); }
     int Count() const { return int(entries.size()); }
     const std::string& NameAt(int index) const { return entries[std::size_t(index)].name; }
@@ -90,6 +90,11 @@ public:
     virtual void SetColumnUnits() {}
 
     FPolylineObject* GetCurrentObject() const { return current; }
+    // The edited object as the database holds it: the current input object, unless the dialog's objects
+    // are records of another kind (traffic choices, the emission) that the dialog holds itself.
+    virtual PtObject* GetCurrentRecord() const { return current; }
+    // Makes the record current (none: no current object); false when it is not of the dialog's kind.
+    virtual bool SetCurrentRecord(PtObject* record);
     FPolylineObject* GetNotifyObject() const { return current; }
     void SetCurrentObject(FPolylineObject* object) { current = object; }
     std::string GetObjectName() const;
@@ -101,8 +106,8 @@ public:
     bool IsDirty() override { return dirty != 0; }
     bool CanClose() override;
     void EvCommand(int id) override;
-    void UpdateButtons();
-    bool Apply(bool force);
+    virtual void UpdateButtons();
+    virtual bool Apply(bool force);
     bool Revert();
     int QueryApplyChanges(unsigned messageId);
     void ReleaseCurrentObject();

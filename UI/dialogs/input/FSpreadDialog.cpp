@@ -57,8 +57,8 @@ bool Blank(const std::string& text) {
     return true;
 }
 
-// Removes commas that group the digits of a number's whole part in threes ("12,345.5"); false when a
-// comma stands anywhere else ("62,5"), so a decimal comma is never read as a larger number.
+} // namespace
+
 bool Ungroup(std::string& field) {
     if (field.find(',') == std::string::npos)
         return true;
@@ -88,7 +88,6 @@ bool Ungroup(std::string& field) {
     field = field.substr(0, start) + digits + field.substr(end);
     return true;
 }
-} // namespace
 
 bool ParseRowFields(const std::string& text, int coordinates, FRowFields& out) {
     std::vector<std::string> fields = SplitFields(text);
@@ -131,6 +130,26 @@ FSpreadDialog::~FSpreadDialog() {
     sheet->onVirtualClearData = nullptr;
 }
 
+PtSetBase* FSpreadDialog::GetRowSet() {
+    return GetPointList();
+}
+
+PtObject* FSpreadDialog::GetRowOwner() {
+    return GetObject();
+}
+
+std::string FSpreadDialog::GetRecordText(PtObject* record, int row) {
+    return GetRowText(dynamic_cast<FPoint*>(record), row);
+}
+
+bool FSpreadDialog::ParseRecordText(const std::string& text, PtObject* record) {
+    return ParseRowText(text, dynamic_cast<FPoint*>(record));
+}
+
+PtObject* FSpreadDialog::CreateNewRecord() {
+    return CreateNewPoint();
+}
+
 void FSpreadDialog::SetupSheet() {
     columnCount = sheet->GetMaxCols() + 1;
     designWidths.resize(std::size_t(columnCount));
@@ -139,7 +158,7 @@ void FSpreadDialog::SetupSheet() {
     collapsedWidths = designWidths;
     sheet->SetVirtualMode(true);
     sheet->SetVirtualOverscan(10);
-    FPointOnDemandLSet* list = GetPointList();
+    PtSetBase* list = GetRowSet();
     sheet->SetMaxRows(list ? int(list->Count()) : 0);
 }
 
@@ -150,7 +169,7 @@ int FSpreadDialog::TransferSheet(int direction) {
         if (sheet->GetMaxRows() > 0)
             sheet->ClearBlock(1, 1, -1, -1);
         sheet->SetActiveCell(1, 1);
-        FPointOnDemandLSet* list = GetPointList();
+        PtSetBase* list = GetRowSet();
         sheet->SetMaxRows(list ? int(list->Count()) : 0);
         sheet->RefreshVirtual();
         loading = false;
@@ -162,8 +181,8 @@ int FSpreadDialog::TransferSheet(int direction) {
 }
 
 void FSpreadDialog::RowsWanted(TQueryData& q) {
-    FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtObject* object = GetRowOwner();
+    PtSetBase* list = GetRowSet();
     // An object without a database has no points to fetch yet.
     if (!object || !object->DatabaseOf() || !list)
         return;
@@ -175,12 +194,12 @@ void FSpreadDialog::RowsWanted(TQueryData& q) {
             break;
         std::string text = "\r";
         if (list->Count() >= row) {
-            FPoint* point = nullptr;
-            if (int16 code = list->Get(point, row - 1, PtFromStart)) {
+            PtObject* point = nullptr;
+            if (int16 code = list->GetObject(point, row - 1, PtFromStart)) {
                 ReportDBError(Owner(owner), code, kSource, __LINE__);
                 break;
             }
-            text = GetRowText(point, row);
+            text = GetRecordText(point, row);
             list->PutBack(point);
             if (!text.empty())
                 ++loaded;
@@ -198,8 +217,8 @@ void FSpreadDialog::RowsWanted(TQueryData& q) {
 void FSpreadDialog::StoreRows(int first, int count) {
     if (loading)
         return;
-    FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtObject* object = GetRowOwner();
+    PtSetBase* list = GetRowSet();
     if (!object || !list)
         return;
     std::string refused;
@@ -209,17 +228,17 @@ void FSpreadDialog::StoreRows(int first, int count) {
         const std::string text = sheet->GetBlockText(1, r, -1, r);
         if (Blank(text))
             continue;
-        FPoint* point = nullptr;
-        if (int16 code = list->Get(point, r - 1, PtFromStart)) {
+        PtObject* point = nullptr;
+        if (int16 code = list->GetObject(point, r - 1, PtFromStart)) {
             ReportDBError(Owner(owner), code, kSource, __LINE__);
             continue;
         }
         // A row as it was shown is left alone, so unchanged values never pass through the text again.
-        if (text == FirstFields(GetRowText(point, r), sheet->GetMaxCols())) {
+        if (text == FirstFields(GetRecordText(point, r), sheet->GetMaxCols())) {
             list->PutBack(point);
             continue;
         }
-        if (!ParseRowText(text, point)) {
+        if (!ParseRecordText(text, point)) {
             if (refused.empty())
                 refused = text.substr(0, text.size() - 1);
             list->PutBack(point);
@@ -247,15 +266,15 @@ int FSpreadDialog::SelectedRow() const {
 }
 
 void FSpreadDialog::AddRow(int row, bool append) {
-    FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtObject* object = GetRowOwner();
+    PtSetBase* list = GetRowSet();
     if (!object || !list || row < 1)
         return;
     // The edit's transaction comes first, so that Revert takes the new point away again.
     SetDirty(true, true);
     if (!IsDirty())
         return;
-    FPoint* point = CreateNewPoint();
+    PtObject* point = CreateNewRecord();
     if (!point)
         return;
     FVEPDocument* doc = RunDocument();
@@ -279,7 +298,7 @@ void FSpreadDialog::AddRow(int row, bool append) {
     }
     const int rows = sheet->GetMaxRows();
     sheet->SetMaxRows(rows + 1);
-    const std::string text = GetRowText(point, row);
+    const std::string text = GetRecordText(point, row);
     point->Release();
     if (!text.empty()) {
         sheet->InsertRow(row);
@@ -296,7 +315,7 @@ void FSpreadDialog::InsertRow() {
 }
 
 void FSpreadDialog::AppendRow() {
-    FPointOnDemandLSet* list = GetPointList();
+    PtSetBase* list = GetRowSet();
     const int row = list ? int(list->Count()) + 1 : 0;
     AddRow(row, true);
     if (row >= 1 && sheet->GetMaxRows() >= row) {
@@ -309,15 +328,15 @@ void FSpreadDialog::DeleteRow() {
     const int row = SelectedRow();
     if (row < 1)
         return;
-    FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtObject* object = GetRowOwner();
+    PtSetBase* list = GetRowSet();
     const int rows = sheet->GetMaxRows();
     if (list && list->Count() >= row) {
         SetDirty(true, true);
         if (!IsDirty())
             return;
-        FPoint* point = nullptr;
-        int16 code = list->Get(point, row - 1, PtFromStart);
+        PtObject* point = nullptr;
+        int16 code = list->GetObject(point, row - 1, PtFromStart);
         if (code == PtOK && (code = list->Remove()) != PtOK)
             list->PutBack(point);
         if (code != PtOK) {

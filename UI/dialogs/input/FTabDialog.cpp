@@ -23,8 +23,8 @@ void FChildTabDialog::EvCommand(int id) {
     TDialog::EvCommand(id);
 }
 
-int FChildTabDialog::TransferObjectName(FChildTabDialog& page, FPolylineObject* object, QComboBox* combo,
-                                        int direction) {
+int FChildTabDialog::TransferObjectName(FChildTabDialog& page, PtObject* object, QComboBox* combo,
+                                        int direction, const std::function<void(const PtString&)>& setName) {
     auto* owner = dynamic_cast<FSegContDialog*>(page.parentWidget());
     if (!object || !combo || !owner)
         return 0;
@@ -35,7 +35,7 @@ int FChildTabDialog::TransferObjectName(FChildTabDialog& page, FPolylineObject* 
         names.FillCombo(*combo);
         if (index < 0) {
             PtString name;
-            object->GetName(&name);
+            object->ReportName(&name);
             combo->setCurrentIndex(-1);
             combo->setEditText(QString::fromStdString(std::string(name.c_str())));
         } else {
@@ -46,7 +46,10 @@ int FChildTabDialog::TransferObjectName(FChildTabDialog& page, FPolylineObject* 
     const std::string text = combo->currentText().left(100).toStdString();
     if (text.empty() || combo->findText(QString::fromStdString(text), Qt::MatchExactly) >= 0)
         return 0;
-    object->SetName(PtString(text.c_str()));
+    if (setName)
+        setName(PtString(text.c_str()));
+    else if (auto* input = dynamic_cast<FPolylineObject*>(object))
+        input->SetName(PtString(text.c_str()));
     names.RenameOrAdd(object, text, true);
     names.FillCombo(*combo);
     const int index = names.FindIndexOfObject(object);

@@ -3,6 +3,9 @@
 // is chosen and destroyed when another is, so only one page exists at a time.
 
 #include "platform/gui/TDialog.h"
+#include "platform/objdb/PtString.h"
+
+#include <functional>
 
 class FPolylineObject;
 class PtObject;
@@ -24,9 +27,10 @@ public:
     // Enter and Escape inside a page close nothing.
     void EvCommand(int id) override;
 
-    // Moves an object's name between the object and a page's name combo.
-    static int TransferObjectName(FChildTabDialog& page, FPolylineObject* object, QComboBox* combo,
-                                  int direction);
+    // Moves an object's name between the object and a page's name combo. A record that is no input
+    // object takes a typed name through setName.
+    static int TransferObjectName(FChildTabDialog& page, PtObject* object, QComboBox* combo, int direction,
+                                  const std::function<void(const PtString&)>& setName = {});
 
 protected:
     void accept() override {}
