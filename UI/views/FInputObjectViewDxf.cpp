@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -228,7 +229,7 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
     gauge->EnableOkButton(false);
     gauge->EnableCancelButton(false);
     gauge->Show(true);
-    FWaitCursorScope hourglass;
+    std::optional<FWaitCursorScope> hourglass(std::in_place);
     // The earlier objects go in the same transaction as the new ones come: Cancel brings them back.
     const int16 begun = db->BeginTransaction();
     const bool own = begun == PtOK;
@@ -286,6 +287,7 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
         }
     }
     gauge.reset();
+    hourglass.reset();
     if (!report.empty())
         MessageBox(Handle(), report, "Import DXF File", MB_OK | MB_ICONINFORMATION);
     if (result == 1) {
