@@ -209,6 +209,24 @@ TEST_F(DxfCommands, ChainsFormInAnySelectionOrderAndATJunctionIsRefused) {
     EXPECT_EQ(ChainDxfSegments(none), 25022u);
 }
 
+TEST(DxfEnds, CoincideWithinTheDrawingsToleranceOfTheSecondValue) {
+    struct Case {
+        QZ_PNT_3D a, b;
+        bool inPlan, coincide;
+    } cases[] = {
+        {{1000, 5, 0}, {1000, 5, 0}, false, true},
+        {{1000.00005, 5, 0}, {1000, 5, 0}, false, true},
+        {{1000.001, 5, 0}, {1000, 5, 0}, false, false},
+        {{0, 0, 0}, {1e-7, 0, 0}, false, true},
+        {{0, 0, 0}, {3e-7, 0, 0}, false, false},
+        {{1, 2, 3}, {1, 2, 4}, false, false},
+        {{1, 2, 3}, {1, 2, 4}, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PointsCoincide(FDxfEnd{nullptr, c.a}, FDxfEnd{nullptr, c.b}, c.inPlan), c.coincide)
+            << c.a.x << " " << c.b.x;
+}
+
 TEST_F(DxfCommands, ConvertedChainsBecomeObjectsWithTheRunsOwnPointNumbers) {
     Import("site.dxf", false);
     // The closed run of four: a ground zone does not repeat its first point, a terrain line does.
