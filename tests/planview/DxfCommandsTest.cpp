@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <numeric>
 
 namespace {
@@ -24,8 +25,10 @@ std::string Fixture(const char* name) {
 class DxfCommands : public PlanViewTest {
 protected:
     void SetUp() override {
-        // The import's message file lies with the drawing kit's.
-        kitDir = std::string(QAR_TEST_DATA_DIR) + "/../../resources/cadkit";
+        // The import's message file lies with the drawing kit's, in a kit folder of the test's own (the kit
+        // writes its error log there).
+        kitDir = kit.path();
+        std::filesystem::copy(std::string(QAR_TEST_DATA_DIR) + "/../../resources/cadkit/MSG", kit / "MSG");
         setenv("QZLINK", kitDir.c_str(), 1);
         PlanViewTest::SetUp();
         ASSERT_NE(NewRun("site"), nullptr);
@@ -76,6 +79,7 @@ protected:
         return std::size_t(std::count(texts.begin(), texts.end(), text));
     }
 
+    TempDir kit;
     std::string kitDir;
     ScriptedCommonFileDialog dialogs;
 };
@@ -166,7 +170,8 @@ TEST_F(DxfCommands, NothingChangesWhenTheMessageFileOrTheDrawingCannotBeRead) {
     EXPECT_EQ(boxes.Last().text, "Error Opening DXF File for Import.");
     EXPECT_EQ(DxfObjects(), 6);
     // Without the message file the command stops before the file is asked for.
-    setenv("QZLINK", (std::string(QAR_TEST_DATA_DIR) + "/planview").c_str(), 1);
+    TempDir empty;
+    setenv("QZLINK", empty.path().c_str(), 1);
     const std::size_t asked = dialogs.requests.size();
     Choose(CM_IMPORT_DXF);
     EXPECT_EQ(boxes.Last().text, "DXF Message File Not Found.");
