@@ -14,6 +14,9 @@ public:
     int16 GetMaxPoints() const override { return maxPoints; }
     int16 IsClosed() const override { return closed; }
     FPolylineObject* Duplicate(FPreferences* preferences) override;
+    // Deletes the object's points and then the object, so that no point of it stays behind unreferenced.
+    // 0 or the first database code (the object then stays).
+    int16 DeleteWithPoints();
 
     PtString name;
     int16 closed = 0;

@@ -439,6 +439,9 @@ void FVEPDocument::PurgeDXFObjects() {
     }
     {
         FWaitCursorScope wait;
+        // One transaction for the whole purge: a large drawing's points are not committed one by one.
+        PtBase* db = GetDatabase();
+        const bool own = db->BeginTransaction() == PtOK;
         int done = 0;
         const int32 total = all->Count();
         // Deleting shrinks the set: the first member is always the next one.
@@ -448,7 +451,9 @@ void FVEPDocument::PurgeDXFObjects() {
                 ReportDBError(main, code, kSource, __LINE__);
                 break;
             }
-            int16 code = object->Delete(1);
+            // Its points go with it: none stays behind unreferenced.
+            auto* dxf = dynamic_cast<FDXFPolyline*>(object);
+            int16 code = dxf ? dxf->DeleteWithPoints() : object->Delete(1);
             if (int16 back = all->PutBack(object))
                 ReportDBWarning(main, IDS_LINK_COUNT_NOT_ZERO, back, kSource, __LINE__);
             if (code) {
@@ -459,6 +464,9 @@ void FVEPDocument::PurgeDXFObjects() {
             if (gauge)
                 gauge->Step(done, 5, true);
         }
+        if (own)
+            if (int16 code = db->CommitTransaction())
+                ReportDBError(main, code, kSource, __LINE__);
     }
     gauge.reset();
     EndExclusive();

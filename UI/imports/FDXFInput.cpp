@@ -796,6 +796,8 @@ int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
     const int32 count = objects.Count();
     if (gauge)
         gauge->SetRange(0, count);
+    // All or nothing, and one commit for every object and point of the drawing.
+    const bool own = database->BeginTransaction() == PtOK;
     int16 result = 0;
     // Each deletion takes the object out of the set, so the walk takes the first one each time; the count
     // bounds it should a deleted object stay in the set.
@@ -811,7 +813,7 @@ int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
             result = code;
             break;
         }
-        code = object->Delete();
+        code = object->DeleteWithPoints();
         if (code) {
             ReportDBError(nullptr, code, kDxfImpFile, __LINE__);
             objects.PutBack(object);
@@ -823,6 +825,12 @@ int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
         ++done;
         if (gauge)
             gauge->Step(done, kGaugeEvery, false);
+    }
+    if (own) {
+        if (result)
+            database->AbortTransaction();
+        else if ((result = database->CommitTransaction()))
+            ReportDBError(nullptr, result, kDxfImpFile, __LINE__);
     }
     return result;
 }

@@ -7,6 +7,17 @@
 #include "platform/docview/TView.h"
 #include "platform/gui/QtServices.h"
 
+namespace {
+FImportedObjectSinkMaker& SinkMaker() {
+    static FImportedObjectSinkMaker maker;
+    return maker;
+}
+} // namespace
+
+void SetImportedObjectSinkMaker(FImportedObjectSinkMaker maker) {
+    SinkMaker() = std::move(maker);
+}
+
 int ImportBoreluxFile(QWidget* parent, FVEPDocument& run, FImportedObjectSink* sink) {
     TOpenFileRequest data;
     data.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
@@ -19,6 +30,11 @@ int ImportBoreluxFile(QWidget* parent, FVEPDocument& run, FImportedObjectSink* s
     FFileOpenDialog dialog(parent, data, kBoreluxCheckBox, IDD_IMPORT_FILE_OPEN, kBoreluxDialogTitle);
     if (dialog.Execute() != IDOK)
         return 0;
+    std::unique_ptr<FImportedObjectSink> madeSink;
+    if (!sink && SinkMaker()) {
+        madeSink = SinkMaker()(run);
+        sink = madeSink.get();
+    }
     FBoreluxInput input(HandleOf(parent), run, sink);
     if (!input.IsUsable())
         return 0; // the run's preferences could not be read: that was reported

@@ -89,6 +89,7 @@ FInputObjectView::FInputObjectView(FVEPDocument& document, QWidget* parent, doub
             CheckInput(Handle(), *doc);
     });
     SetEnabler(74, [](TCommandEnabler& ce) { ce.Enable(true); });
+    SetupDxfCommands();
     SetCommand(24321, [this] { Undo(); });
     SetEnabler(24321, [this](TCommandEnabler& ce) {
         FVEPDocument* doc = GetVEPDocument();

@@ -93,6 +93,22 @@ public:
     int16 dxfImported = 0;
     int16 dxfImportedAsObjects = 0;
 
+    // The DXF commands (FInputObjectViewDxf.cpp).
+    // File > Import > Import DXF File: the drawing as DXF objects or as a background.
+    void ImportDxf();
+    // Asks for the file and reads it into the run's drawing; 1 when a drawing was imported.
+    int16 ImportDxfFile(int16& asBackground, FQZData* drawing);
+    // 1 when the selection is one end-to-end chain of DXF segments, then in chain order; else told.
+    int16 ChainSelectedDxfSegments(std::list<FScreenEntity*>& selection);
+    // Input > Convert DXF Segments to: the command's object from the selected chain.
+    void ConvertDxfSegments(int command);
+    void FindDxfPath();
+    // Moves the run's DXF objects, and the background in the drawing, by the run's DXF registration.
+    void TransformDxfObjects();
+    void TransformDxfBackground(FQZData* drawing);
+    // File > Import > Import Borelux-2.0 Input Files from this view: the objects join its drawing.
+    void ImportBoreluxFile();
+
 protected:
     void PickReferencePoint(const FPoint& point);
     void EraseBand();
@@ -125,6 +141,8 @@ protected:
     std::unique_ptr<FDragList> dragList;
 
 private:
+    void SetupDxfCommands();
+    int16 AddDxfPoint(FPolylineObject* object, FPreferences* preferences, const FPointOnDemand& dxfPoint);
     template <class T> void CreateObject(int16 typeCode, T* (FPreferences::*factory)(const T*));
     bool IsInputOf(int16 typeCode) const;
 };

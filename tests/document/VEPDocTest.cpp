@@ -328,16 +328,26 @@ TEST_F(RunDocument, ExclusiveOperationOnADirtyRunAsksWithItsSaveMessage) {
 }
 
 TEST_F(RunDocument, DXFPolylinesDoNotOutliveAnOpening) {
+    const int32 pointsBefore = PtAllSet<FPoint>(db).Count();
     for (int i = 0; i < 3; ++i) {
         auto* p = new FDXFPolyline();
         p->AssignToDatabase(db);
+        for (int k = 0; k < 2; ++k) {
+            auto* point = new FPoint();
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            p->points.Append(point);
+            point->Release();
+        }
         p->Store(3);
         p->Release();
     }
     doc->Commit(true);
     EXPECT_EQ(doc->DXFPolylines()->Count(), 3);
+    EXPECT_EQ(PtAllSet<FPoint>(db).Count(), pointsBefore + 6);
     Reopen();
     EXPECT_EQ(doc->DXFPolylines()->Count(), 0);
+    EXPECT_EQ(PtAllSet<FPoint>(db).Count(), pointsBefore) << "the points go with their objects";
     EXPECT_EQ(BoxesWith("Unconverted DXF Objects will now be dropped from this run.  Please be patient."),
               1u);
 }

@@ -509,14 +509,23 @@ TEST_F(ImportFixture, DeleteDxfObjectsDeletesThemAllUnderTheGauge) {
     for (int i = 0; i < 7; ++i) {
         auto* object = new FDXFPolyline();
         ASSERT_EQ(object->AssignToDatabase(&db), PtOK);
+        for (int k = 0; k < i; ++k) {
+            auto* point = new FPoint();
+            ASSERT_EQ(point->AssignToDatabase(&db), PtOK);
+            ASSERT_EQ(point->Store(), PtOK);
+            ASSERT_EQ(object->points.Append(point), PtOK);
+            point->Release();
+        }
         ASSERT_EQ(object->Store(), PtOK);
         object->Release();
     }
+    EXPECT_EQ(PtAllSet<FPoint>(&db).Count(), 21);
     auto gauge = CreateProgressGauge(nullptr, 0, 100, "Purging DXF");
     EXPECT_EQ(DeleteDxfObjects(&db, gauge.get()), 0);
     EXPECT_EQ(gauges.gauges[0]->maximum, 7);
     EXPECT_EQ(gauges.gauges[0]->positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(ObjectCount(), 0);
+    EXPECT_EQ(PtAllSet<FPoint>(&db).Count(), 0) << "the points go with their objects";
     EXPECT_EQ(DeleteDxfObjects(&db, nullptr), 0);
     EXPECT_EQ(DeleteDxfObjects(nullptr, nullptr), 0);
     EXPECT_EQ(boxes.Count(), 0u);

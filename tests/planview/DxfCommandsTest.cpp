@@ -1,0 +1,448 @@
+// The DXF commands of the plan view given through the main menu: a drawing imported as DXF objects or as
+// a background, chains of its segments converted into input objects, paths found between segments, and
+// the drawing moved by a registration.
+#include "PlanViewFixture.h"
+
+#include "NOBJECT/FDXFPolyline.h"
+#include "NOBJECT/FTreeZone.h"
+#include "UI/imports/FDXFInput.h"
+#include "UI/shell/BoreluxImportCommand.h"
+#include "UI/views/FDxfImportCommands.h"
+#include "cadkit/qz_list.h"
+#include "platform/gui/FileDialogs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+
+namespace {
+
+std::string Fixture(const char* name) {
+    return std::string(QAR_TEST_DATA_DIR) + "/planview/" + name;
+}
+
+class DxfCommands : public PlanViewTest {
+protected:
+    void SetUp() override {
+        // The import's message file lies with the drawing kit's, in a kit folder of the test's own (the kit
+        // writes its error log there).
+        kitDir = kit.path();
+        std::filesystem::copy(std::string(QAR_TEST_DATA_DIR) + "/../../resources/cadkit/MSG", kit / "MSG");
+        setenv("QZLINK", kitDir.c_str(), 1);
+        PlanViewTest::SetUp();
+        ASSERT_NE(NewRun("site"), nullptr);
+    }
+    void TearDown() override {
+        PlanViewTest::TearDown();
+        unsetenv("QZLINK");
+    }
+
+    FQZData* Run() { return dynamic_cast<FQZData*>(doc->GetDrawingData()); }
+    // Import DXF File with the file and the background box answered.
+    void Import(const char* name, bool background) {
+        dialogs.Answer(Fixture(name), background);
+        Choose(CM_IMPORT_DXF);
+    }
+    int32 DxfObjects() { return doc->DXFPolylines()->Count(); }
+    int32 StoredPoints() { return PtAllSet<FPoint>(doc->GetDatabase()).Count(); }
+    std::vector<FScreenEntity*> Segments() {
+        std::vector<FScreenEntity*> out;
+        for (FScreenEntity* e : *Run()->Entities())
+            if (e->GetEntityType() == kEntityDXF)
+                out.push_back(e);
+        return out;
+    }
+    // The DXF segment from a to b (either way round).
+    FScreenEntity* SegmentBetween(XY a, XY b) {
+        for (FScreenEntity* e : Segments()) {
+            const FDxfEnd s = StartOf(e), t = EndOf(e);
+            const auto at = [](const FDxfEnd& end, XY p) { return end.at.x == p.x && end.at.y == p.y; };
+            if ((at(s, a) && at(t, b)) || (at(s, b) && at(t, a)))
+                return e;
+        }
+        ADD_FAILURE() << "no segment";
+        return nullptr;
+    }
+    // The background entities of the run's drawing.
+    std::vector<QZ_ENTITY*> Background() {
+        std::vector<QZ_ENTITY*> out;
+        for (LL_LIST_ITEM* it = Run()->DataArea()->entity_list->first; it; it = it->next) {
+            auto* e = static_cast<QZ_ENTITY*>(it->data);
+            if (e && e->layer && std::string(e->layer) == kDxfBackgroundLayer)
+                out.push_back(e);
+        }
+        return out;
+    }
+    std::size_t BoxesWith(const std::string& text) const {
+        const auto texts = BoxTexts();
+        return std::size_t(std::count(texts.begin(), texts.end(), text));
+    }
+
+    TempDir kit;
+    std::string kitDir;
+    ScriptedCommonFileDialog dialogs;
+};
+
+const char* const kDestroy =
+    "If you continue you will destroy all existing Imported DXF Data.  Do you Wish to Continue?";
+
+TEST_F(DxfCommands, ImportAsObjectsShowsThemAndTellsWhatItLeftOut) {
+    EXPECT_TRUE(Enabled(CM_IMPORT_DXF));
+    EXPECT_FALSE(Enabled(CM_FIND_DXF_PATH)) << "no DXF object yet";
+    Import("site.dxf", false);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const TOpenFileRequest& asked = dialogs.requests[0];
+    EXPECT_EQ(asked.title, "Import DXF File");
+    EXPECT_EQ(asked.checkBoxLabel, "Import As Background");
+    EXPECT_EQ(asked.filter, "DXF File (*.dxf)|*.dxf|");
+    EXPECT_EQ(asked.defaultExt, "dxf");
+    EXPECT_EQ(asked.flags, 0x1804u);
+
+    EXPECT_EQ(DxfObjects(), 6);
+    EXPECT_EQ(Segments().size(), 6u);
+    EXPECT_EQ(Background().size(), 1u) << "the text stays as background";
+    EXPECT_EQ(plan->dxfImported, 1);
+    EXPECT_EQ(plan->dxfImportedAsObjects, 1);
+    EXPECT_EQ(plan->ShownFilter().ShowDxfObjects(), 1);
+    EXPECT_EQ(plan->ShownFilter().ShowDxfBackground(), 0);
+    // The kinds the import does not read are counted, not silently lost.
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Import DXF File");
+    EXPECT_NE(boxes.Last().text.find("Parts of the DXF drawing were not imported:"), std::string::npos);
+    for (const char* kind : {"2 LWPOLYLINE", "1 SPLINE", "1 HATCH"})
+        EXPECT_NE(boxes.Last().text.find(kind), std::string::npos) << kind << "\n" << boxes.Last().text;
+    // The import committed on its own and the run's long transaction is open again.
+    EXPECT_EQ(doc->GetDatabase()->TransactionDepth(), 1);
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_TRUE(Enabled(CM_FIND_DXF_PATH));
+    EXPECT_EQ(cursors.depth, 0);
+}
+
+TEST_F(DxfCommands, ASecondImportAsksBeforeItDestroysAnythingAndNoKeepsItAll) {
+    Import("site.dxf", false);
+    const int32 points = StoredPoints();
+    boxes.ClearRecord();
+    boxes.Answer(IDNO);
+    Import("background.dxf", true);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, kDestroy);
+    EXPECT_EQ(boxes.Last().caption, "DXF Import Error");
+    EXPECT_EQ(DxfObjects(), 6);
+    EXPECT_EQ(Segments().size(), 6u);
+    EXPECT_EQ(Background().size(), 1u) << "the earlier background is still there";
+    EXPECT_EQ(plan->dxfImportedAsObjects, 1);
+
+    boxes.Answer(IDYES);
+    Import("background.dxf", true);
+    EXPECT_EQ(BoxesWith(kDestroy), 2u);
+    EXPECT_EQ(DxfObjects(), 0);
+    EXPECT_EQ(Segments().size(), 0u);
+    EXPECT_EQ(StoredPoints(), points - 12) << "the objects' points went with them";
+    EXPECT_EQ(Background().size(), 5u) << "arc, circle, text, insert and line";
+    EXPECT_EQ(plan->dxfImportedAsObjects, 0);
+    EXPECT_EQ(plan->ShownFilter().ShowDxfBackground(), 1);
+    EXPECT_EQ(plan->ShownFilter().ShowDxfObjects(), 0);
+}
+
+TEST_F(DxfCommands, CancelLeavesTheRunAndTheDrawingAsTheyWere) {
+    Import("site.dxf", false);
+    const int32 points = StoredPoints();
+    boxes.ClearRecord();
+    boxes.Answer(IDYES);
+    gauges.CancelAt(2);
+    Import("site.dxf", false);
+    EXPECT_EQ(BoxesWith("You Have Aborted the DXF Import."), 1u);
+    EXPECT_EQ(DxfObjects(), 6) << "the earlier objects are back";
+    EXPECT_EQ(StoredPoints(), points);
+    EXPECT_EQ(Segments().size(), 6u);
+    EXPECT_EQ(Background().size(), 1u);
+    EXPECT_EQ(doc->GetDatabase()->TransactionDepth(), 1);
+}
+
+TEST_F(DxfCommands, NothingChangesWhenTheMessageFileOrTheDrawingCannotBeRead) {
+    Import("site.dxf", false);
+    boxes.ClearRecord();
+    // A drawing that cannot be opened: told, and nothing is asked or removed.
+    dialogs.Answer(Fixture("missing.dxf"), false);
+    Choose(CM_IMPORT_DXF);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Error Opening DXF File for Import.");
+    EXPECT_EQ(DxfObjects(), 6);
+    // Without the message file the command stops before the file is asked for.
+    TempDir empty;
+    setenv("QZLINK", empty.path().c_str(), 1);
+    const std::size_t asked = dialogs.requests.size();
+    Choose(CM_IMPORT_DXF);
+    EXPECT_EQ(boxes.Last().text, "DXF Message File Not Found.");
+    EXPECT_EQ(boxes.Last().caption, "DXF Import Error");
+    EXPECT_EQ(dialogs.requests.size(), asked);
+    // A cancelled file dialog leaves the flags and the filter.
+    setenv("QZLINK", kitDir.c_str(), 1);
+    dialogs.AnswerCancel();
+    Choose(CM_IMPORT_DXF);
+    EXPECT_EQ(plan->dxfImportedAsObjects, 1);
+    EXPECT_EQ(DxfObjects(), 6);
+}
+
+TEST_F(DxfCommands, ChainsFormInAnySelectionOrderAndATJunctionIsRefused) {
+    Import("site.dxf", false);
+    FScreenEntity* a = SegmentBetween({0, 0}, {100, 0});
+    FScreenEntity* b = SegmentBetween({100, 0}, {100, 50});
+    FScreenEntity* c = SegmentBetween({100, 50}, {0, 50});
+    std::vector<FScreenEntity*> order{a, b, c};
+    std::sort(order.begin(), order.end());
+    do {
+        std::list<FScreenEntity*> selection(order.begin(), order.end());
+        ASSERT_EQ(ChainDxfSegments(selection), 0u);
+        const std::vector<FScreenEntity*> chain(selection.begin(), selection.end());
+        const bool forward = chain == std::vector<FScreenEntity*>{a, b, c};
+        const bool backward = chain == std::vector<FScreenEntity*>{c, b, a};
+        EXPECT_TRUE(forward || backward);
+    } while (std::next_permutation(order.begin(), order.end()));
+
+    // Three segments meeting at one point, and two that do not meet.
+    FScreenEntity* d = SegmentBetween({0, 50}, {0, 0});
+    FScreenEntity* far = SegmentBetween({300, 0}, {400, 0});
+    std::list<FScreenEntity*> junction{a, b, c, d, SegmentBetween({400, 0}, {400, 100}), far};
+    std::list<FScreenEntity*> gap{a, far};
+    const std::list<FScreenEntity*> before = gap;
+    EXPECT_EQ(ChainDxfSegments(gap), 25024u);
+    EXPECT_EQ(gap, before) << "a refusal leaves the selection";
+    EXPECT_EQ(ChainDxfSegments(junction), 25024u);
+    std::list<FScreenEntity*> none;
+    EXPECT_EQ(ChainDxfSegments(none), 25022u);
+}
+
+TEST(DxfEnds, CoincideWithinTheDrawingsToleranceOfTheSecondValue) {
+    struct Case {
+        QZ_PNT_3D a, b;
+        bool inPlan, coincide;
+    } cases[] = {
+        {{1000, 5, 0}, {1000, 5, 0}, false, true},
+        {{1000.00005, 5, 0}, {1000, 5, 0}, false, true},
+        {{1000.001, 5, 0}, {1000, 5, 0}, false, false},
+        {{0, 0, 0}, {1e-7, 0, 0}, false, true},
+        {{0, 0, 0}, {3e-7, 0, 0}, false, false},
+        {{1, 2, 3}, {1, 2, 4}, false, false},
+        {{1, 2, 3}, {1, 2, 4}, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PointsCoincide(FDxfEnd{nullptr, c.a}, FDxfEnd{nullptr, c.b}, c.inPlan), c.coincide)
+            << c.a.x << " " << c.b.x;
+}
+
+TEST_F(DxfCommands, ConvertedChainsBecomeObjectsWithTheRunsOwnPointNumbers) {
+    Import("site.dxf", false);
+    // The closed run of four: a ground zone does not repeat its first point, a terrain line does.
+    for (auto [command, set, count] : {std::tuple{CM_CONVERT_DXF_GROUND, doc->GroundZones(), 4u},
+                                       std::tuple{CM_CONVERT_DXF_TERRAIN, doc->ElevationLines(), 5u}}) {
+        std::list<FScreenEntity*>& selection = plan->SelectionList();
+        selection = {SegmentBetween({0, 0}, {100, 0}), SegmentBetween({100, 0}, {100, 50}),
+                     SegmentBetween({100, 50}, {0, 50}), SegmentBetween({0, 50}, {0, 0})};
+        Choose(command);
+        EXPECT_TRUE(selection.empty());
+        const auto made = Points(set);
+        ASSERT_EQ(made.size(), 1u);
+        ASSERT_EQ(made[0].size(), count) << command;
+        // The order follows the chain; both directions are one polygon.
+        std::vector<std::pair<float, float>> got;
+        for (XY p : made[0])
+            got.push_back({p.x, p.y});
+        const std::vector<std::pair<float, float>> ring{{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+        bool found = false;
+        for (int start = 0; start < 4 && !found; ++start)
+            for (int step : {1, 3}) {
+                bool all = true;
+                for (int i = 0; i < int(count); ++i)
+                    all = all && got[i] == ring[(start + step * i) % 4];
+                found = found || all;
+            }
+        EXPECT_TRUE(found) << command;
+    }
+    EXPECT_EQ(DxfObjects(), 6) << "the DXF objects stay";
+    // New numbers from the run's counter, not the DXF points' 0.
+    FGroundZone* zone = dynamic_cast<FGroundZone*>(doc->GetObjectAt(doc->GroundZones(), 0));
+    ASSERT_NE(zone, nullptr);
+    std::vector<int16> numbers;
+    for (int32 i = 0; i < zone->GetPointSet()->Count(); ++i) {
+        FPoint* p = nullptr;
+        ASSERT_EQ(zone->GetPointSet()->Get(p, i, PtFromStart), PtOK);
+        numbers.push_back(p->pointNumber);
+        zone->GetPointSet()->PutBack(p);
+    }
+    zone->Release();
+    EXPECT_EQ(numbers, (std::vector<int16>{1, 2, 3, 4}));
+    EXPECT_EQ(doc->GetEditOwner(), plan);
+    // Undo takes the last conversion back; the one before was committed when it began.
+    Choose(24321);
+    EXPECT_EQ(doc->ElevationLines()->Count(), 0);
+    EXPECT_EQ(doc->GroundZones()->Count(), 1);
+}
+
+TEST_F(DxfCommands, ConvertChecksBeforeItMakesAnything) {
+    Import("site.dxf", false);
+    EXPECT_FALSE(Enabled(CM_CONVERT_DXF_BARRIER)) << "nothing selected";
+    FPreferences* p = doc->GetPreferences();
+    const int16 zones = p->treeZoneCounter, barriers = p->barrierCounter;
+    p->Release();
+    std::list<FScreenEntity*>& selection = plan->SelectionList();
+    // A single segment makes no closed object.
+    selection = {SegmentBetween({0, 0}, {100, 0})};
+    Choose(CM_CONVERT_DXF_TREE);
+    EXPECT_EQ(doc->TreeZones()->Count(), 0);
+    // Segments that do not join, and a selection with something else in it, are refused.
+    selection = {SegmentBetween({0, 0}, {100, 0}), SegmentBetween({300, 0}, {400, 0})};
+    Choose(CM_CONVERT_DXF_BARRIER);
+    EXPECT_EQ(boxes.Last().text, "Could not join selected DXF segments.");
+    EXPECT_EQ(boxes.Last().caption, "DXF conversion Error");
+    AddStored(Make(&FPreferences::NewRoadway), {{500, 500}, {600, 500}});
+    FScreenEntity* road = nullptr;
+    for (FScreenEntity* e : *Run()->Entities())
+        if (e->GetEntityType() == kEntityRoadway)
+            road = e;
+    selection = {road, SegmentBetween({0, 0}, {100, 0})};
+    Choose(CM_CONVERT_DXF_BARRIER);
+    EXPECT_EQ(boxes.Last().text, "Only DXF segments should be selected.");
+    EXPECT_EQ(doc->Barriers()->Count(), 0);
+    p = doc->GetPreferences();
+    EXPECT_EQ(p->treeZoneCounter, zones);
+    EXPECT_EQ(p->barrierCounter, barriers) << "no counter is used up by a refusal";
+    p->Release();
+    // One segment to a barrier: its two points.
+    selection = {SegmentBetween({300, 0}, {400, 0})};
+    Choose(CM_CONVERT_DXF_BARRIER);
+    const auto barrier = Points(doc->Barriers());
+    ASSERT_EQ(barrier.size(), 1u);
+    ASSERT_EQ(barrier[0].size(), 2u);
+    EXPECT_EQ(barrier[0][0].x, 300.0f);
+    EXPECT_EQ(barrier[0][1].x, 400.0f);
+}
+
+TEST_F(DxfCommands, FindDxfPathWalksTheChainAndTellsWhenThereIsNone) {
+    Import("site.dxf", false);
+    boxes.ClearRecord();
+    std::list<FScreenEntity*>& selection = plan->SelectionList();
+    FScreenEntity* a = SegmentBetween({0, 0}, {100, 0});
+    FScreenEntity* c = SegmentBetween({100, 50}, {0, 50});
+    // Target first, start last.
+    selection = {c, a};
+    Choose(CM_FIND_DXF_PATH);
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_GE(selection.size(), 3u);
+    EXPECT_EQ(selection.front(), c);
+    EXPECT_EQ(selection.back(), a);
+    EXPECT_EQ(gauges.gauges.back()->caption, "Find Path");
+    EXPECT_EQ(gauges.gauges.back()->details.back(), "Connection found.");
+    // Segments on two separate chains.
+    selection = {SegmentBetween({300, 0}, {400, 0}), a};
+    Choose(CM_FIND_DXF_PATH);
+    EXPECT_EQ(boxes.Last().text, "Failed to find a connecting path.");
+    EXPECT_EQ(selection.size(), 2u) << "the selection stays";
+    // Two that already touch: nothing happens.
+    selection = {SegmentBetween({100, 0}, {100, 50}), a};
+    const std::size_t shown = boxes.Count();
+    Choose(CM_FIND_DXF_PATH);
+    EXPECT_EQ(boxes.Count(), shown);
+    selection = {a};
+    Choose(CM_FIND_DXF_PATH);
+    EXPECT_EQ(boxes.Last().text, "You must select exactly 2 DXF segments.");
+    EXPECT_EQ(boxes.Last().caption, "DXF Find Path Error");
+}
+
+TEST_F(DxfCommands, TheRegistrationMovesTheBackgroundsArcsCirclesAndInserts) {
+    Import("background.dxf", true);
+    // Turned by 90 degrees about the origin, doubled and moved by (100, 200).
+    FPreferences* p = doc->GetPreferences();
+    const double m[4][4] = {{0, 2, 0, 0}, {-2, 0, 0, 0}, {0, 0, 1, 0}, {100, 200, 0, 1}};
+    CopyMatrix44(m, p->dxfRegistration);
+    p->registrationRotation = 90.0f;
+    p->registrationScale = 2.0f;
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    plan->TransformDxfBackground(Run());
+    int seen = 0;
+    for (QZ_ENTITY* e : Background()) {
+        switch (e->type) {
+        case QZ_ARC: {
+            auto* arc = static_cast<QZ_ARC_ENT*>(e->data);
+            EXPECT_DOUBLE_EQ(arc->center.x, 100.0);
+            EXPECT_DOUBLE_EQ(arc->center.y, 220.0);
+            EXPECT_DOUBLE_EQ(arc->radius, 10.0);
+            EXPECT_DOUBLE_EQ(arc->start_angle, 80.0) << "350 + 90 wrapped";
+            EXPECT_DOUBLE_EQ(arc->end_angle, 100.0);
+            ++seen;
+            break;
+        }
+        case QZ_CIRCLE: {
+            auto* circle = static_cast<QZ_CIRCLE_ENT*>(e->data);
+            EXPECT_DOUBLE_EQ(circle->center.x, 80.0);
+            EXPECT_DOUBLE_EQ(circle->center.y, 200.0);
+            EXPECT_DOUBLE_EQ(circle->radius, 6.0);
+            ++seen;
+            break;
+        }
+        case QZ_INSERT: {
+            auto* insert = static_cast<QZ_INSERT_ENT*>(e->data);
+            EXPECT_DOUBLE_EQ(insert->insert.x, 90.0);
+            EXPECT_DOUBLE_EQ(insert->insert.y, 210.0);
+            EXPECT_DOUBLE_EQ(insert->rotation, 135.0);
+            EXPECT_DOUBLE_EQ(insert->x_scale, 3.0);
+            EXPECT_DOUBLE_EQ(insert->y_scale, 4.0);
+            EXPECT_DOUBLE_EQ(insert->z_scale, 3.0) << "z is not scaled";
+            ++seen;
+            break;
+        }
+        case QZ_TEXT: {
+            auto* text = static_cast<QZ_TEXT_ENT*>(e->data);
+            EXPECT_DOUBLE_EQ(text->rotation, 30.0) << "300 + 90 wrapped";
+            EXPECT_DOUBLE_EQ(text->height, 4.0);
+            ++seen;
+            break;
+        }
+        case QZ_LINE: {
+            auto* line = static_cast<QZ_LINE_ENT*>(e->data);
+            EXPECT_DOUBLE_EQ(line->end.x, 100.0);
+            EXPECT_DOUBLE_EQ(line->end.y, 240.0);
+            ++seen;
+            break;
+        }
+        default:
+            ADD_FAILURE() << e->type;
+        }
+    }
+    EXPECT_EQ(seen, 5);
+}
+
+TEST_F(DxfCommands, TheRegistrationMovesTheDxfObjectsPoints) {
+    Import("site.dxf", false);
+    FPreferences* p = doc->GetPreferences();
+    const double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {10, 20, 0, 1}};
+    CopyMatrix44(m, p->dxfRegistration);
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    plan->TransformDxfObjects();
+    EXPECT_TRUE(SegmentBetween({10, 20}, {110, 20}) != nullptr);
+    EXPECT_EQ(Segments().size(), 6u);
+}
+
+TEST_F(DxfCommands, APredecessorFileJoinsTheRunsDrawingFromTheViewAndFromTheMainWindow) {
+    const auto roads = [this] {
+        int n = 0;
+        for (FScreenEntity* e : *Run()->Entities())
+            n += e->GetEntityType() == kEntityRoadway;
+        return n;
+    };
+    dialogs.Answer(std::string(QAR_TEST_DATA_DIR) + "/borelux/site.dat", true);
+    Choose(CM_IMPORT_BORELUX);
+    EXPECT_EQ(doc->Roadways()->Count(), 2);
+    const int drawn = roads();
+    EXPECT_GT(drawn, 0) << "the roadways are drawn without the run being opened again";
+    // The main window's own handler, as when no view is active.
+    dialogs.Answer(std::string(QAR_TEST_DATA_DIR) + "/borelux/site.dat", true);
+    ASSERT_EQ(ImportBoreluxFile(app->Frame(), *doc), 1);
+    EXPECT_EQ(doc->Roadways()->Count(), 4);
+    EXPECT_EQ(roads(), 2 * drawn);
+}
+
+} // namespace
