@@ -86,6 +86,12 @@ protected:
 
     // The table's rows as the sheet shows them, from the first row after the heading.
     std::vector<std::string> DataRows(FTableView& t) {
+        // Tall enough for every row to be held by the sheet.
+        auto* frame = static_cast<QWidget*>(t.GetWindow())->parentWidget();
+        if (frame && frame->height() < 2000)
+            frame->resize(frame->width(), 2000);
+        QApplication::processEvents();
+        t.Sheet().UpdateVirtualRows();
         std::vector<std::string> out;
         for (int r = t.HeadingRowCount() + 1; r <= t.Sheet().GetMaxRows(); ++r)
             out.push_back(t.Sheet().GetBlockText(1, r, -1, r));

@@ -51,3 +51,350 @@ TEST_F(ReceiverTablesTest, ReceiversShowTheirColumnsNotesBelowAndExportInBothUni
     for (FReceiver* r : {r1, r2, r3})
         r->Release();
 }
+
+TEST_F(ReceiverTablesTest, AddedChangedAndDeletedReceiversKeepRowsAndNotesInStoredOrder) {
+    FReceiver* a = Store(NewReceiver("A", "note A"), {{"", 1, 1, 1, 0}});
+    FReceiver* b = Store(NewReceiver("B", "note B"), {{"", 2, 2, 2, 0}});
+    auto* t = OpenByCommand<FReceiverInputTable>(154);
+    ASSERT_NE(t, nullptr);
+    // Added: its row after the last receiver row, its note after the last note.
+    FReceiver* c = Store(NewReceiver("C", "note C"), {{"", 3, 3, 3, 0}});
+    Notify(vnObjectAdded, c);
+    const auto names = [&] {
+        Rows out;
+        for (const std::string& row : DataRows(*t))
+            out.push_back(row.substr(0, row.find('\t')));
+        return out;
+    };
+    EXPECT_EQ(names(), (Rows{" A", " B", " C", "A  note A", "B  note B", "C  note C"}));
+    // Changed: its rows go back to its place in the stored order, in both sections.
+    a->SetName("A2");
+    ASSERT_EQ(a->Store(3), PtOK);
+    Notify(vnObjectChanged, a);
+    EXPECT_EQ(names(), (Rows{" A2", " B", " C", "A2  note A", "B  note B", "C  note C"}));
+    b->notes = "";
+    ASSERT_EQ(b->Store(3), PtOK);
+    Notify(vnObjectChanged, b);
+    EXPECT_EQ(names(), (Rows{" A2", " B", " C", "A2  note A", "C  note C"}));
+    Notify(vnObjectDeleted, a);
+    EXPECT_EQ(names(), (Rows{" B", " C", "C  note C"}));
+    // Another kind of object changes nothing.
+    FRoadway* road = Store(Prefs()->NewRoadway(), {{"p", 1, 0, 0, 0}});
+    Notify(vnObjectAdded, road);
+    EXPECT_EQ(names(), (Rows{" B", " C", "C  note C"}));
+    // A selection elsewhere selects the receiver's row; a row selected here selects the receiver.
+    Notify(vnObjectSelected, c);
+    int c1, r1, c2, r2;
+    ASSERT_TRUE(t->Sheet().GetSelection(c1, r1, c2, r2));
+    EXPECT_EQ(r1, t->HeadingRowCount() + 2);
+    t->Sheet().SelectBlock(0, t->HeadingRowCount() + 1, -1, t->HeadingRowCount() + 1);
+    ASSERT_FALSE(PlanView() == nullptr);
+    EXPECT_EQ(PlanView()->selected.back(), b->ObjectId());
+    for (FPolylineObject* o : std::initializer_list<FPolylineObject*>{a, b, c, road})
+        o->Release();
+}
+
+TEST_F(ReceiverTablesTest, AdjustmentRowsPerRoadwaySegmentOrTheDefaultFactorAlone) {
+    FRoadway* road = Store(Prefs()->NewRoadway(), {{"p1", 11, 0, 0, 0}, {"p2", 12, 100, 0, 0}});
+    road->SetName("Main St");
+    ASSERT_EQ(road->Store(3), PtOK);
+    PtBase* db = doc->GetDatabase();
+    std::vector<FPoint*> points;
+    WalkSet(road->points, [&](PtObject& p, int32, int32) {
+        points.push_back(dynamic_cast<FPoint*>(&p));
+        points.back()->Retain();
+        return true;
+    });
+    ASSERT_EQ(points.size(), 2u);
+    const auto adjust = [&](FReceiver* r, FPoint* point, int32 hundredths) {
+        auto* a = new FRoadAdjustment(point ? road : nullptr, point, hundredths);
+        ASSERT_EQ(a->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(a->Store(3), PtOK);
+        r->adjustments.Append(a);
+        a->Release();
+        ASSERT_EQ(r->Store(3), PtOK);
+    };
+    FReceiver* three = Store(NewReceiver("Three"), {{"", 1, 0, 50, 0}});
+    three->adjustmentFactor = 200;
+    adjust(three, points[0], -150);
+    adjust(three, points[1], 250);
+    adjust(three, points[0], 5);
+    FReceiver* plain = Store(NewReceiver("Default only"), {});
+    plain->adjustmentFactor = 250;
+    ASSERT_EQ(plain->Store(3), PtOK);
+    FReceiver* none = Store(NewReceiver("None"), {});
+    // The only adjustment lost its roadway: no row, whatever the default factor.
+    FReceiver* lost = Store(NewReceiver("Lost"), {});
+    lost->adjustmentFactor = 100;
+    adjust(lost, nullptr, 300);
+    auto* t = OpenByCommand<FReceiverAdjustmentTable>(155);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Cell(*t, 1, 5).substr(0, 35), " INPUT: RECEIVER ADJUSTMENT FACTORS");
+    EXPECT_EQ(DataRows(*t),
+              (Rows{" Three\t1 \t2.0 \t Main St\t p1\t11 \t-1.5 \r", "\t\t\t Main St\t p2\t12 \t2.5 \r",
+                    "\t\t\t Main St\t p1\t11 \t0.1 \r", " Default only\t2 \t2.5 \t\t\t\t\r"}));
+    EXPECT_EQ(Export(), "\"Three\",1,2.0,\"Main St\",\"p1\",11,-1.5\r\n"
+                        "\"\",\"\",\"\",\"Main St\",\"p2\",12,2.5\r\n"
+                        "\"\",\"\",\"\",\"Main St\",\"p1\",11,0.1\r\n"
+                        "\"Default only\",2,2.5,\"\",\"\",\"\",\r\n");
+    // Factors are never converted.
+    SetUnits(1, true);
+    EXPECT_EQ(DataRows(*t)[0], " Three\t1 \t2.0 \t Main St\t p1\t11 \t-1.5 \r");
+    // Selecting a further row selects the receiver, without a segment.
+    t->Sheet().SelectBlock(0, t->HeadingRowCount() + 2, -1, t->HeadingRowCount() + 2);
+    EXPECT_EQ(PlanView()->selected.back(), three->ObjectId());
+    for (FPoint* p : points)
+        p->Release();
+    for (FPolylineObject* o : std::initializer_list<FPolylineObject*>{road, three, plain, none, lost})
+        o->Release();
+}
+
+class RoadwayTableTest : public InputTableTest {
+protected:
+    FRoadway* NewRoadway(const char* name, const char* notes, int16 device) {
+        FRoadway* r = Prefs()->NewRoadway();
+        r->SetName(name);
+        r->notes = notes;
+        r->controlDevice = device;
+        r->speedConstraint.value = 35.0f;
+        return r;
+    }
+};
+
+TEST_F(RoadwayTableTest, PointRowsSegmentColumnsAndBothKindsOfNotesExportInBothUnits) {
+    FRoadway* main =
+        Store(NewRoadway("Main St", "main road", 2),
+              {{"p1", 1, 0, 0, 0}, {"p2", 2, 100, 0, 1.5f}, {"p3", 3, 200, 0, 3}}, [](FPoint& p, int i) {
+                  auto& rp = dynamic_cast<FRoadPoint&>(p);
+                  rp.pavementType = int16(i == 1 ? 1 : i == 2 ? 2 : 0);
+                  rp.onStructure = int16(i == 1);
+                  rp.notes = i == 1 ? "bridge deck" : i == 2 ? "end" : "";
+              });
+    // No device: the stored speed and percentage are not shown.
+    FRoadway* side = Store(NewRoadway("Side", "", 0), {{"q1", 4, 5, 5, 5}},
+                           [](FPoint& p, int) { dynamic_cast<FRoadPoint&>(p).pavementType = 3; });
+    side->width.value = 24.0f;
+    ASSERT_EQ(side->Store(3), PtOK);
+    FRoadway* odd = Store(NewRoadway("Odd", "", 7), {{"o1", 5, 1, 2, 3}, {"o2", 6, 4, 5, 6}},
+                          [](FPoint& p, int) { dynamic_cast<FRoadPoint&>(p).pavementType = 4; });
+    auto* t = OpenByCommand<FRoadwayInputTable>(76);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Cell(*t, 1, 5).substr(0, 16), " INPUT: ROADWAYS");
+    EXPECT_EQ(Cell(*t, 9, 5), "Average pavement type shall be used unless");
+    EXPECT_EQ(Kinds(*t), (std::vector<int>{1, 1, 1, 1, 1, 1, 2, 3, 3}));
+    EXPECT_EQ(
+        DataRows(*t),
+        (Rows{" Main St\t12.0 \t\t p1\t1 \t0.0 \t0.0 \t0.00 \t Signal\t35.00 \t100 \t Average\t \r",
+              "\t\t\t p2\t2 \t100.0 \t0.0 \t1.50 \t\t\t\t DGAC\tY\r",
+              "\t\t\t p3\t3 \t200.0 \t0.0 \t3.00 \t\t\t\t\t\r",
+              " Side\t24.0 \t\t q1\t4 \t5.0 \t5.0 \t5.00 \t\t\t\t PCC\t \r",
+              " Odd\t12.0 \t\t o1\t5 \t1.0 \t2.0 \t3.00 \t <unknown>\t35.00 \t100 \t <unknown>\t \r",
+              "\t\t\t o2\t6 \t4.0 \t5.0 \t6.00 \t\t\t\t\t\r", "Main St  main road\t\t\t\t\t\t\t\t\t\t\t\t\r",
+              "Main St::p2  bridge deck\t\t\t\t\t\t\t\t\t\t\t\t\r",
+              "Main St::p3  end\t\t\t\t\t\t\t\t\t\t\t\t\r"}));
+    const std::string english =
+        "\"Main St\",12.0,\"\",\"p1\",1,0.0,0.0,0.00,Signal,35.00,100,Average,\" \"\r\n"
+        "\"\",\"\",\"\",\"p2\",2,100.0,0.0,1.50,\"\",\"\",\"\",DGAC,\"Y\"\r\n"
+        "\"\",\"\",\"\",\"p3\",3,200.0,0.0,3.00,\"\",\"\",\"\",\"\",\r\n"
+        "\"Side\",24.0,\"\",\"q1\",4,5.0,5.0,5.00,\"\",\"\",\"\",PCC,\" \"\r\n"
+        "\"Odd\",12.0,\"\",\"o1\",5,1.0,2.0,3.00,<unknown>,35.00,100,<unknown>,\" \"\r\n"
+        "\"\",\"\",\"\",\"o2\",6,4.0,5.0,6.00,\"\",\"\",\"\",\"\",\r\n";
+    EXPECT_EQ(Export(), english);
+    SetUnits(1, true);
+    EXPECT_EQ(Cell(*t, 10, 14), " km/h");
+    EXPECT_EQ(Export(), "\"Main St\",3.7,\"\",\"p1\",1,0.0,0.0,0.00,Signal,56.33,100,Average,\" \"\r\n"
+                        "\"\",\"\",\"\",\"p2\",2,30.5,0.0,0.46,\"\",\"\",\"\",DGAC,\"Y\"\r\n"
+                        "\"\",\"\",\"\",\"p3\",3,61.0,0.0,0.91,\"\",\"\",\"\",\"\",\r\n"
+                        "\"Side\",7.3,\"\",\"q1\",4,1.5,1.5,1.52,\"\",\"\",\"\",PCC,\" \"\r\n"
+                        "\"Odd\",3.7,\"\",\"o1\",5,0.3,0.6,0.91,<unknown>,56.33,100,<unknown>,\" \"\r\n"
+                        "\"\",\"\",\"\",\"o2\",6,1.2,1.5,1.83,\"\",\"\",\"\",\"\",\r\n");
+    // A point row and a segment note row select the roadway and the segment.
+    t->Sheet().SelectBlock(0, t->HeadingRowCount() + 8, -1, t->HeadingRowCount() + 8);
+    EXPECT_EQ(PlanView()->selected.back(), main->ObjectId());
+    for (FRoadway* r : {main, side, odd})
+        r->Release();
+}
+
+TEST_F(RoadwayTableTest, AddedAndChangedRoadwaysKeepTheirPlaceInAllThreeSections) {
+    const auto point = [](const char* notes) {
+        return [notes](FPoint& p, int i) { dynamic_cast<FRoadPoint&>(p).notes = i == 0 ? notes : ""; };
+    };
+    FRoadway* a =
+        Store(NewRoadway("A", "note A", 0), {{"a1", 1, 0, 0, 0}, {"a2", 2, 1, 0, 0}}, point("seg A"));
+    FRoadway* b = Store(NewRoadway("B", "note B", 0), {{"b1", 3, 0, 0, 0}}, point("seg B"));
+    auto* t = OpenByCommand<FRoadwayInputTable>(76);
+    ASSERT_NE(t, nullptr);
+    const auto firstCells = [&] {
+        Rows out;
+        for (const std::string& row : DataRows(*t)) {
+            const std::size_t tab = row.find('\t', row.find('\t', row.find('\t') + 1) + 1);
+            out.push_back(row.substr(0, row.find('\t', tab + 1)));
+        }
+        return out;
+    };
+    FRoadway* c = Store(NewRoadway("C", "note C", 0), {{"c1", 4, 0, 0, 0}}, point("seg C"));
+    Notify(vnObjectAdded, c);
+    EXPECT_EQ(firstCells(), (Rows{" A\t12.0 \t\t a1", "\t\t\t a2", " B\t12.0 \t\t b1", " C\t12.0 \t\t c1",
+                                  "A  note A\t\t\t", "B  note B\t\t\t", "C  note C\t\t\t",
+                                  "A::a1  seg A\t\t\t", "B::b1  seg B\t\t\t", "C::c1  seg C\t\t\t"}));
+    a->SetName("A2");
+    ASSERT_EQ(a->Store(3), PtOK);
+    Notify(vnObjectChanged, a);
+    EXPECT_EQ(firstCells(), (Rows{" A2\t12.0 \t\t a1", "\t\t\t a2", " B\t12.0 \t\t b1", " C\t12.0 \t\t c1",
+                                  "A2  note A\t\t\t", "B  note B\t\t\t", "C  note C\t\t\t",
+                                  "A2::a1  seg A\t\t\t", "B::b1  seg B\t\t\t", "C::c1  seg C\t\t\t"}));
+    // After a revert the first note row stands right after the last point row.
+    doc->NotifyViews(vnRevert, 0);
+    EXPECT_EQ(Kinds(*t), (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 3, 3, 3}));
+    for (FRoadway* r : {a, b, c})
+        r->Release();
+}
+
+class BarrierTablesTest : public InputTableTest {
+protected:
+    // A wall of three points whose first segment shields two roadway segments and the second one, a berm
+    // of one point and a barrier of another type.
+    void SetUp() override {
+        InputTableTest::SetUp();
+        road = Store(Prefs()->NewRoadway(), {{"r1", 21, 0, 0, 0}, {"r2", 22, 100, 0, 0}});
+        road->SetName("Main St");
+        ASSERT_EQ(road->Store(3), PtOK);
+        WalkSet(road->points, [&](PtObject& p, int32, int32) {
+            roadPoints.push_back(dynamic_cast<FPoint*>(&p));
+            roadPoints.back()->Retain();
+            return true;
+        });
+        FBarrier* w = Prefs()->NewBarrier();
+        w->SetName("W1");
+        w->notes = "north wall";
+        w->wallCost.value = 25;
+        w->additionalCost.value = 10;
+        PtBase* db = doc->GetDatabase();
+        const auto shield = [&](FBarrierPoint& bp, std::initializer_list<FPoint*> segments) {
+            for (FPoint* start : segments) {
+                auto* portion = new FRoadPortion(start ? road : nullptr, start);
+                ASSERT_EQ(portion->AssignToDatabase(db), PtOK);
+                ASSERT_EQ(portion->Store(3), PtOK);
+                bp.shieldedList.Append(portion);
+                portion->Release();
+            }
+        };
+        wall = Store(w, {{"w1", 1, 0, 50, 0}, {"w2", 2, 100, 50, 0.5f}, {"w3", 3, 200, 50, 1}},
+                     [&](FPoint& p, int i) {
+                         auto& bp = dynamic_cast<FBarrierPoint&>(p);
+                         bp.height.value = 10.0f + float(i);
+                         bp.perturbationIncrement.value = 1;
+                         bp.perturbationsUp = 2;
+                         bp.perturbationsDown = 3;
+                         bp.onStructure = int16(i == 0);
+                         bp.reflections = int16(i == 1);
+                         bp.nrcLeft = i == 0 ? 0.5f : 0.0f;
+                         bp.notes = i == 0 ? "deck" : "";
+                         if (i == 0)
+                             shield(bp, {roadPoints[0], nullptr, roadPoints[1]});
+                         if (i == 1)
+                             shield(bp, {roadPoints[1]});
+                     });
+        FBarrier* b = Prefs()->NewBarrier();
+        b->SetName("B1");
+        b->barrierType = 1;
+        b->bermCost.value = 15;
+        b->topWidth.value = 6;
+        berm = Store(b, {{"b1", 4, 0, 80, 2}},
+                     [](FPoint& p, int) { dynamic_cast<FBarrierPoint&>(p).height.value = 8; });
+        FBarrier* x = Prefs()->NewBarrier();
+        x->SetName("X");
+        x->barrierType = 2;
+        other = Store(x, {{"x1", 5, 0, 0, 0}, {"x2", 6, 10, 0, 0}});
+    }
+    void TearDown() override {
+        for (FPoint* p : roadPoints)
+            p->Release();
+        for (FPolylineObject* o : std::initializer_list<FPolylineObject*>{road, wall, berm, other})
+            if (o)
+                o->Release();
+        InputTableTest::TearDown();
+    }
+    FRoadway* road = nullptr;
+    std::vector<FPoint*> roadPoints;
+    FBarrier* wall = nullptr;
+    FBarrier* berm = nullptr;
+    FBarrier* other = nullptr;
+};
+
+TEST_F(BarrierTablesTest, BarrierRowsShowWallAndBermColumnsAndEveryExportLineEndsWithAComma) {
+    auto* t = OpenByCommand<FBarrierInputTable>(156);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Cell(*t, 1, 5).substr(0, 16), " INPUT: BARRIERS");
+    EXPECT_EQ(Cell(*t, 5, 14), " $/sq ft");
+    EXPECT_EQ(Cell(*t, 8, 14), " ft:ft");
+    EXPECT_EQ(Kinds(*t), (std::vector<int>{1, 1, 1, 1, 1, 1, 2, 3}));
+    EXPECT_EQ(Export(),
+              "\"W1\",\"W\",0.00,99.99,25.00,\"\",\"\",\"\",10.00,\"\",\"w1\",1,0.0,50.0,0.00,10.00,1.00,2,3,"
+              "\"Y\",\" \",\r\n"
+              "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"w2\",2,100.0,50.0,0.50,11.00,1.00,2,3,\" "
+              "\",\"Y\",\r\n"
+              "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"w3\",3,200.0,50.0,1.00,12.00,\r\n"
+              "\"B1\",\"B\",0.00,99.99,\"\",15.00,6.0,\"2.0:1.0\",0.00,\"\",\"b1\",4,0.0,80.0,2.00,8.00,0.00,"
+              "0,0,\" \",\" \",\r\n"
+              "\"X\",\"B\",0.00,99.99,\"\",\"\",\"\",\"\",0.00,\"\",\"x1\",5,0.0,0.0,0.00,0.00,0.00,0,0,\" "
+              "\",\" \",\r\n"
+              "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"x2\",6,10.0,0.0,0.00,0.00,\r\n");
+    const Rows rows = DataRows(*t);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[3],
+              " B1\tB\t0.00 \t99.99 \t\t15.00 \t6.0 \t2.0:1.0 \t0.00 \t\t b1\t4 \t0.0 \t80.0 \t2.00 \t8.00 "
+              "\t0.00 \t0 \t0 \t \t \r");
+    EXPECT_EQ(rows[6].substr(0, rows[6].find('\t')), "W1  north wall");
+    EXPECT_EQ(rows[7].substr(0, rows[7].find('\t')), "W1::w1  deck");
+    SetUnits(1, true);
+    EXPECT_EQ(Cell(*t, 5, 14), " $/sq m");
+    EXPECT_EQ(Export(), "\"W1\",\"W\",0.00,30.48,269.10,\"\",\"\",\"\",32.81,\"\",\"w1\",1,0.0,15.2,0.00,3."
+                        "05,0.30,2,3,\"Y\",\" \",\r\n"
+                        "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"w2\",2,30.5,15.2,0.15,3.35,0.30,"
+                        "2,3,\" \",\"Y\",\r\n"
+                        "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"w3\",3,61.0,15.2,0.30,3.66,\r\n"
+                        "\"B1\",\"B\",0.00,30.48,\"\",19.62,1.8,\"2.0:1.0\",0.00,\"\",\"b1\",4,0.0,24.4,0.61,"
+                        "2.44,0.00,0,0,\" \",\" \",\r\n"
+                        "\"X\",\"B\",0.00,30.48,\"\",\"\",\"\",\"\",0.00,\"\",\"x1\",5,0.0,0.0,0.00,0.00,0."
+                        "00,0,0,\" \",\" \",\r\n"
+                        "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"x2\",6,3.0,0.0,0.00,0.00,\r\n");
+}
+
+TEST_F(BarrierTablesTest, StructureRowsPerShieldedSegmentAndReflectionRowsPerBarrierSegment) {
+    auto* s = OpenByCommand<FStructureBarrierTable>(270);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Cell(*s, 1, 5).substr(0, 28), " INPUT: \"STRUCTURE\" BARRIERS");
+    EXPECT_EQ(DataRows(*s), (Rows{" W1\t w1\t1 \t\t Main St\t r1\t21 \r", "\t\t\t\t Main St\t r2\t22 \r",
+                                  " W1\t w2\t2 \t\t Main St\t r2\t22 \r"}));
+    const std::string structure = "\"W1\",\"w1\",1,\"\",\"Main St\",\"r1\",21\r\n"
+                                  "\"\",\"\",\"\",\"\",\"Main St\",\"r2\",22\r\n"
+                                  "\"W1\",\"w2\",2,\"\",\"Main St\",\"r2\",22\r\n";
+    EXPECT_EQ(Export(), structure);
+    // Selecting the second row selects the wall and its first segment.
+    s->Sheet().SelectBlock(0, s->HeadingRowCount() + 2, -1, s->HeadingRowCount() + 2);
+    EXPECT_EQ(PlanView()->selected.back(), wall->ObjectId());
+
+    auto* r = OpenByCommand<FReflectorBarrierTable>(271);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Cell(*r, 1, 5).substr(0, 44), " INPUT: BARRIER NOISE REDUCTION COEFFICIENTS");
+    EXPECT_EQ(DataRows(*r), (Rows{" W1\t w1\t1 \t0.50 \t0.00 \t\t ---\t ---\t--- \r",
+                                  "\t w2\t2 \t0.00 \t0.00 \t\t ---\t ---\t--- \r",
+                                  " X\t x1\t5 \t0.00 \t0.00 \t\t ---\t ---\t--- \r"}));
+    const std::string reflection = "\"W1\",\"w1\",1,0.50,0.00,\"\",\"---\",\"---\",\"---\"\r\n"
+                                   "\"\",\"w2\",2,0.00,0.00,\"\",\"---\",\"---\",\"---\"\r\n"
+                                   "\"X\",\"x1\",5,0.00,0.00,\"\",\"---\",\"---\",\"---\"\r\n";
+    EXPECT_EQ(Export(), reflection);
+    // Nothing of either table is converted.
+    SetUnits(1, true);
+    EXPECT_EQ(Export(), reflection);
+    app->Frame()->GetClientWindow()->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(s->GetWindow())->parentWidget()));
+    EXPECT_EQ(Export(), structure);
+
+    // The wall selected elsewhere selects its first row.
+    Notify(vnObjectSelected, wall);
+    int c1, r1, c2, r2;
+    ASSERT_TRUE(r->Sheet().GetSelection(c1, r1, c2, r2));
+    EXPECT_EQ(r1, r->HeadingRowCount() + 1);
+}
