@@ -8,6 +8,8 @@
 #include "TABLES/input/FReceiverTables.h"
 #include "TABLES/input/FRoadwayInputTable.h"
 
+#include <QFont>
+
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -397,4 +399,123 @@ TEST_F(BarrierTablesTest, StructureRowsPerShieldedSegmentAndReflectionRowsPerBar
     int c1, r1, c2, r2;
     ASSERT_TRUE(r->Sheet().GetSelection(c1, r1, c2, r2));
     EXPECT_EQ(r1, r->HeadingRowCount() + 1);
+}
+
+TEST_F(InputTableTest, TerrainLinesAndBuildingRowsShowTheirPointsAndExportInBothUnits) {
+    FElevationLine* line = Prefs()->NewTerrainLine();
+    line->SetName("Ridge");
+    line->notes = "survey 1998";
+    Store(line, {{"t", 1, 10, 20, 30.5f}, {"t", 2, 11, 21, 31}, {"t", 3, 12, 22, 32}});
+    FElevationLine* bare = Store(Prefs()->NewTerrainLine(), {});
+    auto* terrain = OpenByCommand<FElevationLineInputTable>(158);
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(Cell(*terrain, 1, 5).substr(0, 21), " INPUT: TERRAIN LINES");
+    EXPECT_EQ(DataRows(*terrain), (Rows{" Ridge\t\t1 \t10.0 \t20.0 \t30.50 \r", "\t\t2 \t11.0 \t21.0 \t31.00 \r",
+                                        "\t\t3 \t12.0 \t22.0 \t32.00 \r", "Ridge  survey 1998\t\t\t\t\t\r"}));
+    EXPECT_EQ(Export(), "\"Ridge\",\"\",1,10.0,20.0,30.50\r\n"
+                        "\"\",\"\",2,11.0,21.0,31.00\r\n"
+                        "\"\",\"\",3,12.0,22.0,32.00\r\n");
+
+    FBuilding* row = Prefs()->NewBuilding();
+    row->SetName("Homes");
+    row->averageHeight.value = 25;
+    row->buildingPercentage = 40;
+    Store(row, {{"b", 7, 0, 100, 1}, {"b", 8, 50, 100, 2}});
+    auto* buildings = OpenByCommand<FBuildingLineInputTable>(157);
+    ASSERT_NE(buildings, nullptr);
+    EXPECT_EQ(Cell(*buildings, 1, 5).substr(0, 21), " INPUT: BUILDING ROWS");
+    EXPECT_EQ(Cell(*buildings, 3, 12), "  %");
+    EXPECT_EQ(DataRows(*buildings), (Rows{" Homes\t25.00 \t40 \t\t7 \t0.0 \t100.0 \t1.00 \r",
+                                          "\t\t\t\t8 \t50.0 \t100.0 \t2.00 \r"}));
+    EXPECT_EQ(Export(), "\"Homes\",25.00,40,\"\",7,0.0,100.0,1.00\r\n"
+                        "\"\",\"\",\"\",\"\",8,50.0,100.0,2.00\r\n");
+    SetUnits(1, true);
+    EXPECT_EQ(Export(), "\"Homes\",7.62,40,\"\",7,0.0,30.5,0.30\r\n"
+                        "\"\",\"\",\"\",\"\",8,15.2,30.5,0.61\r\n");
+    app->Frame()->GetClientWindow()->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(terrain->GetWindow())->parentWidget()));
+    EXPECT_EQ(Export(), "\"Ridge\",\"\",1,3.0,6.1,9.30\r\n"
+                        "\"\",\"\",2,3.4,6.4,9.45\r\n"
+                        "\"\",\"\",3,3.7,6.7,9.75\r\n");
+    for (FPolylineObject* o : std::initializer_list<FPolylineObject*>{line, bare, row})
+        o->Release();
+}
+
+TEST_F(InputTableTest, GroundZonesShowTheDefaultGroundZoneFirstAndFollowThePreferences) {
+    // The run's default ground type is Lawn.
+    auto* t = OpenByCommand<FGroundZoneInputTable>(159);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Cell(*t, 1, 5).substr(0, 20), " INPUT: GROUND ZONES");
+    EXPECT_EQ(DataRows(*t), (Rows{" Default Ground Zone\t Lawn\t300 \t\t\t\t\r"}));
+    EXPECT_TRUE(
+        t->Sheet().model()->index(t->HeadingRowCount(), 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(Export(), "");
+
+    FGroundZone* custom = Prefs()->NewGroundZone();
+    custom->SetName("Pond");
+    custom->groundType = 8;
+    custom->flowResistivity = 1234;
+    Store(custom, {{"g", 1, 0, 0, 0}, {"g", 2, 10, 0, 0}, {"g", 3, 10, 10, 0}});
+    FGroundZone* odd = Prefs()->NewGroundZone();
+    odd->SetName("Odd");
+    odd->groundType = 9;
+    odd->notes = "check";
+    Store(odd, {{"g", 4, 1, 2, 3}});
+    Notify(vnObjectAdded, custom);
+    Notify(vnObjectAdded, odd);
+    EXPECT_EQ(DataRows(*t), (Rows{" Default Ground Zone\t Lawn\t300 \t\t\t\t\r", " Pond\t Custom\t1234 \t\t1 \t0.0 \t0.0 \r",
+                                  "\t\t\t\t2 \t10.0 \t0.0 \r", "\t\t\t\t3 \t10.0 \t10.0 \r",
+                                  " Odd\t <unknown>\t20000 \t\t4 \t1.0 \t2.0 \r", "Odd  check\t\t\t\t\t\t\r"}));
+    // A changed zone stays after the default row.
+    custom->SetName("Pond 2");
+    ASSERT_EQ(custom->Store(3), PtOK);
+    Notify(vnObjectChanged, custom);
+    EXPECT_EQ(DataRows(*t)[1], " Pond 2\t Custom\t1234 \t\t1 \t0.0 \t0.0 \r");
+    EXPECT_EQ(Kinds(*t), (std::vector<int>{1, 1, 1, 1, 1, 2}));
+
+    FPreferences* p = Prefs();
+    p->groundTypeDefault = 2;
+    ASSERT_EQ(p->Store(3), PtOK);
+    doc->NotifyViews(vnPreferencesChanged, 0);
+    EXPECT_EQ(DataRows(*t)[0], " Default Ground Zone\t Hard Soil\t5000 \t\t\t\t\r");
+    // The default row is never exported; x and y keep one decimal in metres.
+    SetUnits(1, true);
+    EXPECT_EQ(Export(), "\"Pond 2\",\"Custom\",1234,\"\",1,0.0,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",2,3.0,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",3,3.0,3.0\r\n"
+                        "\"Odd\",\"<unknown>\",20000,\"\",4,0.3,0.6\r\n");
+    custom->Release();
+    odd->Release();
+}
+
+TEST_F(InputTableTest, TreeAndContourZonesShowTheirValuesOnTheFirstPointsRow) {
+    FTreeZone* trees = Prefs()->NewTreeZone();
+    trees->SetName("Woods");
+    trees->averageHeight.value = 30;
+    Store(trees, {{"t", 1, 0, 0, 1.25f}, {"t", 2, 10, 0, 2}});
+    auto* t = OpenByCommand<FTreeZoneInputTable>(160);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Cell(*t, 1, 5).substr(0, 18), " INPUT: TREE ZONES");
+    EXPECT_EQ(DataRows(*t), (Rows{" Woods\t30.00 \t\t1 \t0.0 \t0.0 \t1.25 \r", "\t\t\t2 \t10.0 \t0.0 \t2.00 \r"}));
+    EXPECT_EQ(Export(), "\"Woods\",30.00,\"\",1,0.0,0.0,1.25\r\n"
+                        "\"\",\"\",\"\",2,10.0,0.0,2.00\r\n");
+    FContourZone* zone = Prefs()->NewContourZone();
+    zone->SetName("Grid");
+    Store(zone, {{"c", 3, 0, 0, 0}, {"c", 4, 100, 0, 0}, {"c", 5, 100, 100, 0}});
+    auto* c = OpenByCommand<FContourZoneInputTable>(285);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Cell(*c, 1, 5).substr(0, 21), " INPUT: CONTOUR ZONES");
+    EXPECT_EQ(Cell(*c, 4, 13), " dB");
+    EXPECT_EQ(DataRows(*c), (Rows{" Grid\t5.00 \t200.00 \t1 \t\t3 \t0.0 \t0.0 \r", "\t\t\t\t\t4 \t100.0 \t0.0 \r",
+                                  "\t\t\t\t\t5 \t100.0 \t100.0 \r"}));
+    SetUnits(1, true);
+    EXPECT_EQ(Export(), "\"Grid\",1.52,60.96,1,\"\",3,0.0,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",\"\",4,30.5,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",\"\",5,30.5,30.5\r\n");
+    app->Frame()->GetClientWindow()->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(t->GetWindow())->parentWidget()));
+    EXPECT_EQ(Export(), "\"Woods\",9.14,\"\",1,0.0,0.0,0.38\r\n"
+                        "\"\",\"\",\"\",2,3.0,0.0,0.61\r\n");
+    trees->Release();
+    zone->Release();
 }
