@@ -410,8 +410,9 @@ TEST_F(InputTableTest, TerrainLinesAndBuildingRowsShowTheirPointsAndExportInBoth
     auto* terrain = OpenByCommand<FElevationLineInputTable>(158);
     ASSERT_NE(terrain, nullptr);
     EXPECT_EQ(Cell(*terrain, 1, 5).substr(0, 21), " INPUT: TERRAIN LINES");
-    EXPECT_EQ(DataRows(*terrain), (Rows{" Ridge\t\t1 \t10.0 \t20.0 \t30.50 \r", "\t\t2 \t11.0 \t21.0 \t31.00 \r",
-                                        "\t\t3 \t12.0 \t22.0 \t32.00 \r", "Ridge  survey 1998\t\t\t\t\t\r"}));
+    EXPECT_EQ(DataRows(*terrain),
+              (Rows{" Ridge\t\t1 \t10.0 \t20.0 \t30.50 \r", "\t\t2 \t11.0 \t21.0 \t31.00 \r",
+                    "\t\t3 \t12.0 \t22.0 \t32.00 \r", "Ridge  survey 1998\t\t\t\t\t\r"}));
     EXPECT_EQ(Export(), "\"Ridge\",\"\",1,10.0,20.0,30.50\r\n"
                         "\"\",\"\",2,11.0,21.0,31.00\r\n"
                         "\"\",\"\",3,12.0,22.0,32.00\r\n");
@@ -447,8 +448,7 @@ TEST_F(InputTableTest, GroundZonesShowTheDefaultGroundZoneFirstAndFollowThePrefe
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Cell(*t, 1, 5).substr(0, 20), " INPUT: GROUND ZONES");
     EXPECT_EQ(DataRows(*t), (Rows{" Default Ground Zone\t Lawn\t300 \t\t\t\t\r"}));
-    EXPECT_TRUE(
-        t->Sheet().model()->index(t->HeadingRowCount(), 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(t->Sheet().model()->index(t->HeadingRowCount(), 0).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(Export(), "");
 
     FGroundZone* custom = Prefs()->NewGroundZone();
@@ -463,9 +463,11 @@ TEST_F(InputTableTest, GroundZonesShowTheDefaultGroundZoneFirstAndFollowThePrefe
     Store(odd, {{"g", 4, 1, 2, 3}});
     Notify(vnObjectAdded, custom);
     Notify(vnObjectAdded, odd);
-    EXPECT_EQ(DataRows(*t), (Rows{" Default Ground Zone\t Lawn\t300 \t\t\t\t\r", " Pond\t Custom\t1234 \t\t1 \t0.0 \t0.0 \r",
-                                  "\t\t\t\t2 \t10.0 \t0.0 \r", "\t\t\t\t3 \t10.0 \t10.0 \r",
-                                  " Odd\t <unknown>\t20000 \t\t4 \t1.0 \t2.0 \r", "Odd  check\t\t\t\t\t\t\r"}));
+    EXPECT_EQ(
+        DataRows(*t),
+        (Rows{" Default Ground Zone\t Lawn\t300 \t\t\t\t\r", " Pond\t Custom\t1234 \t\t1 \t0.0 \t0.0 \r",
+              "\t\t\t\t2 \t10.0 \t0.0 \r", "\t\t\t\t3 \t10.0 \t10.0 \r",
+              " Odd\t <unknown>\t20000 \t\t4 \t1.0 \t2.0 \r", "Odd  check\t\t\t\t\t\t\r"}));
     // A changed zone stays after the default row.
     custom->SetName("Pond 2");
     ASSERT_EQ(custom->Store(3), PtOK);
@@ -496,7 +498,8 @@ TEST_F(InputTableTest, TreeAndContourZonesShowTheirValuesOnTheFirstPointsRow) {
     auto* t = OpenByCommand<FTreeZoneInputTable>(160);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Cell(*t, 1, 5).substr(0, 18), " INPUT: TREE ZONES");
-    EXPECT_EQ(DataRows(*t), (Rows{" Woods\t30.00 \t\t1 \t0.0 \t0.0 \t1.25 \r", "\t\t\t2 \t10.0 \t0.0 \t2.00 \r"}));
+    EXPECT_EQ(DataRows(*t),
+              (Rows{" Woods\t30.00 \t\t1 \t0.0 \t0.0 \t1.25 \r", "\t\t\t2 \t10.0 \t0.0 \t2.00 \r"}));
     EXPECT_EQ(Export(), "\"Woods\",30.00,\"\",1,0.0,0.0,1.25\r\n"
                         "\"\",\"\",\"\",2,10.0,0.0,2.00\r\n");
     FContourZone* zone = Prefs()->NewContourZone();
@@ -506,8 +509,8 @@ TEST_F(InputTableTest, TreeAndContourZonesShowTheirValuesOnTheFirstPointsRow) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Cell(*c, 1, 5).substr(0, 21), " INPUT: CONTOUR ZONES");
     EXPECT_EQ(Cell(*c, 4, 13), " dB");
-    EXPECT_EQ(DataRows(*c), (Rows{" Grid\t5.00 \t200.00 \t1 \t\t3 \t0.0 \t0.0 \r", "\t\t\t\t\t4 \t100.0 \t0.0 \r",
-                                  "\t\t\t\t\t5 \t100.0 \t100.0 \r"}));
+    EXPECT_EQ(DataRows(*c), (Rows{" Grid\t5.00 \t200.00 \t1 \t\t3 \t0.0 \t0.0 \r",
+                                  "\t\t\t\t\t4 \t100.0 \t0.0 \r", "\t\t\t\t\t5 \t100.0 \t100.0 \r"}));
     SetUnits(1, true);
     EXPECT_EQ(Export(), "\"Grid\",1.52,60.96,1,\"\",3,0.0,0.0\r\n"
                         "\"\",\"\",\"\",\"\",\"\",4,30.5,0.0\r\n"
