@@ -98,6 +98,12 @@ protected:
         return out;
     }
 
+    // Makes the table's window the active one, as a click on it does.
+    void Activate(FTableView& t) {
+        app->Frame()->GetClientWindow()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(t.GetWindow())->parentWidget()));
+    }
+
     // Tables > Export into a file; its bytes.
     std::string Export() {
         const std::string path = runs / "table.csv";

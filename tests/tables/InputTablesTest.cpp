@@ -8,7 +8,13 @@
 #include "TABLES/input/FReceiverTables.h"
 #include "TABLES/input/FRoadwayInputTable.h"
 
+#include "UI/dialogs/input/FObjectInputDialogs.h"
+#include "UI/dialogs/input/FSegContDialog.h"
+
 #include <QFont>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -390,8 +396,7 @@ TEST_F(BarrierTablesTest, StructureRowsPerShieldedSegmentAndReflectionRowsPerBar
     // Nothing of either table is converted.
     SetUnits(1, true);
     EXPECT_EQ(Export(), reflection);
-    app->Frame()->GetClientWindow()->setActiveSubWindow(
-        qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(s->GetWindow())->parentWidget()));
+    Activate(*s);
     EXPECT_EQ(Export(), structure);
 
     // The wall selected elsewhere selects its first row.
@@ -433,8 +438,7 @@ TEST_F(InputTableTest, TerrainLinesAndBuildingRowsShowTheirPointsAndExportInBoth
     SetUnits(1, true);
     EXPECT_EQ(Export(), "\"Homes\",7.62,40,\"\",7,0.0,30.5,0.30\r\n"
                         "\"\",\"\",\"\",\"\",8,15.2,30.5,0.61\r\n");
-    app->Frame()->GetClientWindow()->setActiveSubWindow(
-        qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(terrain->GetWindow())->parentWidget()));
+    Activate(*terrain);
     EXPECT_EQ(Export(), "\"Ridge\",\"\",1,3.0,6.1,9.30\r\n"
                         "\"\",\"\",2,3.4,6.4,9.45\r\n"
                         "\"\",\"\",3,3.7,6.7,9.75\r\n");
@@ -515,10 +519,38 @@ TEST_F(InputTableTest, TreeAndContourZonesShowTheirValuesOnTheFirstPointsRow) {
     EXPECT_EQ(Export(), "\"Grid\",1.52,60.96,1,\"\",3,0.0,0.0\r\n"
                         "\"\",\"\",\"\",\"\",\"\",4,30.5,0.0\r\n"
                         "\"\",\"\",\"\",\"\",\"\",5,30.5,30.5\r\n");
-    app->Frame()->GetClientWindow()->setActiveSubWindow(
-        qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(t->GetWindow())->parentWidget()));
+    Activate(*t);
     EXPECT_EQ(Export(), "\"Woods\",9.14,\"\",1,0.0,0.0,0.38\r\n"
                         "\"\",\"\",\"\",2,3.0,0.0,0.61\r\n");
     trees->Release();
     zone->Release();
+}
+
+TEST_F(InputTableTest, AnEditAppliedInTheObjectsDialogIsStoredAndShowsInTheTable) {
+    FBuilding* row = Prefs()->NewBuilding();
+    row->SetName("Homes");
+    row->averageHeight.value = 25;
+    Store(row, {{"b", 7, 0, 100, 1}, {"b", 8, 50, 100, 2}});
+    auto* t = OpenByCommand<FBuildingLineInputTable>(157);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(Cell(*t, 2, t->HeadingRowCount() + 1), "25.00 ");
+    // Input > Building Rows, the row picked in the table, a new height typed and applied.
+    auto* dialog = OpenByCommand<FBuildingDialog>(68);
+    ASSERT_NE(dialog, nullptr);
+    t->Sheet().SelectBlock(0, t->HeadingRowCount() + 1, -1, t->HeadingRowCount() + 1);
+    ASSERT_EQ(dialog->GetCurrentObject(), row);
+    auto* height = dialog->CurrentPage()->ControlAs<QLineEdit>(201);
+    ASSERT_NE(height, nullptr);
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, "33");
+    auto* apply = dialog->ControlAs<QPushButton>(IDC_APPLY);
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(row->averageHeight.value, 33.0f);
+    EXPECT_EQ(Cell(*t, 2, t->HeadingRowCount() + 1), "33.00 ");
+    Activate(*t);
+    EXPECT_EQ(Export(), "\"Homes\",33.00,20,\"\",7,0.0,100.0,1.00\r\n"
+                        "\"\",\"\",\"\",\"\",8,50.0,100.0,2.00\r\n");
+    row->Release();
 }
