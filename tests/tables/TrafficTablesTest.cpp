@@ -8,6 +8,13 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
 FVehicleFlowStruct Flow(int16 type, int32 volume, float speed, int16 percent, int16 day, int16 evening,
                         int16 night) {
     FVehicleFlowStruct f;
@@ -173,4 +180,24 @@ TEST_F(TrafficTablesTest, DescriptorPicksTheTableAndAChangeClosesTheTablesOfTheO
                         "\"\",\"\",\"p2\",2,1200,2,45,\"\",\"\",\"\",\"\",1,30,\"\",\r\n"
                         "\"\",\"\",\"p3\",3\r\n"
                         "\"Side\",\"\",\"q1\",4,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n");
+}
+
+TEST_F(TrafficTablesTest, EveryTrafficTableExportsItsSegmentsInBothUnitSystems) {
+    // Each table by its command, 276 the standard and 277 the user-defined vehicles, under each descriptor.
+    const std::string golden = std::string(QAR_TEST_DATA_DIR) + "/tables/";
+    for (int16 descriptor : {kLAeq1hVolumes, kLAeq1hPercentages, kLdn, kLden})
+        for (int command : {276, 277}) {
+            const std::string name = "traffic-" + std::to_string(descriptor) + "-" + std::to_string(command);
+            SCOPED_TRACE(name);
+            SetUnits(0, true);
+            SetDescriptor(descriptor, true);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            Choose(command);
+            QApplication::processEvents();
+            const std::string english = Export();
+            SetUnits(1, true);
+            const std::string metric = Export();
+            EXPECT_EQ(english, ReadFile(golden + name + "-english.csv"));
+            EXPECT_EQ(metric, ReadFile(golden + name + "-metric.csv"));
+        }
 }
