@@ -146,8 +146,10 @@ TEST_F(ReceiverTablesTest, AdjustmentRowsPerRoadwaySegmentOrTheDefaultFactorAlon
                         "\"\",\"\",\"\",\"Main St\",\"p1\",11,0.1\r\n"
                         "\"Default only\",2,2.5,\"\",\"\",\"\",\r\n");
     // Factors are never converted.
+    const std::string english = Export();
     SetUnits(1, true);
     EXPECT_EQ(DataRows(*t)[0], " Three\t1 \t2.0 \t Main St\t p1\t11 \t-1.5 \r");
+    EXPECT_EQ(Export(), english);
     // Selecting a further row selects the receiver, without a segment.
     t->Sheet().SelectBlock(0, t->HeadingRowCount() + 2, -1, t->HeadingRowCount() + 2);
     EXPECT_EQ(PlanView()->selected.back(), three->ObjectId());
@@ -485,6 +487,10 @@ TEST_F(InputTableTest, GroundZonesShowTheDefaultGroundZoneFirstAndFollowThePrefe
     doc->NotifyViews(vnPreferencesChanged, 0);
     EXPECT_EQ(DataRows(*t)[0], " Default Ground Zone\t Hard Soil\t5000 \t\t\t\t\r");
     // The default row is never exported; x and y keep one decimal in metres.
+    EXPECT_EQ(Export(), "\"Pond 2\",\"Custom\",1234,\"\",1,0.0,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",2,10.0,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",3,10.0,10.0\r\n"
+                        "\"Odd\",\"<unknown>\",20000,\"\",4,1.0,2.0\r\n");
     SetUnits(1, true);
     EXPECT_EQ(Export(), "\"Pond 2\",\"Custom\",1234,\"\",1,0.0,0.0\r\n"
                         "\"\",\"\",\"\",\"\",2,3.0,0.0\r\n"
@@ -515,6 +521,9 @@ TEST_F(InputTableTest, TreeAndContourZonesShowTheirValuesOnTheFirstPointsRow) {
     EXPECT_EQ(Cell(*c, 4, 13), " dB");
     EXPECT_EQ(DataRows(*c), (Rows{" Grid\t5.00 \t200.00 \t1 \t\t3 \t0.0 \t0.0 \r",
                                   "\t\t\t\t\t4 \t100.0 \t0.0 \r", "\t\t\t\t\t5 \t100.0 \t100.0 \r"}));
+    EXPECT_EQ(Export(), "\"Grid\",5.00,200.00,1,\"\",3,0.0,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",\"\",4,100.0,0.0\r\n"
+                        "\"\",\"\",\"\",\"\",\"\",5,100.0,100.0\r\n");
     SetUnits(1, true);
     EXPECT_EQ(Export(), "\"Grid\",1.52,60.96,1,\"\",3,0.0,0.0\r\n"
                         "\"\",\"\",\"\",\"\",\"\",4,30.5,0.0\r\n"
