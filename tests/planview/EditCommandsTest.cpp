@@ -1,6 +1,7 @@
 // The Edit menu's geometric commands of the plan view, chosen from the menu on selected segments: add a
 // point, subdivide, divide, combine, delete objects and points, and undo.
 #include "PlanViewFixture.h"
+#include "RunObjects.h"
 
 #include "UI/dialogs/FSegmentDialogs.h"
 
@@ -13,28 +14,6 @@
 
 namespace {
 
-struct P3 {
-    float x, y, z;
-};
-
-// A view of the run that records the notification codes it receives.
-class NotificationRecorder : public TView {
-public:
-    explicit NotificationRecorder(FVEPDocument& doc) : TView(doc) {}
-    const char* GetViewName() override { return "Recorder"; }
-    bool HandleNotification(int code, std::intptr_t item) override {
-        if (code >= vnObjectSelected && code <= vnAllObjectsChanged) {
-            codes.push_back(code);
-            auto* record = reinterpret_cast<ViewNotificationStruct*>(item);
-            values.push_back(record ? record->value : -1);
-        }
-        return code == vnCommit || code == vnRevert;
-    }
-    int Count(int code) const { return int(std::count(codes.begin(), codes.end(), code)); }
-    std::vector<int> codes;
-    std::vector<int> values;
-};
-
 class EditCommands : public PlanViewTest {
 protected:
     void SetUp() override {
@@ -43,30 +22,8 @@ protected:
         recorder = new NotificationRecorder(*doc);
     }
 
-    // A stored object with points at the world positions, in the run's drawing; its object id.
     template <class T> PtObjectId Add(T* object, std::vector<P3> at, const char* name = nullptr) {
-        PtBase* db = doc->GetDatabase();
-        FPreferences* p = doc->GetPreferences();
-        for (P3 w : at) {
-            FPoint* point = object->CreatePoint(p, nullptr);
-            point->x.value = w.x;
-            point->y.value = w.y;
-            point->z.value = w.z;
-            EXPECT_EQ(point->AssignToDatabase(db), PtOK);
-            EXPECT_EQ(point->Store(3), PtOK);
-            object->GetPointSet()->Append(point);
-            point->Release();
-        }
-        if (name)
-            object->SetName(name);
-        EXPECT_EQ(object->AssignToDatabase(db), PtOK);
-        EXPECT_EQ(object->Store(3), PtOK);
-        if (auto* data = dynamic_cast<FQZData*>(doc->GetDrawingData()))
-            data->UpdateObject(object, QZ_ADD, true, false);
-        const PtObjectId id = object->ObjectId();
-        object->Release();
-        p->Release();
-        return id;
+        return AddRunObject(*doc, object, at, name);
     }
 
     FPolylineObject* Load(PtObjectId id) {
