@@ -197,4 +197,27 @@ TEST_F(SkewView, UndoInThePlanRebuildsTheSectionWithItsLine) {
     EXPECT_EQ(SectionLineInPlan(), nullptr);
 }
 
+TEST_F(SkewView, TwoSectionsEachHaveTheirOwnLineAndTheRunClosesWithThemOpen) {
+    AddFixture();
+    FSkewView* first = OpenSection(-130, 130);
+    FSkewView* second = OpenSection(-60, 60);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Crossings()->size(), 2u) << "the berm and the roadway";
+    int lines = 0;
+    for (FScreenEntity* e : *dynamic_cast<FQZData*>(doc->GetDrawingData())->Entities())
+        lines += dynamic_cast<FSkewViewScreenEntity*>(e) != nullptr;
+    EXPECT_EQ(lines, 2);
+    PtString a, b;
+    first->SectionLineObject()->GetName(&a);
+    second->SectionLineObject()->GetName(&b);
+    EXPECT_NE(a.str(), b.str());
+    EXPECT_NE(first->TitleIndex(), second->TitleIndex());
+    Activate(plan);
+    Choose(24339); // File > Close
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->CurrentRun(), nullptr);
+}
+
 } // namespace
