@@ -191,14 +191,14 @@ FSkewBarrierScreenEntity::FSkewBarrierScreenEntity(const FPointOnDemand& start, 
     : FBarrierScreenEntity(start, end, barrier), FSkewEntityParts(crossing) {}
 
 void FSkewBarrierScreenEntity::UpdateDrawing(FEntityWindow*, QZ_DATA_AREA*, int16, bool) {
-    Unsupported(kBarrEntySource, __LINE__);
+    Unsupported(kBarrEntySource, 940);
 }
 
 void FSkewBarrierScreenEntity::BuildSection(FEntityWindow* window, const FSkewSectionDrawing& drawing,
                                             int16 uflag, FSkewProfile& profile) {
-    AssertAdd(uflag, kBarrEntySource, __LINE__);
+    AssertAdd(uflag, kBarrEntySource, 521);
     FSegmentLoad load(startPoint, endPoint, object);
-    if (!load.Load(window, kBarrEntySource, __LINE__, __LINE__, __LINE__))
+    if (!load.Load(window, kBarrEntySource, 525, 532, 549))
         return;
     QZ_DATA_AREA* dataArea = drawing.SkewDataArea();
     auto* startBP = dynamic_cast<FBarrierPoint*>(load.start);
@@ -297,6 +297,7 @@ struct FDashedStyle {
     const char* nameLayer;
     const char* numberLayer;
     const char* source;
+    int lines[3]; // of the start point's, the end point's and the object's load failures
 };
 
 // A dashed line from the ground up by the height, or a flat mark 5.0 long where there is no height.
@@ -306,7 +307,7 @@ bool BuildDashed(Entity& entity, FEntityWindow* window, const FSkewSectionDrawin
                  FPointOnDemand* endRef, FPolylineObjectOnDemand* objectRef, FPoint& G, FPoint& T,
                  QZ_ENTITY*& line, QZ_ENTITY*& nameText, QZ_ENTITY*& numberText, const FPoint& crossing) {
     FSegmentLoad load(startRef, endRef, objectRef);
-    if (!load.Load(window, style.source, __LINE__, __LINE__, __LINE__))
+    if (!load.Load(window, style.source, style.lines[0], style.lines[1], style.lines[2]))
         return false;
     auto* owner = dynamic_cast<Owner*>(load.owner);
     const float height = owner ? owner->averageHeight.value : 0.0f;
@@ -339,15 +340,16 @@ FSkewBuildingScreenEntity::FSkewBuildingScreenEntity(const FPointOnDemand& start
     : FBuildingScreenEntity(start, end, building), FSkewEntityParts(crossing) {}
 
 void FSkewBuildingScreenEntity::UpdateDrawing(FEntityWindow*, QZ_DATA_AREA*, int16, bool) {
-    Unsupported(kBldgEntySource, __LINE__);
+    Unsupported(kBldgEntySource, 477);
 }
 
 void FSkewBuildingScreenEntity::BuildSection(FEntityWindow* window, const FSkewSectionDrawing& drawing,
                                              int16 uflag, FSkewProfile& profile) {
-    AssertAdd(uflag, kBldgEntySource, __LINE__);
+    AssertAdd(uflag, kBldgEntySource, 333);
     if (!BuildDashed<FBuilding>(*this, window, drawing, profile,
-                                {kColorRed, "Bldng", "Bldng T", "Bldng N", kBldgEntySource}, startPoint,
-                                endPoint, object, boxMin, boxMax, line, nameText, numberText, crossing))
+                                {kColorRed, "Bldng", "Bldng T", "Bldng N", kBldgEntySource, {337, 343, 356}},
+                                startPoint, endPoint, object, boxMin, boxMax, line, nameText, numberText,
+                                crossing))
         return;
     boxSet = true;
     QZ_DATA_AREA* dataArea = drawing.SkewDataArea();
@@ -361,15 +363,16 @@ FSkewTreeZoneScreenEntity::FSkewTreeZoneScreenEntity(const FPointOnDemand& start
     : FTreeZoneScreenEntity(start, end, zone), FSkewEntityParts(crossing) {}
 
 void FSkewTreeZoneScreenEntity::UpdateDrawing(FEntityWindow*, QZ_DATA_AREA*, int16, bool) {
-    Unsupported(kTreeEntySource, __LINE__);
+    Unsupported(kTreeEntySource, 476);
 }
 
 void FSkewTreeZoneScreenEntity::BuildSection(FEntityWindow* window, const FSkewSectionDrawing& drawing,
                                              int16 uflag, FSkewProfile& profile) {
-    AssertAdd(uflag, kTreeEntySource, __LINE__);
+    AssertAdd(uflag, kTreeEntySource, 332);
     if (!BuildDashed<FTreeZone>(*this, window, drawing, profile,
-                                {kColorGreen, "TZ", "TZ T", "TZ N", kTreeEntySource}, startPoint, endPoint,
-                                object, boxMin, boxMax, line, nameText, numberText, crossing))
+                                {kColorGreen, "TZ", "TZ T", "TZ N", kTreeEntySource, {336, 342, 355}},
+                                startPoint, endPoint, object, boxMin, boxMax, line, nameText, numberText,
+                                crossing))
         return;
     boxSet = true;
     QZ_DATA_AREA* dataArea = drawing.SkewDataArea();
@@ -386,14 +389,14 @@ FSkewElevationLineScreenEntity::FSkewElevationLineScreenEntity(const FPointOnDem
     : FElevationLineScreenEntity(start, end, line), FSkewEntityParts(crossing) {}
 
 void FSkewElevationLineScreenEntity::UpdateDrawing(FEntityWindow*, QZ_DATA_AREA*, int16, bool) {
-    Unsupported(kElevEntySource, __LINE__);
+    Unsupported(kElevEntySource, 242);
 }
 
 void FSkewElevationLineScreenEntity::BuildSection(FEntityWindow* window, const FSkewSectionDrawing& drawing,
                                                   int16 uflag, FSkewProfile& profile) {
-    AssertAdd(uflag, kElevEntySource, __LINE__);
+    AssertAdd(uflag, kElevEntySource, 113);
     FSegmentLoad load(startPoint, endPoint, object);
-    if (!load.Load(window, kElevEntySource, __LINE__, __LINE__, __LINE__))
+    if (!load.Load(window, kElevEntySource, 117, 123, 136))
         return;
     QZ_DATA_AREA* dataArea = drawing.SkewDataArea();
     SetWorldPoints(*load.start, *load.end);
@@ -421,14 +424,14 @@ FSkewGroundZoneScreenEntity::FSkewGroundZoneScreenEntity(const FPointOnDemand& s
     : FGroundZoneScreenEntity(start, end, zone), FSkewEntityParts(crossing) {}
 
 void FSkewGroundZoneScreenEntity::UpdateDrawing(FEntityWindow*, QZ_DATA_AREA*, int16, bool) {
-    Unsupported(kGrndEntySource, __LINE__);
+    Unsupported(kGrndEntySource, 237);
 }
 
 void FSkewGroundZoneScreenEntity::BuildSection(FEntityWindow* window, const FSkewSectionDrawing& drawing,
                                                int16 uflag, FPoint& min, FPoint& max) {
-    AssertAdd(uflag, kGrndEntySource, __LINE__);
+    AssertAdd(uflag, kGrndEntySource, 105);
     FSegmentLoad load(startPoint, endPoint, object);
-    if (!load.Load(window, kGrndEntySource, __LINE__, __LINE__, __LINE__))
+    if (!load.Load(window, kGrndEntySource, 109, 115, 128))
         return;
     QZ_DATA_AREA* dataArea = drawing.SkewDataArea();
     SetWorldPoints(*load.start, *load.end);
@@ -451,14 +454,14 @@ FSkewReceiverScreenEntity::FSkewReceiverScreenEntity(FPolylineObject* receiver, 
     : FReceiverScreenEntity(receiver, point), FSkewEntityParts(crossing) {}
 
 void FSkewReceiverScreenEntity::UpdateDrawing(FEntityWindow*, QZ_DATA_AREA*, int16, bool) {
-    Unsupported(kRecvEntySource, __LINE__);
+    Unsupported(kRecvEntySource, 538);
 }
 
 void FSkewReceiverScreenEntity::BuildSection(FEntityWindow* window, const FSkewSectionDrawing& drawing,
                                              int16 uflag, FSkewProfile& profile) {
-    AssertAdd(uflag, kRecvEntySource, __LINE__);
+    AssertAdd(uflag, kRecvEntySource, 393);
     FSegmentLoad load(startPoint, nullptr, object);
-    if (!load.Load(window, kRecvEntySource, __LINE__, 0, __LINE__))
+    if (!load.Load(window, kRecvEntySource, 397, 0, 410))
         return;
     QZ_DATA_AREA* dataArea = drawing.SkewDataArea();
     const FPoint& point = *load.start;
@@ -504,14 +507,14 @@ FSkewRoadwayScreenEntity::FSkewRoadwayScreenEntity(const FPointOnDemand& start, 
     : FRoadwayScreenEntity(start, end, roadway, 0), FSkewEntityParts(crossing) {}
 
 void FSkewRoadwayScreenEntity::UpdateDrawing(FEntityWindow*, QZ_DATA_AREA*, int16, bool) {
-    Unsupported(kRoadEntySource, __LINE__);
+    Unsupported(kRoadEntySource, 612);
 }
 
 void FSkewRoadwayScreenEntity::BuildSection(FEntityWindow* window, const FSkewSectionDrawing& drawing,
                                             int16 uflag, FSkewProfile& profile) {
-    AssertAdd(uflag, kRoadEntySource, __LINE__);
+    AssertAdd(uflag, kRoadEntySource, 408);
     FSegmentLoad load(startPoint, endPoint, object);
-    if (!load.Load(window, kRoadEntySource, __LINE__, __LINE__, __LINE__))
+    if (!load.Load(window, kRoadEntySource, 412, 418, 431))
         return;
     QZ_DATA_AREA* dataArea = drawing.SkewDataArea();
     SetWorldPoints(*load.start, *load.end);
@@ -559,7 +562,7 @@ FSkewViewScreenEntity::~FSkewViewScreenEntity() = default;
 void FSkewViewScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
                                           bool draw) {
     if (uflag == QZ_MODIFY)
-        ReportAssertionFailure("uflag != QZ_MODIFY", kSkewEntySource, __LINE__);
+        ReportAssertionFailure("uflag != QZ_MODIFY", kSkewEntySource, 101);
     if (uflag == QZ_DELETE) {
         if (draw)
             PaintOver(window, dataArea, {sectionLineEntity});
@@ -570,9 +573,9 @@ void FSkewViewScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* d
     }
     FPoint* start = nullptr;
     FPoint* end = nullptr;
-    if (!Loaded(startPoint->LoadTarget(start), window, kSkewEntySource, __LINE__))
+    if (!Loaded(startPoint->LoadTarget(start), window, kSkewEntySource, 106))
         return;
-    if (!Loaded(endPoint->LoadTarget(end), window, kSkewEntySource, __LINE__)) {
+    if (!Loaded(endPoint->LoadTarget(end), window, kSkewEntySource, 112)) {
         startPoint->UnloadTarget();
         return;
     }
@@ -597,7 +600,7 @@ void FSkewViewScreenEntity::UpdateArrowHead(FEntityWindow* window, QZ_DATA_AREA*
         return;
     }
     if (uflag == QZ_MODIFY)
-        ReportAssertionFailure("uflag != QZ_MODIFY", kSkewEntySource, __LINE__);
+        ReportAssertionFailure("uflag != QZ_MODIFY", kSkewEntySource, 206);
     QZ_PNT_2D s{start.x, start.y}, e{end.x, end.y};
     const double a = QZ_ARCANGLE(1, &e, &s);
     const double d = QZ_DISTANCE(&s, &e);
