@@ -122,9 +122,11 @@ struct FHeldSegment {
     FPoint* start = nullptr;
     FPoint* end = nullptr;
 
+    // The object once, then its points when asked for.
     int16 Load(const FScreenEntity* e, bool points) {
-        if (int16 code = LoadHeld(e->ObjectRef(), object))
-            return code;
+        if (!object)
+            if (int16 code = LoadHeld(e->ObjectRef(), object))
+                return code;
         if (!points)
             return PtOK;
         if (int16 code = LoadHeld(e->StartPointRef(), start))
