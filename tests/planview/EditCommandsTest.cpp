@@ -351,6 +351,27 @@ TEST_F(EditCommands, CombineRefusesMiddleSegmentsAndOffersTheSegmentSelectedLast
     EXPECT_TRUE(Exists(t1) && Exists(t2)) << "Cancel changes nothing";
 }
 
+TEST_F(EditCommands, CombineAsksWhenTheJunctionDiffersOnlyInElevation) {
+    const PtObjectId a = Add(Make(&FPreferences::NewTerrainLine), {{0, 0, 0}, {100, 0, 0}}, "A");
+    const PtObjectId b = Add(Make(&FPreferences::NewTerrainLine), {{100, 0, 5}, {200, 0, 5}}, "B");
+    for (int answer : {IDNO, IDYES}) {
+        SelectSegment(b, 0);
+        SelectSegment(a, 0);
+        boxes.Answer(answer);
+        if (answer == IDYES)
+            WhenDialogShows([](TDialog& d) { ClickControl(d, IDOK); });
+        Choose(211);
+        EXPECT_EQ(boxes.Last().caption, "Warning");
+        EXPECT_EQ(boxes.Last().style, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+        EXPECT_EQ(Exists(a), answer == IDNO);
+        plan->SelectionList().clear();
+    }
+    const auto lines = Objects(doc->ElevationLines());
+    ASSERT_EQ(lines.size(), 1u);
+    // 5 ft apart in elevation: both junction points stay.
+    ExpectPoints(lines[0].second, {{0, 0, 0}, {100, 0, 0}, {100, 0, 5}, {200, 0, 5}});
+}
+
 TEST_F(EditCommands, DeleteAsksOncePerObjectAndCancelStillAnnouncesWhatWent) {
     const PtObjectId a =
         Add(Make(&FPreferences::NewBarrier), {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}, "A");
