@@ -95,6 +95,7 @@ FInputObjectView::FInputObjectView(FVEPDocument& document, QWidget* parent, doub
         FVEPDocument* doc = GetVEPDocument();
         ce.Enable(doc && doc->GetEditOwner() == this);
     });
+    AddEditCommands();
 }
 
 FInputObjectView::~FInputObjectView() {

@@ -76,6 +76,14 @@ public:
     // Edit > Undo: aborts this view's edit transaction and rebuilds the run's drawing.
     void Undo();
 
+    // The Edit menu's geometric commands on the selected segments.
+    void AddPointWithinSegment();
+    void SubdivideSegment();
+    void DivideObject();
+    void CombineObjects();
+    void DeleteObjects();
+    void DeleteSegmentPoint(bool startPoint);
+
     void BuildDragList(const std::list<FScreenEntity*>& selection, TPoint point, FScreenEntity* entity,
                        FDragList& list);
     void DrawDragLines(FDragList& list, TPoint from, TPoint to);
@@ -143,6 +151,7 @@ protected:
 private:
     void SetupDxfCommands();
     int16 AddDxfPoint(FPolylineObject* object, FPreferences* preferences, const FPointOnDemand& dxfPoint);
+    void AddEditCommands();
     template <class T> void CreateObject(int16 typeCode, T* (FPreferences::*factory)(const T*));
     bool IsInputOf(int16 typeCode) const;
 };

@@ -9,13 +9,15 @@
 #include "UI/views/FListView.h"
 #include "UI/views/FPerspectiveView.h"
 #include "UI/views/FPlanView.h"
+#include "UI/views/FSkewView.h"
 
 void InstallProgramViews() {
     InstallProgramViewClasses({{"Plan View", ViewClassOf<FPlanView>()},
                                {"Perspective View", ViewClassOf<FPerspectiveView>()},
                                {"List View", ViewClassOf<FListView>()},
                                {"Barrier View", ViewClassOf<FBarrierElevationView>()},
-                               {"Roadway Profile View", ViewClassOf<FArcView>()}});
+                               {"Roadway Profile View", ViewClassOf<FArcView>()},
+                               {"Skew Section", ViewClassOf<FSkewView>()}});
     SetDebugListViewFactory([](TDocument* document) -> IDebugListView* {
         auto* run = dynamic_cast<FVEPDocument*>(document);
         return run ? dynamic_cast<FListView*>(CreateListView(*run)) : nullptr;
