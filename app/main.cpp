@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
         // The contour commands ask for their barrier designs in the launch dialogs.
         FContourLaunchDialogs contourLaunch;
         newproApp app;
-        // Setup > General, Run Identification and Defaults for Objects.
-        for (int command : {150, 172, 149})
+        // Setup > General, Run Identification and Defaults for Objects; Contours > Define Contour Levels.
+        for (int command : {150, 172, 149, 101})
             app.SetSetupDialog(command, RunSetupDialog);
         code = app.Run();
     }
