@@ -37,8 +37,9 @@ FContourLevelsDialog::FContourLevelsDialog(QWidget* parent, FVEPDocument* doc, i
         auto* form = new QFormLayout(box);
         for (int i = first; i < first + 3; ++i) {
             QLineEdit* edit = AddEdit(kEdits[i].id, kTextLimit);
-            edits[i] = SetValidator(kEdits[i].id,
-                                    std::make_unique<FFloat32RangeValidator>(kEdits[i].minimum, 999.0f, kEditWidth));
+            edits[i] =
+                SetValidator(kEdits[i].id,
+                             std::make_unique<FFloat32RangeValidator>(kEdits[i].minimum, 999.0f, kEditWidth));
             edits[i]->Validator().transferOption = true;
             form->addRow(kEdits[i].label, edit);
         }
@@ -66,8 +67,8 @@ int FContourLevelsDialog::TransferPreferences(void*, int direction) {
     FPreferences* p = Preferences();
     if (!Document() || !p)
         return 0;
-    float* values[6] = {&p->soundLevelContours.low,      &p->soundLevelContours.high,
-                        &p->soundLevelContours.step,     &p->levelDifferenceContours.low,
+    float* values[6] = {&p->soundLevelContours.low,       &p->soundLevelContours.high,
+                        &p->soundLevelContours.step,      &p->levelDifferenceContours.low,
                         &p->levelDifferenceContours.high, &p->levelDifferenceContours.step};
     const auto transfer = [&](int i, float* value, int way) {
         EditTransfer(*edits[i]->Edit(), edits[i]->Validator(), value, way);

@@ -159,7 +159,8 @@ protected:
 };
 
 // The level that a layer name "Contour_<level>" gives: the number after the prefix (optional blanks and
-// sign, digits, a fraction, an exponent); 0 without digits. False when the name does not begin with "Contour_".
+// sign, digits, a fraction, an exponent); 0 without digits. False when the name does not begin with
+// "Contour_".
 bool ContourLevelOfLayer(const char* layer, double& level);
 
 // Deletes and frees every entity (block) of the drawing on the layer; 1 when any was deleted.

@@ -17,7 +17,7 @@ class TView;
 struct FPlanAnalysisViews {
     // A new skew-section view takes over the crossings with the two ends of the section line and the value.
     std::function<void(TView& view, std::list<FSkewSelectObject*>* crossings, const FPoint& first,
-                        const FPoint& second, int16 value)>
+                       const FPoint& second, int16 value)>
         startSkewSection;
     // A new parallel-barrier view makes the design (held by the caller) its current one.
     std::function<void(TView& view, EMDesign* design)> setParallelDesign;

@@ -215,9 +215,9 @@ void FPlanView::AddAnalysisCommands() {
 
     // The contour calculations wait while any calculation runs.
     const auto idle = [](TCommandEnabler& ce) { ce.Enable(!SoundCalculationBusy()); };
-    for (auto [id, type] : {std::pair{CM_SOUND_LEVEL_CONTOUR, int16(0)},
-                            std::pair{CM_NOISE_REDUCTION_CONTOUR, int16(1)},
-                            std::pair{CM_LEVEL_DIFFERENCE_CONTOUR, int16(2)}}) {
+    for (auto [id, type] :
+         {std::pair{CM_SOUND_LEVEL_CONTOUR, int16(0)}, std::pair{CM_NOISE_REDUCTION_CONTOUR, int16(1)},
+          std::pair{CM_LEVEL_DIFFERENCE_CONTOUR, int16(2)}}) {
         SetCommand(id, [this, type = type] { CalculateContours(*contourView, type); });
         SetEnabler(id, idle);
     }

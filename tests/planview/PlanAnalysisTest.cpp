@@ -7,8 +7,10 @@
 #include "CALCSND/contour/ContourCommands.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FContourZone.h"
+#include "UI/dialogs/FDesignPickers.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/views/FArcView.h"
 #include "UI/views/FBarrierElevationView.h"
@@ -237,15 +239,24 @@ TEST_F(PlanAnalysis, RoadwayProfileTakesPartOfOneRoadwayOnly) {
     };
     const std::vector<std::pair<const char*, std::function<void()>>> refused = {
         {"nothing", [] {}},
-        {"two roadways", [&] { Select(Middle(a, b)); shiftPick(Middle(d, e)); }},
-        {"a roadway and a receiver", [&] { Select(Middle(a, b)); shiftPick(Pixel(r)); }},
+        {"two roadways",
+         [&] {
+             Select(Middle(a, b));
+             shiftPick(Middle(d, e));
+         }},
+        {"a roadway and a receiver",
+         [&] {
+             Select(Middle(a, b));
+             shiftPick(Pixel(r));
+         }},
     };
     for (const auto& [name, select] : refused) {
         Select(At(300, 300)); // empties the selection
         select();
         Choose(59);
         ASSERT_EQ(boxes.Count(), 1u) << name;
-        EXPECT_EQ(boxes.Last().text, "To Create an Arc Length Profile you should select part of only 1 Roadway.");
+        EXPECT_EQ(boxes.Last().text,
+                  "To Create an Arc Length Profile you should select part of only 1 Roadway.");
         EXPECT_EQ(boxes.Last().caption, "Arc View Error");
         boxes.boxes.clear();
     }
@@ -283,6 +294,14 @@ TEST_F(PlanAnalysis, ASkewSectionLineOverNothingSaysSo) {
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Last().text,
               "There are no QAR Objects in the Current View which are in the desired Cross Section.");
+    EXPECT_EQ(plan->InputState(), -1);
+
+    // Parallel Barriers > New draws its line the same way, in states 5 and 6.
+    Choose(261);
+    EXPECT_EQ(plan->InputState(), 5);
+    Click(At(-100, 0));
+    EXPECT_EQ(plan->InputState(), 6);
+    Click(At(100, 50));
     EXPECT_EQ(plan->InputState(), -1);
 }
 
@@ -380,9 +399,7 @@ protected:
         ASSERT_EQ(p->Store(3), PtOK);
         p->Release();
     }
-    QZ_DATA_AREA* RunDrawing() {
-        return dynamic_cast<FQZData*>(doc->GetDrawingData())->DataArea();
-    }
+    QZ_DATA_AREA* RunDrawing() { return dynamic_cast<FQZData*>(doc->GetDrawingData())->DataArea(); }
     // The zone selected and the sound-level contour calculated from the Contours menu.
     void CalculateSoundLevels() {
         Select(Middle(zone, {zoneEnd.x, zone.y}));
@@ -495,4 +512,165 @@ TEST_F(PlanAnalysis, ContourLevelsAreShownWithTwoDecimalsAndStoredInOrder) {
     EXPECT_FLOAT_EQ(p->levelDifferenceContours.step, 1.0f);
     p->Release();
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+namespace {
+// Types name into the next modal design picker and presses OK.
+void AnswerPicker(const char* name) {
+    QTimer::singleShot(0, [name] {
+        auto* d = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText(name);
+        QTest::mouseClick(d->ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    });
+}
+
+// Records the design-deleted codes the other views are sent.
+class DesignListener : public TView {
+public:
+    explicit DesignListener(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Listener"; }
+    bool HandleNotification(int code, std::intptr_t item) override {
+        if (code == vnBarrierDesignDeleted || code == vnParallelDesignDeleted || code == vnObjectDeleted)
+            codes.push_back(code);
+        if (code == vnBarrierDesignDeleted || code == vnParallelDesignDeleted)
+            designs.push_back(*reinterpret_cast<FDesignRecord*>(item)->design);
+        return code == vnCommit || code == vnRevert;
+    }
+    std::vector<int> codes;
+    std::vector<PtObject*> designs;
+};
+} // namespace
+
+TEST_F(PlanAnalysis, DesignsAreOpenedAndDeletedByName) {
+    PtBase* db = doc->GetDatabase();
+    auto* barrierDesign = new FBarrierDesign;
+    barrierDesign->name = "Plan A";
+    ASSERT_EQ(barrierDesign->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(barrierDesign->Store(3), PtOK);
+    auto* parallelDesign = new EMDesign;
+    parallelDesign->SetName("Cut 1");
+    ASSERT_EQ(parallelDesign->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(parallelDesign->Store(3), PtOK);
+    // Only the run keeps them: a hold left over would be a link the delete warns about.
+    barrierDesign->Release();
+    parallelDesign->Release();
+    auto* listener = new DesignListener(*doc);
+
+    AnswerPicker("Plan A");
+    Choose(227);
+    FBarrierElevationView* view = OpenBarrierView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetDesign(), nullptr);
+    EXPECT_STREQ(view->GetDesign()->name.c_str(), "Plan A");
+    // Closed again: the view's hold would be a link the delete warns about.
+    qobject_cast<QMdiSubWindow*>(view->parentWidget())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    ASSERT_EQ(OpenBarrierView(), nullptr);
+    ActivatePlan();
+
+    // Deleting it tells the other views first.
+    AnswerPicker("Plan A");
+    Choose(230);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(listener->codes, std::vector<int>{vnBarrierDesignDeleted});
+    ASSERT_EQ(listener->designs.size(), 1u);
+    EXPECT_EQ(Stored<FBarrierDesign>(), 0);
+    EXPECT_TRUE(doc->IsDirty());
+
+    AnswerPicker("Cut 1");
+    Choose(257);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(listener->codes,
+              (std::vector<int>{vnBarrierDesignDeleted, vnObjectDeleted, vnParallelDesignDeleted}));
+    EXPECT_EQ(Stored<EMDesign>(), 0);
+}
+
+TEST_F(PlanAnalysis, RegistrationCommandsChooseTheirPickingModes) {
+    Choose(144);
+    EXPECT_EQ(plan->PickMode(), 2);
+    EXPECT_FALSE(Enabled(142)) << "no DXF drawing was imported";
+    plan->dxfImported = 1;
+    Choose(142);
+    EXPECT_EQ(plan->PickMode(), 3);
+
+    // Three picked points open the DXF registration; Cancel ends the picking.
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetResourceId(), 30500);
+        d->CloseWindow(IDCANCEL);
+    });
+    for (int i = 0; i < 3; ++i)
+        Select(At(-100 + 100 * i, 40 * i));
+    EXPECT_EQ(plan->PickMode(), -1);
+
+    // Typed Coordinates runs its dialog at once.
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetResourceId(), 30500);
+        d->CloseWindow(IDCANCEL);
+    });
+    Choose(145);
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetResourceId(), 30800);
+        d->CloseWindow(IDCANCEL);
+    });
+    Choose(143);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PlanContours, GridFilesAreSavedAttachedAndDeleted) {
+    CalculateSoundLevels();
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{});
+    FContourTracker* tracker = plan->GetContourTracker();
+    const std::string temp = runs / "site/temp.grd";
+    ASSERT_EQ(tracker->GetGridFilePath(), temp);
+
+    // Unsaved contours and grid: both loads ask first, and No changes nothing.
+    const std::size_t asked = files.asked.size();
+    boxes.Answer(IDNO);
+    Choose(232);
+    boxes.Answer(IDNO);
+    Choose(110);
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{
+                  "An unsaved contour is present.\nProceeding with this operation will destroy it.\nProceed?",
+                  "An unsaved grid file is attached.Attach anyway?"}));
+    EXPECT_EQ(boxes.Last().style & MB_DEFBUTTON2, unsigned(MB_DEFBUTTON2));
+    EXPECT_EQ(files.asked.size(), asked);
+    EXPECT_TRUE(tracker->HasContourSet());
+    EXPECT_TRUE(tracker->IsGridUnsaved());
+
+    // Save Grid File moves the calculated grid to the user's name.
+    const std::string kept = runs / "site/kept.grd";
+    files.Answer(kept);
+    Choose(115);
+    EXPECT_FALSE(fs::exists(temp));
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(tracker->GetGridFilePath(), kept);
+    EXPECT_EQ(tracker->GetGridFileName(), "kept.grd");
+    EXPECT_FALSE(tracker->IsGridUnsaved());
+
+    // Attached again, it brings its contour type and zone.
+    tracker->ClearGridFile();
+    tracker->ClearZonePolygon();
+    files.Answer(kept);
+    Choose(110);
+    EXPECT_EQ(tracker->GetGridFilePath(), kept);
+    EXPECT_EQ(tracker->GetContourType(), 0);
+    ASSERT_NE(tracker->GetZonePolygon(), nullptr);
+    EXPECT_FALSE(tracker->IsGridUnsaved());
+
+    // Delete Grid File removes the chosen file without a word.
+    boxes.boxes.clear();
+    files.Answer(kept);
+    Choose(111);
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_EQ(files.asked.back().request.title, "Delete Grid File");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }

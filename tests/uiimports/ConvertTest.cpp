@@ -207,7 +207,8 @@ TEST_F(ImportFixture, ContourPolylinesTakeTheirLevelAsHeightOthersKeepTheirs) {
     EXPECT_FALSE(import.HeaderRead());
     std::vector<QZ_ENTITY*> entities = Entities(import.DataArea()->entity_list);
     ASSERT_GE(entities.size(), 3u);
-    const double heights[] = {65.0, 65.0, 12.0};
+    // The second layer is "Contour_65.5": its lines keep the half.
+    const double heights[] = {65.0, 65.5, 12.0};
     for (int i = 0; i < 3; ++i) {
         auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entities[i]->data);
         for (QZ_ENTITY* v : Entities(polyline->vertices))
