@@ -103,43 +103,62 @@ std::string Text(unsigned id) {
     return s.Load(id);
 }
 
-// Deletes a wrapper's perturbation records and then the wrapper; 0 or the first database code.
-int16 DeleteWrapper(FBarrierWrapper* wrapper) {
-    FPerturbOnDemandLSet& records = wrapper->perturbations;
-    for (int32 i = 0; i < records.Count(); ++i) {
-        FPerturb* record = nullptr;
-        if (int16 code = records.Get(record, i, PtFromStart))
+// Deletes every member of set, each after parts(member) deleted what belongs to it alone; 0 or the first
+// database code.
+template <class T, class Parts> int16 DeleteMembers(PtLSet<T>& set, Parts parts) {
+    for (int32 i = 0; i < set.Count(); ++i) {
+        T* member = nullptr;
+        if (int16 code = set.Get(member, i, PtFromStart))
             return code;
-        const int16 code = record->Delete();
-        records.PutBack(record);
+        int16 code = parts(member);
+        if (code == PtOK)
+            code = member->Delete();
+        set.PutBack(member);
         if (code)
             return code;
     }
+    return PtOK;
+}
+
+int16 NoParts(PtObject*) {
+    return PtOK;
+}
+
+// The points of a polyline object are its own.
+int16 PointsOf(FPolylineObject* object) {
+    return DeleteMembers(*object->GetPointSet(), NoParts);
+}
+
+int16 PerturbationsOf(FBarrierWrapper* wrapper) {
+    return DeleteMembers(wrapper->perturbations, NoParts);
+}
+
+// A wrapper with its perturbation records.
+int16 DeleteWrapper(FBarrierWrapper* wrapper) {
+    if (int16 code = PerturbationsOf(wrapper))
+        return code;
     return wrapper->Delete();
 }
 
 // The records that belong to the design alone (its wrappers with their records and its lines of sight),
 // then the design. The receivers, roadways and building rows it names are the run's and stay.
 int16 DeleteBarrierDesign(FBarrierDesign* design) {
-    for (int32 i = 0; i < design->wrappers.Count(); ++i) {
-        FBarrierWrapper* wrapper = nullptr;
-        if (int16 code = design->wrappers.Get(wrapper, i, PtFromStart))
-            return code;
-        const int16 code = DeleteWrapper(wrapper);
-        design->wrappers.PutBack(wrapper);
-        if (code)
-            return code;
-    }
-    for (int32 i = 0; i < design->losLines.Count(); ++i) {
-        FLosLine* line = nullptr;
-        if (int16 code = design->losLines.Get(line, i, PtFromStart))
-            return code;
-        const int16 code = line->Delete();
-        design->losLines.PutBack(line);
-        if (code)
-            return code;
-    }
-    return design->Delete(1);
+    int16 code = DeleteMembers(design->wrappers, PerturbationsOf);
+    if (code == PtOK)
+        code = DeleteMembers(design->losLines, NoParts);
+    return code ? code : design->Delete(1);
+}
+
+// A parallel-barrier design with its section line, receivers, sources and surfaces.
+int16 DeleteParallelDesign(EMDesign* design) {
+    int16 code = PointsOf(design);
+    if (code == PtOK)
+        code = DeleteMembers(design->receivers, PointsOf);
+    if (code == PtOK)
+        code = DeleteMembers(design->sources, PointsOf);
+    if (code == PtOK)
+        code = DeleteMembers(design->surfaces, PointsOf);
+    return code ? code : design->Delete(1);
 }
 
 // True when a member of set is the target of ref.
@@ -419,17 +438,21 @@ void FPlanView::CmNewBarrierDesign() {
         design->Forget();
         return;
     }
-    if (code != PtOK)
+    if (code != PtOK) {
+        // The command ends where the database failed; what it stored stays stored.
         ReportDBError(Handle(), code, kPlanViewSource, line);
-    else
+    } else {
         MessageBox(Handle(), Text(IDS_NEED_RECEIVER_AND_BARRIER).c_str(), "Barrier Design Error",
                    MB_OK | MB_ICONEXCLAMATION);
-    // The refused design takes its stored wrappers with it: nothing else would ever reach them.
-    for (FBarrierWrapper* wrapper : made) {
-        if (int16 deleted = DeleteWrapper(wrapper))
-            ReportDBError(Handle(), deleted, kPlanViewSource, __LINE__);
-        wrapper->Release();
+        // The refused design takes its stored wrappers with it: nothing else would ever reach them.
+        for (FBarrierWrapper* wrapper : made)
+            if (int16 deleted = DeleteWrapper(wrapper)) {
+                ReportDBError(Handle(), deleted, kPlanViewSource, __LINE__);
+                break;
+            }
     }
+    for (FBarrierWrapper* wrapper : made)
+        wrapper->Release();
     design->Release();
 }
 
@@ -507,7 +530,7 @@ void FPlanView::CmDeleteParallelDesign() {
     PtObject* gone = chosen;
     FDesignRecord record{&gone};
     GetDocument().NotifyViews(vnParallelDesignDeleted, reinterpret_cast<std::intptr_t>(&record), this);
-    if (int16 code = chosen->Delete(1)) {
+    if (int16 code = DeleteParallelDesign(chosen)) {
         ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
         chosen->Release();
         return;

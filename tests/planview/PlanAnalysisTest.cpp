@@ -544,8 +544,18 @@ public:
 
 TEST_F(PlanAnalysis, DesignsAreOpenedAndDeletedByName) {
     PtBase* db = doc->GetDatabase();
+    AddBarrier(World(At(-100, 0)), World(At(100, 0)), 0);
+    PtAllSet<FBarrier> barriers(db);
+    FBarrier* barrier = nullptr;
+    ASSERT_EQ(barriers.Get(barrier, 0, PtFromStart), PtOK);
     auto* barrierDesign = new FBarrierDesign;
     barrierDesign->name = "Plan A";
+    auto* wrapper = new FBarrierWrapper(barrier);
+    barriers.PutBack(barrier);
+    ASSERT_EQ(wrapper->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(wrapper->Store(3), PtOK);
+    barrierDesign->wrappers.Append(wrapper);
+    wrapper->Release();
     ASSERT_EQ(barrierDesign->AssignToDatabase(db), PtOK);
     ASSERT_EQ(barrierDesign->Store(3), PtOK);
     auto* parallelDesign = new EMDesign;
@@ -577,6 +587,10 @@ TEST_F(PlanAnalysis, DesignsAreOpenedAndDeletedByName) {
     EXPECT_EQ(listener->codes, std::vector<int>{vnBarrierDesignDeleted});
     ASSERT_EQ(listener->designs.size(), 1u);
     EXPECT_EQ(Stored<FBarrierDesign>(), 0);
+    // Its wrapper and segment record go with it; the barrier is the run's and stays.
+    EXPECT_EQ(Stored<FBarrierWrapper>(), 0);
+    EXPECT_EQ(Stored<FPerturb>(), 0);
+    EXPECT_EQ(Stored<FBarrier>(), 1);
     EXPECT_TRUE(doc->IsDirty());
 
     AnswerPicker("Cut 1");
