@@ -10,10 +10,13 @@
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FContourZone.h"
+#include "SCRNENTY/FScreenEntity.h"
 #include "UI/dialogs/FDesignPickers.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
+#include "UI/shell/FViewTemplates.h"
 #include "UI/views/FArcView.h"
 #include "UI/views/FBarrierElevationView.h"
+#include "UI/views/FPlanAnalysisViews.h"
 #include "cadkit/qz_database.h"
 #include "cadkit/qz_entity.h"
 
@@ -687,4 +690,84 @@ TEST_F(PlanContours, GridFilesAreSavedAttachedAndDeleted) {
     EXPECT_FALSE(fs::exists(kept));
     EXPECT_EQ(files.asked.back().request.title, "Delete Grid File");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+namespace {
+// Stands for the skew-section and parallel-barrier views: a view of the run and nothing more.
+class ViewDouble : public TView {
+public:
+    explicit ViewDouble(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Double"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnCommit || code == vnRevert; }
+};
+
+class PlanSkewSection : public PlanAnalysis {
+protected:
+    void SetUp() override {
+        // Until the program has its own views of these kinds; the program's views replace them.
+        PlanTestApp();
+        InstallProgramViewClasses({{"Skew Section", ViewClassOf<ViewDouble>()},
+                                   {"Parallel Barrier View", ViewClassOf<ViewDouble>()}});
+        PlanAnalysis::SetUp();
+        PlanAnalysisViews().setParallelDesign = [this](TView&, EMDesign* design) {
+            PtString name;
+            design->GetName(&name);
+            shownDesign = name.c_str();
+        };
+        PlanAnalysisViews().startSkewSection = [this](TView& view, std::list<FSkewSelectObject*>* crossings,
+                                                      const FPoint& a, const FPoint& b, int16 value) {
+            started = &view;
+            for (FSkewSelectObject* c : *crossings) {
+                xs.push_back(c->point.x.value);
+                delete c;
+            }
+            delete crossings;
+            ends = {a.x.value, b.x.value};
+            this->value = value;
+        };
+    }
+    void TearDown() override {
+        PlanAnalysisViews().startSkewSection = nullptr;
+        PlanAnalysisViews().setParallelDesign = nullptr;
+        PlanAnalysis::TearDown();
+    }
+    TView* started = nullptr;
+    std::vector<float> xs;
+    std::vector<float> ends;
+    int16 value = 0;
+    std::string shownDesign;
+};
+} // namespace
+
+TEST_F(PlanSkewSection, TheCrossingsOfTheLineGoToANewSkewSectionView) {
+    // Two barriers across the line, one beside it.
+    AddBarrier(World(At(-50, -100)), World(At(-50, 100)), 0);
+    AddBarrier(World(At(60, -100)), World(At(60, 100)), 0);
+    AddBarrier(World(At(-200, 150)), World(At(200, 150)), 0);
+    Choose(62);
+    Click(At(-150, 0));
+    Move(At(150, 0));
+    Click(At(150, 0));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    ASSERT_NE(started, nullptr);
+    ASSERT_EQ(xs.size(), 2u);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_NEAR(xs[0], World(At(-50, 0)).x, 1e-3);
+    EXPECT_NEAR(xs[1], World(At(60, 0)).x, 1e-3);
+    EXPECT_EQ(ends, (std::vector<float>{World(At(-150, 0)).x, World(At(150, 0)).x}));
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(PlanSkewSection, OpenShowsTheChosenParallelDesignInANewView) {
+    auto* design = new EMDesign;
+    design->SetName("Cut 1");
+    ASSERT_EQ(design->AssignToDatabase(doc->GetDatabase()), PtOK);
+    ASSERT_EQ(design->Store(3), PtOK);
+    design->Release();
+    const std::size_t views = doc->GetViews().size();
+    AnswerPicker("Cut 1");
+    Choose(260);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(doc->GetViews().size(), views + 1);
+    EXPECT_EQ(shownDesign, "Cut 1");
 }
