@@ -4,6 +4,7 @@
 #include "ImageCompare.h"
 #include "PlanViewFixture.h"
 
+#include "CALCSND/CALCSND.h"
 #include "CALCSND/contour/ContourCommands.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
@@ -466,10 +467,32 @@ TEST_F(PlanContours, ACalculatedContourIsDrawnSavedAndLoadedAgain) {
         kinds.push_back(pattern);
     EXPECT_EQ(kinds, (std::vector<std::string>{"*.slc", "*.nrc", "*.ldc"}));
     EXPECT_EQ(LineLevels(RunDrawing()), levels);
+    EXPECT_FALSE(tracker->HasContourSet()) << "loaded contours are saved ones";
     plan->UpdateWindow();
     EXPECT_TRUE(MatchesReference(plan->BackingImage(),
                                  std::string(QAR_TEST_DATA_DIR) + "/planview/sound-level-contours.png", 0.002,
                                  "sound-level-contours-loaded"));
+
+    // Delete Contour Set offers every kind too and removes the chosen file.
+    files.Answer(saved);
+    Choose(233);
+    EXPECT_EQ(files.asked.back().request.title, "Delete Contour Set");
+    EXPECT_EQ(files.asked.back().request.filters.size(), 3u);
+    EXPECT_FALSE(fs::exists(saved));
+}
+
+TEST_F(PlanAnalysis, ContourCalculationsWaitWhileACalculationRuns) {
+    for (int id : {234, 235, 236})
+        EXPECT_TRUE(Enabled(id)) << id;
+    {
+        FCalculationBusy busy;
+        ASSERT_TRUE(busy.Acquired());
+        for (int id : {234, 235, 236})
+            EXPECT_FALSE(Enabled(id)) << id;
+    }
+    // Without a selected contour zone the calculation says what it needs.
+    Choose(235);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please select a contour zone"});
 }
 
 TEST_F(PlanContours, HalfDecibelStepsKeepTheirHalves) {
@@ -682,6 +705,17 @@ TEST_F(PlanContours, GridFilesAreSavedAttachedAndDeleted) {
     EXPECT_EQ(tracker->GetContourType(), 0);
     ASSERT_NE(tracker->GetZonePolygon(), nullptr);
     EXPECT_FALSE(tracker->IsGridUnsaved());
+
+    // Recalculate runs the program again on the attached grid once the unsaved contours may go.
+    boxes.boxes.clear();
+    boxes.Answer(IDYES);
+    Choose(109);
+    EXPECT_EQ(
+        BoxTexts(),
+        std::vector<std::string>{
+            "An unsaved contour is present.\nProceeding with this operation will destroy it.\nProceed?"});
+    EXPECT_TRUE(tracker->HasContourSet());
+    EXPECT_GE(LineLevels(RunDrawing()).size(), 3u);
 
     // Delete Grid File removes the chosen file without a word.
     boxes.boxes.clear();
