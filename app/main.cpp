@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
         newproApp app;
         // Tables > Sound-level Input and the traffic tables open their tables by these templates.
         InstallInputTables(*app.GetDocManager());
-        // Setup > General, Run Identification and Defaults for Objects.
-        for (int command : {150, 172, 149})
+        // Setup > General, Run Identification and Defaults for Objects; Contours > Define Contour Levels.
+        for (int command : {150, 172, 149, 101})
             app.SetSetupDialog(command, RunSetupDialog);
         code = app.Run();
     }
