@@ -12,6 +12,7 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FDesignPickers.h"
 #include "UI/shell/ApplicationWaitCursor.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
@@ -340,9 +341,15 @@ int FPlanView::RegisterWithPickedPoints(const FPoint points[3]) {
     }
     if (pickMode == 3) {
         FRegisterDXFTypedDialog dialog(this, *doc, points);
-        // The imported DXF objects and background follow the new registration through the DXF import's
-        // transforms once they are there.
-        return dialog.Execute();
+        const int answer = dialog.Execute();
+        // The imported DXF objects and background follow the new registration.
+        if (answer == IDOK) {
+            if (dxfImportedAsObjects)
+                TransformDxfObjects();
+            if (dxfImported)
+                TransformDxfBackground(dynamic_cast<FQZData*>(doc->GetDrawingData()));
+        }
+        return answer;
     }
     return IDCANCEL;
 }
