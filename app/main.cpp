@@ -2,6 +2,7 @@
 #include "CALCSND/geometry/FRunTime.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
+#include "TABLES/results/ResultTableTemplates.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         // The contour commands ask for their barrier designs in the launch dialogs.
         FContourLaunchDialogs contourLaunch;
         newproApp app;
+        // Tables > Sound-level Results, Barrier Descriptions and Barrier Segment Descriptions.
+        RegisterSoundResultTableTemplates(*app.GetDocManager());
         // Setup > General, Run Identification and Defaults for Objects.
         for (int command : {150, 172, 149})
             app.SetSetupDialog(command, RunSetupDialog);
