@@ -325,3 +325,74 @@ TEST_F(ResultTableTest, AUnitSwitchRewritesTheHeadingAndKeepsTheLevels) {
     EXPECT_EQ(SheetRow(*t, kSoundLevelsFirstRow), row);
     a->Release();
 }
+
+// Twelve segments of one wall at a receiver, each with its own result, and one result of two segments:
+// the title shows the largest, nine rows the next, the two smallest stay unseen.
+TEST_F(ResultTableTest, SegmentDiagnosisShowsTheTenLargestSegmentsLargestFirst) {
+    std::vector<std::tuple<float, float, float>> points;
+    for (int i = 0; i <= 12; ++i)
+        points.push_back({float(100 * i), 50.0f, 10.0f});
+    FBarrier* wall = AddBarrier("Wall", 0, points);
+    std::vector<FBarrierPoint*> starts;
+    FPoint* p = nullptr;
+    for (int16 c = wall->GetFirstPoint(p); c == PtOK; c = wall->GetNextPoint(p)) {
+        p->Retain();
+        starts.push_back(static_cast<FBarrierPoint*>(p));
+        wall->ReleasePoint(p);
+    }
+    ASSERT_EQ(starts.size(), 13u);
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    StoreResults(a, 1e8f, 1e7f);
+    FReceiverResults* results = nullptr;
+    ASSERT_EQ(a->results.LoadTarget(results), PtOK);
+    // Segment k carries 10^k at the heights as entered (choice 1 of 2); a value at choice 0 is not read.
+    for (int k = 0; k < 12; ++k) {
+        auto* result = new FPerturbVectorResult(wall, starts[std::size_t(k)]);
+        result->levels = {-1.0f, std::pow(10.0f, float(k))};
+        ASSERT_EQ(result->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(result->Store(3), PtOK);
+        ASSERT_EQ(results->perturbResults.Append(result), PtOK);
+        result->Release();
+    }
+    // Two segments at once: the whole energy counts for both, choice 1 of each (index 1 * 2 + 1).
+    auto* pair = new FPerturbMatrixResult(wall, starts[0], wall, starts[1]);
+    pair->levels = {0.0f, 0.0f, 0.0f, 1e5f};
+    ASSERT_EQ(pair->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(pair->Store(3), PtOK);
+    ASSERT_EQ(results->perturbResults.Append(pair), PtOK);
+    pair->Release();
+    ASSERT_EQ(results->Store(3), PtOK);
+    a->results.UnloadTarget();
+    SetResultsState(2);
+
+    auto* t = OpenFor<FSoundResultsByBarrierTable>(nullptr);
+    ASSERT_NE(t, nullptr);
+    const auto rows = DataRows(*t);
+    ASSERT_EQ(rows.size(), 10u);
+    const auto segment = [&](int k) {
+        PtString name;
+        starts[std::size_t(k)]->GetPointName(&name);
+        return std::vector<std::string>{" Wall", " " + name.str(),
+                                        std::to_string(starts[std::size_t(k)]->pointNumber) + " "};
+    };
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 3),
+              (std::vector<std::string>{" A", Number(a->sequenceNumber), "70.0 "}));
+    // Segments 0 and 1 hold 10^0 + 10^5 and 10^1 + 10^5, just above segment 5; segments 2 and 3 are unseen.
+    const int order[10] = {11, 10, 9, 8, 7, 6, 1, 0, 5, 4};
+    const char* levels[10] = {"110.0 ", "100.0 ", "90.0 ", "80.0 ", "70.0 ",
+                              "60.0 ",  "50.0 ",  "50.0 ", "50.0 ", "40.0 "};
+    for (int shown = 0; shown < 10; ++shown) {
+        SCOPED_TRACE(shown);
+        const std::vector<std::string>& row = rows[std::size_t(shown)];
+        EXPECT_EQ(std::vector<std::string>(row.begin() + 3, row.begin() + 6), segment(order[shown]));
+        EXPECT_EQ(row[6], levels[shown]);
+        if (shown > 0) {
+            EXPECT_EQ(row[0], "");
+            EXPECT_EQ(row.size(), 8u);
+        }
+    }
+    for (FBarrierPoint* s : starts)
+        s->Release();
+    wall->Release();
+    a->Release();
+}
