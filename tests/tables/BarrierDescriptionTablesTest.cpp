@@ -78,6 +78,7 @@ TEST_F(ResultTableTest, BarrierSegmentDescriptionsShowEachSegmentAndABlankRowPer
     // The second point stands on a structure with important reflections.
     FPoint* p = nullptr;
     ASSERT_EQ(wall->GetFirstPoint(p), PtOK);
+    wall->ReleasePoint(p);
     ASSERT_EQ(wall->GetNextPoint(p), PtOK);
     auto* second = static_cast<FBarrierPoint*>(p);
     second->onStructure = 1;
