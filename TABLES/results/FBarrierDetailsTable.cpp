@@ -51,15 +51,14 @@ FTableDesign BarrierDetailsDesign() {
          DesignRow(n, {})});
 }
 
-// A number cell with the given decimals and the sheet's blank after it.
-void PutNumber(tablestream& s, const Float32Converter& value, int decimals) {
+} // namespace
+
+void PutQuantity(tablestream& s, const Float32Converter& value, int decimals) {
     s.precision(decimals);
     PutConverted(s, value);
     PutBlank(s);
     NextCell(s);
 }
-
-} // namespace
 
 float RoundCostToHundreds(double cost) {
     const int32 c = int32(cost + 50.0);
@@ -194,19 +193,19 @@ void FBarrierDetailsRow::WriteCells(tablestream& s) {
     NextCell(s);
     s.WriteChar(wall ? 'W' : 'B');
     NextCell(s);
-    PutNumber(s, minimumHeight, 2);
-    PutNumber(s, averageHeight, 2);
-    PutNumber(s, maximumHeight, 2);
-    PutNumber(s, length, 0);
+    PutQuantity(s, minimumHeight, 2);
+    PutQuantity(s, averageHeight, 2);
+    PutQuantity(s, maximumHeight, 2);
+    PutQuantity(s, length, 0);
     if (wall) {
-        PutNumber(s, area, 0);
+        PutQuantity(s, area, 0);
         NextCell(s);
         NextCell(s);
         NextCell(s);
     } else {
         NextCell(s);
-        PutNumber(s, volume, 0);
-        PutNumber(s, b->topWidth, 0);
+        PutQuantity(s, volume, 0);
+        PutQuantity(s, b->topWidth, 0);
         // Both as stored, without units.
         char slope[30];
         std::snprintf(slope, sizeof slope, "%.1f:%.1f", double(b->run), double(b->rise));
@@ -227,13 +226,8 @@ void FBarrierDetailsRow::FormatCells(TSpreadSheet& sheet, int r) {
 }
 
 void FBarrierDetailsRow::GetObjects(FObject*& object, PtObject*& secondObject) {
-    object = nullptr;
-    secondObject = nullptr;
-    FLoaded<FBarrier> b(barrier);
-    if (b) {
-        object = b.get();
-        object->Remember();
-    }
+    // The row names its barrier alone.
+    HandOutHeld(barrier, nullptr, object, secondObject);
 }
 
 // ---- the total

@@ -12,6 +12,9 @@ class FBarrierPoint;
 class FBarrierWrapper;
 class FPoint;
 
+// A quantity in the stream's unit system with the given decimals (kept for the cells after it), then the
+// sheet's blank, as one cell.
+void PutQuantity(tablestream& s, const Float32Converter& value, int decimals);
 // A cost rounded to whole hundreds of dollars: c = trunc(cost + 50), c - (c rem 100).
 float RoundCostToHundreds(double cost);
 

@@ -53,13 +53,6 @@ FTableDesign SegmentDetailsDesign() {
          DesignRow(n, {})});
 }
 
-void PutNumber(tablestream& s, const Float32Converter& value, int decimals) {
-    s.precision(decimals);
-    PutConverted(s, value);
-    PutBlank(s);
-    NextCell(s);
-}
-
 } // namespace
 
 // ---- rows
@@ -109,12 +102,12 @@ void FBarrierSegDetailsBaseRow::WriteCells(tablestream& s) {
     s << p->pointNumber;
     PutBlank(s);
     NextCell(s);
-    PutNumber(s, firstHeight, 2);
-    PutNumber(s, averageHeight, 2);
-    PutNumber(s, secondHeight, 2);
-    PutNumber(s, length, 0);
+    PutQuantity(s, firstHeight, 2);
+    PutQuantity(s, averageHeight, 2);
+    PutQuantity(s, secondHeight, 2);
+    PutQuantity(s, length, 0);
     if (wall) {
-        PutNumber(s, area, 0);
+        PutQuantity(s, area, 0);
         s.WriteChar(YesOrBlank(p->onStructure != 0));
         NextCell(s);
         s.WriteChar(YesOrBlank(p->reflections != 0));
@@ -124,7 +117,7 @@ void FBarrierSegDetailsBaseRow::WriteCells(tablestream& s) {
         NextCell(s);
         NextCell(s);
         NextCell(s);
-        PutNumber(s, volume, 0);
+        PutQuantity(s, volume, 0);
     }
     s.precision(0);
     s << cost;
@@ -140,18 +133,7 @@ void FBarrierSegDetailsBaseRow::FormatCells(TSpreadSheet& sheet, int r) {
 }
 
 void FBarrierSegDetailsBaseRow::GetObjects(FObject*& object, PtObject*& second) {
-    object = nullptr;
-    second = nullptr;
-    FLoaded<FBarrier> b(barrier);
-    FLoaded<FBarrierPoint> p(firstPoint);
-    if (b) {
-        object = b.get();
-        object->Remember();
-    }
-    if (p) {
-        second = p.get();
-        second->Remember();
-    }
+    HandOutHeld(barrier, &firstPoint, object, second);
 }
 
 FBarrierSegDetailsRow::FBarrierSegDetailsRow(FBarrier* b, FBarrierPoint* first, FBarrierPoint* second,

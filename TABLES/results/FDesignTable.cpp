@@ -3,6 +3,7 @@
 #include "CALCSND/CALCSND.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FDBError.h"
+#include "NOBJECT/FObject.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/document/FVEPDocument.h"
@@ -24,6 +25,24 @@ double LevelOf(double energy) {
 
 void ReportTableDBError(HWND owner, int code, const char* source, int line) {
     ReportDBError(owner, code, source, line);
+}
+
+void HandOutHeld(const PtOnDemandBase& objectRef, const PtOnDemandBase* secondRef, FObject*& object,
+                 PtObject*& second) {
+    object = nullptr;
+    second = nullptr;
+    FLoaded<FObject> o(objectRef);
+    if (o) {
+        object = o.get();
+        object->Remember();
+    }
+    if (!secondRef)
+        return;
+    FLoaded<PtObject> p(*secondRef);
+    if (p) {
+        second = p.get();
+        second->Remember();
+    }
 }
 
 std::string DesignRow(int columns, std::initializer_list<std::pair<int, const char*>> cells) {

@@ -129,6 +129,10 @@ private:
 
 void ReportTableDBError(HWND owner, int code, const char* source, int line);
 
+// A row's GetObjects: the object (an FObject) and the second object loaded and handed out held.
+void HandOutHeld(const PtOnDemandBase& objectRef, const PtOnDemandBase* secondRef, FObject*& object,
+                 PtObject*& second);
+
 template <class T> bool FLoaded<T>::Failed(HWND owner, const char* source, int line) const {
     if (object)
         return false;

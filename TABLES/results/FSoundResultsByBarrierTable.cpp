@@ -105,18 +105,7 @@ void FResultsByBarSegRow::FormatCells(TSpreadSheet& sheet, int r) {
 }
 
 void FResultsByBarSegRow::GetObjects(FObject*& object, PtObject*& second) {
-    object = nullptr;
-    second = nullptr;
-    FLoaded<FReceiver> r(receiver);
-    FLoaded<PtObject> p(point);
-    if (r) {
-        object = r.get();
-        object->Remember();
-    }
-    if (p) {
-        second = p.get();
-        second->Remember();
-    }
+    HandOutHeld(receiver, &point, object, second);
 }
 
 // ---- title rows

@@ -233,18 +233,7 @@ void FResultsByReceiverRow::FormatCells(TSpreadSheet& sheet, int r) {
 }
 
 void FResultsByReceiverRow::GetObjects(FObject*& object, PtObject*& second) {
-    object = nullptr;
-    second = nullptr;
-    FLoaded<FReceiver> r(receiver);
-    FLoaded<PtObject> p(point);
-    if (r) {
-        object = r.get();
-        object->Remember();
-    }
-    if (p) {
-        second = p.get();
-        second->Remember();
-    }
+    HandOutHeld(receiver, &point, object, second);
 }
 
 // ---- the dwelling-unit block

@@ -94,18 +94,7 @@ void FResultsByVehicleRow::FormatCells(TSpreadSheet& sheet, int r) {
 }
 
 void FResultsByVehicleRow::GetObjects(FObject*& object, PtObject*& second) {
-    object = nullptr;
-    second = nullptr;
-    FLoaded<FReceiver> r(receiver);
-    FLoaded<PtObject> p(point);
-    if (r) {
-        object = r.get();
-        object->Remember();
-    }
-    if (p) {
-        second = p.get();
-        second->Remember();
-    }
+    HandOutHeld(receiver, &point, object, second);
 }
 
 FSoundResultsByVehicleTable::FSoundResultsByVehicleTable(FVEPDocument& doc)
