@@ -195,3 +195,26 @@ TEST_F(DesignTableTest, TheDesignRememberedAsACopyMovesTheTablesAndItsDeletionCl
               doc->GetViews().end());
     copy->Release();
 }
+
+TEST_F(DesignTableTest, ADesignsTablesTakeNoNewBarrierButLoseADeletedOne) {
+    ASSERT_NO_FATAL_FAILURE(MakeCalculatedDesign());
+    auto* details = OpenFor<FBarrierDetailsTable>(design);
+    auto* segments = OpenFor<FBarrierSegmentDetailsTable>(design);
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(segments, nullptr);
+    const auto detailRows = DataRows(*details);
+    const auto segmentRows = DataRows(*segments);
+    ASSERT_EQ(detailRows.size(), 3u);
+    ASSERT_EQ(segmentRows.size(), 5u);
+    FBarrier* extra = AddBarrier("Extra", 0, {{0, 300, 10}, {100, 300, 10}});
+    Notify(vnObjectAdded, extra);
+    EXPECT_EQ(DataRows(*details), detailRows);
+    EXPECT_EQ(DataRows(*segments), segmentRows);
+    Notify(vnObjectDeleted, walls[1]);
+    EXPECT_EQ(DataRows(*details),
+              (std::vector<std::vector<std::string>>{detailRows[0], RowCells(*details, 16)}));
+    EXPECT_EQ(RowCells(*details, 16)[10], detailRows[0][10]);
+    EXPECT_EQ(DataRows(*segments),
+              (std::vector<std::vector<std::string>>(segmentRows.begin(), segmentRows.begin() + 3)));
+    extra->Release();
+}

@@ -396,3 +396,24 @@ TEST_F(ResultTableTest, SegmentDiagnosisShowsTheTenLargestSegmentsLargestFirst) 
     wall->Release();
     a->Release();
 }
+
+TEST_F(ResultTableTest, SelectionRunsBothWaysBetweenAResultRowAndItsReceiver) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    FReceiver* b = AddReceiverAt("B", 0, 200, 1);
+    StoreResults(a, 1e7f, 1e6f, {1e6f});
+    StoreResults(b, 1e7f, 1e6f, {1e6f});
+    SetResultsState(2);
+    auto* t = OpenFor<FSoundResultsByVehicleTable>(nullptr);
+    ASSERT_NE(t, nullptr);
+    // A selection in a view selects the receiver's first row.
+    Notify(vnObjectSelected, b);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    ASSERT_TRUE(t->Sheet().GetSelection(c1, r1, c2, r2));
+    EXPECT_EQ(r1, kDiagnosisFirstRow + 5);
+    // A row of the table selects its receiver in the views.
+    PlanView()->selected.clear();
+    t->EvBlockSelected(1, kDiagnosisFirstRow + 2, 5, kDiagnosisFirstRow + 2);
+    EXPECT_EQ(PlanView()->selected, (std::vector<PtObjectId>{a->ObjectId()}));
+    a->Release();
+    b->Release();
+}
