@@ -104,6 +104,21 @@ TEST_F(ResultTableTest, BarrierSegmentDescriptionsShowEachSegmentAndABlankRowPer
     EXPECT_EQ(rows[2], std::vector<std::string>(14, ""));
     EXPECT_EQ(rows[3], std::vector<std::string>(14, ""));
     EXPECT_EQ(t->Rows()[kFirstRow + 1]->GetRowKind(), kRowData);
+    // The blank rows are data rows: the export writes them as empty lines.
+    const std::string csv = runs / "segments.csv";
+    saveAs.Answer(csv);
+    Choose(CM_TABLE_EXPORT);
+    std::ifstream in(csv, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 14), "\"Wall\",\"W\",\"\",");
+    const std::string tail = "12.00,6.00,0.00,100,600,\"Y\",\"Y\",\"\",12500\r";
+    ASSERT_GE(lines[1].size(), tail.size());
+    EXPECT_EQ(lines[1].substr(lines[1].size() - tail.size()), tail);
+    EXPECT_EQ(lines[2], "\r");
+    EXPECT_EQ(lines[3], "\r");
 
     // Selecting the blank row selects the barrier's last point.
     ASSERT_NE(PlanView(), nullptr);
