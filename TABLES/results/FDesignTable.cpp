@@ -138,6 +138,7 @@ bool FDesignTable::OnDesignDeleted(FDesignRecord* record) {
     Sheet().SetMaxRows(0);
     shownDesign->Forget();
     shownDesign = nullptr;
+    DesignDropped();
     // The frame closes once the notification is over; the table goes with it.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->close();
@@ -195,6 +196,14 @@ void FReceiverResultsTable::TakeReceiverSet() {
     } else if (FVEPDocument* doc = GetVEPDocument()) {
         receivers = new FReceiverAllSet(doc->GetDatabase());
         ownership = 1;
+    }
+}
+
+void FReceiverResultsTable::DesignDropped() {
+    // The design's receiver set went with the design.
+    if (ownership == 2) {
+        receivers = nullptr;
+        ownership = 0;
     }
 }
 

@@ -50,6 +50,8 @@ public:
 protected:
     // The design was switched to another one: the table reloads.
     virtual void DesignSwitched() { VnRevert(false); }
+    // The design is gone and the table closes: nothing of the design may be used any more.
+    virtual void DesignDropped() {}
     // The row's text as the sheet would show it.
     std::string SheetText(FSpreadRow& row);
     // Marks the row for the repaint of notification 29 when it is in the sheet and its text is not before.
@@ -82,6 +84,7 @@ public:
 
 protected:
     void DesignSwitched() override;
+    void DesignDropped() override;
     // After the rows of every receiver.
     virtual void AfterLoad() {}
     // Appends at the row counter and counts the row.

@@ -2,6 +2,8 @@
 // rows that after any sequence of perturbations equal those of a fresh load, and the design events.
 #include "ResultTablesFixture.h"
 
+#include "CALCSND/CALCSND.h"
+
 #include <random>
 
 namespace {
@@ -188,6 +190,10 @@ TEST_F(DesignTableTest, TheDesignRememberedAsACopyMovesTheTablesAndItsDeletionCl
     gone = copy;
     FDesignRecord deleted{&gone};
     doc->NotifyViews(vnBarrierDesignDeleted, reinterpret_cast<std::intptr_t>(&deleted));
+    // Until its window has gone, a closing table shows nothing, whatever it is told.
+    doc->NotifyViews(vnSoundLevelsCalculated, 0);
+    for (FTableView* t : tables)
+        EXPECT_EQ(t->Rows().Count(), 0) << t->GetTableName();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(doc->GetViews().size(), views - tables.size());
     // The table of the run's own results stays.
