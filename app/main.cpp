@@ -3,6 +3,7 @@
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
 #include "TABLES/input/FInputTableTemplates.h"
+#include "TABLES/results/ResultTableTemplates.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
         newproApp app;
         // Tables > Sound-level Input and the traffic tables open their tables by these templates.
         InstallInputTables(*app.GetDocManager());
+        // Tables > Sound-level Results, Barrier Descriptions and Barrier Segment Descriptions.
+        RegisterSoundResultTableTemplates(*app.GetDocManager());
         // Setup > General, Run Identification and Defaults for Objects; Contours > Define Contour Levels.
         for (int command : {150, 172, 149, 101})
             app.SetSetupDialog(command, RunSetupDialog);
