@@ -8,6 +8,7 @@
 #include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
+#include "UI/parallel/FParallelViews.h"
 #include "UI/shell/newproApp.h"
 #include "UI/views/FProgramViews.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     InstallProgramViews();
     // Input > Building Rows, Tree Zones, Ground Zones, Terrain Lines and Contour Zones.
     InstallObjectInputDialogs();
+    // Parallel Barriers: the view and the input dialogs of a design's parts.
+    InstallParallelBarrierViews();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);
