@@ -24,6 +24,11 @@ constexpr unsigned IDS_COPY_NOT_MADE = 31340;
 
 bool calculating = false;
 
+// A design deleted from the run was stored once: it is read again, and found gone.
+bool NeverStored(const EMDesign& design) {
+    return !design.DatabaseOf() || (!design.IsStored() && !design.IsDeleted());
+}
+
 std::map<int, FParallelTableOpener>& TableOpeners() {
     static std::map<int, FParallelTableOpener> openers;
     return openers;
@@ -267,7 +272,7 @@ bool FParallelBarrierView::VnCommit(bool) {
 
 bool FParallelBarrierView::VnRevert(bool) {
     selectionList.clear();
-    if (currentDesign && (!currentDesign->DatabaseOf() || !currentDesign->IsStored())) {
+    if (currentDesign && NeverStored(*currentDesign)) {
         SetDirty(false, true);
         return true;
     }
@@ -480,7 +485,7 @@ bool FParallelBarrierView::VnObjectChanged(ViewNotificationStruct* record) {
 
 bool FParallelBarrierView::VnRunReverted(std::intptr_t item) {
     FObjectView::VnRunReverted(item);
-    if (!currentDesign || !currentDesign->DatabaseOf() || !currentDesign->IsStored())
+    if (!currentDesign || NeverStored(*currentDesign))
         return true;
     const int16 code = currentDesign->Reread();
     if (code == PtObjectDeleted) {

@@ -687,7 +687,8 @@ FChildTabDialog* FParallelSourceDialog::CreateTabPage(int index) {
 }
 
 bool FParallelSourceDialog::TrafficShowing() {
-    return CurrentIndex() == 1 && dynamic_cast<FParallelSourceTrafficChildTabDialog*>(CurrentPage());
+    // The page is current before its tab is: the page's own first transfer fills the sheet.
+    return dynamic_cast<FParallelSourceTrafficChildTabDialog*>(CurrentPage()) != nullptr;
 }
 
 void FParallelSourceDialog::RefreshDescriptorTab() {
@@ -836,7 +837,7 @@ void FParallelSourceDialog::SupplyRows(TQueryData& q) {
 }
 
 void FParallelSourceDialog::SaveRows(int first, int count) {
-    if (CurrentIndex() != 1 || trafficLoading)
+    if (!TrafficShowing() || trafficLoading)
         return;
     FTrafficChoice* choice = LoadTraffic();
     if (!choice)
@@ -845,7 +846,7 @@ void FParallelSourceDialog::SaveRows(int first, int count) {
         if (choice->vehicles.Count() < r)
             break;
         const std::string text = trafficSheet->GetBlockText(1, r, -1, r);
-        if (text.empty() || text == "\r")
+        if (text.find_first_not_of("\t\r\n ") == std::string::npos)
             continue;
         FVehicleFlowStruct* flow = nullptr;
         if (int16 code = choice->vehicles.Get(flow, r - 1, PtFromStart)) {
