@@ -2,6 +2,7 @@
 #include "CALCSND/geometry/FRunTime.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
+#include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     InstallObjectInputDialogs();
     // Parallel Barriers: the view and the input dialogs of a design's parts.
     InstallParallelBarrierViews();
+    InstallParallelTables();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);

@@ -103,8 +103,7 @@ void FQZDataParallelDesign::UpdateObject(FObject* object, int16 uflag, bool dupl
         if (int16 code = set->Append(polyline))
             ReportDBError(Owner(), code, kParallelDrawingSource, SetLine(kind, 214, 228, 241));
     if (uflag == QZ_MODIFY || uflag == QZ_DELETE) {
-        PtOnDemand<FPolylineObject> ref;
-        ref.SetTarget(polyline);
+        const FIdentityReference<FPolylineObject> ref(polyline);
         FScreenEntityList found;
         FindEntitiesOfObject(found, ref);
         DeleteEntities(found, draw);

@@ -7,6 +7,18 @@
 
 class EMDesign;
 
+// A reference that names an object by its identity, also once the object has been deleted (a deleted
+// object's own reference names it by its memory alone, which no stored reference matches).
+template <class T> class FIdentityReference : public PtOnDemand<T> {
+public:
+    explicit FIdentityReference(PtObject* object) {
+        if (object && object->DatabaseOf() && object->ObjectId())
+            this->Bind(object->DatabaseOf(), object->ObjectId());
+        else
+            this->SetTarget(object);
+    }
+};
+
 inline constexpr const char* kParallelDrawingSource = "..\\UI\\FQZDATAP";
 
 class FQZDataParallelDesign : public FQZData {

@@ -7,6 +7,7 @@
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "SCRNENTY/FPBScreenEntities.h"
+#include "TABLES/parallel/FParallelTables.h"
 #include "UI/dialogs/FDesignPickers.h"
 #include "UI/parallel/FParallelBarrierView.h"
 #include "UI/parallel/FParallelDialogs.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -96,6 +98,7 @@ class ParallelViewTest : public ViewsTest {
 protected:
     void SetUp() override {
         InstallParallelBarrierViews();
+        InstallParallelTables();
         ViewsTest::SetUp();
     }
     void TearDown() override {
@@ -157,6 +160,35 @@ protected:
         a->setEnabled(app->Frame()->Router().QueryEnable(id).enabled);
         ASSERT_TRUE(a->isEnabled()) << id;
         a->trigger();
+    }
+    // The data rows of a table, as the sheet shows them: one text per row, cells joined by "|".
+    static std::vector<std::string> DataRows(FTableView& table, int kind = kRowData) {
+        std::vector<std::string> out;
+        for (int i = 0; i < table.Rows().Count(); ++i) {
+            if (table.Rows()[i]->GetRowKind() != kind)
+                continue;
+            std::string row;
+            for (int c = 1; c <= table.ColumnCount(); ++c)
+                row += (c > 1 ? "|" : "") + table.Sheet().GetCellText(c, i + 1);
+            out.push_back(row);
+        }
+        return out;
+    }
+    // Opens a table through the view's command and gives the newest table of its class.
+    template <class T> T* OpenTable(FParallelBarrierView& view, int command) {
+        Activate(view);
+        Choose(command);
+        T* table = nullptr;
+        for (TView* v : doc->GetViews())
+            if (auto* t = dynamic_cast<T*>(v))
+                table = t;
+        if (table)
+            if (auto* child = qobject_cast<QMdiSubWindow*>(table->parentWidget())) {
+                child->resize(800, 500);
+                child->show();
+            }
+        QApplication::processEvents();
+        return table;
     }
     template <class D> D* Dialog() {
         for (TView* v : doc->GetViews())

@@ -93,6 +93,17 @@ TEST_F(ParallelViewTest, ADesignIsBuiltWithTheMouseAndTheDialogsRememberedAndCal
     EXPECT_EQ(recorder.designs[vnParallelDesignCalculated], design);
     EXPECT_TRUE(view->VnIsDirty()) << "the results are remembered with the next Remember";
 
+    // The analysis-locations table shows the levels the model stored, with one decimal.
+    auto* table = OpenTable<FParallelLocationTable>(*view, CM_PB_TABLE_LOCATIONS);
+    ASSERT_NE(table, nullptr);
+    const auto rows = DataRows(*table);
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        char level[32];
+        std::snprintf(level, sizeof level, "%.1f ", double(Levels(*design)[k]));
+        EXPECT_EQ(rows[k].substr(rows[k].rfind('|') + 1), level) << rows[k];
+    }
+
     // A second Calculate first asks for Remember and changes nothing.
     boxes.ClearRecord();
     Activate(*view);
