@@ -369,3 +369,59 @@ TEST_F(ParallelViewTest, TheScreenEntitiesDrawTheSectionAndAnswerTheHeightQuesti
                          std::string(QAR_SOURCE_DIR) + "/tests/data/parallelview/calculated-design.png", 0.01,
                          "calculated-design"));
 }
+
+TEST_F(ParallelViewTest, TheSurfaceSheetReadsRowsAsTyped) {
+    FParallelBarrierView* view = NewDesignView();
+    ASSERT_NE(view, nullptr);
+    Choose(CM_PB_CROSS_SECTION);
+    auto* dialog = Dialog<FParallelSurfaceDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString().rfind(
+                  "Parallel Cross Section Input-PB Design1 : " + doc->GetTitle(), 0),
+              0u);
+    EXPECT_EQ(dialog->GetPrintTitle(), "ParallelSurface: <name>   Type: <type>");
+    struct Case {
+        const char* text;
+        int16 number;
+        float x, y;
+        double nrc;
+        const char* notes;
+    };
+    for (const Case& c : {Case{"7", 7, 1, 2, 0.25, "old"}, Case{"8\t3\t4", 8, 3, 4, 0.25, "old"},
+                          Case{"9\t3\t4\t1.5", 9, 3, 4, 1.5, ""},
+                          Case{"10\t1,234.5\t4\t0.1\tpanel\rrest", 10, 1234.5f, 4, 0.1, "panel"}}) {
+        EMSurfacePoint p;
+        p.x.value = 1;
+        p.y.value = 2;
+        p.nrc = 0.25;
+        p.notes = "old";
+        EXPECT_TRUE(dialog->ParseRowText(c.text, &p));
+        EXPECT_EQ(p.pointNumber, c.number) << c.text;
+        EXPECT_FLOAT_EQ(p.x.value, c.x) << c.text;
+        EXPECT_FLOAT_EQ(p.y.value, c.y) << c.text;
+        EXPECT_DOUBLE_EQ(p.nrc, c.nrc) << c.text;
+        EXPECT_EQ(p.notes.str(), c.notes) << c.text;
+    }
+    // A General-page NRC not yet applied is what the next new point gets.
+    Activate(*dialog);
+    Click(*dialog, IDC_NEW);
+    QLineEdit* nrc = dialog->CurrentPage()->ControlAs<QLineEdit>(201);
+    ASSERT_NE(nrc, nullptr);
+    nrc->setText("0.30");
+    Choose(293);
+    auto* surface = dynamic_cast<EMSurface*>(dialog->GetCurrentObject());
+    ASSERT_NE(surface, nullptr);
+    auto* first = dynamic_cast<EMSurfacePoint*>(FirstPoint(surface));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->nrc, 0.3, 1e-6);
+
+    // Binding another design with unapplied edits and answering Cancel keeps the old design and the edits.
+    FPreferences* p = doc->GetPreferences();
+    EMDesign* other = p->NewEMDesign(new FPoint(), new FPoint());
+    p->Release();
+    boxes.Answer(IDCANCEL);
+    dialog->SetDesign(other);
+    EXPECT_TRUE(dialog->BoundDesign().RefersTo(design));
+    EXPECT_TRUE(dialog->IsDirty());
+    other->Release();
+}
