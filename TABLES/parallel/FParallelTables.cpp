@@ -593,8 +593,10 @@ void FParallelCrossInputTable::AddObjectRows(FObject* object, bool adding) {
         Rows().AddAt(std::make_unique<FNoteRow>(surface, nullptr), pointIndex + surfaceNoteOffset);
         ++surfaceNoteOffset;
     }
-    auto& points = *reinterpret_cast<PtLSet<EMSurfacePoint>*>(surface->GetPointSet());
-    Walk(points, kCrossSource, 250, [&](EMSurfacePoint* p, int32 k, int32 n) {
+    Walk(surface->points, kCrossSource, 250, [&](FPoint* point, int32 k, int32 n) {
+        auto* p = dynamic_cast<EMSurfacePoint*>(point);
+        if (!p)
+            return true;
         const int16 mode = k == 0 ? 0 : k + 1 == n ? 2 : 1;
         Rows().AddAt(std::make_unique<FParallelCrossRow>(surface, p, mode), pointIndex++);
         if (!p->notes.str().empty()) {

@@ -65,7 +65,7 @@ TEST_F(ParallelViewTest, TheTablesFollowOnlyTheirOwnDesignsObjects) {
 
     // An analysis location of another design is not accepted.
     FPreferences* p = doc->GetPreferences();
-    EMDesign* other = p->NewEMDesign(new FPoint(), new FPoint());
+    EMDesign* other = NewDesign(*p);
     EMReceiver* stranger = p->NewEMReceiver(other);
     p->Release();
     ASSERT_EQ(other->AssignToDatabase(doc->GetDatabase()), PtOK);

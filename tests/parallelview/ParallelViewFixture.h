@@ -108,6 +108,16 @@ protected:
         ViewsTest::TearDown();
     }
 
+    // A design as the plan view makes one, from the two ends of a section line.
+    static EMDesign* NewDesign(FPreferences& p) {
+        FPoint* a = new FPoint();
+        FPoint* b = new FPoint();
+        b->x.value = 100.0f;
+        EMDesign* made = p.NewEMDesign(a, b);
+        a->Release();
+        b->Release();
+        return made;
+    }
     // A run in English units with a stored empty design made as the plan view makes one, in a view.
     FParallelBarrierView* NewDesignView(const char* name = nullptr) {
         files.Answer(runs / "site");
@@ -121,7 +131,7 @@ protected:
         FPreferences* p = doc->GetPreferences();
         p->unitSystem = 0;
         EXPECT_EQ(p->Store(3), PtOK);
-        design = p->NewEMDesign(new FPoint(), new FPoint());
+        design = NewDesign(*p);
         p->Release();
         if (name)
             design->name = name;

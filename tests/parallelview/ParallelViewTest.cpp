@@ -31,7 +31,9 @@ TEST_F(ParallelViewTest, ADesignIsBuiltWithTheMouseAndTheDialogsRememberedAndCal
     // The surface came from the pasted rows, in feet, the notes of the first point kept.
     auto surfaces = Parts(design->surfaces);
     ASSERT_EQ(surfaces.size(), 1u);
-    auto points = Parts(*reinterpret_cast<PtLSet<EMSurfacePoint>*>(surfaces[0]->GetPointSet()));
+    std::vector<EMSurfacePoint*> points;
+    for (FPoint* point : Parts(surfaces[0]->points))
+        points.push_back(dynamic_cast<EMSurfacePoint*>(point));
     ASSERT_EQ(points.size(), 6u);
     EXPECT_FLOAT_EQ(points[0]->x.value, 20.0f);
     EXPECT_FLOAT_EQ(points[0]->y.value, 15.0f);
@@ -258,7 +260,7 @@ TEST_F(ParallelViewTest, AnEmptyDesignDrawsAtTheDefaultExtentsAndOthersObjectsAr
 
     // A location of another design changes neither the drawing nor the dirty flag.
     FPreferences* p = doc->GetPreferences();
-    EMDesign* other = p->NewEMDesign(new FPoint(), new FPoint());
+    EMDesign* other = NewDesign(*p);
     EMReceiver* stranger = p->NewEMReceiver(other);
     p->Release();
     ASSERT_EQ(other->AssignToDatabase(doc->GetDatabase()), PtOK);
@@ -417,7 +419,7 @@ TEST_F(ParallelViewTest, TheSurfaceSheetReadsRowsAsTyped) {
 
     // Binding another design with unapplied edits and answering Cancel keeps the old design and the edits.
     FPreferences* p = doc->GetPreferences();
-    EMDesign* other = p->NewEMDesign(new FPoint(), new FPoint());
+    EMDesign* other = NewDesign(*p);
     p->Release();
     boxes.Answer(IDCANCEL);
     dialog->SetDesign(other);
