@@ -185,3 +185,71 @@ TEST_F(ParallelViewTest, RememberAsMovesTheTablesToTheCopyAndDeletingTheDesignCl
     for (TView* v : doc->GetViews())
         EXPECT_EQ(dynamic_cast<FParallelDesignTable*>(v), nullptr);
 }
+
+TEST_F(ParallelViewTest, TheTablesWriteTheirCellsAsTheRunsUnitsAsk) {
+    FParallelBarrierView* view = NewDesignView();
+    ASSERT_NE(view, nullptr);
+    // A roadway at 12.345 ft, 5 ft high, and a surface whose seventh point carries notes, made in code.
+    FPreferences* p = doc->GetPreferences();
+    PtBase* db = doc->GetDatabase();
+    EMSource* road = p->NewEMSource(design);
+    EMSurface* surface = p->NewEMSurface(design);
+    p->Release();
+    auto* at = new FPoint();
+    at->x.value = 12.345f;
+    at->y.value = 5.0f;
+    ASSERT_EQ(road->AssignToDatabase(db), PtOK);
+    road->points.Append(at);
+    at->Release();
+    FTrafficChoice* traffic = nullptr;
+    ASSERT_EQ(road->trafficChoice.LoadTarget(traffic), PtOK);
+    FVehicleFlowStruct* autos = nullptr;
+    ASSERT_EQ(traffic->vehicles.Get(autos, 0, PtFromStart), PtOK);
+    autos->volume = 1200;
+    autos->volumeSpeed.value = 55.0f;
+    ASSERT_EQ(autos->Store(3), PtOK);
+    traffic->vehicles.PutBack(autos);
+    road->trafficChoice.UnloadTarget();
+    ASSERT_EQ(road->Store(3), PtOK);
+    ASSERT_EQ(surface->AssignToDatabase(db), PtOK);
+    surface->name = "Surface1";
+    for (int16 n : {6, 7}) {
+        auto* sp = new EMSurfacePoint();
+        sp->pointNumber = n;
+        sp->x.value = float(n);
+        sp->nrc = 0.05;
+        if (n == 7)
+            sp->notes = "tall panel";
+        surface->points.Append(sp);
+        sp->Release();
+    }
+    ASSERT_EQ(surface->Store(3), PtOK);
+    design->sources.Append(road);
+    design->surfaces.Append(surface);
+    ASSERT_EQ(design->Store(3), PtOK);
+    road->Release();
+    surface->Release();
+    view->SetDesign(design);
+
+    auto* roads = OpenTable<FPredefinedParallelRoadwayTable>(*view, CM_PB_TABLE_ROADWAYS);
+    auto* cross = OpenTable<FParallelCrossInputTable>(*view, CM_PB_TABLE_CROSS_SECTION);
+    ASSERT_TRUE(roads && cross);
+    auto rows = DataRows(*roads);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("| Average|12.3 |5.00 |1200 |55 |"), std::string::npos) << rows[0];
+    EXPECT_EQ(DataRows(*cross, kRowSegmentNote), (std::vector<std::string>{"Surface1::7  tall panel|||||"}));
+    EXPECT_EQ(DataRows(*cross)[1], "||7 |7.0 |0.00 |") << "the last point has no NRC";
+
+    // In a metric run the coordinates and speeds follow; the NRC does not.
+    FPreferences* prefs = doc->GetPreferences();
+    prefs->unitSystem = 1;
+    ASSERT_EQ(prefs->Store(3), PtOK);
+    prefs->Release();
+    doc->Commit(true);
+    doc->Revert(true);
+    ASSERT_EQ(doc->GetUnitSystem(), 1);
+    doc->NotifyViews(vnUnitsChanged, 0);
+    rows = DataRows(*roads);
+    EXPECT_NE(rows[0].find("|3.8 |1.52 |1200 |89 |"), std::string::npos) << rows[0];
+    EXPECT_EQ(DataRows(*cross)[0].substr(DataRows(*cross)[0].rfind('|')), "|0.05");
+}
