@@ -427,3 +427,57 @@ TEST_F(ParallelViewTest, TheSurfaceSheetReadsRowsAsTyped) {
     EXPECT_TRUE(dialog->IsDirty());
     other->Release();
 }
+
+TEST_F(ParallelViewTest, TheLocationAndRoadwayPagesMoveTheFirstPointAndThePavement) {
+    FParallelBarrierView* view = NewDesignView();
+    ASSERT_NE(view, nullptr);
+    FPreferences* prefs = doc->GetPreferences();
+    prefs->unitSystem = 1;
+    ASSERT_EQ(prefs->Store(3), PtOK);
+    prefs->Release();
+    doc->Commit(true);
+    doc->Revert(true);
+    ASSERT_EQ(doc->GetUnitSystem(), 1);
+
+    Choose(CM_PB_LOCATIONS);
+    auto* locations = Dialog<FParallelReceiverDialog>();
+    ASSERT_NE(locations, nullptr);
+    Activate(*locations);
+    Click(*locations, IDC_NEW);
+    auto* location = dynamic_cast<EMReceiver*>(locations->GetCurrentObject());
+    ASSERT_NE(location, nullptr);
+    ASSERT_EQ(location->points.Count(), 1) << "a location without a point gets one at once";
+    EXPECT_TRUE(FirstPoint(location)->IsStored());
+    auto* page = locations->CurrentPage();
+    EXPECT_EQ(page->ControlAs<QLineEdit>(221)->text().toStdString(), "0.00");
+    EXPECT_EQ(page->ControlAs<QLineEdit>(203)->text().toInt(), location->number);
+    EXPECT_FALSE(page->ControlAs<QLineEdit>(203)->isEnabled());
+    QLineEdit* horiz = page->ControlAs<QLineEdit>(221);
+    horiz->clear();
+    QTest::keyClicks(horiz, "12.5");
+    ASSERT_TRUE(locations->IsDirty());
+    Click(*locations, IDC_APPLY);
+    FCoordinate expected;
+    expected.SetInUnits(1, 12.5);
+    EXPECT_FLOAT_EQ(FirstPoint(location)->x.value, expected.value);
+    EXPECT_TRUE(location->IsStored());
+    EXPECT_EQ(design->receivers.Count(), 1) << "the view took the applied location into its design";
+
+    Activate(*view);
+    Choose(CM_PB_ROADWAYS);
+    auto* roads = Dialog<FParallelSourceDialog>();
+    ASSERT_NE(roads, nullptr);
+    Activate(*roads);
+    EXPECT_EQ(roads->TrafficSheet()->GetCellText(3, 0), "Speed (km/h)");
+    Click(*roads, IDC_NEW);
+    auto* source = dynamic_cast<EMSource*>(roads->GetCurrentObject());
+    ASSERT_NE(source, nullptr);
+    for (auto [typed, index] : {std::pair{"DGAC", 1}, std::pair{"DGACOGAC", 0}, std::pair{"PCC", 3}}) {
+        QLineEdit* pavement = roads->CurrentPage()->ControlAs<QLineEdit>(201);
+        pavement->setText(typed);
+        pavement->setModified(true);
+        emit pavement->textEdited(typed);
+        roads->CurrentPage()->Transfer(nullptr, TRANSFER_GET);
+        EXPECT_EQ(source->pavement, index) << typed;
+    }
+}
