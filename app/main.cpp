@@ -4,12 +4,14 @@
 #include "NOBJECT/document/QarInstallation.h"
 #include "TABLES/input/FInputTableTemplates.h"
 #include "TABLES/results/ResultTableTemplates.h"
+#include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
 #include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
+#include "UI/parallel/FParallelViews.h"
 #include "UI/shell/newproApp.h"
 #include "UI/views/FProgramViews.h"
 
@@ -32,6 +34,9 @@ int main(int argc, char** argv) {
     InstallProgramViews();
     // Input > Building Rows, Tree Zones, Ground Zones, Terrain Lines and Contour Zones.
     InstallObjectInputDialogs();
+    // Parallel Barriers: the view and the input dialogs of a design's parts.
+    InstallParallelBarrierViews();
+    InstallParallelTables();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);

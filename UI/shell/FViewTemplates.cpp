@@ -39,6 +39,10 @@ constexpr FTemplateEntry kTemplates[] = {
     {"Parallel Roadways Input", "*", "RUN", kHiddenTemplate},
     {"Parallel Cross Section Input", "*", "RUN", kHiddenTemplate},
     {"Parallel Analysis Location Input", "*", "RUN", kHiddenTemplate},
+    {"Parallel Cross Section Input Table", "*", "RUN", kHiddenTemplate},
+    {"Parallel Analysis Location Table", "*", "RUN", kHiddenTemplate},
+    {"Parallel Roadway Input Table, QAR Vehicles", "*", "RUN", kHiddenTemplate},
+    {"Parallel Roadway Input Table, User-defined Vehicles", "*", "RUN", kHiddenTemplate},
 };
 
 // Shows the window of an open view: a minimised MDI child is restored, and the child comes to the top.
