@@ -11,6 +11,7 @@
 #include "UI/parallel/FParallelDialogs.h"
 #include "UI/parallel/FQZDataParallelDesign.h"
 #include "UI/shell/FViewTemplates.h"
+#include "UI/views/FPlanAnalysisViews.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/MessageBox.h"
 #include "platform/objdb/PtCodes.h"
@@ -503,4 +504,9 @@ void InstallParallelBarrierViews() {
                                {"Parallel Roadways Input", ViewClassOf<FParallelSourceDialog>()},
                                {"Parallel Cross Section Input", ViewClassOf<FParallelSurfaceDialog>()},
                                {"Parallel Analysis Location Input", ViewClassOf<FParallelReceiverDialog>()}});
+    // The plan view's Parallel Barriers commands show their design in a new view of this kind.
+    PlanAnalysisViews().setParallelDesign = [](TView& view, EMDesign* design) {
+        if (auto* parallel = dynamic_cast<FParallelBarrierView*>(&view))
+            parallel->SetDesign(design);
+    };
 }
