@@ -2,8 +2,7 @@
 #include "CALCSND/geometry/FRunTime.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
-#include "TABLES/input/FInputTableTemplates.h"
-#include "TABLES/results/ResultTableTemplates.h"
+#include "TABLES/openers/FTableOpeners.h"
 #include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
@@ -49,10 +48,8 @@ int main(int argc, char** argv) {
         // The contour commands ask for their barrier designs in the launch dialogs.
         FContourLaunchDialogs contourLaunch;
         newproApp app;
-        // Tables > Sound-level Input and the traffic tables open their tables by these templates.
-        InstallInputTables(*app.GetDocManager());
-        // Tables > Sound-level Results, Barrier Descriptions and Barrier Segment Descriptions.
-        RegisterSoundResultTableTemplates(*app.GetDocManager());
+        // Every table's template, and the openers behind the table commands.
+        InstallTableOpeners(*app.GetDocManager());
         // Setup > General, Run Identification and Defaults for Objects; Contours > Define Contour Levels.
         for (int command : {150, 172, 149, 101})
             app.SetSetupDialog(command, RunSetupDialog);

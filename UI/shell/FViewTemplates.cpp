@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+#include <map>
+
 namespace {
 
 struct FTemplateEntry {
@@ -193,6 +195,22 @@ TView* CreateListView(FVEPDocument& doc) {
 
 bool OpenTableFromTemplate(FVEPDocument& doc, const char* description) {
     return OpenViewFromTemplate(doc, FindRunTemplate(doc, description), nullptr) != nullptr;
+}
+
+namespace {
+std::map<int, FTableOpener>& TableOpeners() {
+    static std::map<int, FTableOpener> openers;
+    return openers;
+}
+} // namespace
+
+void InstallTableOpener(int command, FTableOpener opener) {
+    TableOpeners()[command] = std::move(opener);
+}
+
+bool OpenTableOfCommand(int command, FVEPDocument& doc, FBarrierDesign* design) {
+    auto it = TableOpeners().find(command);
+    return it != TableOpeners().end() && it->second && it->second(doc, design);
 }
 
 namespace {

@@ -11,12 +11,12 @@
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
+#include "TABLES/openers/FTableOpeners.h"
 #include "TABLES/results/FBarrierDetailsTable.h"
 #include "TABLES/results/FBarrierSegmentDetailsTable.h"
 #include "TABLES/results/FSoundResultsByBarrierTable.h"
 #include "TABLES/results/FSoundResultsByReceiverTable.h"
 #include "TABLES/results/FSoundResultsByVehicleTable.h"
-#include "TABLES/results/ResultTableTemplates.h"
 
 #include <tuple>
 
@@ -26,7 +26,7 @@ protected:
         // Results are stored records of their own; the dictionary the fixture writes must know them.
         ASSERT_EQ(RegisterCalcGeometryClasses(), PtOK);
         TableTest::SetUp();
-        RegisterSoundResultTableTemplates(*app->GetDocManager());
+        InstallTableOpeners(*app->GetDocManager());
         db = doc->GetDatabase();
     }
     void TearDown() override {
