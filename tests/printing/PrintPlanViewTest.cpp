@@ -102,6 +102,36 @@ TEST_F(PrintPlanView, TwoByTwoSheetsWithRulersSheetBoxesTitleBlockAndLegendOnPag
                                  "plan-sheet4"));
 }
 
+TEST_F(PrintPlanView, RotatedPlanAndPerspectiveViewsPrintWithoutRulers) {
+    Choose(245); // View > Rotate: 15 degrees
+    Print();
+    std::string text = PageText(4);
+    EXPECT_NE(text.find("Plan View (rotated)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1500"), std::string::npos) << "no ruler";
+    EXPECT_NE(text.find("Approx. Scale: 1 inch = 100.00 feet"), std::string::npos);
+
+    Choose(58); // View > New View > Perspective, printed fitted to one page
+    FPreferences* p = doc->GetPreferences();
+    p->fitToPage = 1;
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        EXPECT_EQ(dialog->maxPage(), 1);
+        dialog->accept();
+    });
+    Choose(24337);
+    ASSERT_TRUE(asked);
+    text = PageText(1);
+    EXPECT_NE(text.find("Perspective View"), std::string::npos) << text;
+    EXPECT_NE(text.find("Scale: <DNA - due to perspective>"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sheet 1 of 1"), std::string::npos);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(PrintPlanView, PreviewAndSetPrintScaleAreTheViewsOwn) {
     ASSERT_TRUE(Enabled(24340));
     ASSERT_TRUE(Enabled(297));
