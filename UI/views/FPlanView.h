@@ -31,6 +31,8 @@ public:
     bool VnSelectionRequest(FSelectionRequestRecord* record);
     void CmReverseDirection();
     void CmSetDefaultObject();
+    void CmStructureBarriers();
+    void CmAdjustmentFactors();
 
     // Runs the elevation keypad on value (feet); tests replace it.
     std::function<int(QWidget* parent, FCoordinate& value, FVEPDocument& document)> runKeypad;

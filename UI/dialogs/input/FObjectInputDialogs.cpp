@@ -1,12 +1,16 @@
 #include "UI/dialogs/input/FObjectInputDialogs.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
+#include "UI/dialogs/input/FBarrierDialog.h"
+#include "UI/dialogs/input/FReceiverDialog.h"
 
+#include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FElevationLine.h"
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/dialogs/FEditConverter.h"
@@ -33,6 +37,10 @@ namespace {
 constexpr int kCustomGround = 8;
 
 PtString* NotesOf(FPolylineObject* object) {
+    if (auto* barrier = dynamic_cast<FBarrier*>(object))
+        return &barrier->notes;
+    if (auto* receiver = dynamic_cast<FReceiver*>(object))
+        return &receiver->notes;
     if (auto* b = dynamic_cast<FBuilding*>(object))
         return &b->notes;
     if (auto* t = dynamic_cast<FTreeZone*>(object))
@@ -46,23 +54,6 @@ PtString* NotesOf(FPolylineObject* object) {
     return nullptr;
 }
 
-int16 UnitsOf(FSegContDialog& dialog) {
-    FVEPDocument* doc = dialog.RunDocument();
-    return doc ? doc->GetUnitSystem() : int16(0);
-}
-
-// A float field with its unit label, placed in a page's row.
-std::unique_ptr<FFloat32EditConverter> AddFloatField(FObjectTabPage& page, QHBoxLayout* row, int editId,
-                                                     int textLimit, int labelId, const char* label, float min,
-                                                     float max) {
-    page.AddStatic(labelId, label);
-    auto field = std::make_unique<FFloat32EditConverter>(
-        page, editId, textLimit, labelId,
-        std::make_unique<FFloat32RangeValidator>(min, max, int16(textLimit), "%.2f"));
-    row->addWidget(field->Label());
-    row->addWidget(field->Edit());
-    return field;
-}
 
 // The General page of building rows and tree zones: the average height, and the building percentage.
 class FHeightPage : public FObjectTabPage {
@@ -184,6 +175,23 @@ private:
     std::unique_ptr<FFloat32EditConverter> height;
 };
 } // namespace
+
+int16 UnitsOf(FSegContDialog& dialog) {
+    FVEPDocument* doc = dialog.RunDocument();
+    return doc ? doc->GetUnitSystem() : int16(0);
+}
+
+std::unique_ptr<FFloat32EditConverter> AddFloatField(FObjectTabPage& page, QHBoxLayout* row, int editId,
+                                                     int textLimit, int labelId, const char* label, float min,
+                                                     float max) {
+    page.AddStatic(labelId, label);
+    auto field = std::make_unique<FFloat32EditConverter>(
+        page, editId, textLimit, labelId,
+        std::make_unique<FFloat32RangeValidator>(min, max, int16(textLimit), "%.2f"));
+    row->addWidget(field->Label());
+    row->addWidget(field->Edit());
+    return field;
+}
 
 // Pages.
 
@@ -483,5 +491,7 @@ void InstallObjectInputDialogs() {
                                {"Tree Zone Input", ViewClassOf<FTreeDialog>()},
                                {"Ground Zone Input", ViewClassOf<FGroundZoneDialog>()},
                                {"Terrain Line Input", ViewClassOf<FElevationLineDialog>()},
-                               {"Contour Zone Input", ViewClassOf<FContourZoneDialog>()}});
+                               {"Contour Zone Input", ViewClassOf<FContourZoneDialog>()},
+                               {"Barrier Input", ViewClassOf<FBarrierDialog>()},
+                               {"Receiver Input", ViewClassOf<FReceiverDialog>()}});
 }

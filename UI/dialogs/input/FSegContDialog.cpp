@@ -6,6 +6,7 @@
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FDialogDatabase.h"
 #include "UI/dialogs/input/FDialogText.h"
+#include "UI/dialogs/input/FRoadwaySegmentDialog.h"
 #include "platform/base/MessageBox.h"
 #include "platform/gui/Help.h"
 #include "platform/objdb/PtCodes.h"
@@ -398,6 +399,9 @@ void FSegContDialog::DeleteObject() {
     FPolylineObject* n = GetNotifyObject();
     // The views hear of the deletion only once the run no longer holds the object.
     if (current->IsStored()) {
+        // A roadway takes the run's references to its segments with it.
+        if (n && n->GetKind() == kViewRoadway)
+            RemoveRoadwayReferences(Handle(), *doc, n);
         if (int16 code = current->Delete(1)) {
             ReportDBError(Handle(), code, kSource, __LINE__);
             return;

@@ -90,6 +90,10 @@ bool Ungroup(std::string& field) {
 }
 } // namespace
 
+bool UngroupNumber(std::string& field) {
+    return Ungroup(field);
+}
+
 bool ParseRowFields(const std::string& text, int coordinates, FRowFields& out) {
     std::vector<std::string> fields = SplitFields(text);
     for (std::string& f : fields)
@@ -131,6 +135,14 @@ FSpreadDialog::~FSpreadDialog() {
     sheet->onVirtualClearData = nullptr;
 }
 
+std::string FSpreadDialog::GetMemberRowText(PtObject* member, int row) {
+    return GetRowText(dynamic_cast<FPoint*>(member), row);
+}
+
+bool FSpreadDialog::ParseMemberRowText(const std::string& text, PtObject* member) {
+    return ParseRowText(text, dynamic_cast<FPoint*>(member));
+}
+
 void FSpreadDialog::SetupSheet() {
     columnCount = sheet->GetMaxCols() + 1;
     designWidths.resize(std::size_t(columnCount));
@@ -139,7 +151,7 @@ void FSpreadDialog::SetupSheet() {
     collapsedWidths = designWidths;
     sheet->SetVirtualMode(true);
     sheet->SetVirtualOverscan(10);
-    FPointOnDemandLSet* list = GetPointList();
+    PtSetBase* list = GetRowSet();
     sheet->SetMaxRows(list ? int(list->Count()) : 0);
 }
 
@@ -150,7 +162,7 @@ int FSpreadDialog::TransferSheet(int direction) {
         if (sheet->GetMaxRows() > 0)
             sheet->ClearBlock(1, 1, -1, -1);
         sheet->SetActiveCell(1, 1);
-        FPointOnDemandLSet* list = GetPointList();
+        PtSetBase* list = GetRowSet();
         sheet->SetMaxRows(list ? int(list->Count()) : 0);
         sheet->RefreshVirtual();
         loading = false;
@@ -163,7 +175,7 @@ int FSpreadDialog::TransferSheet(int direction) {
 
 void FSpreadDialog::RowsWanted(TQueryData& q) {
     FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtSetBase* list = GetRowSet();
     // An object without a database has no points to fetch yet.
     if (!object || !object->DatabaseOf() || !list)
         return;
@@ -175,12 +187,12 @@ void FSpreadDialog::RowsWanted(TQueryData& q) {
             break;
         std::string text = "\r";
         if (list->Count() >= row) {
-            FPoint* point = nullptr;
-            if (int16 code = list->Get(point, row - 1, PtFromStart)) {
+            PtObject* point = nullptr;
+            if (int16 code = list->GetObject(point, row - 1, PtFromStart)) {
                 ReportDBError(Owner(owner), code, kSource, __LINE__);
                 break;
             }
-            text = GetRowText(point, row);
+            text = GetMemberRowText(point, row);
             list->PutBack(point);
             if (!text.empty())
                 ++loaded;
@@ -199,7 +211,7 @@ void FSpreadDialog::StoreRows(int first, int count) {
     if (loading)
         return;
     FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtSetBase* list = GetRowSet();
     if (!object || !list)
         return;
     std::string refused;
@@ -209,17 +221,17 @@ void FSpreadDialog::StoreRows(int first, int count) {
         const std::string text = sheet->GetBlockText(1, r, -1, r);
         if (Blank(text))
             continue;
-        FPoint* point = nullptr;
-        if (int16 code = list->Get(point, r - 1, PtFromStart)) {
+        PtObject* point = nullptr;
+        if (int16 code = list->GetObject(point, r - 1, PtFromStart)) {
             ReportDBError(Owner(owner), code, kSource, __LINE__);
             continue;
         }
         // A row as it was shown is left alone, so unchanged values never pass through the text again.
-        if (text == FirstFields(GetRowText(point, r), sheet->GetMaxCols())) {
+        if (text == FirstFields(GetMemberRowText(point, r), sheet->GetMaxCols())) {
             list->PutBack(point);
             continue;
         }
-        if (!ParseRowText(text, point)) {
+        if (!ParseMemberRowText(text, point)) {
             if (refused.empty())
                 refused = text.substr(0, text.size() - 1);
             list->PutBack(point);

@@ -54,6 +54,11 @@ public:
     virtual FPoint* CreateNewPoint() = 0;
     virtual void SetDirty(bool dirty, bool affectsResults) = 0;
     virtual bool IsDirty() = 0;
+    // The set whose members are the rows and a member's row text: the points, unless a dialog lists
+    // records of another kind.
+    virtual PtSetBase* GetRowSet() { return GetPointList(); }
+    virtual std::string GetMemberRowText(PtObject* member, int row);
+    virtual bool ParseMemberRowText(const std::string& text, PtObject* member);
 
     // Reads the design widths and sets the on-demand mode up.
     void SetupSheet();
@@ -106,3 +111,5 @@ struct FRowFields {
     int taken = 0;
 };
 bool ParseRowFields(const std::string& text, int coordinates, FRowFields& out);
+// Takes the digit-grouping commas out of a number field ("12,345.5"); false for any other comma ("62,5").
+bool UngroupNumber(std::string& field);
