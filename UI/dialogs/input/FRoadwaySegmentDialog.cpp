@@ -173,10 +173,13 @@ void FRoadwaySegmentDialog::SetupWindow() {
     }
     Fill();
     const int16 level = BeginNestedTransaction(doc.GetDatabase());
-    if (level < 0)
+    if (level < 0) {
         ReportDBError(Handle(), level, kSource, __LINE__);
-    else
+    } else {
         transactionOpen = true;
+        // The list itself is the caller's: abandoning the edit gives it back its members.
+        before = std::make_unique<PtSetBase>(list);
+    }
 }
 
 void FRoadwaySegmentDialog::Fill() {
@@ -323,6 +326,9 @@ void FRoadwaySegmentDialog::EndTransaction(bool keep) {
     PtBase* db = doc.GetDatabase();
     if (int16 code = keep ? CommitNestedTransaction(db) : AbortNestedTransaction(db))
         ReportDBError(Handle(), code, kSource, __LINE__);
+    if (!keep && before)
+        list = *before;
+    before.reset();
 }
 
 void FRoadwaySegmentDialog::Finish(bool keep) {

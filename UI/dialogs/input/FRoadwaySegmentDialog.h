@@ -9,6 +9,7 @@
 #include "platform/gui/TDialog.h"
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ private:
     int16 changed = 0;
     int16 helpUsed = 0;
     bool transactionOpen = false;
+    std::unique_ptr<PtSetBase> before;
     int closeResult = IDCANCEL;
     QListWidget* selected;
     QListWidget* segments;
