@@ -3,6 +3,8 @@
 // roadway's deletion.
 #include "SegmentListsFixture.h"
 
+#include "UI/dialogs/input/FBarrierDialog.h"
+#include "UI/dialogs/input/FReceiverDialog.h"
 #include "UI/dialogs/input/FSetAdjustmentFactorDialog.h"
 
 #include "UI/dialogs/input/FObjectInputDialogs.h"
@@ -378,6 +380,28 @@ TEST_F(SegmentListsTest, RemovingARoadwaysReferencesWalksEveryReceiverAndBarrier
     }
     EXPECT_EQ(PtAllSetBase(doc->GetDatabase(), &FRoadPortion::classInfo).Count(), 6);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SegmentListsTest, InputMenuOpensTheDialogsOnTheObjectSelectedInThePlanView) {
+    Pick(berm, 0);
+    SelectPickedInPlan();
+    auto* barriers = OpenDialog<FBarrierDialog>(67);
+    ASSERT_NE(barriers, nullptr);
+    EXPECT_EQ(std::string(barriers->GetDialogTitle()), "Barrier Input");
+    EXPECT_EQ(barriers->GetCurrentObject(), berm);
+    EXPECT_EQ(barriers->TabControl()->GetTabCount(), 3);
+    Pick(receivers[1], 0);
+    SelectPickedInPlan();
+    // The plan view is the active window again, as a click into it makes it.
+    app->Frame()->GetClientWindow()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
+    auto* receiverDialog = OpenDialog<FReceiverDialog>(66);
+    ASSERT_NE(receiverDialog, nullptr);
+    EXPECT_EQ(std::string(receiverDialog->GetDialogTitle()), "Receiver Input");
+    EXPECT_EQ(receiverDialog->GetCurrentObject(), receivers[1]);
 }
 
 } // namespace
