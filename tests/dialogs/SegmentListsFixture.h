@@ -38,6 +38,8 @@ protected:
     }
     void TearDown() override {
         selection.clear();
+        for (PtObject* object : pinned)
+            object->Forget();
         PlanViewTest::TearDown();
     }
 
@@ -45,6 +47,7 @@ protected:
     template <class T> T* AddNamed(T* object, const char* name, std::vector<XY> at, const char* prefix) {
         object->SetName(name);
         object->Remember();
+        pinned.push_back(object);
         AddStored(object, at);
         FPointOnDemandLSet* points = object->GetPointSet();
         for (int32 i = 0; i < points->Count(); ++i) {
@@ -174,4 +177,5 @@ protected:
     FBarrier* berm = nullptr;
     FReceiver* receivers[2] = {};
     std::vector<std::unique_ptr<FScreenEntity>> selection;
+    std::vector<PtObject*> pinned;
 };
