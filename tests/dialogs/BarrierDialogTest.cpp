@@ -136,6 +136,13 @@ TEST_F(BarrierDialogTest, ButtonsFollowTheRowsFlagAndList) {
     SetShieldingList(nullptr, Point(1)->shieldedList, Picked(), *doc);
     dialog->Transfer(nullptr, TRANSFER_SET);
     EXPECT_EQ(Buttons(2), (B{true, true, true}));
+    // An appended row has the check boxes and buttons of the others, and the barrier's defaults.
+    Choose(293);
+    ASSERT_EQ(dialog->Sheet()->GetMaxRows(), 4);
+    EXPECT_EQ(dialog->Sheet()->GetCellFormat(kBarrierOnStructureColumn, 4).type, TCellType::CheckBox);
+    EXPECT_EQ(dialog->Sheet()->GetCellFormat(kBarrierEditColumn, 4).type, TCellType::Button);
+    EXPECT_EQ(Buttons(4), (B{false, false, false}));
+    EXPECT_TRUE(dialog->Sheet()->IsLocked(2, 4));
 }
 
 TEST_F(BarrierDialogTest, SelectTakesThePlanViewsSelectionIntoTheActiveRowsListInsideTheEdit) {

@@ -74,6 +74,13 @@ TEST_F(ReceiverDialogTest, SelectMakesTheListTheSelectedSegmentsWithTheTypedFact
     EXPECT_TRUE(dialog->CurrentPage()->ControlAs<QPushButton>(50)->isEnabled());
     Apply();
     EXPECT_EQ(receivers[0]->adjustmentFactor, 500);
+    // Show: the list's segments and the receiver become the plan view's selection.
+    Pick(road, 2);
+    SelectPickedInPlan();
+    Click(*dialog->CurrentPage(), 50);
+    EXPECT_EQ(plan->SelectionList().size(), 3u);
+    EXPECT_EQ(dialog->Sheet()->GetCellFormat(4, 2).type, TCellType::Float);
+    EXPECT_TRUE(dialog->Sheet()->IsLocked(3, 2));
 
     // Only receivers selected: the list empties, and Show has nothing to show.
     Pick(receivers[1], 0);

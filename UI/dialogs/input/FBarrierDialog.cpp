@@ -281,6 +281,17 @@ FBarrierDialog::FBarrierDialog(FVEPDocument& document)
     TabControl()->SetCaption(0, "General");
     TabControl()->SetCaption(1, "More");
     Sheet()->onButtonClicked = [this](int col, int row) { SheetButton(col, row); };
+    // New rows get the check boxes and buttons of the others.
+    SetCommand(CM_INSERT_ROW, [this] {
+        InsertRow();
+        FormatSheet();
+        ReevaluateRows(CurrentCaption() == "Reflections");
+    });
+    SetCommand(CM_APPEND_ROW, [this] {
+        AppendRow();
+        FormatSheet();
+        ReevaluateRows(CurrentCaption() == "Reflections");
+    });
     Sheet()->onCellChanged = [this](int col, int row) {
         if (col == kBarrierOnStructureColumn || col == kBarrierReflectionsColumn)
             SheetButton(col, row);

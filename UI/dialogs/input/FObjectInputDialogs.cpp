@@ -1,6 +1,6 @@
 #include "UI/dialogs/input/FObjectInputDialogs.h"
-#include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/dialogs/input/FBarrierDialog.h"
+#include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/dialogs/input/FReceiverDialog.h"
 
 #include "NOBJECT/FBarrier.h"
@@ -53,7 +53,6 @@ PtString* NotesOf(FPolylineObject* object) {
         return &c->notes;
     return nullptr;
 }
-
 
 // The General page of building rows and tree zones: the average height, and the building percentage.
 class FHeightPage : public FObjectTabPage {

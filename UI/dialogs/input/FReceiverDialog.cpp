@@ -294,7 +294,7 @@ private:
             return;
         }
         UpdateShow();
-        dialog.TransferSheet(TRANSFER_SET);
+        dialog.ReloadSheet();
     }
 
     TValidatedEdit* factor;
@@ -384,6 +384,10 @@ FChildTabDialog* FReceiverDialog::CreateTabPage(int index) {
 
 void FReceiverDialog::SetupWindow() {
     FSegContDialog::SetupWindow();
+    FormatSheet();
+}
+
+void FReceiverDialog::FormatSheet() {
     TSpreadSheet* sheet = Sheet();
     if (sheet->GetMaxRows() < 1)
         return;
@@ -401,10 +405,8 @@ int FReceiverDialog::Transfer(void* buffer, int direction) {
     if (direction == TRANSFER_SET && pendingFor != current)
         DropPendingPoint();
     const int moved = FSegContDialog::Transfer(buffer, direction);
-    if (direction == TRANSFER_SET) {
-        Sheet()->SetLock(1, 1, 3, -1, true);
-        Sheet()->SetBackColor(1, 1, 3, -1, RGB(192, 192, 192));
-    }
+    if (direction == TRANSFER_SET)
+        FormatSheet();
     // The point made for a receiver without one joins it with the edit, and is stored with it at Apply.
     if (direction == TRANSFER_GET && pendingPoint && IsDirty() && current) {
         if (int16 code = current->GetPointSet()->Append(pendingPoint))
@@ -412,6 +414,11 @@ int FReceiverDialog::Transfer(void* buffer, int direction) {
         DropPendingPoint();
     }
     return moved;
+}
+
+void FReceiverDialog::ReloadSheet() {
+    TransferSheet(TRANSFER_SET);
+    FormatSheet();
 }
 
 std::string FReceiverDialog::GetPrintTitle() {
@@ -500,7 +507,7 @@ bool FReceiverDialog::AddSelectionToAdjustmentList(FSelectionListRecord* record)
         return true;
     AddSegmentsToAdjustmentList(Handle(), r->adjustments, r->GetAdjustmentFactor(), *record->entities,
                                 *GetVEPDocument());
-    TransferSheet(TRANSFER_SET);
+    ReloadSheet();
     return true;
 }
 
@@ -548,7 +555,7 @@ bool FReceiverDialog::VnObjectDeleted(ViewNotificationStruct* record) {
             return true;
         }
     // The run's lists lost the roadway with it: the sheet shows what is left.
-    TransferSheet(TRANSFER_SET);
+    ReloadSheet();
     return true;
 }
 
@@ -587,7 +594,7 @@ bool FReceiverDialog::VnObjectChanged(ViewNotificationStruct* record) {
             ReportDBError(Handle(), code, kSource, __LINE__);
             return true;
         }
-    TransferSheet(TRANSFER_SET);
+    ReloadSheet();
     return true;
 }
 

@@ -45,8 +45,11 @@ public:
     FPoint* TakePoint();
     void PutBackPoint(FPoint* point);
     bool HasPendingPoint() const { return pendingPoint != nullptr; }
+    // The sheet again from the adjustment list.
+    void ReloadSheet();
 
 private:
+    void FormatSheet();
     void AdjustmentRowSelected(int col1, int row1, int col2, int row2);
     void DropPendingPoint();
 
