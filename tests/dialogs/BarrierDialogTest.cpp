@@ -5,6 +5,7 @@
 #include "UI/dialogs/input/FBarrierDialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -275,6 +276,14 @@ TEST_F(BarrierDialogTest, AWallsCostsKeepResultsButABermsDoNot) {
 
     SelectBarrier(berm);
     ClickTab(1);
+    // Metric: the costs' labels name metric units; the stored values stay in English ones.
+    doc->SetUnitSystem(1);
+    dialog->Transfer(nullptr, TRANSFER_SET);
+    EXPECT_EQ(dialog->CurrentPage()->ControlAs<QLabel>(224)->text().toStdString(), "Cost ($/cu m):");
+    EXPECT_EQ(dialog->CurrentPage()->ControlAs<QLabel>(227)->text().toStdString(), "Additional Cost ($/m):");
+    EXPECT_EQ(dialog->CurrentPage()->ControlAs<QLabel>(221)->text().toStdString(), "Top Width (m):");
+    doc->SetUnitSystem(0);
+    dialog->Transfer(nullptr, TRANSFER_SET);
     cost = dialog->CurrentPage()->ControlAs<QLineEdit>(202);
     cost->setFocus();
     QTest::keyClicks(cost, "5");

@@ -134,6 +134,18 @@ TEST_F(ReceiverDialogTest, RowsShowTheSegmentsAndTakeOnlyTheFactor) {
     dialog->Sheet()->SelectBlock(1, 2, -1, 2);
     ASSERT_EQ(plan->SelectionList().size(), 1u);
     EXPECT_TRUE(plan->SelectionList().front()->StartPointRef()->RefersTo(PointOf(road, 2)));
+    // A segment of the list selected in a view highlights its row and keeps the receiver.
+    dialog->Sheet()->Deselect();
+    ViewNotificationStruct selected;
+    selected.viewType = kViewRoadway;
+    selected.object.SetTarget(road);
+    selected.second.SetTarget(PointOf(road, 1));
+    doc->NotifyViews(vnObjectSelected, reinterpret_cast<std::intptr_t>(&selected));
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    ASSERT_TRUE(dialog->Sheet()->GetSelection(c1, r1, c2, r2));
+    EXPECT_EQ(r1, 1);
+    EXPECT_EQ(r2, 1);
+    EXPECT_EQ(dialog->GetCurrentObject(), receivers[0]);
     // Rows come only from the plan view and the list dialog.
     for (int id : {152, 153, 293})
         EXPECT_FALSE(Enabled(id)) << id;

@@ -343,6 +343,9 @@ TEST_F(SegmentListsTest, DeletingARoadwayTakesItsEntriesOutOfEveryListOfTheRun) 
     ASSERT_EQ(point->Store(3), PtOK);
     selection.clear();
     const int16 depth = Depth();
+    auto* shown = OpenDialog<FReceiverDialog>(66);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->Sheet()->GetMaxRows(), 2);
 
     auto* roads = new RoadwayListDialog(*doc);
     roads->show();
@@ -356,6 +359,9 @@ TEST_F(SegmentListsTest, DeletingARoadwayTakesItsEntriesOutOfEveryListOfTheRun) 
     EXPECT_EQ(point->reflectionList.Count(), 1);
     EXPECT_EQ(PtAllSetBase(doc->GetDatabase(), &FRoadAdjustment::classInfo).Count(), 2);
     EXPECT_EQ(Depth(), depth);
+    // The receiver dialog shows what is left of its receiver's list.
+    EXPECT_EQ(shown->Sheet()->GetMaxRows(), 1);
+    EXPECT_FALSE(shown->IsDirty());
     delete roads;
 }
 
