@@ -75,14 +75,16 @@ FPlanView::FPlanView(FVEPDocument& document, QWidget* parent)
     SetCommand(243, [this] { RotateRight(); });
     SetCommand(298, [this] { CmReverseDirection(); });
     SetCommand(299, [this] { CmSetDefaultObject(); });
-    SetCommand(287, [this] { CmStructureBarriers(); });
-    SetCommand(300, [this] { CmAdjustmentFactors(); });
-    for (int id : {245, 243, 298, 299, 287, 300})
+    for (int id : {245, 243, 298, 299})
         SetEnabler(id, always);
     runKeypad = [](QWidget* parent, FCoordinate& value, FVEPDocument& doc) {
         FZPuckDialog keypad(parent, &value, &doc);
         return keypad.Execute();
     };
+    SetCommand(287, [this] { CmStructureBarriers(); });
+    SetCommand(300, [this] { CmAdjustmentFactors(); });
+    for (int id : {287, 300})
+        SetEnabler(id, always);
 }
 
 FPlanView::~FPlanView() {

@@ -115,18 +115,18 @@ TEST_F(ReceiverDialogTest, RowsShowTheSegmentsAndTakeOnlyTheFactor) {
     for (int32 i = 0; i < 2; ++i) {
         PtObject* entry = nullptr;
         ASSERT_EQ(receivers[0]->adjustments.GetObject(entry, i, PtFromStart), PtOK);
-        rows.push_back(dialog->GetMemberRowText(entry, int(i) + 1));
+        rows.push_back(dialog->GetRecordText(entry, int(i) + 1));
         receivers[0]->adjustments.PutBack(entry);
     }
     EXPECT_EQ(rows[0], "Main St\tP" + n1 + "\t" + n1 + "\t2.500000\r");
     EXPECT_EQ(rows[1], "Main St\tP" + n2 + "\t" + n2 + "\t0.000000\r");
 
     FRoadAdjustment entry;
-    ASSERT_TRUE(dialog->ParseMemberRowText("Other\tX\t99\t2.5\r", &entry));
+    ASSERT_TRUE(dialog->ParseRecordText("Other\tX\t99\t2.5\r", &entry));
     EXPECT_EQ(entry.adjustment, 250);
-    ASSERT_TRUE(dialog->ParseMemberRowText("Other\tX\t7.5\r", &entry));
+    ASSERT_TRUE(dialog->ParseRecordText("Other\tX\t7.5\r", &entry));
     EXPECT_EQ(entry.adjustment, 250);
-    EXPECT_TRUE(dialog->GetMemberRowText(&entry, 1).empty());
+    EXPECT_TRUE(dialog->GetRecordText(&entry, 1).empty());
 
     // The row header of row 2 selects its segment in the plan view.
     dialog->Transfer(nullptr, TRANSFER_SET);

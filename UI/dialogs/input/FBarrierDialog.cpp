@@ -250,6 +250,12 @@ public:
         return FObjectNotesPage::Transfer(buffer, direction);
     }
 
+protected:
+    PtString* NotesField() override {
+        auto* b = dynamic_cast<FBarrier*>(Object());
+        return b ? &b->notes : nullptr;
+    }
+
 private:
     QLabel* typeText;
 };
@@ -478,7 +484,7 @@ bool FBarrierDialog::ParseRowText(const std::string& text, FPoint* p) {
         return true;
     std::vector<std::string> fields = RowFields(text);
     for (std::size_t i = 1; i < fields.size() && i < 16; ++i)
-        if ((i < 11 || i > 13) && !UngroupNumber(fields[i]))
+        if ((i < 11 || i > 13) && !Ungroup(fields[i]))
             return false;
     const auto number = [&](std::size_t i) { return std::strtod(fields[i].c_str(), nullptr); };
     const auto whole = [&](std::size_t i) { return int16(std::strtol(fields[i].c_str(), nullptr, 10)); };

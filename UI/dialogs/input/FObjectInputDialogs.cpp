@@ -3,14 +3,12 @@
 #include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/dialogs/input/FReceiverDialog.h"
 
-#include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FElevationLine.h"
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FPreferences.h"
-#include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/dialogs/FEditConverter.h"
@@ -37,10 +35,6 @@ namespace {
 constexpr int kCustomGround = 8;
 
 PtString* NotesOf(FPolylineObject* object) {
-    if (auto* barrier = dynamic_cast<FBarrier*>(object))
-        return &barrier->notes;
-    if (auto* receiver = dynamic_cast<FReceiver*>(object))
-        return &receiver->notes;
     if (auto* b = dynamic_cast<FBuilding*>(object))
         return &b->notes;
     if (auto* t = dynamic_cast<FTreeZone*>(object))
@@ -53,6 +47,28 @@ PtString* NotesOf(FPolylineObject* object) {
         return &c->notes;
     return nullptr;
 }
+
+} // namespace
+
+int16 UnitsOf(FSegContDialog& dialog) {
+    FVEPDocument* doc = dialog.RunDocument();
+    return doc ? doc->GetUnitSystem() : int16(0);
+}
+
+// A float field with its unit label, placed in a page's row.
+std::unique_ptr<FFloat32EditConverter> AddFloatField(FObjectTabPage& page, QHBoxLayout* row, int editId,
+                                                     int textLimit, int labelId, const char* label, float min,
+                                                     float max) {
+    page.AddStatic(labelId, label);
+    auto field = std::make_unique<FFloat32EditConverter>(
+        page, editId, textLimit, labelId,
+        std::make_unique<FFloat32RangeValidator>(min, max, int16(textLimit), "%.2f"));
+    row->addWidget(field->Label());
+    row->addWidget(field->Edit());
+    return field;
+}
+
+namespace {
 
 // The General page of building rows and tree zones: the average height, and the building percentage.
 class FHeightPage : public FObjectTabPage {
@@ -175,23 +191,6 @@ private:
 };
 } // namespace
 
-int16 UnitsOf(FSegContDialog& dialog) {
-    FVEPDocument* doc = dialog.RunDocument();
-    return doc ? doc->GetUnitSystem() : int16(0);
-}
-
-std::unique_ptr<FFloat32EditConverter> AddFloatField(FObjectTabPage& page, QHBoxLayout* row, int editId,
-                                                     int textLimit, int labelId, const char* label, float min,
-                                                     float max) {
-    page.AddStatic(labelId, label);
-    auto field = std::make_unique<FFloat32EditConverter>(
-        page, editId, textLimit, labelId,
-        std::make_unique<FFloat32RangeValidator>(min, max, int16(textLimit), "%.2f"));
-    row->addWidget(field->Label());
-    row->addWidget(field->Edit());
-    return field;
-}
-
 // Pages.
 
 FObjectTabPage::FObjectTabPage(FSegContDialog& dialog, FPolylineObject* shown, int resourceId, int nameId,
@@ -250,8 +249,12 @@ FObjectNotesPage::FObjectNotesPage(FSegContDialog& dialog, FPolylineObject* show
     });
 }
 
+PtString* FObjectNotesPage::NotesField() {
+    return NotesOf(object);
+}
+
 int FObjectNotesPage::Transfer(void* buffer, int direction) {
-    if (PtString* text = NotesOf(object)) {
+    if (PtString* text = NotesField()) {
         if (direction == TRANSFER_SET) {
             filling = true;
             notes->setPlainText(QString::fromStdString(std::string(text->c_str())).left(199));
@@ -486,11 +489,11 @@ FChildTabDialog* FContourZoneDialog::CreateTabPage(int index) {
 }
 
 void InstallObjectInputDialogs() {
+    InstallProgramViewClasses({{"Barrier Input", ViewClassOf<FBarrierDialog>()},
+                               {"Receiver Input", ViewClassOf<FReceiverDialog>()}});
     InstallProgramViewClasses({{"Building Row Input", ViewClassOf<FBuildingDialog>()},
                                {"Tree Zone Input", ViewClassOf<FTreeDialog>()},
                                {"Ground Zone Input", ViewClassOf<FGroundZoneDialog>()},
                                {"Terrain Line Input", ViewClassOf<FElevationLineDialog>()},
-                               {"Contour Zone Input", ViewClassOf<FContourZoneDialog>()},
-                               {"Barrier Input", ViewClassOf<FBarrierDialog>()},
-                               {"Receiver Input", ViewClassOf<FReceiverDialog>()}});
+                               {"Contour Zone Input", ViewClassOf<FContourZoneDialog>()}});
 }

@@ -59,6 +59,10 @@ public:
     int Transfer(void* buffer, int direction) override;
     QPlainTextEdit* Notes() const { return notes; }
 
+protected:
+    // The object's notes the page edits.
+    virtual PtString* NotesField();
+
 private:
     QPlainTextEdit* notes;
     bool filling = false;

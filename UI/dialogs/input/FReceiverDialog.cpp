@@ -310,6 +310,12 @@ public:
         return sequence.Transfer(Object(), direction) + FObjectNotesPage::Transfer(buffer, direction);
     }
 
+protected:
+    PtString* NotesField() override {
+        auto* r = dynamic_cast<FReceiver*>(Object());
+        return r ? &r->notes : nullptr;
+    }
+
 private:
     FSequenceField sequence;
 };
@@ -462,7 +468,7 @@ PtSetBase* FReceiverDialog::GetRowSet() {
     return r ? &r->adjustments : nullptr;
 }
 
-std::string FReceiverDialog::GetMemberRowText(PtObject* member, int) {
+std::string FReceiverDialog::GetRecordText(PtObject* member, int) {
     auto* entry = dynamic_cast<FRoadAdjustment*>(member);
     if (!entry || !entry->Object() || !entry->Point())
         return std::string();
@@ -474,7 +480,7 @@ std::string FReceiverDialog::GetMemberRowText(PtObject* member, int) {
     return text;
 }
 
-bool FReceiverDialog::ParseMemberRowText(const std::string& text, PtObject* member) {
+bool FReceiverDialog::ParseRecordText(const std::string& text, PtObject* member) {
     auto* entry = dynamic_cast<FRoadAdjustment*>(member);
     std::size_t at = 0;
     for (int tab = 0; tab < 3; ++tab) {
@@ -485,7 +491,7 @@ bool FReceiverDialog::ParseMemberRowText(const std::string& text, PtObject* memb
     }
     std::string value = text.substr(at);
     value = value.substr(0, value.find_first_of("\t\r"));
-    if (!UngroupNumber(value))
+    if (!Ungroup(value))
         return false;
     entry->SetAdjustment(std::strtod(value.c_str(), nullptr));
     return true;

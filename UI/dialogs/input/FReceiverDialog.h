@@ -27,8 +27,8 @@ public:
     std::string GetPrintTitle() override;
     // The sheet lists the adjustment list, not points.
     PtSetBase* GetRowSet() override;
-    std::string GetMemberRowText(PtObject* member, int row) override;
-    bool ParseMemberRowText(const std::string& text, PtObject* member) override;
+    std::string GetRecordText(PtObject* member, int row) override;
+    bool ParseRecordText(const std::string& text, PtObject* member) override;
     std::string GetRowText(FPoint*, int) override { return std::string(); }
     bool ParseRowText(const std::string&, FPoint*) override { return true; }
     FPoint* CreateNewPoint() override { return nullptr; }

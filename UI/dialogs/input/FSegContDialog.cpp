@@ -397,11 +397,11 @@ void FSegContDialog::DeleteObject() {
         return;
     FVEPDocument* doc = GetVEPDocument();
     FPolylineObject* n = GetNotifyObject();
+    // A roadway takes the run's references to its segments with it, in the same transaction.
+    if (n && n->GetKind() == kViewRoadway)
+        RemoveRoadwayReferences(Handle(), *doc, n);
     // The views hear of the deletion only once the run no longer holds the object.
     if (current->IsStored()) {
-        // A roadway takes the run's references to its segments with it.
-        if (n && n->GetKind() == kViewRoadway)
-            RemoveRoadwayReferences(Handle(), *doc, n);
         if (int16 code = current->Delete(1)) {
             ReportDBError(Handle(), code, kSource, __LINE__);
             return;

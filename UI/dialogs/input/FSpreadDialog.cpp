@@ -57,8 +57,8 @@ bool Blank(const std::string& text) {
     return true;
 }
 
-// Removes commas that group the digits of a number's whole part in threes ("12,345.5"); false when a
-// comma stands anywhere else ("62,5"), so a decimal comma is never read as a larger number.
+} // namespace
+
 bool Ungroup(std::string& field) {
     if (field.find(',') == std::string::npos)
         return true;
@@ -87,11 +87,6 @@ bool Ungroup(std::string& field) {
             digits += c;
     field = field.substr(0, start) + digits + field.substr(end);
     return true;
-}
-} // namespace
-
-bool UngroupNumber(std::string& field) {
-    return Ungroup(field);
 }
 
 bool ParseRowFields(const std::string& text, int coordinates, FRowFields& out) {
@@ -135,11 +130,11 @@ FSpreadDialog::~FSpreadDialog() {
     sheet->onVirtualClearData = nullptr;
 }
 
-std::string FSpreadDialog::GetMemberRowText(PtObject* member, int row) {
+std::string FSpreadDialog::GetRecordText(PtObject* member, int row) {
     return GetRowText(dynamic_cast<FPoint*>(member), row);
 }
 
-bool FSpreadDialog::ParseMemberRowText(const std::string& text, PtObject* member) {
+bool FSpreadDialog::ParseRecordText(const std::string& text, PtObject* member) {
     return ParseRowText(text, dynamic_cast<FPoint*>(member));
 }
 
@@ -192,7 +187,7 @@ void FSpreadDialog::RowsWanted(TQueryData& q) {
                 ReportDBError(Owner(owner), code, kSource, __LINE__);
                 break;
             }
-            text = GetMemberRowText(point, row);
+            text = GetRecordText(point, row);
             list->PutBack(point);
             if (!text.empty())
                 ++loaded;
@@ -227,11 +222,11 @@ void FSpreadDialog::StoreRows(int first, int count) {
             continue;
         }
         // A row as it was shown is left alone, so unchanged values never pass through the text again.
-        if (text == FirstFields(GetMemberRowText(point, r), sheet->GetMaxCols())) {
+        if (text == FirstFields(GetRecordText(point, r), sheet->GetMaxCols())) {
             list->PutBack(point);
             continue;
         }
-        if (!ParseMemberRowText(text, point)) {
+        if (!ParseRecordText(text, point)) {
             if (refused.empty())
                 refused = text.substr(0, text.size() - 1);
             list->PutBack(point);

@@ -54,11 +54,11 @@ public:
     virtual FPoint* CreateNewPoint() = 0;
     virtual void SetDirty(bool dirty, bool affectsResults) = 0;
     virtual bool IsDirty() = 0;
-    // The set whose members are the rows and a member's row text: the points, unless a dialog lists
-    // records of another kind.
+    // The rows as records: the object's points, unless the rows are records of another kind and the
+    // dialog answers these instead.
     virtual PtSetBase* GetRowSet() { return GetPointList(); }
-    virtual std::string GetMemberRowText(PtObject* member, int row);
-    virtual bool ParseMemberRowText(const std::string& text, PtObject* member);
+    virtual std::string GetRecordText(PtObject* member, int row);
+    virtual bool ParseRecordText(const std::string& text, PtObject* member);
 
     // Reads the design widths and sets the on-demand mode up.
     void SetupSheet();
@@ -111,5 +111,6 @@ struct FRowFields {
     int taken = 0;
 };
 bool ParseRowFields(const std::string& text, int coordinates, FRowFields& out);
-// Takes the digit-grouping commas out of a number field ("12,345.5"); false for any other comma ("62,5").
-bool UngroupNumber(std::string& field);
+// Removes commas that group the digits of a number's whole part in threes ("12,345.5"); false when a
+// comma stands anywhere else ("62,5"), so a decimal comma is never read as a larger number.
+bool Ungroup(std::string& field);
