@@ -130,12 +130,24 @@ FSpreadDialog::~FSpreadDialog() {
     sheet->onVirtualClearData = nullptr;
 }
 
-std::string FSpreadDialog::GetRecordText(PtObject* member, int row) {
-    return GetRowText(dynamic_cast<FPoint*>(member), row);
+PtSetBase* FSpreadDialog::GetRowSet() {
+    return GetPointList();
 }
 
-bool FSpreadDialog::ParseRecordText(const std::string& text, PtObject* member) {
-    return ParseRowText(text, dynamic_cast<FPoint*>(member));
+PtObject* FSpreadDialog::GetRowOwner() {
+    return GetObject();
+}
+
+std::string FSpreadDialog::GetRecordText(PtObject* record, int row) {
+    return GetRowText(dynamic_cast<FPoint*>(record), row);
+}
+
+bool FSpreadDialog::ParseRecordText(const std::string& text, PtObject* record) {
+    return ParseRowText(text, dynamic_cast<FPoint*>(record));
+}
+
+PtObject* FSpreadDialog::CreateNewRecord() {
+    return CreateNewPoint();
 }
 
 void FSpreadDialog::SetupSheet() {
@@ -169,7 +181,7 @@ int FSpreadDialog::TransferSheet(int direction) {
 }
 
 void FSpreadDialog::RowsWanted(TQueryData& q) {
-    FPolylineObject* object = GetObject();
+    PtObject* object = GetRowOwner();
     PtSetBase* list = GetRowSet();
     // An object without a database has no points to fetch yet.
     if (!object || !object->DatabaseOf() || !list)
@@ -205,7 +217,7 @@ void FSpreadDialog::RowsWanted(TQueryData& q) {
 void FSpreadDialog::StoreRows(int first, int count) {
     if (loading)
         return;
-    FPolylineObject* object = GetObject();
+    PtObject* object = GetRowOwner();
     PtSetBase* list = GetRowSet();
     if (!object || !list)
         return;
@@ -254,15 +266,15 @@ int FSpreadDialog::SelectedRow() const {
 }
 
 void FSpreadDialog::AddRow(int row, bool append) {
-    FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtObject* object = GetRowOwner();
+    PtSetBase* list = GetRowSet();
     if (!object || !list || row < 1)
         return;
     // The edit's transaction comes first, so that Revert takes the new point away again.
     SetDirty(true, true);
     if (!IsDirty())
         return;
-    FPoint* point = CreateNewPoint();
+    PtObject* point = CreateNewRecord();
     if (!point)
         return;
     FVEPDocument* doc = RunDocument();
@@ -286,7 +298,7 @@ void FSpreadDialog::AddRow(int row, bool append) {
     }
     const int rows = sheet->GetMaxRows();
     sheet->SetMaxRows(rows + 1);
-    const std::string text = GetRowText(point, row);
+    const std::string text = GetRecordText(point, row);
     point->Release();
     if (!text.empty()) {
         sheet->InsertRow(row);
@@ -303,7 +315,7 @@ void FSpreadDialog::InsertRow() {
 }
 
 void FSpreadDialog::AppendRow() {
-    FPointOnDemandLSet* list = GetPointList();
+    PtSetBase* list = GetRowSet();
     const int row = list ? int(list->Count()) + 1 : 0;
     AddRow(row, true);
     if (row >= 1 && sheet->GetMaxRows() >= row) {
@@ -316,15 +328,15 @@ void FSpreadDialog::DeleteRow() {
     const int row = SelectedRow();
     if (row < 1)
         return;
-    FPolylineObject* object = GetObject();
-    FPointOnDemandLSet* list = GetPointList();
+    PtObject* object = GetRowOwner();
+    PtSetBase* list = GetRowSet();
     const int rows = sheet->GetMaxRows();
     if (list && list->Count() >= row) {
         SetDirty(true, true);
         if (!IsDirty())
             return;
-        FPoint* point = nullptr;
-        int16 code = list->Get(point, row - 1, PtFromStart);
+        PtObject* point = nullptr;
+        int16 code = list->GetObject(point, row - 1, PtFromStart);
         if (code == PtOK && (code = list->Remove()) != PtOK)
             list->PutBack(point);
         if (code != PtOK) {

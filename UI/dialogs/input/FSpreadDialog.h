@@ -54,11 +54,14 @@ public:
     virtual FPoint* CreateNewPoint() = 0;
     virtual void SetDirty(bool dirty, bool affectsResults) = 0;
     virtual bool IsDirty() = 0;
-    // The rows as records: the object's points, unless the rows are records of another kind and the
-    // dialog answers these instead.
-    virtual PtSetBase* GetRowSet() { return GetPointList(); }
-    virtual std::string GetRecordText(PtObject* member, int row);
-    virtual bool ParseRecordText(const std::string& text, PtObject* member);
+    // The rows as records: the object's points, unless the rows are records of another kind (vehicle
+    // flows, emission elements) and the dialog answers these instead.
+    virtual PtSetBase* GetRowSet();
+    // The record that holds the row set, stored again after a row is deleted.
+    virtual PtObject* GetRowOwner();
+    virtual std::string GetRecordText(PtObject* record, int row);
+    virtual bool ParseRecordText(const std::string& text, PtObject* record);
+    virtual PtObject* CreateNewRecord();
 
     // Reads the design widths and sets the on-demand mode up.
     void SetupSheet();
