@@ -83,6 +83,10 @@ FPlanView::FPlanView(FVEPDocument& document, QWidget* parent)
         FZPuckDialog keypad(parent, &value, &doc);
         return keypad.Execute();
     };
+    SetCommand(287, [this] { CmStructureBarriers(); });
+    SetCommand(300, [this] { CmAdjustmentFactors(); });
+    for (int id : {287, 300})
+        SetEnabler(id, always);
 }
 
 FPlanView::~FPlanView() {

@@ -35,6 +35,8 @@ public:
     bool VnSelectionRequest(FSelectionRequestRecord* record);
     void CmReverseDirection();
     void CmSetDefaultObject();
+    void CmStructureBarriers();
+    void CmAdjustmentFactors();
 
     // The analysis commands.
     void CmNewBarrierDesign();

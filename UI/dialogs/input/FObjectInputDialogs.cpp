@@ -1,5 +1,7 @@
 #include "UI/dialogs/input/FObjectInputDialogs.h"
+#include "UI/dialogs/input/FBarrierDialog.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
+#include "UI/dialogs/input/FReceiverDialog.h"
 
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FContourZone.h"
@@ -49,6 +51,8 @@ PtString* NotesOf(FPolylineObject* object) {
     return nullptr;
 }
 
+} // namespace
+
 int16 UnitsOf(FSegContDialog& dialog) {
     FVEPDocument* doc = dialog.RunDocument();
     return doc ? doc->GetUnitSystem() : int16(0);
@@ -66,6 +70,8 @@ std::unique_ptr<FFloat32EditConverter> AddFloatField(FObjectTabPage& page, QHBox
     row->addWidget(field->Edit());
     return field;
 }
+
+namespace {
 
 // The General page of building rows and tree zones: the average height, and the building percentage.
 class FHeightPage : public FObjectTabPage {
@@ -246,8 +252,12 @@ FObjectNotesPage::FObjectNotesPage(FSegContDialog& dialog, FPolylineObject* show
     });
 }
 
+PtString* FObjectNotesPage::NotesField() {
+    return NotesOf(object);
+}
+
 int FObjectNotesPage::Transfer(void* buffer, int direction) {
-    if (PtString* text = NotesOf(object)) {
+    if (PtString* text = NotesField()) {
         if (direction == TRANSFER_SET) {
             filling = true;
             notes->setPlainText(QString::fromStdString(std::string(text->c_str())).left(199));
@@ -482,6 +492,8 @@ FChildTabDialog* FContourZoneDialog::CreateTabPage(int index) {
 }
 
 void InstallObjectInputDialogs() {
+    InstallProgramViewClasses({{"Barrier Input", ViewClassOf<FBarrierDialog>()},
+                               {"Receiver Input", ViewClassOf<FReceiverDialog>()}});
     InstallProgramViewClasses({{"Building Row Input", ViewClassOf<FBuildingDialog>()},
                                {"Tree Zone Input", ViewClassOf<FTreeDialog>()},
                                {"Ground Zone Input", ViewClassOf<FGroundZoneDialog>()},

@@ -45,6 +45,12 @@ private:
     QComboBox* nameCombo;
 };
 
+// The run's unit system, and a float field with its unit label placed in a page's row.
+int16 UnitsOf(FSegContDialog& dialog);
+std::unique_ptr<FFloat32EditConverter> AddFloatField(FObjectTabPage& page, class QHBoxLayout* row, int editId,
+                                                     int textLimit, int labelId, const char* label, float min,
+                                                     float max);
+
 // The Notes page: the name and a multi-line notes edit of 199 characters.
 class FObjectNotesPage : public FObjectTabPage {
 public:
@@ -52,6 +58,10 @@ public:
                      int nameLimit, int notesId);
     int Transfer(void* buffer, int direction) override;
     QPlainTextEdit* Notes() const { return notes; }
+
+protected:
+    // The object's notes the page edits.
+    virtual PtString* NotesField();
 
 private:
     QPlainTextEdit* notes;

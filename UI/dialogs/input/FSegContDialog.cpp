@@ -6,6 +6,7 @@
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FDialogDatabase.h"
 #include "UI/dialogs/input/FDialogText.h"
+#include "UI/dialogs/input/FRoadwaySegmentDialog.h"
 #include "platform/base/MessageBox.h"
 #include "platform/gui/Help.h"
 #include "platform/objdb/PtCodes.h"
@@ -405,6 +406,9 @@ void FSegContDialog::DeleteObject() {
         return;
     FVEPDocument* doc = GetVEPDocument();
     FPolylineObject* n = GetNotifyObject();
+    // A roadway takes the run's references to its segments with it, in the same transaction.
+    if (n && n->GetKind() == kViewRoadway)
+        RemoveRoadwayReferences(Handle(), *doc, n);
     // The views hear of the deletion only once the run no longer holds the object.
     if (record->IsStored()) {
         if (int16 code = record->Delete(1)) {
