@@ -10,6 +10,7 @@
 #include "NOBJECT/document/FVEPDocument.h"
 #include "SCRNENTY/FSkewScreenEntities.h"
 #include "UI/dialogs/FSegmentDialogs.h"
+#include "UI/dialogs/input/FRoadwaySegmentDialog.h"
 #include "cadkit/qz_plane.h"
 #include "cadkit/qz_space.h"
 #include "platform/base/FResourceString.h"
@@ -732,6 +733,9 @@ void FInputObjectView::DeleteObjects() {
             data->UpdateObject(object, QZ_DELETE, true, true);
         deleted = true;
         if (object->IsStored()) {
+            // A roadway takes the run's references to its segments with it, in the same edit.
+            if (object->GetTypeCode() == kTypeRoadway)
+                RemoveRoadwayReferences(Handle(), *doc, object);
             if (int16 code = object->Delete()) {
                 ReportDBError(Handle(), code, kSource, __LINE__);
                 Drop(object);

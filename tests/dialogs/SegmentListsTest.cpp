@@ -388,6 +388,25 @@ TEST_F(SegmentListsTest, RemovingARoadwaysReferencesWalksEveryReceiverAndBarrier
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// Edit > Delete Entire Object(s) in the plan view takes the roadway's references with it, as the roadway
+// dialog's Delete does.
+TEST_F(SegmentListsTest, DeletingARoadwayFromThePlanRemovesTheReferencesToItsSegments) {
+    FRoadway* other = AddNamed(Make(&FPreferences::NewRoadway), "Side Rd", {{0, 200}, {300, 200}}, "S");
+    Pick(road, 0);
+    Pick(other, 0);
+    for (FReceiver* r : receivers)
+        AddSegmentsToAdjustmentList(nullptr, r->adjustments, 1.0, Picked(), *doc);
+    selection.clear();
+    Pick(road, 0);
+    SelectPickedInPlan();
+    boxes.Answer(IDYES);
+    Choose(24325);
+    EXPECT_TRUE(road->IsDeleted());
+    for (FReceiver* r : receivers)
+        EXPECT_EQ(Entries(r->adjustments), (std::vector<std::pair<int, int32>>{{Number(other, 0), 100}}));
+    EXPECT_EQ(PtAllSetBase(doc->GetDatabase(), &FRoadAdjustment::classInfo).Count(), 2);
+}
+
 } // namespace
 
 namespace {
