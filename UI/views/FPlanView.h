@@ -31,6 +31,9 @@ public:
     bool VnSelectionRequest(FSelectionRequestRecord* record);
     void CmReverseDirection();
     void CmSetDefaultObject();
+    // A new parallel-barrier design from the crossings of the section line between two client points
+    // with the objects shown; it opens in a new parallel-barrier view.
+    void BuildParallelDesign(TPoint firstEnd, TPoint secondEnd);
 
     // Runs the elevation keypad on value (feet); tests replace it.
     std::function<int(QWidget* parent, FCoordinate& value, FVEPDocument& document)> runKeypad;
