@@ -247,7 +247,10 @@ void FPlanView::BuildParallelDesign(TPoint firstEnd, TPoint secondEnd) {
                 1000.0 - DrawingTolerance(1000.0) > slope) {
                 const float halfTop =
                     SectionWidth(*first, *second, *start, *end, float(barrier->topWidth.value / 2.0));
-                const float halfBase = SectionWidth(*first, *second, *start, *end, halfTop + h / slope);
+                // The base is widened from its plan width, as the skew section draws it: widening the
+                // already widened top once more would make a berm crossed at an angle too wide.
+                const float halfBase = SectionWidth(*first, *second, *start, *end,
+                                                    float(barrier->topWidth.value / 2.0 + h / slope));
                 point->x.value = point->x.value - halfBase;
                 AddObstacleProfile(profile, std::move(point), h, 2.0 * halfBase, 2.0 * halfTop);
             } else {

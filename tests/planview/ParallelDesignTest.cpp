@@ -10,6 +10,7 @@
 #include "UI/views/FPlanViewParallel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -242,6 +243,35 @@ TEST_F(ParallelDesign, TheProfileOfOneObjectIsTrimmedToItsHighEnd) {
         {"berm without top", [this] { Berm(0, 2, 10, 0); },
          [this] {
              return std::vector<SP>{{X(0), 12}, {X(0) + 20, 2}};
+         },
+         12, 2},
+        // A berm with upright sides is drawn as a wall.
+        {"berm without side slope",
+         [this] {
+             FBarrier* berm = Make(&FPreferences::NewBarrier);
+             berm->barrierType = 1;
+             berm->topWidth.value = 8.0f;
+             berm->rise = 0.0f;
+             AddRunObject(*doc, berm, Across(0, 2), nullptr,
+                          [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 10.0f; });
+         },
+         [this] {
+             return std::vector<SP>{{X(0), 12}, {X(0), 2}};
+         },
+         12, 2},
+        // Crossed at 30 degrees a berm is twice as wide in the section: its top 16, its base 96.
+        {"berm at an angle",
+         [this] {
+             FBarrier* berm = Make(&FPreferences::NewBarrier);
+             berm->barrierType = 1;
+             berm->topWidth.value = 8.0f;
+             const float run = 30.0f / std::tan(float(M_PI) / 6.0f);
+             AddRunObject(*doc, berm,
+                          {{centre.x - run, centre.y - 30, 2}, {centre.x + run, centre.y + 30, 2}}, nullptr,
+                          [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 10.0f; });
+         },
+         [this] {
+             return std::vector<SP>{{X(0) + 8, 12}, {X(0) + 48, 2}};
          },
          12, 2},
         // A building row is 1.0 wide; its near top corner is no higher than its far one.
