@@ -15,6 +15,7 @@
 #include "platform/objdb/PtCodes.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 using namespace screen_entity;
@@ -124,6 +125,13 @@ void FSkewProfile::Add(std::unique_ptr<FSortedSkewPoint> q) {
     while (it != points.end() && std::fabs((*it)->x.value - qx) <= t && (*it)->faceValue < q->faceValue)
         ++it;
     points.insert(it, std::move(q));
+}
+
+void FSkewProfile::TrimToHighEnds() {
+    while (points.size() >= 2 && !(points.front()->y.value > (*std::next(points.begin()))->y.value))
+        points.pop_front();
+    while (points.size() > 2 && !(points.back()->y.value > (*std::next(points.rbegin()))->y.value))
+        points.pop_back();
 }
 
 // ---- section geometry

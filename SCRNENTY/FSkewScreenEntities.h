@@ -30,6 +30,10 @@ public:
     std::size_t Count() const { return points.size(); }
     const std::list<std::unique_ptr<FSortedSkewPoint>>& Points() const { return points; }
     void Clear() { points.clear(); }
+    // Drops points from the start while the first is not higher than the second, then from the end while
+    // more than two remain and the last is not higher than the one before: the profile begins and ends at
+    // a high point.
+    void TrimToHighEnds();
 
 private:
     std::list<std::unique_ptr<FSortedSkewPoint>> points;

@@ -1,7 +1,7 @@
 #pragma once
 // What the plan view's analysis commands hand to the views they open that are built beside it: the
-// skew-section view takes the section's crossings, the parallel-barrier view the design it shows, and the
-// parallel-barrier design is built from a section line. Each view installs its part at start.
+// skew-section view takes the section's crossings, the parallel-barrier view the design it shows. Each
+// view installs its part at start.
 
 #include "NOBJECT/FPoint.h"
 #include "platform/gdi/GdiTypes.h"
@@ -10,7 +10,6 @@
 #include <list>
 
 class EMDesign;
-class FPlanView;
 class FSkewSelectObject;
 class TView;
 
@@ -21,9 +20,6 @@ struct FPlanAnalysisViews {
         startSkewSection;
     // A new parallel-barrier view makes the design (held by the caller) its current one.
     std::function<void(TView& view, EMDesign* design)> setParallelDesign;
-    // The second click of Parallel Barriers > New: the design from the section line between the client
-    // points.
-    std::function<void(FPlanView& plan, TPoint first, TPoint second)> buildParallelDesign;
 };
 
 // The program's one set; parts not installed leave their commands ending without a view.

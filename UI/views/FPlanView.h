@@ -58,6 +58,9 @@ public:
     FContourTracker* GetContourTracker() const { return contourTracker.get(); }
     // Contours shown and receivers, their names and numbers hidden; the window is repainted.
     void ShowContourLayer();
+    // A new parallel-barrier design from the crossings of the section line between two client points
+    // with the objects shown; it opens in a new parallel-barrier view.
+    void BuildParallelDesign(TPoint firstEnd, TPoint secondEnd);
 
     // Runs the elevation keypad on value (feet); tests replace it.
     std::function<int(QWidget* parent, FCoordinate& value, FVEPDocument& document)> runKeypad;

@@ -629,8 +629,8 @@ void FPlanView::SectionLineClick(TPoint click) {
     ApplicationWaitCursor wait;
     if (skew)
         BuildSkewSection(first, at);
-    else if (PlanAnalysisViews().buildParallelDesign)
-        PlanAnalysisViews().buildParallelDesign(*this, first, at);
+    else
+        BuildParallelDesign(first, at);
     SetWindowCursor(IDC_ARROW);
 }
 

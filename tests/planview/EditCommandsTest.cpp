@@ -58,18 +58,8 @@ protected:
     }
 
     std::vector<P3> PointsOf(PtObjectId id) {
-        std::vector<P3> out;
         FPolylineObject* object = Load(id);
-        if (!object)
-            return out;
-        FPointOnDemandLSet* set = object->GetPointSet();
-        for (int32 i = 0; i < set->Count(); ++i) {
-            FPoint* p = nullptr;
-            EXPECT_EQ(set->Get(p, i, PtFromStart), PtOK);
-            out.push_back({p->x.value, p->y.value, p->z.value});
-            set->PutBack(p);
-        }
-        return out;
+        return object ? ObjectPoints(*object) : std::vector<P3>{};
     }
     std::vector<int16> NumbersOf(PtObjectId id) {
         std::vector<int16> out;

@@ -1,6 +1,7 @@
 // The plan view's Parallel Barriers commands with the program's own parallel-barrier view.
 
 #include "PlanViewFixture.h"
+#include "RunObjects.h"
 
 #include "NOBJECT/EMDesign.h"
 #include "UI/dialogs/FDesignPickers.h"
@@ -46,6 +47,31 @@ TEST_F(PlanParallel, OpenShowsTheChosenDesignInAParallelBarrierView) {
     PtString name;
     shown->GetDesign()->GetName(&name);
     EXPECT_STREQ(name.c_str(), "Cut 1");
+}
+
+// Parallel Barriers > New: the section line drawn across a wall and a receiver becomes a design, shown in
+// a new parallel-barrier view.
+TEST_F(PlanParallel, NewBuildsTheDesignOfTheSectionLineAndShowsIt) {
+    const XY centre = World({plan->width() / 2, plan->height() / 2});
+    FBarrier* wall = Make(&FPreferences::NewBarrier);
+    wall->barrierType = 0;
+    AddRunObject(*doc, wall, {{centre.x - 40, centre.y - 30, 0}, {centre.x - 40, centre.y + 30, 0}}, "Wall",
+                 [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 12.0f; });
+    AddRunObject(*doc, Make(&FPreferences::NewReceiver), {{centre.x + 40, centre.y, 0}}, "R1");
+    plan->Invalidate(true);
+    plan->UpdateWindow();
+    Choose(261);
+    Click(Pixel({centre.x - 100, centre.y}));
+    Move(Pixel({centre.x + 100, centre.y}));
+    Click(Pixel({centre.x + 100, centre.y}));
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    FParallelBarrierView* shown = nullptr;
+    for (TView* v : doc->GetViews())
+        if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
+            shown = p;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetDesign(), nullptr);
+    EXPECT_EQ(shown->GetDesign()->receivers.Count(), 1);
 }
 
 } // namespace

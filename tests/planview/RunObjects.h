@@ -46,6 +46,19 @@ PtObjectId AddRunObject(FVEPDocument& doc, T* object, const std::vector<P3>& at,
     return id;
 }
 
+// The object's points in set order.
+inline std::vector<P3> ObjectPoints(FPolylineObject& object) {
+    std::vector<P3> out;
+    FPointOnDemandLSet* set = object.GetPointSet();
+    for (int32 i = 0; i < set->Count(); ++i) {
+        FPoint* p = nullptr;
+        EXPECT_EQ(set->Get(p, i, PtFromStart), PtOK);
+        out.push_back({p->x.value, p->y.value, p->z.value});
+        set->PutBack(p);
+    }
+    return out;
+}
+
 // A view of the run that records the notification codes it receives.
 class NotificationRecorder : public TView {
 public:
