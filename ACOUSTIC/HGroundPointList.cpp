@@ -280,7 +280,7 @@ int16 HGroundPointList::RemoveRoadInteriors() {
         if (depth == 0) {
             const int end = i;
             for (int k = start + 1; k <= end - 2; ++k)
-                workingList.Detach(snapshot[k], false);
+                workingList.Detach(snapshot[k], !IsKept(snapshot[k]));
             start = -1;
         }
     }
@@ -443,7 +443,7 @@ void HGroundPointList::AddBermOutline(HVGBermBarrierPoint* berm) {
             continue;
         if (IsBarrierPoint(*p) && p->x == berm->x)
             continue;
-        workingList.Detach(p, false);
+        workingList.Detach(p, !IsKept(p));
     }
     for (int i = 0; i < 4; ++i) {
         if (IsUnset(Own(points[i])))
@@ -587,7 +587,7 @@ void HSimpleGroundPointList::DeletePoints(float below, float above, int from, in
         for (int i = start + 1; i < k; ++i) {
             if (AcousticTrace)
                 *AcousticTrace << "Deleting Points" << *P[i] << std::endl;
-            workingList.Detach(P[i], P[i]->IsZeroBarrierGP() != 0);
+            workingList.Detach(P[i], P[i]->IsZeroBarrierGP() != 0 || !masterList.Holds(P[i]));
         }
         j = k + 1;
     }

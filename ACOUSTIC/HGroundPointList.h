@@ -78,6 +78,9 @@ public:
     int16 ReprocessPoint(HVGPoint* point);
     int16 ReprocessBerms();
     int IndexOf(const HVGPoint* point) const;
+    // Whether a point taken off the working list is held elsewhere (a copy to restore from); one that is
+    // not is freed as it goes.
+    virtual bool IsKept(const HVGPoint*) const { return true; }
 
     virtual int16 ReplaceByGroundPoint(HVGPoint* point, int16 permanent);
 
@@ -101,6 +104,7 @@ public:
     int16 Reset() override;
     void Print() const override;
     int16 ReplaceByGroundPoint(HVGPoint* point, int16 permanent) override;
+    bool IsKept(const HVGPoint* point) const override { return masterList.Holds(point); }
 
     HSortedPointList& GetMasterList() { return masterList; }
     int16 SaveToMaster();

@@ -17,12 +17,12 @@ struct Sequence {
 
 class DesignTableTest : public ResultTableTest {
 protected:
-    // Two perturbable walls between a roadway and two receivers, all in the design "Plan A", calculated.
-    // (Walls only: the calculation keeps memory of a berm's outline it never gives back.)
+    // A perturbable wall and a perturbable berm between a roadway and two receivers, all in the design
+    // "Plan A", calculated.
     void MakeCalculatedDesign() {
         AddRoad();
         walls = {AddBarrier("Near", 0, {{-800, 25, 10}, {0, 25, 10}, {800, 25, 10}}, 2.0f, 1, 1),
-                 AddBarrier("Far", 0, {{-600, 45, 8}, {600, 45, 8}}, 2.0f, 1, 1)};
+                 AddBarrier("Far", 1, {{-600, 45, 8}, {600, 45, 8}}, 2.0f, 1, 1)};
         for (FBarrier* w : walls) {
             w->wallCost.value = 20.0f;
             w->bermCost.value = 15.0f;
