@@ -463,13 +463,48 @@ void FPlanView::CmNewBarrierDesign() {
     design->Release();
 }
 
+namespace {
+
+// The design the picker chose on the run; nullptr when none was.
+template <class Picker, class Design> Design* PickDesign(QWidget* parent, FVEPDocument& doc) {
+    Design* chosen = nullptr;
+    Picker picker(parent, &chosen, doc);
+    return picker.Execute() == IDOK ? chosen : nullptr;
+}
+
+// The design chosen for deletion, unless an input dialog holds edits that must be applied first.
+template <class Picker, class Design> Design* PickDesignToDelete(QWidget* parent, FVEPDocument& doc) {
+    Design* chosen = PickDesign<Picker, Design>(parent, doc);
+    if (chosen && doc.FindUnappliedEdit(true, IDS_APPLY_BEFORE_REGISTRATION, nullptr)) {
+        chosen->Release();
+        return nullptr;
+    }
+    return chosen;
+}
+
+// The other views hear of the deletion first (notification), then the run deletes the design.
+template <class Design>
+void DeleteChosenDesign(FPlanView& plan, FVEPDocument& doc, Design* chosen, int notification,
+                        int16 (*remove)(Design*)) {
+    PtObject* gone = chosen;
+    FDesignRecord record{&gone};
+    plan.GetDocument().NotifyViews(notification, reinterpret_cast<std::intptr_t>(&record), &plan);
+    if (int16 code = remove(chosen)) {
+        ReportDBError(plan.Handle(), code, kPlanViewSource, __LINE__);
+        chosen->Release();
+        return;
+    }
+    if (chosen->Forget() != 0)
+        ReportDBWarning(plan.Handle(), IDS_LINK_COUNT_NOT_ZERO, 0, kPlanViewSource, __LINE__);
+    doc.MarkChanged(false, true);
+}
+
+} // namespace
+
 void FPlanView::CmOpenBarrierDesign() {
     FVEPDocument* doc = GetVEPDocument();
-    if (!doc)
-        return;
-    FBarrierDesign* chosen = nullptr;
-    FBarrierDesignDialog picker(this, &chosen, *doc);
-    if (picker.Execute() != IDOK || !chosen)
+    FBarrierDesign* chosen = doc ? PickDesign<FBarrierDesignDialog, FBarrierDesign>(this, *doc) : nullptr;
+    if (!chosen)
         return;
     if (auto* view = dynamic_cast<FBarrierElevationView*>(CreateBarrierElevationView(*doc)))
         view->SetDesign(chosen);
@@ -478,38 +513,17 @@ void FPlanView::CmOpenBarrierDesign() {
 
 void FPlanView::CmDeleteBarrierDesign() {
     FVEPDocument* doc = GetVEPDocument();
-    if (!doc)
-        return;
-    FBarrierDesign* chosen = nullptr;
-    FBarrierDesignDeleteDialog picker(this, &chosen, *doc);
-    if (picker.Execute() != IDOK || !chosen)
-        return;
-    if (doc->FindUnappliedEdit(true, IDS_APPLY_BEFORE_REGISTRATION, nullptr)) {
-        chosen->Release();
-        return;
-    }
-    PtObject* gone = chosen;
-    FDesignRecord record{&gone};
-    GetDocument().NotifyViews(vnBarrierDesignDeleted, reinterpret_cast<std::intptr_t>(&record), this);
-    if (int16 code = DeleteBarrierDesign(chosen)) {
-        ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
-        chosen->Release();
-        return;
-    }
-    if (chosen->Forget() != 0)
-        ReportDBWarning(Handle(), IDS_LINK_COUNT_NOT_ZERO, 0, kPlanViewSource, __LINE__);
-    doc->MarkChanged(false, true);
+    if (FBarrierDesign* chosen =
+            doc ? PickDesignToDelete<FBarrierDesignDeleteDialog, FBarrierDesign>(this, *doc) : nullptr)
+        DeleteChosenDesign(*this, *doc, chosen, vnBarrierDesignDeleted, DeleteBarrierDesign);
 }
 
 // ---- Parallel Barriers
 
 void FPlanView::CmOpenParallelDesign() {
     FVEPDocument* doc = GetVEPDocument();
-    if (!doc)
-        return;
-    EMDesign* chosen = nullptr;
-    FParallelDesignDialog picker(this, &chosen, *doc);
-    if (picker.Execute() != IDOK || !chosen)
+    EMDesign* chosen = doc ? PickDesign<FParallelDesignDialog, EMDesign>(this, *doc) : nullptr;
+    if (!chosen)
         return;
     if (TView* view = CreateParallelBarrierView(*doc))
         if (PlanAnalysisViews().setParallelDesign)
@@ -519,32 +533,15 @@ void FPlanView::CmOpenParallelDesign() {
 
 void FPlanView::CmDeleteParallelDesign() {
     FVEPDocument* doc = GetVEPDocument();
-    if (!doc)
+    EMDesign* chosen = doc ? PickDesignToDelete<FParallelDesignDeleteDialog, EMDesign>(this, *doc) : nullptr;
+    if (!chosen)
         return;
-    EMDesign* chosen = nullptr;
-    FParallelDesignDeleteDialog picker(this, &chosen, *doc);
-    if (picker.Execute() != IDOK || !chosen)
-        return;
-    if (doc->FindUnappliedEdit(true, IDS_APPLY_BEFORE_REGISTRATION, nullptr)) {
-        chosen->Release();
-        return;
-    }
     EraseSelection();
     selectionList.clear();
     if (FQZData* data = GetDrawingData())
         data->UpdateObject(chosen, QZ_DELETE, true, false);
     NotifyObject(chosen, nullptr, vnObjectDeleted, 1, false);
-    PtObject* gone = chosen;
-    FDesignRecord record{&gone};
-    GetDocument().NotifyViews(vnParallelDesignDeleted, reinterpret_cast<std::intptr_t>(&record), this);
-    if (int16 code = DeleteParallelDesign(chosen)) {
-        ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
-        chosen->Release();
-        return;
-    }
-    if (chosen->Forget() != 0)
-        ReportDBWarning(Handle(), IDS_LINK_COUNT_NOT_ZERO, 0, kPlanViewSource, __LINE__);
-    doc->MarkChanged(false, true);
+    DeleteChosenDesign(*this, *doc, chosen, vnParallelDesignDeleted, DeleteParallelDesign);
 }
 
 void FPlanView::CmNewParallelDesign() {
