@@ -343,6 +343,7 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
     for (Complex& p : bandPressure)
         p = Complex(0.0, 0.0);
     // A cut with fewer than two real points has no path.
+    linksToRedo = pointCount;
     if (pointCount >= 2 && ModelWaveNumbers)
         Recurse(static_cast<int16>(segmentCount - 1), *geometry);
     for (int i = first; i <= last; ++i) {
@@ -395,14 +396,18 @@ void SoundPressureLevel::Recurse(int16 a, const ReflectGeometry& g) {
     }
     Recurse(static_cast<int16>(a - 1), g);
     ReflectGeometry image(g);
-    if (image.Reflect(a))
+    if (image.Reflect(a)) {
+        // Links leaving points after the mirror see the same segments in the image.
+        linksToRedo = std::max(linksToRedo, static_cast<int16>(a + 1));
         Recurse(static_cast<int16>(a - 1), image);
+    }
 }
 
 void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
     const int16 n = pointCount;
-    for (Deflection& d : deflections)
-        d.ResetLinks();
+    const int16 redo = std::min(linksToRedo, n);
+    for (int16 i = 0; i < redo; ++i)
+        deflections[i].ResetLinks();
     deflections[0].SetCoordinates(g.Source());
     deflections[0].SetHPP(1);
     deflections[static_cast<std::size_t>(n - 1)].SetCoordinates(g.Receiver());
@@ -418,7 +423,7 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
                              : g.Segment(i).imageOrder;
     }
     LOSlink link;
-    for (int16 i = 0; i < n; ++i) {
+    for (int16 i = 0; i < redo; ++i) {
         for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
             if (j == i + 1) {
                 MakeAdjacentLink(g, i, link);
@@ -428,6 +433,7 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
             }
         }
     }
+    linksToRedo = 0;
 }
 
 void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {

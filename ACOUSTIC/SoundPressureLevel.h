@@ -50,6 +50,7 @@ public:
     // Fills out[first..last] (confined to the evaluated bands) and the filled bands beside them.
     void Evaluate(float* out, int16 first, int16 last);
 
+    // Makes the links of the first points (all after Evaluate starts, then those an image moved).
     void BuildLinks(const ReflectGeometry& g);
     void SumPaths(const ReflectGeometry& g);
 
@@ -68,6 +69,9 @@ private:
 
     int16 pointCount = 0;
     int16 segmentCount = 0;
+    // Count of leading points whose links BuildLinks must make again; the links leaving later points
+    // still hold, since an image moves only the segments before its mirror.
+    int16 linksToRedo = 0x7fff;
     float treeFraction = 0.0f;
     std::unique_ptr<ReflectGeometry> geometry;
     std::unique_ptr<Pathmaker> paths;
