@@ -8,8 +8,7 @@
 #include <cmath>
 
 FresnelEllipseObject::FresnelEllipseObject(float L, float psi, float s, float px, float py)
-    : HPoint(px, py), pathLength(L), grazingAngle(psi), reflectionDistance(s),
-      semiMajor(new double[BandCount]), semiMinor(new double[BandCount]) {
+    : HPoint(px, py), pathLength(L), grazingAngle(psi), reflectionDistance(s) {
     centreOffset = L / 2.0 - s;
     cosGrazing = std::cos(static_cast<double>(psi));
     sinGrazingSquared = std::sin(static_cast<double>(psi)) * std::sin(static_cast<double>(psi));

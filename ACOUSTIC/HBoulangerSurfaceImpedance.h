@@ -25,8 +25,8 @@ public:
     float pathLength;
     float grazingAngle;
     float reflectionDistance;
-    std::unique_ptr<double[]> semiMajor;
-    std::unique_ptr<double[]> semiMinor;
+    double semiMajor[BandCount];
+    double semiMinor[BandCount];
     double centreOffset;
     double extent[BandCount][2];
     double cosGrazing;

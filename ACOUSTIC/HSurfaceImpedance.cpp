@@ -3,12 +3,18 @@
 #include "ACOUSTIC/AcousticKernels.h"
 
 #include <cmath>
+#include <cstring>
 
 const float FlowResistivityClasses[FlowResistivityClassCount] = {
     20000, 5000, 1570, 865, 500, 385, 300, 214, 150, 129, 102, 81, 64, 50, 40, 30, 22, 16, 10, 5.5f, 0.1f};
 
 thread_local Complex (*VFastImpedance)[BandCount] = nullptr;
 thread_local HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
+
+namespace {
+// The table's magnitude grid, kept beside it so a lookup does not work the grid out again.
+thread_local double BoundaryLossMagnitudes[BoundaryLossMagnitudeSteps];
+} // namespace
 
 namespace {
 const double Pi = 3.141592653589793;
@@ -76,7 +82,17 @@ Complex HSurfaceImpedance::BoundaryLoss(const Complex& z) {
 void HSurfaceImpedance::Prepare(float psi, float f) {
     impedance = DelanyBazley(f, flowResistivity);
     admittance = Admittance(impedance);
-    sinGrazing = static_cast<float>(std::sin(static_cast<double>(psi)));
+    SetGrazing(psi);
+}
+
+void HSurfaceImpedance::SetGrazing(float psi) {
+    // Band loops ask for one angle band after band; the sine of the last angle is kept.
+    if (!sineKnown || std::memcmp(&psi, &sinePsi, sizeof psi) != 0) {
+        sineKnown = true;
+        sinePsi = psi;
+        sinePsiValue = static_cast<float>(std::sin(static_cast<double>(psi)));
+    }
+    sinGrazing = sinePsiValue;
 }
 
 Complex HSurfaceImpedance::PlaneWaveCoefficient() const {
@@ -133,7 +149,7 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
     if (p > BoundaryLossPhaseSteps - 2)
         p = BoundaryLossPhaseSteps - 2;
     const int p1 = p + 1;
-    const double rq = BoundaryLossMagnitude(q), rq1 = BoundaryLossMagnitude(q1);
+    const double rq = BoundaryLossMagnitudes[q], rq1 = BoundaryLossMagnitudes[q1];
     const double tp = BoundaryLossPhase(p), tp1 = BoundaryLossPhase(p1);
     const double t = (m - rq) / (rq1 - rq);
     const double u = (phi - tp) / (tp1 - tp);
@@ -150,7 +166,7 @@ void HFastSurfaceImpedance::Prepare(float psi, float f) {
     const float sigmaCgs = flowResistivity <= 0.0f ? 1.0f : flowResistivity / 1000.0f;
     impedance = ImpedanceLookup(f, sigmaCgs);
     admittance = Admittance(impedance);
-    sinGrazing = static_cast<float>(std::sin(static_cast<double>(psi)));
+    SetGrazing(psi);
 }
 
 int FlowResistivityClassOfNRC(float nrc) {
@@ -188,6 +204,7 @@ void BuildImpedanceTables() {
         const double theta = BoundaryLossPhase(p);
         for (int q = 0; q < BoundaryLossMagnitudeSteps; ++q) {
             const double r = BoundaryLossMagnitude(q);
+            BoundaryLossMagnitudes[q] = r;
             const Complex F = DirectBoundaryLoss(Complex(r * std::cos(theta), r * std::sin(theta)));
             BoundaryLossTable[p][q].magnitude = static_cast<float>(Abs(F));
             BoundaryLossTable[p][q].phase = static_cast<float>(Arg(F));

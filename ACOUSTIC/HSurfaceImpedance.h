@@ -58,6 +58,14 @@ public:
     Complex admittance;
     Complex impedance;
     float sinGrazing = 0.0f;
+
+protected:
+    void SetGrazing(float psi);
+
+private:
+    bool sineKnown = false;
+    float sinePsi = 0.0f;
+    float sinePsiValue = 0.0f;
 };
 
 std::ostream& operator<<(std::ostream& os, const HSurfaceImpedance& z);

@@ -32,6 +32,20 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
 
 float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
                            float vertexAngle);
+
+// The Fresnel argument of one vertex of a path, band by band: the shape of the wedge is the same in
+// every band and is worked out once.
+class WedgeFresnel {
+public:
+    WedgeFresnel(float r2, float r1, float d, float departure, float arrival, float vertexAngle);
+    float Argument(float k) const;
+
+private:
+    float r1, r2, d, departure, arrival, vertexAngle, sum;
+    bool degenerate = false;
+    mutable bool shaped = false;
+    mutable float shape = 0.0f;
+};
 Complex DiffractionCoefficient(float k, float d, float L, float X);
 
 class SoundPressureLevel {
@@ -79,4 +93,7 @@ private:
     std::vector<int16> levelChange;
     std::vector<Deflection> deflections;
     Complex pathPressure[BandCount];
+    // The free spherical wave from the cut's own source, by band, and the distance it was made for.
+    Complex sourceWave[BandCount];
+    float sourceWaveDistance = 0.0f;
 };

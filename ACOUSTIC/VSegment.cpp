@@ -92,7 +92,19 @@ VSegment& VSegment::Assign(const VSegment& other) {
     impedance = other.impedance;
     geometryPoint = other.geometryPoint;
     flip = other.flip;
+    back = other.back;
+    backOf = other.backOf;
+    backKnown = other.backKnown;
     return *this;
+}
+
+long double VSegment::BackDirection() const {
+    if (!backKnown || backOf != direction) {
+        back = std::fmod(direction + VPi, VTwoPi);
+        backOf = direction;
+        backKnown = true;
+    }
+    return back;
 }
 
 void VSegment::SetAttenuator(HABuildingAttenuator* value) {

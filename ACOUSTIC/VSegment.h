@@ -27,6 +27,8 @@ public:
     VSegment& Assign(const VSegment& other);
     void ComputeAngles();
     void ComputeLength() { length = start.Distance(end); }
+    // The reverse direction, fmod(direction + pi, 2 pi), worked out once for a direction.
+    long double BackDirection() const;
 
     static int16 Intersects(const VSegment& a, const VSegment& b);
     // The meeting point on b, or the unset point.
@@ -54,6 +56,11 @@ public:
     HSurfaceImpedance* impedance = nullptr;
     HVGPoint* geometryPoint = nullptr;
     int16 flip = 0;
+
+private:
+    mutable long double back = 0.0L;
+    mutable long double backOf = 0.0L;
+    mutable bool backKnown = false;
 };
 
 bool operator==(const VSegment& a, const VSegment& b);
