@@ -2,8 +2,10 @@
 
 #include "ACOUSTIC/AcousticKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 const float FlowResistivityClasses[FlowResistivityClassCount] = {
     20000, 5000, 1570, 865, 500, 385, 300, 214, 150, 129, 102, 81, 64, 50, 40, 30, 22, 16, 10, 5.5f, 0.1f};
@@ -14,6 +16,36 @@ thread_local HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps]
 namespace {
 // The table's magnitude grid, kept beside it so a lookup does not work the grid out again.
 thread_local double BoundaryLossMagnitudes[BoundaryLossMagnitudeSteps];
+
+// What each impedance table entry gives every reflection: its admittance and magnitude, with the
+// entry they were worked out from, so a changed entry is worked out again.
+struct DerivedImpedance {
+    Complex from;
+    Complex admittance;
+    double magnitude;
+};
+thread_local DerivedImpedance (*VFastDerived)[BandCount] = nullptr;
+
+// The classes fall and the band centres rise strictly, so an entry equal to a value is its only one.
+const Complex* ImpedanceEntry(float f, float sigmaCgs, int& row, int& band) {
+    if (!VFastImpedance)
+        return nullptr;
+    const float* classes = FlowResistivityClasses;
+    const float* r =
+        std::lower_bound(classes, classes + FlowResistivityClassCount, sigmaCgs, std::greater<>());
+    if (r == classes + FlowResistivityClassCount || *r != sigmaCgs)
+        return nullptr;
+    const float* b = std::lower_bound(BandCentreFrequencies, BandCentreFrequencies + BandCount, f);
+    if (b == BandCentreFrequencies + BandCount || *b != f)
+        return nullptr;
+    row = static_cast<int>(r - classes);
+    band = static_cast<int>(b - BandCentreFrequencies);
+    return &VFastImpedance[row][band];
+}
+
+bool SameBits(const Complex& a, const Complex& b) {
+    return std::memcmp(&a.re, &b.re, sizeof a.re) == 0 && std::memcmp(&a.im, &b.im, sizeof a.im) == 0;
+}
 } // namespace
 
 namespace {
@@ -55,16 +87,9 @@ Complex DelanyBazley(float f, float sigma) {
 }
 
 Complex ImpedanceLookup(float f, float sigmaCgs) {
-    if (VFastImpedance) {
-        for (int r = 0; r < FlowResistivityClassCount; ++r) {
-            if (FlowResistivityClasses[r] != sigmaCgs)
-                continue;
-            for (int b = 0; b < BandCount; ++b)
-                if (BandCentreFrequencies[b] == f)
-                    return VFastImpedance[r][b];
-            break;
-        }
-    }
+    int r = 0, b = 0;
+    if (const Complex* z = ImpedanceEntry(f, sigmaCgs, r, b))
+        return *z;
     return DelanyBazley(f, sigmaCgs * 1000.0f);
 }
 
@@ -82,6 +107,7 @@ Complex HSurfaceImpedance::BoundaryLoss(const Complex& z) {
 void HSurfaceImpedance::Prepare(float psi, float f) {
     impedance = DelanyBazley(f, flowResistivity);
     admittance = Admittance(impedance);
+    impedanceMagnitude = Abs(impedance);
     SetGrazing(psi);
 }
 
@@ -96,7 +122,7 @@ void HSurfaceImpedance::SetGrazing(float psi) {
 }
 
 Complex HSurfaceImpedance::PlaneWaveCoefficient() const {
-    if (Abs(impedance) < 1e-15)
+    if (impedanceMagnitude < 1e-15)
         return ComplexZero;
     const Complex s = Complex(sinGrazing) + admittance;
     if (Abs(s) < 1e-5)
@@ -164,8 +190,16 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
 
 void HFastSurfaceImpedance::Prepare(float psi, float f) {
     const float sigmaCgs = flowResistivity <= 0.0f ? 1.0f : flowResistivity / 1000.0f;
-    impedance = ImpedanceLookup(f, sigmaCgs);
-    admittance = Admittance(impedance);
+    int r = 0, b = 0;
+    const Complex* entry = ImpedanceEntry(f, sigmaCgs, r, b);
+    impedance = entry ? *entry : DelanyBazley(f, sigmaCgs * 1000.0f);
+    if (entry && VFastDerived && SameBits(VFastDerived[r][b].from, impedance)) {
+        admittance = VFastDerived[r][b].admittance;
+        impedanceMagnitude = VFastDerived[r][b].magnitude;
+    } else {
+        admittance = Admittance(impedance);
+        impedanceMagnitude = Abs(impedance);
+    }
     SetGrazing(psi);
 }
 
@@ -199,6 +233,12 @@ void BuildImpedanceTables() {
         for (int b = 0; b < BandCount; ++b)
             VFastImpedance[r][b] =
                 DelanyBazley(BandCentreFrequencies[b], FlowResistivityClasses[r] * 1000.0f);
+    VFastDerived = new DerivedImpedance[FlowResistivityClassCount][BandCount];
+    for (int r = 0; r < FlowResistivityClassCount; ++r)
+        for (int b = 0; b < BandCount; ++b) {
+            const Complex& z = VFastImpedance[r][b];
+            VFastDerived[r][b] = {z, Admittance(z), Abs(z)};
+        }
     BoundaryLossTable = new HBoundaryLossEntry[BoundaryLossPhaseSteps][BoundaryLossMagnitudeSteps];
     for (int p = 0; p < BoundaryLossPhaseSteps; ++p) {
         const double theta = BoundaryLossPhase(p);
@@ -215,6 +255,8 @@ void BuildImpedanceTables() {
 void FreeImpedanceTables() {
     delete[] VFastImpedance;
     VFastImpedance = nullptr;
+    delete[] VFastDerived;
+    VFastDerived = nullptr;
     delete[] BoundaryLossTable;
     BoundaryLossTable = nullptr;
 }

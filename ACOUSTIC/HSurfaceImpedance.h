@@ -58,6 +58,8 @@ public:
     Complex admittance;
     Complex impedance;
     float sinGrazing = 0.0f;
+    // Abs(impedance), from the last Prepare.
+    double impedanceMagnitude = 0.0;
 
 protected:
     void SetGrazing(float psi);
