@@ -85,14 +85,26 @@ ReflectGeometry::ReflectGeometry(const VSegment* segmentList, int16 count, const
     reflectingFace = face;
 }
 
-ReflectGeometry::ReflectGeometry(const ReflectGeometry& other)
-    : vertexAngles(other.vertexAngles), source(other.source), receiver(other.receiver),
-      imageOrder(other.imageOrder), reflectingFace(other.reflectingFace), segmentCount(other.segmentCount),
-      breakCount(other.breakCount) {
-    if (other.segmentCount > 0)
+ReflectGeometry::ReflectGeometry(const ReflectGeometry& other) {
+    CopyFrom(other);
+}
+
+void ReflectGeometry::CopyFrom(const ReflectGeometry& other) {
+    if (this == &other)
+        return;
+    vertexAngles = other.vertexAngles;
+    source = other.source;
+    receiver = other.receiver;
+    imageOrder = other.imageOrder;
+    reflectingFace = other.reflectingFace;
+    segmentCount = other.segmentCount;
+    breakCount = other.breakCount;
+    if (other.segmentCount > 0) {
         segments = other.segments;
-    else
+    } else {
+        segments.clear();
         vertexAngles.clear();
+    }
     for (int i = 0; i < 4; ++i)
         breaks[i] = other.breaks[i];
 }

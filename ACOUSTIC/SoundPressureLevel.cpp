@@ -432,7 +432,13 @@ void SoundPressureLevel::Recurse(int16 a, const ReflectGeometry& g) {
         return;
     }
     Recurse(static_cast<int16>(a - 1), g);
-    ReflectGeometry image(g);
+    // One image per depth of the recursion at a time: its room is kept for the next image at that depth.
+    if (images.size() <= static_cast<std::size_t>(a))
+        images.resize(static_cast<std::size_t>(a) + 1);
+    if (!images[static_cast<std::size_t>(a)])
+        images[static_cast<std::size_t>(a)] = std::make_unique<ReflectGeometry>();
+    ReflectGeometry& image = *images[static_cast<std::size_t>(a)];
+    image.CopyFrom(g);
     if (image.Reflect(a)) {
         // Links leaving points after the mirror see the same segments in the image.
         linksToRedo = std::max(linksToRedo, static_cast<int16>(a + 1));

@@ -92,6 +92,8 @@ private:
     Complex bandPressure[BandCount];
     std::vector<int16> levelChange;
     std::vector<Deflection> deflections;
+    // Image geometries of the recursion, by depth.
+    std::vector<std::unique_ptr<ReflectGeometry>> images;
     Complex pathPressure[BandCount];
     // The free spherical wave from the cut's own source, by band, and the distance it was made for.
     Complex sourceWave[BandCount];
