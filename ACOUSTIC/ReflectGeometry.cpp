@@ -298,7 +298,8 @@ void ReflectGeometry::Finish(std::vector<Deflection>& d, const HPoint& sourcePoi
 int16 ReflectGeometry::Reflect(int16 a) {
     if (a < 0 || segmentCount < 0 || segments.empty() || a >= segmentCount)
         return 0;
-    const VSegment mirror = segments[a];
+    // The mirror itself stays where it is: only the segments before it move.
+    const VSegment& mirror = segments[a];
     int16 behind = 1;
     for (int16 k = static_cast<int16>(a - 1); k >= 0; --k) {
         segments[k] = VSegment::Mirror(mirror, segments[k]);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
 thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
@@ -137,25 +138,25 @@ void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, con
 void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
     const int16 n = static_cast<int16>(g.SegmentCount() + 1);
     ResetFactor(link);
-    VSegment made;
+    std::optional<VSegment> made;
     const VSegment* s = nullptr;
     bool reflected = false;
     if (n > 2 && i < n - 2) {
         if (i > 0) {
             s = &g.Segment(i);
         } else {
-            made = VSegment(g.Source(), g.Segment(0).end, g.ImageOrder(), 0);
-            made.ComputeLength();
-            s = &made;
+            made.emplace(g.Source(), g.Segment(0).end, g.ImageOrder(), 0);
+            made->ComputeLength();
+            s = &*made;
         }
     } else if (n > 2) {
-        made = VSegment(g.Segment(i).start, g.Receiver(), g.Segment(i).imageOrder, 0);
-        made.ComputeLength();
-        s = &made;
+        made.emplace(g.Segment(i).start, g.Receiver(), g.Segment(i).imageOrder, 0);
+        made->ComputeLength();
+        s = &*made;
     } else {
-        made = VSegment(g.Source(), g.Receiver(), g.ImageOrder(), 0);
-        made.ComputeLength();
-        s = &made;
+        made.emplace(g.Source(), g.Receiver(), g.ImageOrder(), 0);
+        made->ComputeLength();
+        s = &*made;
         reflected = g.ImageOrder() > 0;
     }
     link.direction = static_cast<float>(s->direction);
@@ -190,20 +191,17 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
     const int16 first = i == 0 ? int16{0} : static_cast<int16>(i + 1);
     const int16 last = j == n - 1 ? static_cast<int16>(n - 2) : j;
     const int16 order = i == 0 ? g.ImageOrder() : g.Segment(i).imageOrder;
-    // Most candidates fail on the crossings alone, which need only the end points: the angles and the
-    // length wait until a test or the link asks for them.
-    VSegment s;
-    s.start = a;
-    s.end = b;
-    s.imageOrder = order;
-    s.reversed = b.x < a.x ? 1 : 0;
+    // Most candidates fail on the crossings alone, which need only the end points: the direction waits
+    // until a test asks for it, and the segment of the link until the link is made.
+    long double direction = 0.0L;
+    long double normal = 0.0L;
     bool angled = false;
     const auto opposes = [&](const VSegment& f) {
         if (!angled) {
-            s.ComputeAngles();
+            VSegment::Angles(a, b, direction, normal);
             angled = true;
         }
-        return VSegment::Opposes(f, s);
+        return VSegment::Opposes(f, direction);
     };
     LevelChangeList.clear();
     for (int16 k = first; k <= last; ++k)
@@ -212,11 +210,11 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
     int16 ok = 1;
     for (int16 k : LevelChangeList) {
         const VSegment& f = g.Segment(k);
-        if (!VSegment::Intersects(f, s)) {
+        if (!VSegment::Intersects(f, a, b)) {
             ok = 0;
             break;
         }
-        if (opposes(f) && s.end.Differs(f.start)) {
+        if (opposes(f) && b.Differs(f.start)) {
             ok = 0;
             break;
         }
@@ -226,7 +224,7 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
             if (std::find(LevelChangeList.begin(), LevelChangeList.end(), k) != LevelChangeList.end())
                 continue;
             const VSegment& f = g.Segment(k);
-            if (VSegment::Intersects(f, s) && f.start.Differs(s.start)) {
+            if (VSegment::Intersects(f, a, b) && f.start.Differs(a)) {
                 ok = k == j - 1 && opposes(f) ? 1 : 0;
                 if (!ok)
                     break;
@@ -234,8 +232,17 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
         }
     }
     if (ok) {
-        if (!angled)
+        VSegment s;
+        s.start = a;
+        s.end = b;
+        s.imageOrder = order;
+        s.reversed = b.x < a.x ? 1 : 0;
+        if (angled) {
+            s.direction = direction;
+            s.normal = normal;
+        } else {
             s.ComputeAngles();
+        }
         s.ComputeLength();
         MakeLink(g, i, static_cast<int16>(j - 1), s, LevelChangeList, link);
     }
