@@ -30,6 +30,15 @@ thread_local DerivedImpedance (*VFastDerived)[BandCount] = nullptr;
 const Complex* ImpedanceEntry(float f, float sigmaCgs, int& row, int& band) {
     if (!VFastImpedance)
         return nullptr;
+    // A band loop asks for the entries of one class band after band: the hints are the row and band
+    // asked for last.
+    if (row >= 0 && row < FlowResistivityClassCount && FlowResistivityClasses[row] == sigmaCgs) {
+        const int next = band + 1;
+        if (next >= 0 && next < BandCount && BandCentreFrequencies[next] == f) {
+            band = next;
+            return &VFastImpedance[row][band];
+        }
+    }
     const float* classes = FlowResistivityClasses;
     const float* r =
         std::lower_bound(classes, classes + FlowResistivityClassCount, sigmaCgs, std::greater<>());
@@ -87,7 +96,7 @@ Complex DelanyBazley(float f, float sigma) {
 }
 
 Complex ImpedanceLookup(float f, float sigmaCgs) {
-    int r = 0, b = 0;
+    int r = -1, b = -1;
     if (const Complex* z = ImpedanceEntry(f, sigmaCgs, r, b))
         return *z;
     return DelanyBazley(f, sigmaCgs * 1000.0f);
@@ -190,7 +199,8 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
 
 void HFastSurfaceImpedance::Prepare(float psi, float f) {
     const float sigmaCgs = flowResistivity <= 0.0f ? 1.0f : flowResistivity / 1000.0f;
-    int r = 0, b = 0;
+    int& r = lastRow;
+    int& b = lastBand;
     const Complex* entry = ImpedanceEntry(f, sigmaCgs, r, b);
     impedance = entry ? *entry : DelanyBazley(f, sigmaCgs * 1000.0f);
     if (entry && VFastDerived && SameBits(VFastDerived[r][b].from, impedance)) {

@@ -80,6 +80,11 @@ public:
 
     Complex BoundaryLoss(const Complex& z) override;
     void Prepare(float psi, float f) override;
+
+private:
+    // The table entry found last, where the next lookup looks first.
+    int lastRow = -1;
+    int lastBand = -1;
 };
 
 class HGroundSurfaceImpedance : public HFastSurfaceImpedance {

@@ -318,7 +318,8 @@ Complex DiffractionCoefficient(float k, float d, float L, float X) {
                         f * std::cos(phi) / u + g * std::sin(phi) / u3);
         } else if (ModelFresnelTable) {
             const HFresnelTableEntry* T = ModelFresnelTable->Entries();
-            const int m = static_cast<int>(std::floor(50.0f * u + 0.001f));
+            // u is not negative here, so truncation is the floor.
+            const int m = static_cast<int>(50.0f * u + 0.001f);
             if (m <= 0) {
                 F = Complex(T[0].re, T[0].im);
             } else {
