@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 const float FlowResistivityClasses[FlowResistivityClassCount] = {
     20000, 5000, 1570, 865, 500, 385, 300, 214, 150, 129, 102, 81, 64, 50, 40, 30, 22, 16, 10, 5.5f, 0.1f};
@@ -39,12 +38,14 @@ const Complex* ImpedanceEntry(float f, float sigmaCgs, int& row, int& band) {
             return &VFastImpedance[row][band];
         }
     }
+    // Quiet comparisons, as the equality tests are: a NaN raises no flag here.
+    const auto greater = [](float a, float b) { return std::isgreater(a, b); };
+    const auto less = [](float a, float b) { return std::isless(a, b); };
     const float* classes = FlowResistivityClasses;
-    const float* r =
-        std::lower_bound(classes, classes + FlowResistivityClassCount, sigmaCgs, std::greater<>());
+    const float* r = std::lower_bound(classes, classes + FlowResistivityClassCount, sigmaCgs, greater);
     if (r == classes + FlowResistivityClassCount || *r != sigmaCgs)
         return nullptr;
-    const float* b = std::lower_bound(BandCentreFrequencies, BandCentreFrequencies + BandCount, f);
+    const float* b = std::lower_bound(BandCentreFrequencies, BandCentreFrequencies + BandCount, f, less);
     if (b == BandCentreFrequencies + BandCount || *b != f)
         return nullptr;
     row = static_cast<int>(r - classes);
