@@ -9,7 +9,9 @@ thread_local int16 ModuleSegmentCount = 0;
 
 void Deflection::Allocate() {
     capacity = ModuleDeflectionCount > 0 ? ModuleDeflectionCount : 0;
-    links = std::make_unique<LOSlink[]>(static_cast<std::size_t>(capacity));
+    // Room without construction: a slot is written whole before it is read.
+    links.clear();
+    links.reserve(static_cast<std::size_t>(capacity));
     indexMap = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity));
     ResetLinks();
 }
@@ -31,7 +33,7 @@ Deflection::Deflection(HVGPoint* point) : geometryPoint(point) {
 Deflection::Deflection(const Deflection& other) : VPoint(other) {
     Allocate();
     const int16 used = std::min(other.linkCount, capacity);
-    std::copy(other.links.get(), other.links.get() + used, links.get());
+    links.assign(other.links.begin(), other.links.begin() + used);
     std::copy(other.indexMap.get(), other.indexMap.get() + std::min(other.capacity, capacity),
               indexMap.get());
     linkCount = used;
@@ -43,7 +45,7 @@ Deflection& Deflection::operator=(const Deflection& other) {
     if (this == &other)
         return *this;
     const int16 used = std::min(other.linkCount, capacity);
-    std::copy(other.links.get(), other.links.get() + used, links.get());
+    links.assign(other.links.begin(), other.links.begin() + used);
     std::copy(other.indexMap.get(), other.indexMap.get() + std::min(other.capacity, capacity),
               indexMap.get());
     linkCount = used;
@@ -82,8 +84,11 @@ void Deflection::AddLink(int16 target, const LOSlink& link) {
     // A table holds one link per point; a target outside it cannot be mapped.
     if (linkCount >= capacity || target < 0 || target >= capacity)
         return;
-    links[linkCount] = link;
-    links[linkCount].target = target;
+    if (static_cast<std::size_t>(linkCount) < links.size())
+        links[static_cast<std::size_t>(linkCount)] = link;
+    else
+        links.push_back(link);
+    links[static_cast<std::size_t>(linkCount)].target = target;
     indexMap[target] = static_cast<std::uint8_t>(linkCount);
     ++linkCount;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class HVGPoint;
 
@@ -56,7 +57,7 @@ public:
     void AddLink(int16 target, const LOSlink& link);
     // Position of the link to target in the table, -1 when there is none.
     int16 LinkTo(int16 target) const;
-    const LOSlink& Link(int16 position) const { return links[position]; }
+    const LOSlink& Link(int16 position) const { return links[static_cast<std::size_t>(position)]; }
     int16 LinkCount() const { return linkCount; }
     int16 Capacity() const { return capacity; }
     HVGPoint* GeometryPoint() const { return geometryPoint; }
@@ -66,7 +67,7 @@ public:
 private:
     void Allocate();
 
-    std::unique_ptr<LOSlink[]> links;
+    std::vector<LOSlink> links;
     int16 capacity = 0;
     int16 linkCount = 0;
     HVGPoint* geometryPoint = nullptr;

@@ -8,8 +8,7 @@
 #include <cmath>
 
 FresnelEllipseObject::FresnelEllipseObject(float L, float psi, float s, float px, float py)
-    : HPoint(px, py), pathLength(L), grazingAngle(psi), reflectionDistance(s),
-      semiMajor(new double[BandCount]), semiMinor(new double[BandCount]) {
+    : HPoint(px, py), pathLength(L), grazingAngle(psi), reflectionDistance(s) {
     centreOffset = L / 2.0 - s;
     cosGrazing = std::cos(static_cast<double>(psi));
     sinGrazingSquared = std::sin(static_cast<double>(psi)) * std::sin(static_cast<double>(psi));
@@ -49,6 +48,19 @@ float HBoulangerSurfaceImpedance::Overlap(float a, float b, float c, float d) {
     return overlap;
 }
 
+HSurfaceImpedance* HBoulangerSurfaceImpedance::SurfaceOf(std::size_t i, HVGPoint* point) {
+    // Every band asks again for the same boundaries.
+    if (i < MaxKnownSurfaces && knownPoints[i] == point && point)
+        return knownSurfaces[i];
+    auto* ground = dynamic_cast<HVGGroundPoint*>(point);
+    HSurfaceImpedance* surface = ground ? &ground->impedance : nullptr;
+    if (i < MaxKnownSurfaces) {
+        knownPoints[i] = point;
+        knownSurfaces[i] = surface;
+    }
+    return surface;
+}
+
 Complex HBoulangerSurfaceImpedance::ReflectionCoefficient(float psi, int band, float R,
                                                           const HRegressionLineSegment& segment, float x1,
                                                           float x2) {
@@ -81,8 +93,7 @@ Complex HBoulangerSurfaceImpedance::ReflectionCoefficient(float psi, int band, f
         patchHigh = std::max(a, c);
         patchOverlap = Overlap(patchLow, patchHigh, zoneLow, zoneHigh);
         if (patchOverlap > 0.0f) {
-            auto* ground = dynamic_cast<HVGGroundPoint*>(previousBoundary->point);
-            HSurfaceImpedance* impedance = ground ? &ground->impedance : nullptr;
+            HSurfaceImpedance* impedance = SurfaceOf(i - 1, previousBoundary->point);
             const float weight = patchOverlap / zoneWidth;
             const float key = impedance == nullptr || impedance->flowResistivity <= 0.0f
                                   ? 1.0f

@@ -10,6 +10,7 @@
 #include <memory>
 
 class HRegressionLineSegment;
+class HVGPoint;
 struct HRegressRemovedPoint;
 
 // The Fresnel ellipse around a reflection point (the point itself), per band.
@@ -25,8 +26,8 @@ public:
     float pathLength;
     float grazingAngle;
     float reflectionDistance;
-    std::unique_ptr<double[]> semiMajor;
-    std::unique_ptr<double[]> semiMinor;
+    double semiMajor[BandCount];
+    double semiMinor[BandCount];
     double centreOffset;
     double extent[BandCount][2];
     double cosGrazing;
@@ -63,4 +64,12 @@ public:
     FresnelEllipseObject ellipse;
     Patch patches[MaxPatches];
     int16 patchCount = 0;
+
+private:
+    static constexpr std::size_t MaxKnownSurfaces = 16;
+    // The ground surface of the boundary point at index i of the segment's removed points.
+    HSurfaceImpedance* SurfaceOf(std::size_t i, HVGPoint* point);
+
+    HVGPoint* knownPoints[MaxKnownSurfaces] = {};
+    HSurfaceImpedance* knownSurfaces[MaxKnownSurfaces] = {};
 };

@@ -2,13 +2,61 @@
 
 #include "ACOUSTIC/AcousticKernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const float FlowResistivityClasses[FlowResistivityClassCount] = {
     20000, 5000, 1570, 865, 500, 385, 300, 214, 150, 129, 102, 81, 64, 50, 40, 30, 22, 16, 10, 5.5f, 0.1f};
 
 thread_local Complex (*VFastImpedance)[BandCount] = nullptr;
 thread_local HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
+
+namespace {
+// The table's magnitude grid, kept beside it so a lookup does not work the grid out again.
+thread_local double BoundaryLossMagnitudes[BoundaryLossMagnitudeSteps];
+
+// What each impedance table entry gives every reflection: its admittance and magnitude, with the
+// entry they were worked out from, so a changed entry is worked out again.
+struct DerivedImpedance {
+    Complex from;
+    Complex admittance;
+    double magnitude;
+};
+thread_local DerivedImpedance (*VFastDerived)[BandCount] = nullptr;
+
+// The classes fall and the band centres rise strictly, so an entry equal to a value is its only one.
+const Complex* ImpedanceEntry(float f, float sigmaCgs, int& row, int& band) {
+    if (!VFastImpedance)
+        return nullptr;
+    // A band loop asks for the entries of one class band after band: the hints are the row and band
+    // asked for last.
+    if (row >= 0 && row < FlowResistivityClassCount && FlowResistivityClasses[row] == sigmaCgs) {
+        const int next = band + 1;
+        if (next >= 0 && next < BandCount && BandCentreFrequencies[next] == f) {
+            band = next;
+            return &VFastImpedance[row][band];
+        }
+    }
+    // Quiet comparisons, as the equality tests are: a NaN raises no flag here.
+    const auto greater = [](float a, float b) { return std::isgreater(a, b); };
+    const auto less = [](float a, float b) { return std::isless(a, b); };
+    const float* classes = FlowResistivityClasses;
+    const float* r = std::lower_bound(classes, classes + FlowResistivityClassCount, sigmaCgs, greater);
+    if (r == classes + FlowResistivityClassCount || *r != sigmaCgs)
+        return nullptr;
+    const float* b = std::lower_bound(BandCentreFrequencies, BandCentreFrequencies + BandCount, f, less);
+    if (b == BandCentreFrequencies + BandCount || *b != f)
+        return nullptr;
+    row = static_cast<int>(r - classes);
+    band = static_cast<int>(b - BandCentreFrequencies);
+    return &VFastImpedance[row][band];
+}
+
+bool SameBits(const Complex& a, const Complex& b) {
+    return std::memcmp(&a.re, &b.re, sizeof a.re) == 0 && std::memcmp(&a.im, &b.im, sizeof a.im) == 0;
+}
+} // namespace
 
 namespace {
 const double Pi = 3.141592653589793;
@@ -49,16 +97,9 @@ Complex DelanyBazley(float f, float sigma) {
 }
 
 Complex ImpedanceLookup(float f, float sigmaCgs) {
-    if (VFastImpedance) {
-        for (int r = 0; r < FlowResistivityClassCount; ++r) {
-            if (FlowResistivityClasses[r] != sigmaCgs)
-                continue;
-            for (int b = 0; b < BandCount; ++b)
-                if (BandCentreFrequencies[b] == f)
-                    return VFastImpedance[r][b];
-            break;
-        }
-    }
+    int r = -1, b = -1;
+    if (const Complex* z = ImpedanceEntry(f, sigmaCgs, r, b))
+        return *z;
     return DelanyBazley(f, sigmaCgs * 1000.0f);
 }
 
@@ -76,11 +117,22 @@ Complex HSurfaceImpedance::BoundaryLoss(const Complex& z) {
 void HSurfaceImpedance::Prepare(float psi, float f) {
     impedance = DelanyBazley(f, flowResistivity);
     admittance = Admittance(impedance);
-    sinGrazing = static_cast<float>(std::sin(static_cast<double>(psi)));
+    impedanceMagnitude = Abs(impedance);
+    SetGrazing(psi);
+}
+
+void HSurfaceImpedance::SetGrazing(float psi) {
+    // Band loops ask for one angle band after band; the sine of the last angle is kept.
+    if (!sineKnown || std::memcmp(&psi, &sinePsi, sizeof psi) != 0) {
+        sineKnown = true;
+        sinePsi = psi;
+        sinePsiValue = static_cast<float>(std::sin(static_cast<double>(psi)));
+    }
+    sinGrazing = sinePsiValue;
 }
 
 Complex HSurfaceImpedance::PlaneWaveCoefficient() const {
-    if (Abs(impedance) < 1e-15)
+    if (impedanceMagnitude < 1e-15)
         return ComplexZero;
     const Complex s = Complex(sinGrazing) + admittance;
     if (Abs(s) < 1e-5)
@@ -133,7 +185,7 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
     if (p > BoundaryLossPhaseSteps - 2)
         p = BoundaryLossPhaseSteps - 2;
     const int p1 = p + 1;
-    const double rq = BoundaryLossMagnitude(q), rq1 = BoundaryLossMagnitude(q1);
+    const double rq = BoundaryLossMagnitudes[q], rq1 = BoundaryLossMagnitudes[q1];
     const double tp = BoundaryLossPhase(p), tp1 = BoundaryLossPhase(p1);
     const double t = (m - rq) / (rq1 - rq);
     const double u = (phi - tp) / (tp1 - tp);
@@ -148,9 +200,18 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
 
 void HFastSurfaceImpedance::Prepare(float psi, float f) {
     const float sigmaCgs = flowResistivity <= 0.0f ? 1.0f : flowResistivity / 1000.0f;
-    impedance = ImpedanceLookup(f, sigmaCgs);
-    admittance = Admittance(impedance);
-    sinGrazing = static_cast<float>(std::sin(static_cast<double>(psi)));
+    int& r = lastRow;
+    int& b = lastBand;
+    const Complex* entry = ImpedanceEntry(f, sigmaCgs, r, b);
+    impedance = entry ? *entry : DelanyBazley(f, sigmaCgs * 1000.0f);
+    if (entry && VFastDerived && SameBits(VFastDerived[r][b].from, impedance)) {
+        admittance = VFastDerived[r][b].admittance;
+        impedanceMagnitude = VFastDerived[r][b].magnitude;
+    } else {
+        admittance = Admittance(impedance);
+        impedanceMagnitude = Abs(impedance);
+    }
+    SetGrazing(psi);
 }
 
 int FlowResistivityClassOfNRC(float nrc) {
@@ -183,11 +244,18 @@ void BuildImpedanceTables() {
         for (int b = 0; b < BandCount; ++b)
             VFastImpedance[r][b] =
                 DelanyBazley(BandCentreFrequencies[b], FlowResistivityClasses[r] * 1000.0f);
+    VFastDerived = new DerivedImpedance[FlowResistivityClassCount][BandCount];
+    for (int r = 0; r < FlowResistivityClassCount; ++r)
+        for (int b = 0; b < BandCount; ++b) {
+            const Complex& z = VFastImpedance[r][b];
+            VFastDerived[r][b] = {z, Admittance(z), Abs(z)};
+        }
     BoundaryLossTable = new HBoundaryLossEntry[BoundaryLossPhaseSteps][BoundaryLossMagnitudeSteps];
     for (int p = 0; p < BoundaryLossPhaseSteps; ++p) {
         const double theta = BoundaryLossPhase(p);
         for (int q = 0; q < BoundaryLossMagnitudeSteps; ++q) {
             const double r = BoundaryLossMagnitude(q);
+            BoundaryLossMagnitudes[q] = r;
             const Complex F = DirectBoundaryLoss(Complex(r * std::cos(theta), r * std::sin(theta)));
             BoundaryLossTable[p][q].magnitude = static_cast<float>(Abs(F));
             BoundaryLossTable[p][q].phase = static_cast<float>(Arg(F));
@@ -198,6 +266,8 @@ void BuildImpedanceTables() {
 void FreeImpedanceTables() {
     delete[] VFastImpedance;
     VFastImpedance = nullptr;
+    delete[] VFastDerived;
+    VFastDerived = nullptr;
     delete[] BoundaryLossTable;
     BoundaryLossTable = nullptr;
 }

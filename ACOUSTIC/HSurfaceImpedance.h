@@ -58,6 +58,16 @@ public:
     Complex admittance;
     Complex impedance;
     float sinGrazing = 0.0f;
+    // Abs(impedance), from the last Prepare.
+    double impedanceMagnitude = 0.0;
+
+protected:
+    void SetGrazing(float psi);
+
+private:
+    bool sineKnown = false;
+    float sinePsi = 0.0f;
+    float sinePsiValue = 0.0f;
 };
 
 std::ostream& operator<<(std::ostream& os, const HSurfaceImpedance& z);
@@ -70,6 +80,11 @@ public:
 
     Complex BoundaryLoss(const Complex& z) override;
     void Prepare(float psi, float f) override;
+
+private:
+    // The table entry found last, where the next lookup looks first.
+    int lastRow = -1;
+    int lastBand = -1;
 };
 
 class HGroundSurfaceImpedance : public HFastSurfaceImpedance {

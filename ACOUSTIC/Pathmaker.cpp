@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-Path::Path(int16 n)
-    : indices(std::make_unique<int16[]>(static_cast<std::size_t>(std::max<int16>(n, 1)))),
-      capacity(std::max<int16>(n, 1)) {}
+Path::Path(int16* storage, int16 n) : indices(storage), capacity(std::max<int16>(n, 1)) {}
 
 void Path::Reset() {
     count = 0;
@@ -26,7 +24,7 @@ void Path::CopyFrom(const Path& other) {
     if (!other.valid)
         return;
     const int16 n = std::min(other.count, capacity);
-    std::copy(other.indices.get(), other.indices.get() + n, indices.get());
+    std::copy(other.indices, other.indices + n, indices);
     count = n;
     length = other.length;
     valid = 1;
@@ -37,14 +35,16 @@ Pathmaker::Pathmaker(int16 n) : pointCount(n) {
     // count no longer fits and the table stays at 2^14, refusing chains it cannot hold.
     const int16 bits = static_cast<int16>(std::clamp<int>(n - 2, 0, LargestPointCount - 2));
     capacity = static_cast<int16>(static_cast<long>(1) << bits);
+    const std::size_t room = static_cast<std::size_t>(std::max<int16>(n, 1));
+    indexStore.assign(room * static_cast<std::size_t>(capacity), 0);
     paths.reserve(static_cast<std::size_t>(capacity));
     for (int16 i = 0; i < capacity; ++i)
-        paths.push_back(std::make_unique<Path>(n));
+        paths.emplace_back(indexStore.data() + room * static_cast<std::size_t>(i), n);
 }
 
 void Pathmaker::ResetAll() {
-    for (auto& p : paths)
-        p->Reset();
+    for (Path& p : paths)
+        p.Reset();
     overflowed = 0;
 }
 
@@ -59,7 +59,7 @@ void Pathmaker::Build(const std::vector<Deflection>& d) {
             overflowed = 1;
             break;
         }
-        Path& p = *paths[static_cast<std::size_t>(used)];
+        Path& p = paths[static_cast<std::size_t>(used)];
         p.Validate();
         p.Append(0, 0.0f);
         p.Append(origin.Link(l).target, origin.Link(l).length);
@@ -77,7 +77,7 @@ void Pathmaker::ExtendAt(const std::vector<Deflection>& d, int16 a) {
     int16 added = 0;
     const int16 atEntry = used;
     for (int16 i = 0; i < atEntry; ++i) {
-        Path& p = *paths[static_cast<std::size_t>(i)];
+        Path& p = paths[static_cast<std::size_t>(i)];
         if (!p.IsValid() || p.Last() != a)
             continue;
         for (int16 l = 1; l < point.LinkCount(); ++l) {
@@ -85,7 +85,7 @@ void Pathmaker::ExtendAt(const std::vector<Deflection>& d, int16 a) {
                 overflowed = 1;
                 break;
             }
-            Path& copy = *paths[static_cast<std::size_t>(used + added)];
+            Path& copy = paths[static_cast<std::size_t>(used + added)];
             copy.Reset();
             copy.CopyFrom(p);
             copy.Append(point.Link(l).target, point.Link(l).length);
@@ -103,7 +103,7 @@ void Pathmaker::ExtendAt(const std::vector<Deflection>& d, int16 a) {
 
 void Pathmaker::KeepComplete(int16 n) {
     for (int16 i = 0; i < used; ++i) {
-        Path& p = *paths[static_cast<std::size_t>(i)];
+        Path& p = paths[static_cast<std::size_t>(i)];
         if (p.Last() != n - 1)
             p.Invalidate();
     }

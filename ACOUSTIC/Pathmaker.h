@@ -9,7 +9,8 @@
 
 class Path {
 public:
-    explicit Path(int16 n);
+    // storage: room for n indices, owned by the caller.
+    Path(int16* storage, int16 n);
     void Reset();
     void Validate() { valid = 1; }
     void Invalidate() { valid = 0; }
@@ -24,7 +25,7 @@ public:
     int16 IsValid() const { return valid; }
 
 private:
-    std::unique_ptr<int16[]> indices;
+    int16* indices;
     int16 capacity;
     int16 count = 0;
     float length = 0.0f;
@@ -48,12 +49,14 @@ public:
 
     int16 Used() const { return used; }
     int16 Capacity() const { return capacity; }
-    const Path& PathAt(int16 i) const { return *paths[static_cast<std::size_t>(i)]; }
+    const Path& PathAt(int16 i) const { return paths[static_cast<std::size_t>(i)]; }
     // 1 when a chain was refused because the table was full.
     int16 Overflowed() const { return overflowed; }
 
 private:
-    std::vector<std::unique_ptr<Path>> paths;
+    // The indices of every path in one block, so a table costs two allocations.
+    std::vector<int16> indexStore;
+    std::vector<Path> paths;
     int16 used = 0;
     int16 capacity = 0;
     int16 pointCount = 0;

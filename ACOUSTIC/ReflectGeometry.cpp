@@ -85,14 +85,26 @@ ReflectGeometry::ReflectGeometry(const VSegment* segmentList, int16 count, const
     reflectingFace = face;
 }
 
-ReflectGeometry::ReflectGeometry(const ReflectGeometry& other)
-    : vertexAngles(other.vertexAngles), source(other.source), receiver(other.receiver),
-      imageOrder(other.imageOrder), reflectingFace(other.reflectingFace), segmentCount(other.segmentCount),
-      breakCount(other.breakCount) {
-    if (other.segmentCount > 0)
+ReflectGeometry::ReflectGeometry(const ReflectGeometry& other) {
+    CopyFrom(other);
+}
+
+void ReflectGeometry::CopyFrom(const ReflectGeometry& other) {
+    if (this == &other)
+        return;
+    vertexAngles = other.vertexAngles;
+    source = other.source;
+    receiver = other.receiver;
+    imageOrder = other.imageOrder;
+    reflectingFace = other.reflectingFace;
+    segmentCount = other.segmentCount;
+    breakCount = other.breakCount;
+    if (other.segmentCount > 0) {
         segments = other.segments;
-    else
+    } else {
+        segments.clear();
         vertexAngles.clear();
+    }
     for (int i = 0; i < 4; ++i)
         breaks[i] = other.breaks[i];
 }
@@ -286,7 +298,8 @@ void ReflectGeometry::Finish(std::vector<Deflection>& d, const HPoint& sourcePoi
 int16 ReflectGeometry::Reflect(int16 a) {
     if (a < 0 || segmentCount < 0 || segments.empty() || a >= segmentCount)
         return 0;
-    const VSegment mirror = segments[a];
+    // The mirror itself stays where it is: only the segments before it move.
+    const VSegment& mirror = segments[a];
     int16 behind = 1;
     for (int16 k = static_cast<int16>(a - 1); k >= 0; --k) {
         segments[k] = VSegment::Mirror(mirror, segments[k]);

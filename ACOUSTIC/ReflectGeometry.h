@@ -25,6 +25,8 @@ public:
                     const VPoint& receiverPoint, int16 order, int16 face);
     ReflectGeometry(const ReflectGeometry& other);
     ReflectGeometry& operator=(const ReflectGeometry&) = delete;
+    // Becomes a copy of other, keeping the room it has.
+    void CopyFrom(const ReflectGeometry& other);
     ~ReflectGeometry();
 
     void BuildFromPoints(HVGPoint* const* points, const HPoint& source, const HPoint& receiver,

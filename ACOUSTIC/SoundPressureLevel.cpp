@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
 thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
@@ -35,7 +37,9 @@ long double Normalised(long double x) {
 
 // Angle between a link of the given direction and the face f that ends at the link's end point.
 float ArrivalAngle(const VSegment& f, long double direction) {
-    const long double phi = Normalised(f.direction + VPi);
+    long double phi = f.BackDirection();
+    if (phi <= 0.0L)
+        phi += VTwoPi;
     const long double psi = Normalised(direction + VPi);
     if (std::fabs(psi - phi) <= 1e-6L)
         return 0.0f;
@@ -48,7 +52,7 @@ float ArrivalAngle(const VSegment& f, long double direction) {
 
 // Angle between a link and the face f that ends at the link's start point.
 float DepartureAngle(const VSegment& f, long double direction) {
-    const long double phi = std::fmod(f.direction + VPi, VTwoPi);
+    const long double phi = f.BackDirection();
     return static_cast<float>(!f.reversed ? Normalised(VTwoPi - direction + phi)
                                           : Normalised(direction - phi));
 }
@@ -134,25 +138,25 @@ void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, con
 void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
     const int16 n = static_cast<int16>(g.SegmentCount() + 1);
     ResetFactor(link);
-    VSegment made;
+    std::optional<VSegment> made;
     const VSegment* s = nullptr;
     bool reflected = false;
     if (n > 2 && i < n - 2) {
         if (i > 0) {
             s = &g.Segment(i);
         } else {
-            made = VSegment(g.Source(), g.Segment(0).end, g.ImageOrder(), 0);
-            made.ComputeLength();
-            s = &made;
+            made.emplace(g.Source(), g.Segment(0).end, g.ImageOrder(), 0);
+            made->ComputeLength();
+            s = &*made;
         }
     } else if (n > 2) {
-        made = VSegment(g.Segment(i).start, g.Receiver(), g.Segment(i).imageOrder, 0);
-        made.ComputeLength();
-        s = &made;
+        made.emplace(g.Segment(i).start, g.Receiver(), g.Segment(i).imageOrder, 0);
+        made->ComputeLength();
+        s = &*made;
     } else {
-        made = VSegment(g.Source(), g.Receiver(), g.ImageOrder(), 0);
-        made.ComputeLength();
-        s = &made;
+        made.emplace(g.Source(), g.Receiver(), g.ImageOrder(), 0);
+        made->ComputeLength();
+        s = &*made;
         reflected = g.ImageOrder() > 0;
     }
     link.direction = static_cast<float>(s->direction);
@@ -187,8 +191,18 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
     const int16 first = i == 0 ? int16{0} : static_cast<int16>(i + 1);
     const int16 last = j == n - 1 ? static_cast<int16>(n - 2) : j;
     const int16 order = i == 0 ? g.ImageOrder() : g.Segment(i).imageOrder;
-    VSegment s(a, b, order, 0);
-    s.ComputeLength();
+    // Most candidates fail on the crossings alone, which need only the end points: the direction waits
+    // until a test asks for it, and the segment of the link until the link is made.
+    long double direction = 0.0L;
+    long double normal = 0.0L;
+    bool angled = false;
+    const auto opposes = [&](const VSegment& f) {
+        if (!angled) {
+            VSegment::Angles(a, b, direction, normal);
+            angled = true;
+        }
+        return VSegment::Opposes(f, direction);
+    };
     LevelChangeList.clear();
     for (int16 k = first; k <= last; ++k)
         if (mask[k] != SameOrder)
@@ -196,11 +210,11 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
     int16 ok = 1;
     for (int16 k : LevelChangeList) {
         const VSegment& f = g.Segment(k);
-        if (!VSegment::Intersects(f, s)) {
+        if (!VSegment::Intersects(f, a, b)) {
             ok = 0;
             break;
         }
-        if (VSegment::Opposes(f, s) && s.end.Differs(f.start)) {
+        if (opposes(f) && b.Differs(f.start)) {
             ok = 0;
             break;
         }
@@ -210,35 +224,56 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
             if (std::find(LevelChangeList.begin(), LevelChangeList.end(), k) != LevelChangeList.end())
                 continue;
             const VSegment& f = g.Segment(k);
-            if (VSegment::Intersects(f, s) && f.start.Differs(s.start)) {
-                ok = k == j - 1 && VSegment::Opposes(f, s) ? 1 : 0;
+            if (VSegment::Intersects(f, a, b) && f.start.Differs(a)) {
+                ok = k == j - 1 && opposes(f) ? 1 : 0;
                 if (!ok)
                     break;
             }
         }
     }
-    if (ok)
+    if (ok) {
+        VSegment s;
+        s.start = a;
+        s.end = b;
+        s.imageOrder = order;
+        s.reversed = b.x < a.x ? 1 : 0;
+        if (angled) {
+            s.direction = direction;
+            s.normal = normal;
+        } else {
+            s.ComputeAngles();
+        }
+        s.ComputeLength();
         MakeLink(g, i, static_cast<int16>(j - 1), s, LevelChangeList, link);
+    }
     return ok;
 }
 
-float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
-                           float vertexAngle) {
-    const float sum = r1 + r2;
-    if ((-0.00001f < sum && sum < 0.00001f) ||
-        (-0.00001 < 6.283185397 - vertexAngle && 6.283185397 - vertexAngle < 0.00001))
+WedgeFresnel::WedgeFresnel(float r2Value, float r1Value, float dValue, float departureValue,
+                           float arrivalValue, float vertexAngleValue)
+    : r1(r1Value), r2(r2Value), d(dValue), departure(departureValue), arrival(arrivalValue),
+      vertexAngle(vertexAngleValue), sum(r1Value + r2Value) {
+    degenerate = (-0.00001f < sum && sum < 0.00001f) ||
+                 (-0.00001 < 6.283185397 - vertexAngle && 6.283185397 - vertexAngle < 0.00001);
+}
+
+float WedgeFresnel::Argument(float k) const {
+    if (degenerate)
         return 1e-30f;
     const float x0 = FresnelZoneParameter(k, d, sum);
     if (vertexAngle <= 0.5f || vertexAngle >= 2.9f)
         return x0;
-    const float clipped = vertexAngle > 2.0f ? 2.0f : vertexAngle;
-    const float nu = static_cast<float>((6.283185397 - clipped) / 3.141592654);
-    float s = static_cast<float>(std::sin(3.141592654 / nu));
-    if (-1e-15f < s && s < 1e-15f)
-        s = 1e-15f;
-    const float t = static_cast<float>(
-        std::fabs((std::cos(3.141592654 / nu) - std::cos((departure - arrival) / nu)) / (s / nu)));
-    const float y = static_cast<float>(t * std::sqrt(static_cast<double>(k) * r1 * r2 / (2.0 * sum)));
+    if (!shaped) {
+        const float clipped = vertexAngle > 2.0f ? 2.0f : vertexAngle;
+        const float nu = static_cast<float>((6.283185397 - clipped) / 3.141592654);
+        float s = static_cast<float>(std::sin(3.141592654 / nu));
+        if (-1e-15f < s && s < 1e-15f)
+            s = 1e-15f;
+        shape = static_cast<float>(
+            std::fabs((std::cos(3.141592654 / nu) - std::cos((departure - arrival) / nu)) / (s / nu)));
+        shaped = true;
+    }
+    const float y = static_cast<float>(shape * std::sqrt(static_cast<double>(k) * r1 * r2 / (2.0 * sum)));
     if (vertexAngle > 0.5f && vertexAngle <= 1.0f) {
         const float w = (vertexAngle - 0.5f) / 0.5f;
         return (1.0f - w) * x0 + w * y;
@@ -248,6 +283,11 @@ float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure
         return (1.0f - w) * y + w * x0;
     }
     return y;
+}
+
+float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
+                           float vertexAngle) {
+    return WedgeFresnel(r2, r1, d, departure, arrival, vertexAngle).Argument(k);
 }
 
 namespace {
@@ -278,7 +318,8 @@ Complex DiffractionCoefficient(float k, float d, float L, float X) {
                         f * std::cos(phi) / u + g * std::sin(phi) / u3);
         } else if (ModelFresnelTable) {
             const HFresnelTableEntry* T = ModelFresnelTable->Entries();
-            const int m = static_cast<int>(std::floor(50.0f * u + 0.001f));
+            // u is not negative here, so truncation is the floor.
+            const int m = static_cast<int>(50.0f * u + 0.001f);
             if (m <= 0) {
                 F = Complex(T[0].re, T[0].im);
             } else {
@@ -343,10 +384,15 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
     for (Complex& p : bandPressure)
         p = Complex(0.0, 0.0);
     // A cut with fewer than two real points has no path.
+    linksToRedo = pointCount;
+    sourceWaveDistance = d;
+    if (ModelWaveNumbers)
+        for (int i = first; i <= last; ++i)
+            sourceWave[i] = SphericalWave(*ModelWaveNumbers, i, d);
     if (pointCount >= 2 && ModelWaveNumbers)
         Recurse(static_cast<int16>(segmentCount - 1), *geometry);
     for (int i = first; i <= last; ++i) {
-        const Complex p0 = ModelWaveNumbers ? SphericalWave(*ModelWaveNumbers, i, d) : Complex(1.0, 0.0);
+        const Complex p0 = ModelWaveNumbers ? sourceWave[i] : Complex(1.0, 0.0);
         const double n0 = p0.re * p0.re + p0.im * p0.im;
         const double n = bandPressure[i].re * bandPressure[i].re + bandPressure[i].im * bandPressure[i].im;
         out[i] = static_cast<float>(n / n0);
@@ -394,15 +440,25 @@ void SoundPressureLevel::Recurse(int16 a, const ReflectGeometry& g) {
         return;
     }
     Recurse(static_cast<int16>(a - 1), g);
-    ReflectGeometry image(g);
-    if (image.Reflect(a))
+    // One image per depth of the recursion at a time: its room is kept for the next image at that depth.
+    if (images.size() <= static_cast<std::size_t>(a))
+        images.resize(static_cast<std::size_t>(a) + 1);
+    if (!images[static_cast<std::size_t>(a)])
+        images[static_cast<std::size_t>(a)] = std::make_unique<ReflectGeometry>();
+    ReflectGeometry& image = *images[static_cast<std::size_t>(a)];
+    image.CopyFrom(g);
+    if (image.Reflect(a)) {
+        // Links leaving points after the mirror see the same segments in the image.
+        linksToRedo = std::max(linksToRedo, static_cast<int16>(a + 1));
         Recurse(static_cast<int16>(a - 1), image);
+    }
 }
 
 void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
     const int16 n = pointCount;
-    for (Deflection& d : deflections)
-        d.ResetLinks();
+    const int16 redo = std::min(linksToRedo, n);
+    for (int16 i = 0; i < redo; ++i)
+        deflections[i].ResetLinks();
     deflections[0].SetCoordinates(g.Source());
     deflections[0].SetHPP(1);
     deflections[static_cast<std::size_t>(n - 1)].SetCoordinates(g.Receiver());
@@ -418,7 +474,7 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
                              : g.Segment(i).imageOrder;
     }
     LOSlink link;
-    for (int16 i = 0; i < n; ++i) {
+    for (int16 i = 0; i < redo; ++i) {
         for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
             if (j == i + 1) {
                 MakeAdjacentLink(g, i, link);
@@ -428,11 +484,14 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
             }
         }
     }
+    linksToRedo = 0;
 }
 
 void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
     const int16 first = EvaluatedFirstBand;
     const int16 last = EvaluatedLastBand;
+    Complex imageWave[BandCount];
+    const Complex* direct = nullptr;
     for (int16 p = 0; p < paths->Used(); ++p) {
         const Path& path = paths->PathAt(p);
         if (!path.IsValid() || path.Count() < 2)
@@ -444,9 +503,20 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
         float distance = static_cast<float>(g.Source().Distance(g.Receiver()));
         if (distance < 0.1f)
             distance = 0.1f;
+        // The free wave over the source's distance is the same for every path of this geometry, and
+        // the same as the whole cut's while the source is not an image.
+        if (!direct) {
+            if (std::memcmp(&distance, &sourceWaveDistance, sizeof distance) == 0) {
+                direct = sourceWave;
+            } else {
+                for (int i = first; i <= last; ++i)
+                    imageWave[i] = SphericalWave(*ModelWaveNumbers, i, distance);
+                direct = imageWave;
+            }
+        }
         const float treeLength = totalLength * treeFraction;
         for (int i = first; i <= last; ++i) {
-            pathPressure[i] = SphericalWave(*ModelWaveNumbers, i, distance);
+            pathPressure[i] = direct[i];
             const float attenuation = TreeZoneAttenuation(treeLength, i) +
                                       (ModelAirAbsorption ? ModelAirAbsorption[i] : 0.0f) * totalLength;
             if (attenuation > 0.0f) {
@@ -492,10 +562,10 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
             else
                 w = PathScaleB;
             const Complex sign(w, 0.0);
+            const WedgeFresnel wedge(r2, r1, distance, bc->departureAngle, ab->arrivalAngle, ab->vertexAngle);
             for (int i = first; i <= last; ++i) {
                 const float k = (*ModelWaveNumbers)[i];
-                const float X = WedgeFresnelArgument(k, r2, r1, distance, bc->departureAngle,
-                                                     ab->arrivalAngle, ab->vertexAngle);
+                const float X = wedge.Argument(k);
                 const Complex vertex = DiffractionCoefficient(k, distance, totalLength, X) * sign;
                 pathPressure[i] = pathPressure[i] * vertex * ab->factor[i];
                 if (reflectA)

@@ -32,6 +32,20 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
 
 float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
                            float vertexAngle);
+
+// The Fresnel argument of one vertex of a path, band by band: the shape of the wedge is the same in
+// every band and is worked out once.
+class WedgeFresnel {
+public:
+    WedgeFresnel(float r2, float r1, float d, float departure, float arrival, float vertexAngle);
+    float Argument(float k) const;
+
+private:
+    float r1, r2, d, departure, arrival, vertexAngle, sum;
+    bool degenerate = false;
+    mutable bool shaped = false;
+    mutable float shape = 0.0f;
+};
 Complex DiffractionCoefficient(float k, float d, float L, float X);
 
 class SoundPressureLevel {
@@ -50,6 +64,7 @@ public:
     // Fills out[first..last] (confined to the evaluated bands) and the filled bands beside them.
     void Evaluate(float* out, int16 first, int16 last);
 
+    // Makes the links of the first points (all after Evaluate starts, then those an image moved).
     void BuildLinks(const ReflectGeometry& g);
     void SumPaths(const ReflectGeometry& g);
 
@@ -68,11 +83,19 @@ private:
 
     int16 pointCount = 0;
     int16 segmentCount = 0;
+    // Count of leading points whose links BuildLinks must make again; the links leaving later points
+    // still hold, since an image moves only the segments before its mirror.
+    int16 linksToRedo = 0x7fff;
     float treeFraction = 0.0f;
     std::unique_ptr<ReflectGeometry> geometry;
     std::unique_ptr<Pathmaker> paths;
     Complex bandPressure[BandCount];
     std::vector<int16> levelChange;
     std::vector<Deflection> deflections;
+    // Image geometries of the recursion, by depth.
+    std::vector<std::unique_ptr<ReflectGeometry>> images;
     Complex pathPressure[BandCount];
+    // The free spherical wave from the cut's own source, by band, and the distance it was made for.
+    Complex sourceWave[BandCount];
+    float sourceWaveDistance = 0.0f;
 };

@@ -5,6 +5,7 @@
 #include "ACOUSTIC/HVGPoint.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -75,11 +76,29 @@ VSegment::~VSegment() {
     delete attenuator;
 }
 
+VSegment::VSegment(VSegment&& other) noexcept {
+    *this = std::move(other);
+}
+
+VSegment& VSegment::operator=(VSegment&& other) noexcept {
+    if (this == &other)
+        return *this;
+    // The attenuator changes hands; everything else is copied.
+    std::swap(attenuator, other.attenuator);
+    CopyFields(other);
+    return *this;
+}
+
 VSegment& VSegment::Assign(const VSegment& other) {
     if (this == &other)
         return *this;
     delete attenuator;
     attenuator = other.attenuator ? new HABuildingAttenuator(*other.attenuator) : nullptr;
+    CopyFields(other);
+    return *this;
+}
+
+void VSegment::CopyFields(const VSegment& other) {
     start = other.start;
     end = other.end;
     direction = other.direction;
@@ -92,7 +111,18 @@ VSegment& VSegment::Assign(const VSegment& other) {
     impedance = other.impedance;
     geometryPoint = other.geometryPoint;
     flip = other.flip;
-    return *this;
+    back = other.back;
+    backOf = other.backOf;
+    backKnown = other.backKnown;
+}
+
+long double VSegment::BackDirection() const {
+    if (!backKnown || backOf != direction) {
+        back = std::fmod(direction + VPi, VTwoPi);
+        backOf = direction;
+        backKnown = true;
+    }
+    return back;
 }
 
 void VSegment::SetAttenuator(HABuildingAttenuator* value) {
@@ -103,6 +133,10 @@ void VSegment::SetAttenuator(HABuildingAttenuator* value) {
 }
 
 void VSegment::ComputeAngles() {
+    Angles(start, end, direction, normal);
+}
+
+void VSegment::Angles(const VPoint& start, const VPoint& end, long double& direction, long double& normal) {
     const long double dx = end.x - start.x;
     const long double dy = end.y - start.y;
     if (dx == 0.0L) {
@@ -123,15 +157,15 @@ void VSegment::ComputeAngles() {
 namespace {
 
 // Parameters of the meeting of a and b: s along b, t along a; false when they cannot meet.
-bool MeetingParameters(const VSegment& a, const VSegment& b, float& s, float& t) {
+bool MeetingParameters(const VSegment& a, const VPoint& bStart, const VPoint& bEnd, float& s, float& t) {
     const double dax = static_cast<double>(a.end.x - a.start.x);
     const double day = static_cast<double>(a.end.y - a.start.y);
     if (std::fabs(dax) <= 1e-7 && std::fabs(day) <= 1e-7)
         return false;
-    const double dbx = static_cast<double>(b.end.x - b.start.x);
-    const double dby = static_cast<double>(b.end.y - b.start.y);
-    const double wx = static_cast<double>(a.start.x - b.start.x);
-    const double wy = static_cast<double>(a.start.y - b.start.y);
+    const double dbx = static_cast<double>(bEnd.x - bStart.x);
+    const double dby = static_cast<double>(bEnd.y - bStart.y);
+    const double wx = static_cast<double>(a.start.x - bStart.x);
+    const double wy = static_cast<double>(a.start.y - bStart.y);
     const double det = dax * dby - day * dbx;
     if (std::fabs(det) <= 1e-7)
         return false;
@@ -148,15 +182,19 @@ bool Within(float v) {
 } // namespace
 
 int16 VSegment::Intersects(const VSegment& a, const VSegment& b) {
+    return Intersects(a, b.start, b.end);
+}
+
+int16 VSegment::Intersects(const VSegment& a, const VPoint& bStart, const VPoint& bEnd) {
     float s = 0, t = 0;
-    if (!MeetingParameters(a, b, s, t))
+    if (!MeetingParameters(a, bStart, bEnd, s, t))
         return 0;
     return Within(s) && Within(t) ? 1 : 0;
 }
 
 VPoint VSegment::IntersectionPoint(const VSegment& a, const VSegment& b) {
     float s = 0, t = 0;
-    if (!MeetingParameters(a, b, s, t) || !Within(s) || !Within(t))
+    if (!MeetingParameters(a, b.start, b.end, s, t) || !Within(s) || !Within(t))
         return VPoint();
     return VPoint(b.start.x + s * (b.end.x - b.start.x), b.start.y + s * (b.end.y - b.start.y));
 }
@@ -212,7 +250,11 @@ VSegment VSegment::Mirror(const VSegment& m, const VSegment& s) {
 }
 
 int16 VSegment::Opposes(const VSegment& a, const VSegment& b) {
-    const long double d = std::fabs(a.normal - b.direction);
+    return Opposes(a, b.direction);
+}
+
+int16 VSegment::Opposes(const VSegment& a, long double direction) {
+    const long double d = std::fabs(a.normal - direction);
     return d > VHalfPi && d < VThreeHalfPi ? 1 : 0;
 }
 

@@ -21,19 +21,28 @@ public:
     VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind);
     VSegment(const Deflection& a, const Deflection& b, int16 order, int16 defaultKind);
     VSegment(const VSegment& other);
+    VSegment(VSegment&& other) noexcept;
     VSegment& operator=(const VSegment& other) { return Assign(other); }
+    VSegment& operator=(VSegment&& other) noexcept;
     ~VSegment();
 
     VSegment& Assign(const VSegment& other);
     void ComputeAngles();
+    // The direction and normal ComputeAngles gives a segment from start to end.
+    static void Angles(const VPoint& start, const VPoint& end, long double& direction, long double& normal);
     void ComputeLength() { length = start.Distance(end); }
+    // The reverse direction, fmod(direction + pi, 2 pi), worked out once for a direction.
+    long double BackDirection() const;
 
     static int16 Intersects(const VSegment& a, const VSegment& b);
+    // As Intersects, with b given by its end points.
+    static int16 Intersects(const VSegment& a, const VPoint& bStart, const VPoint& bEnd);
     // The meeting point on b, or the unset point.
     static VPoint IntersectionPoint(const VSegment& a, const VSegment& b);
     static VPoint MirrorPoint(const VSegment& m, const VPoint& p, int16& behind);
     static VSegment Mirror(const VSegment& m, const VSegment& s);
     static int16 Opposes(const VSegment& a, const VSegment& b);
+    static int16 Opposes(const VSegment& a, long double direction);
     static int16 RunsForward(const VSegment& s) { return s.end.x < s.start.x ? 0 : 1; }
     static void Flip(VSegment& s);
 
@@ -54,6 +63,13 @@ public:
     HSurfaceImpedance* impedance = nullptr;
     HVGPoint* geometryPoint = nullptr;
     int16 flip = 0;
+
+private:
+    void CopyFields(const VSegment& other);
+
+    mutable long double back = 0.0L;
+    mutable long double backOf = 0.0L;
+    mutable bool backKnown = false;
 };
 
 bool operator==(const VSegment& a, const VSegment& b);

@@ -61,6 +61,37 @@ TEST_F(ImpedanceTables, LookupUsesTheTableOnlyForClassesAndBandCentres) {
                       DelanyBazley(BandCentreFrequencies[b], FlowResistivityClasses[r] * 1000.0f));
 }
 
+TEST_F(ImpedanceTables, FastSurfacesTakeEveryEntryAndFollowAChangedOne) {
+    for (int r = 0; r < FlowResistivityClassCount; ++r)
+        for (int b = 0; b < BandCount; ++b) {
+            HGroundSurfaceImpedance z(FlowResistivityClasses[r]);
+            const float f = BandCentreFrequencies[b];
+            z.Prepare(0.3f, f);
+            const Complex expected = ImpedanceLookup(f, z.flowResistivity / 1000.0f);
+            EXPECT_EQ(z.impedance, expected) << r << " " << b;
+            EXPECT_EQ(z.admittance, Complex(AirImpedance) / expected) << r << " " << b;
+            EXPECT_EQ(z.impedanceMagnitude, Abs(expected)) << r << " " << b;
+        }
+    const Complex saved = VFastImpedance[6][13];
+    VFastImpedance[6][13] = Complex(800.0, 300.0);
+    HGroundSurfaceImpedance lawn(300.0f);
+    lawn.Prepare(0.3f, 1000.0f);
+    EXPECT_EQ(lawn.admittance, Complex(AirImpedance) / Complex(800.0, 300.0));
+    EXPECT_EQ(lawn.impedanceMagnitude, Abs(Complex(800.0, 300.0)));
+    VFastImpedance[6][13] = saved;
+}
+
+TEST_F(ImpedanceTables, OneSurfaceAskedForAnglesInTurnAnswersAsFreshOnes) {
+    HGroundSurfaceImpedance reused(300.0f);
+    for (float psi : {0.2f, 0.2f, 0.45f, -0.45f, 0.2f, 0.0f})
+        for (float f : {250.0f, 1000.0f}) {
+            HGroundSurfaceImpedance fresh(300.0f);
+            EXPECT_EQ(reused.ReflectionCoefficient(psi, f, 30.0f), fresh.ReflectionCoefficient(psi, f, 30.0f))
+                << psi << " " << f;
+            EXPECT_EQ(reused.sinGrazing, fresh.sinGrazing);
+        }
+}
+
 TEST(BoundaryLossGrid, MagnitudesAndPhases) {
     EXPECT_NEAR(BoundaryLossMagnitude(0), 3.4e-5, 0.1e-5);
     EXPECT_DOUBLE_EQ(BoundaryLossMagnitude(27), 1.0);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,35 @@ TEST(VSegment, IntersectionsAndMirrors) {
     EXPECT_EQ(VSegment::Opposes(ground, VSegment(VPoint(0, 5), VPoint(0, 0), 0, 0)), 1)
         << "running down into the face";
     EXPECT_EQ(VSegment::Opposes(ground, VSegment(VPoint(0, 0), VPoint(0, 5), 0, 0)), 0);
+}
+
+TEST(VSegment, AMoveHandsTheAttenuatorOverAndACopyDuplicatesIt) {
+    VSegment wall(VPoint(0, 0), VPoint(3, 4), 2, 1);
+    wall.ComputeLength();
+    wall.flip = 1;
+    auto* attenuator = new HABuildingAttenuator(nullptr);
+    wall.SetAttenuator(attenuator);
+    const long double back = wall.BackDirection();
+    const long double direction = wall.direction;
+    VSegment copy;
+    copy = wall;
+    EXPECT_NE(copy.Attenuator(), attenuator);
+    EXPECT_NE(copy.Attenuator(), nullptr);
+    VSegment moved;
+    moved.SetAttenuator(new HABuildingAttenuator(nullptr));
+    moved = std::move(wall);
+    EXPECT_EQ(moved.Attenuator(), attenuator);
+    for (const VSegment* s : {&copy, &moved}) {
+        EXPECT_TRUE(s->end.Equals(VPoint(3, 4)));
+        EXPECT_EQ(s->direction, direction);
+        EXPECT_EQ(s->length, 5.0L);
+        EXPECT_EQ(s->imageOrder, 2);
+        EXPECT_EQ(s->flip, 1);
+        EXPECT_EQ(s->BackDirection(), back);
+    }
+    // The reverse direction follows a changed direction.
+    moved.direction = 0.5L;
+    EXPECT_EQ(moved.BackDirection(), std::fmod(0.5L + VPi, VTwoPi));
 }
 
 // Deflection points in a row with links given by hand.
