@@ -1,0 +1,241 @@
+// The example run shipped in examples/: it is the run its input file makes, a first start opens it in its
+// plan view, and Calculate Sound Levels gives the levels checked in beside it. With QAR_WRITE_EXAMPLES=1
+// the tests write the run, its levels and the README's pictures into examples/ in place of comparing.
+#include "FirstRunFixture.h"
+
+#include "ImageCompare.h"
+
+#include "CALCSND/geometry/FReceiverResults.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/document/FPoetDocManager.h"
+#include "NOBJECT/document/FRecentRuns.h"
+#include "UI/shell/FStartRuns.h"
+
+#include <QImage>
+#include <QListWidget>
+#include <QPixmap>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every row of every table of the run's database, as text; blobs in hex.
+std::string DumpRun(const std::string& folder) {
+    sqlite3* db = nullptr;
+    std::ostringstream out;
+    if (sqlite3_open_v2((folder + "/" + kRunDataFile).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open " + folder;
+    }
+    std::vector<std::string> tables;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &s,
+                       nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (const std::string& table : tables) {
+        out << "[" << table << "]\n";
+        const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY 1, 2";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            out << "unreadable\n";
+            continue;
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                if (sqlite3_column_type(s, c) == SQLITE_BLOB) {
+                    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+                    char hex[3];
+                    for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) {
+                        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+                        out << hex;
+                    }
+                } else if (const unsigned char* text = sqlite3_column_text(s, c)) {
+                    out << text;
+                }
+                out << '|';
+            }
+            out << '\n';
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    std::ifstream index(folder + "/" + kRunIndexFile, std::ios::binary);
+    out << "[" << kRunIndexFile << "]\n" << index.rdbuf();
+    return out.str();
+}
+
+// The lines where two dumps differ, at most a few.
+std::string FirstDifferences(const std::string& got, const std::string& want) {
+    std::istringstream a(got), b(want);
+    std::string la, lb, out;
+    int shown = 0;
+    for (int line = 1; shown < 5 && (std::getline(a, la) ? 1 : 0) + (std::getline(b, lb) ? 1 : 0); ++line) {
+        if (la != lb) {
+            out += "line " + std::to_string(line) + "\n  made:    " + la.substr(0, 120) +
+                   "\n  shipped: " + lb.substr(0, 120) + "\n";
+            ++shown;
+        }
+        la.clear();
+        lb.clear();
+    }
+    return out;
+}
+
+void ReplaceExampleRun(const std::string& made) {
+    const fs::path target = ExampleRunDir();
+    fs::create_directories(target);
+    for (const char* file : {kRunDataFile, kRunIndexFile})
+        fs::copy_file(fs::path(made) / file, target / file, fs::copy_options::overwrite_existing);
+}
+
+double Db(double energy) {
+    return 10.0 * std::log10(energy);
+}
+
+// Each receiver's stored LAeq1h with and without the barriers, "name<TAB>with<TAB>without" in dB.
+std::vector<std::string> StoredLevels(FVEPDocument& run) {
+    std::vector<std::string> out;
+    PtAllSetBase* receivers = run.Receivers();
+    for (int32 i = 0; receivers && i < receivers->Count(); ++i) {
+        auto* r = dynamic_cast<FReceiver*>(run.GetObjectAt(receivers, i));
+        if (!r)
+            continue;
+        PtString name;
+        r->GetName(&name);
+        FReceiverResults* results = nullptr;
+        char line[128];
+        if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
+            std::snprintf(line, sizeof line, "%s\t%.2f\t%.2f", name.c_str(), Db(results->withBarrierEnergy),
+                          Db(results->noBarrierEnergy));
+            r->results.UnloadTarget();
+        } else {
+            std::snprintf(line, sizeof line, "%s\tnone\tnone", name.c_str());
+        }
+        out.emplace_back(line);
+        r->Release();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+constexpr const char* kLevelsHeader =
+    "# The example run's LAeq1h at each receiver after Calculate Sound Levels: receiver, with the barriers, "
+    "without them (dB).";
+
+std::vector<std::string> CheckedInLevels() {
+    std::vector<std::string> out;
+    std::ifstream in(ExamplesDir() + "/example-site-levels.txt");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            out.push_back(line);
+    return out;
+}
+
+// The differences between two level lists, each with the change in dB.
+std::string LevelDifferences(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    std::ostringstream out;
+    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const std::string g = i < got.size() ? got[i] : "(missing)";
+        const std::string w = i < want.size() ? want[i] : "(missing)";
+        if (g == w)
+            continue;
+        out << "  calculated " << g << "\n  checked in " << w;
+        char name[64];
+        double g1 = 0, g2 = 0, w1 = 0, w2 = 0;
+        if (std::sscanf(g.c_str(), "%63s %lf %lf", name, &g1, &g2) == 3 &&
+            std::sscanf(w.c_str(), "%63s %lf %lf", name, &w1, &w2) == 3) {
+            char diff[96];
+            std::snprintf(diff, sizeof diff, "   (difference %+.2f, %+.2f dB)", g1 - w1, g2 - w2);
+            out << diff;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+} // namespace
+
+// The lines of the reports the program shows in its list windows (the input check's).
+std::string FirstRunTest::ReportsShown() {
+    std::string out;
+    for (QListWidget* list : app->Frame()->findChildren<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i)
+            out += "\n" + list->item(i)->text().toStdString();
+    return out;
+}
+
+// The README's pictures: compared with the ones shown there, or written there.
+static void CheckScreenshot(const QImage& picture, const std::string& name) {
+    const std::string file = ExamplesDir() + "/screenshots/" + name + ".png";
+    if (WritingExamples()) {
+        fs::create_directories(ExamplesDir() + "/screenshots");
+        ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+        return;
+    }
+    // Up to 2% of the pixels may differ: text is drawn with whatever fonts the machine has.
+    EXPECT_TRUE(MatchesReference(picture, file, 0.02, name));
+}
+
+TEST_F(FirstRunTest, TheShippedExampleIsTheRunItsInputFileMakes) {
+    const std::string made = runs / "made";
+    ASSERT_NO_FATAL_FAILURE(MakeExampleRun(made));
+    EXPECT_EQ(boxes.Count(), 0u) << "no message while the example is made";
+    const std::string dump = DumpRun(made);
+    if (WritingExamples()) {
+        ReplaceExampleRun(made);
+        return;
+    }
+    ASSERT_TRUE(IsRunFolder(ExampleRunDir())) << "no example run in " << ExampleRunDir();
+    const std::string shipped = DumpRun(ExampleRunDir());
+    EXPECT_TRUE(dump == shipped) << "The example run in examples/ is not the run its input file makes now.\n"
+                                 << FirstDifferences(dump, shipped)
+                                 << "Make it again with QAR_WRITE_EXAMPLES=1 ./build/default/tests/firstrun/"
+                                    "test_firstrun, and check the levels it then writes.";
+}
+
+TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCheckedInOnes) {
+    FStartRuns start;
+    start.example = ExampleRunDir();
+    start.exampleCopy = runs / "example-site";
+    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+    FVEPDocument* run = app->CurrentRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(fs::path(run->GetDocPath()), fs::path(start.exampleCopy))
+        << "the user's copy, not the shipped run";
+    FPlanView* plan = PlanOf(run);
+    ASSERT_NE(plan, nullptr) << "the example opens in its plan view";
+    ShowPlan(plan);
+    EXPECT_EQ(RecentRuns().front(), start.exampleCopy) << "File > Open offers it";
+    Actions().UpdateAll();
+    CheckScreenshot(app->Frame()->grab().toImage(), "plan-view");
+
+    // Calculate > Sound Levels, through the command router.
+    Choose(137);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "")
+                                 << ReportsShown();
+    const std::vector<std::string> levels = StoredLevels(*run);
+    ASSERT_EQ(levels.size(), 20u);
+    for (const std::string& l : levels)
+        EXPECT_EQ(l.find("none"), std::string::npos) << l;
+    if (WritingExamples()) {
+        std::ofstream out(ExamplesDir() + "/example-site-levels.txt");
+        out << kLevelsHeader << "\n";
+        for (const std::string& l : levels)
+            out << l << "\n";
+        return;
+    }
+    const std::vector<std::string> want = CheckedInLevels();
+    EXPECT_TRUE(levels == want) << "The calculation moved the example's levels:\n"
+                                << LevelDifferences(levels, want);
+}
