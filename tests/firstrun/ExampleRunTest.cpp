@@ -196,7 +196,12 @@ TEST_F(FirstRunTest, TheShippedExampleIsTheRunItsInputFileMakes) {
         return;
     }
     ASSERT_TRUE(IsRunFolder(ExampleRunDir())) << "no example run in " << ExampleRunDir();
-    const std::string shipped = DumpRun(ExampleRunDir());
+    // Read from a copy: opening a database leaves files of its own beside it.
+    const fs::path copy = runs / "shipped";
+    fs::create_directories(copy);
+    for (const char* file : {kRunDataFile, kRunIndexFile})
+        fs::copy_file(fs::path(ExampleRunDir()) / file, copy / file);
+    const std::string shipped = DumpRun(copy.string());
     EXPECT_TRUE(dump == shipped) << "The example run in examples/ is not the run its input file makes now.\n"
                                  << FirstDifferences(dump, shipped)
                                  << "Make it again with QAR_WRITE_EXAMPLES=1 ./build/default/tests/firstrun/"
