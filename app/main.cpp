@@ -2,13 +2,15 @@
 #include "CALCSND/geometry/FRunTime.h"
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/QarInstallation.h"
-#include "TABLES/input/FInputTableTemplates.h"
+#include "TABLES/openers/FTableOpeners.h"
+#include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/FGaugeDialog.h"
 #include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
+#include "UI/parallel/FParallelViews.h"
 #include "UI/shell/FStartRuns.h"
 #include "UI/shell/newproApp.h"
 #include "UI/views/FProgramViews.h"
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
     InstallProgramViews();
     // Input > Building Rows, Tree Zones, Ground Zones, Terrain Lines and Contour Zones.
     InstallObjectInputDialogs();
+    // Parallel Barriers: the view and the input dialogs of a design's parts.
+    InstallParallelBarrierViews();
+    InstallParallelTables();
     // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
     std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
     setenv("QZLINK", kit.c_str(), 0);
@@ -46,10 +51,10 @@ int main(int argc, char** argv) {
         // The contour commands ask for their barrier designs in the launch dialogs.
         FContourLaunchDialogs contourLaunch;
         newproApp app;
-        // Tables > Sound-level Input and the traffic tables open their tables by these templates.
-        InstallInputTables(*app.GetDocManager());
-        // Setup > General, Run Identification and Defaults for Objects.
-        for (int command : {150, 172, 149})
+        // Every table's template, and the openers behind the table commands.
+        InstallTableOpeners(*app.GetDocManager());
+        // Setup > General, Run Identification and Defaults for Objects; Contours > Define Contour Levels.
+        for (int command : {150, 172, 149, 101})
             app.SetSetupDialog(command, RunSetupDialog);
         // The runs named on the command line, else those open last time, else the example run.
         FStartRuns start;

@@ -1,6 +1,125 @@
 #include "CALCSND/contour/FContourTracker.h"
 
+#include "CALCSND/contour/ContourCommands.h"
+#include "CALCSND/contour/ContourDrawingImport.h"
+#include "CALCSND/contour/ContourSetDrawing.h"
+#include "CALCSND/contourfiles/ContourSetFile.h"
+#include "CALCSND/contourfiles/GridReader.h"
 #include "NOBJECT/FContourZone.h"
+#include "NOBJECT/document/FVEPDocument.h"
+#include "platform/base/FResourceString.h"
+#include "platform/base/FileDialog.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ProgressGauge.h"
+#include "platform/base/StringTable.h"
+#include "platform/base/WaitCursor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kContourLayer = "Contr DXF";
+constexpr const char* kContourError = "Contour Error";
+constexpr const char* kGridFilter = "Noise Map Grid (*.grd)|*.grd|";
+constexpr std::uint32_t IDS_UNSAVED_CONTOUR = 26068;
+constexpr std::uint32_t IDS_NO_CONTOUR = 26070;
+constexpr std::uint32_t IDS_CANNOT_CHANGE_EXTENSION = 26071;
+
+std::string Text(std::uint32_t id) {
+    FResourceString strings(ApplicationModule(), 255);
+    return strings.Load(id);
+}
+
+// "Description|pattern|..." as the dialog's pairs.
+std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& filter) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t at = 0;
+    while (at < filter.size()) {
+        const std::size_t bar = filter.find('|', at);
+        if (bar == std::string::npos)
+            break;
+        std::size_t end = filter.find('|', bar + 1);
+        if (end == std::string::npos)
+            end = filter.size();
+        pairs.emplace_back(filter.substr(at, bar - at), filter.substr(bar + 1, end - bar - 1));
+        at = end + 1;
+    }
+    return pairs;
+}
+
+// Every kind of contour set the Save command writes.
+std::string AllContourSetFilters() {
+    return ContourSetFilter(0) + ContourSetFilter(1) + ContourSetFilter(2);
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// The extension of the file-name part, without its point; empty when there is none.
+std::string ExtensionOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot + 1);
+}
+
+// The common dialog's way with a default extension: a name typed without one gets it.
+void AddDefaultExtension(std::string& path, const std::string& extension) {
+    if (!path.empty() && ExtensionOf(path).empty())
+        path += "." + extension;
+}
+
+// The open dialog of the commands; false on Cancel. initialDir empty: the current folder.
+bool AskOpen(HWND owner, const char* title, const std::string& filter, const std::string& extension,
+             const std::string& initialDir, std::string& chosen) {
+    FFileDialogRequest request;
+    request.owner = owner;
+    request.title = title;
+    request.filters = FilterPairs(filter);
+    request.initialDir = initialDir;
+    if (!FileDialogService().GetOpenFileName(request) || request.fileName.empty())
+        return false;
+    chosen = request.fileName;
+    AddDefaultExtension(chosen, extension);
+    return true;
+}
+
+// The save dialog, shown again while the chosen name's extension is not the kind's; false on Cancel.
+bool AskSave(HWND owner, const char* title, const std::string& filter, const std::string& extension,
+             const std::string& initialDir, const char* extensionCaption, std::string& chosen) {
+    for (;;) {
+        FFileDialogRequest request;
+        request.owner = owner;
+        request.title = title;
+        request.filters = FilterPairs(filter);
+        request.initialDir = initialDir;
+        request.overwritePrompt = true;
+        if (!FileDialogService().GetSaveFileName(request) || request.fileName.empty())
+            return false;
+        chosen = request.fileName;
+        AddDefaultExtension(chosen, extension);
+        if (Lower(ExtensionOf(chosen)) == extension)
+            return true;
+        MessageBox(owner, Text(IDS_CANNOT_CHANGE_EXTENSION).c_str(), extensionCaption, MB_OK);
+    }
+}
+
+std::unique_ptr<IProgressGauge> IdleGauge(HWND owner, const char* caption) {
+    std::unique_ptr<IProgressGauge> gauge = CreateProgressGauge(owner, 0, 100, caption);
+    gauge->EnableOkButton(false);
+    gauge->EnableCancelButton(false);
+    gauge->SetMessageText("");
+    gauge->SetDetailText("");
+    gauge->Show(true);
+    return gauge;
+}
+
+} // namespace
 
 void FContourTracker::ClearGridFile() {
     gridUnsaved = 0;
@@ -22,4 +141,123 @@ void FContourTracker::SetContourZone(FContourZone* zone) {
 
 void FContourTracker::SetZonePolygon(int16 count, const float* xs, const float* ys) {
     zonePolygon = std::make_unique<PolyWrapLL>(count, xs, ys);
+}
+
+// ---- the file commands
+
+namespace {
+HWND OwnerOf(IContourPlanView* view) {
+    return view ? view->GetWindow() : nullptr;
+}
+std::string RunFolderOf(IContourPlanView* view) {
+    FVEPDocument* doc = view ? view->GetVEPDocument() : nullptr;
+    return doc ? doc->GetDocPath() : std::string();
+}
+// Deletes the chosen file; a failure is not reported.
+void DeleteChosen(IContourPlanView* view, const char* title, const std::string& filter,
+                  const std::string& extension) {
+    std::string chosen;
+    if (!AskOpen(OwnerOf(view), title, filter, extension, std::string(), chosen))
+        return;
+    FWaitCursorScope wait;
+    std::remove(chosen.c_str());
+}
+} // namespace
+
+void FContourTracker::DeleteContourSet() {
+    DeleteChosen(view, "Delete Contour Set", AllContourSetFilters(), ContourSetExtension(0));
+}
+
+void FContourTracker::DeleteGridFile() {
+    DeleteChosen(view, "Delete Grid File", kGridFilter, "grd");
+}
+
+void FContourTracker::LoadContourSet() {
+    const HWND owner = OwnerOf(view);
+    if (unsavedContour && MessageBox(owner, Text(IDS_UNSAVED_CONTOUR).c_str(), kContourError,
+                                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    // Every kind that Save writes is offered, not only some.
+    std::string chosen;
+    if (!AskOpen(owner, "Load Contour", AllContourSetFilters(), ContourSetExtension(0), RunFolderOf(view),
+                 chosen))
+        return;
+    unsavedContour = 0;
+    FWaitCursorScope wait;
+    QZ_DATA_AREA* drawing = view ? view->GetDrawing() : nullptr;
+    FVEPDocument* doc = view ? view->GetVEPDocument() : nullptr;
+    bool changed = false;
+    {
+        std::unique_ptr<IProgressGauge> gauge = IdleGauge(owner, "Loading Contour");
+        changed = drawing && ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
+        std::unique_ptr<IContourDrawing> import =
+            ContourDrawingImport().Open(owner, chosen, doc ? doc->GetDatabase() : nullptr);
+        if (import && drawing && import->Read(gauge.get())) {
+            import->MergeInto(drawing);
+            changed = true;
+        }
+    }
+    if (changed && view)
+        view->ShowContourLayer();
+}
+
+void FContourTracker::SaveContourSet() {
+    const HWND owner = OwnerOf(view);
+    if (!unsavedContour || contourType == -1) {
+        MessageBox(owner, Text(IDS_NO_CONTOUR).c_str(), kContourError, MB_OK);
+        return;
+    }
+    const std::string extension = ContourSetExtension(contourType);
+    if (extension.empty())
+        return;
+    std::string chosen;
+    if (!AskSave(owner, "Save Contour Set", ContourSetFilter(contourType), extension, RunFolderOf(view),
+                 "Contour Save Error", chosen))
+        return;
+    FWaitCursorScope wait;
+    std::unique_ptr<IProgressGauge> gauge = IdleGauge(owner, "Saving Contour");
+    const std::vector<ContourSetEntity> entities =
+        ContourSetEntitiesOf(view ? view->GetDrawing() : nullptr, kContourLayer);
+    if (!WriteContourSetDXF(&entities, kContourLayer, chosen)) {
+        // Reported, and the contours stay unsaved: nothing was written that could be loaded again.
+        gauge.reset();
+        MessageBox(owner, "Could not save the file", kContourError, MB_OK);
+        return;
+    }
+    unsavedContour = 0;
+}
+
+void FContourTracker::AttachGridFile() {
+    const HWND owner = OwnerOf(view);
+    if (gridUnsaved && MessageBox(owner, "An unsaved grid file is attached.Attach anyway?", kContourError,
+                                  MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    std::string chosen;
+    if (!AskOpen(owner, "Attach Grid", kGridFilter, "grd", RunFolderOf(view), chosen))
+        return;
+    QARGridReader reader(chosen);
+    reader.ReadHeader();
+    contourType = reader.contourType;
+    const std::size_t read = std::min(reader.zoneX.size(), reader.zoneY.size());
+    SetZonePolygon(int16(std::min<std::size_t>(std::size_t(std::max<int16>(reader.zonePoints, 0)), read)),
+                   reader.zoneX.data(), reader.zoneY.data());
+    SetGridFile(chosen);
+    gridUnsaved = 0;
+}
+
+void FContourTracker::SaveGridFile() {
+    const HWND owner = OwnerOf(view);
+    if (gridPath.empty() || contourType == -1) {
+        MessageBox(owner, Text(IDS_NO_CONTOUR).c_str(), kContourError, MB_OK);
+        return;
+    }
+    std::string chosen;
+    if (!AskSave(owner, "Save Grid File", kGridFilter, "grd", RunFolderOf(view), "Grid Save Error", chosen))
+        return;
+    if (std::rename(gridPath.c_str(), chosen.c_str()) != 0) {
+        MessageBox(owner, "Could not save the file", kContourError, MB_OK);
+        return;
+    }
+    SetGridFile(chosen);
+    gridUnsaved = 0;
 }

@@ -37,6 +37,14 @@ public:
     void ClearZonePolygon() { zonePolygon.reset(); }
     IContourPlanView* GetView() const { return view; }
 
+    // The Contours menu's file commands, on the view's window and the run's folder.
+    void LoadContourSet();
+    void SaveContourSet();
+    void DeleteContourSet();
+    void AttachGridFile();
+    void SaveGridFile();
+    void DeleteGridFile();
+
 private:
     IContourPlanView* view;
     int16 unsavedContour = 0;

@@ -1,5 +1,7 @@
 #include "UI/dialogs/FPreferencesDialogs.h"
 
+#include "UI/dialogs/FContourLevelsDialog.h"
+
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FContourZone.h"
@@ -438,6 +440,8 @@ void RunSetupDialog(QWidget* parent, FVEPDocument& run, int resourceId) {
         dialog = std::make_unique<FUserPreferencesDialog>(parent, &run, resourceId);
     else if (resourceId == IDD_INPUT_DEFAULTS)
         dialog = std::make_unique<FInputDefaultsDialog>(parent, &run, resourceId);
+    else if (resourceId == IDD_CONTOUR_LEVELS)
+        dialog = std::make_unique<FContourLevelsDialog>(parent, &run, resourceId);
     if (dialog)
         dialog->Execute();
 }

@@ -127,6 +127,7 @@ public:
     int TransferPreferences(void* buffer, int direction) override;
 };
 
-// The runner of Setup > General (27600), Run Identification (27800) and Defaults for Objects (27700):
+// The runner of Setup > General (27600), Run Identification (27800), Defaults for Objects (27700) and
+// Contours > Define Contour Levels (19500):
 // builds the dialog on the run, runs it modally and destroys it.
 void RunSetupDialog(QWidget* parent, FVEPDocument& run, int resourceId);

@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -724,7 +726,7 @@ int16 FDXFContourImport::Reject(QZ_ENTITY* entity) {
 }
 
 int16 FDXFContourImport::Convert(QZ_ENTITY* entity) {
-    int32 level = 0;
+    double level = 0;
     if (entity->type != QZ_POLYLINE || !entity->data || !ContourLevelOfLayer(entity->layer, level))
         return 0;
     auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entity->data);
@@ -736,7 +738,7 @@ int16 FDXFContourImport::Convert(QZ_ENTITY* entity) {
     return 0;
 }
 
-bool ContourLevelOfLayer(const char* layer, int32& level) {
+bool ContourLevelOfLayer(const char* layer, double& level) {
     level = 0;
     static const char prefix[] = "Contour_";
     if (!layer || std::strncmp(layer, prefix, sizeof prefix - 1) != 0)
@@ -744,16 +746,30 @@ bool ContourLevelOfLayer(const char* layer, int32& level) {
     const char* p = layer + sizeof prefix - 1;
     while (*p == ' ' || *p == '\t')
         ++p;
-    bool negative = false;
+    // Sign, digits, a fraction and an exponent only: the level of a half-decibel step keeps its half.
+    std::string number;
     if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    long long value = 0;
+        number += *p++;
     for (; *p >= '0' && *p <= '9'; ++p)
-        if (value <= INT32_MAX)
-            value = value * 10 + (*p - '0');
-    if (value > INT32_MAX)
-        value = INT32_MAX; // a level beyond the range is held at its end
-    level = int32(negative ? -value : value);
+        number += *p;
+    if (*p == '.' && p[1] >= '0' && p[1] <= '9')
+        for (number += *p++; *p >= '0' && *p <= '9'; ++p)
+            number += *p;
+    // The contouring program writes a level in its shortest form, which may take an exponent.
+    const char* e = p;
+    if ((*e == 'e' || *e == 'E') && number.find_first_of("0123456789") != std::string::npos) {
+        std::string exponent(1, 'e');
+        if (*++e == '+' || *e == '-')
+            exponent += *e++;
+        if (*e >= '0' && *e <= '9') {
+            for (; *e >= '0' && *e <= '9'; ++e)
+                exponent += *e;
+            number += exponent;
+        }
+    }
+    const double value = std::strtod(number.c_str(), nullptr);
+    // A level beyond the range is held at its end.
+    level = std::isfinite(value) ? value : std::copysign(std::numeric_limits<double>::max(), value);
     return true;
 }
 

@@ -158,9 +158,10 @@ protected:
     int16 IsLayerOn(QZ_ENTITY* entity) override;
 };
 
-// The level that a layer name "Contour_<level>" gives: the integer after the prefix (optional blanks and
-// sign, then digits); 0 without digits. False when the name does not begin with "Contour_".
-bool ContourLevelOfLayer(const char* layer, int32& level);
+// The level that a layer name "Contour_<level>" gives: the number after the prefix (optional blanks and
+// sign, digits, a fraction, an exponent); 0 without digits. False when the name does not begin with
+// "Contour_".
+bool ContourLevelOfLayer(const char* layer, double& level);
 
 // Deletes and frees every entity (block) of the drawing on the layer; 1 when any was deleted.
 int16 PurgeLayerEntities(QZ_DATA_AREA* drawing, const char* layer);

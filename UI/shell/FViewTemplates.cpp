@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+#include <map>
+
 namespace {
 
 struct FTemplateEntry {
@@ -39,6 +41,10 @@ constexpr FTemplateEntry kTemplates[] = {
     {"Parallel Roadways Input", "*", "RUN", kHiddenTemplate},
     {"Parallel Cross Section Input", "*", "RUN", kHiddenTemplate},
     {"Parallel Analysis Location Input", "*", "RUN", kHiddenTemplate},
+    {"Parallel Cross Section Input Table", "*", "RUN", kHiddenTemplate},
+    {"Parallel Analysis Location Table", "*", "RUN", kHiddenTemplate},
+    {"Parallel Roadway Input Table, QAR Vehicles", "*", "RUN", kHiddenTemplate},
+    {"Parallel Roadway Input Table, User-defined Vehicles", "*", "RUN", kHiddenTemplate},
 };
 
 // Shows the window of an open view: a minimised MDI child is restored, and the child comes to the top.
@@ -189,6 +195,22 @@ TView* CreateListView(FVEPDocument& doc) {
 
 bool OpenTableFromTemplate(FVEPDocument& doc, const char* description) {
     return OpenViewFromTemplate(doc, FindRunTemplate(doc, description), nullptr) != nullptr;
+}
+
+namespace {
+std::map<int, FTableOpener>& TableOpeners() {
+    static std::map<int, FTableOpener> openers;
+    return openers;
+}
+} // namespace
+
+void InstallTableOpener(int command, FTableOpener opener) {
+    TableOpeners()[command] = std::move(opener);
+}
+
+bool OpenTableOfCommand(int command, FVEPDocument& doc, FBarrierDesign* design) {
+    auto it = TableOpeners().find(command);
+    return it != TableOpeners().end() && it->second && it->second(doc, design);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+class FBarrierDesign;
 class FVEPDocument;
 class TDocManager;
 class TView;
@@ -91,3 +92,10 @@ TView* CreateListView(FVEPDocument& doc);
 // A new table of the run from the template the tables registered under that description; false when none
 // was shown.
 bool OpenTableFromTemplate(FVEPDocument& doc, const char* description);
+
+// What a table command opens, installed by the tables at start: a further table window of the run, for
+// the barrier design the command passes (none from the main menu).
+using FTableOpener = std::function<bool(FVEPDocument& doc, FBarrierDesign* design)>;
+void InstallTableOpener(int command, FTableOpener opener);
+// The table of the command; false when no opener is installed for it or no window was made.
+bool OpenTableOfCommand(int command, FVEPDocument& doc, FBarrierDesign* design = nullptr);

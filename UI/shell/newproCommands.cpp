@@ -33,41 +33,17 @@ constexpr FRunCommand kRunCommands[] = {
     {58, [](FVEPDocument& d) { OpenPerspectiveView(d); }},
 };
 
-// Tables by the description of the template the tables register.
+// The table commands, opened by the openers the tables install; the result tables need results.
 struct FTableCommand {
     int id;
-    const char* description;
     bool needsResults;
 };
 
 constexpr FTableCommand kTableCommands[] = {
-    {76, "Roadway Input Table", false},
-    {154, "Receiver Input Table", false},
-    {156, "Barrier Input Table", false},
-    {157, "Building Row Input Table", false},
-    {158, "Terrain Line Input Table", false},
-    {159, "Ground Zone Input Table", false},
-    {160, "Tree Zone Input Table", false},
-    {285, "Contour Zone Input Table", false},
-    {155, "Receiver Adjustment Factors Input Table", false},
-    {270, "Structure Barrier Input Table", false},
-    {271, "Barrier Noise Reduction Coefficients", false},
-    {131, "Sound Levels", true},
-    {274, "Diagnosis by Barrier Segment", true},
-    {275, "Diagnosis by Vehicle Type", true},
-    {134, "Barrier Descriptions Table", false},
-    {128, "Barrier-Segment Descriptions", false},
+    {76, false},  {154, false}, {156, false}, {157, false}, {158, false}, {159, false},
+    {160, false}, {285, false}, {155, false}, {270, false}, {271, false}, {131, true},
+    {274, true},  {275, true},  {134, false}, {128, false},
 };
-
-// The traffic tables of each noise descriptor (0 LAeq1h volumes, 1 LAeq1h percentages, 2 Ldn, 3 Lden).
-constexpr const char* kStandardTrafficTables[4] = {"Traffic Input Table, LAeq1h Volumes, QAR Vehicles",
-                                                   "Traffic Input Table, LAeq1h Percentages, QAR Vehicles",
-                                                   "Traffic Input Table, Ldn, QAR Vehicles",
-                                                   "Traffic Input Table, Lden, QAR Vehicles"};
-constexpr const char* kUserTrafficTables[4] = {
-    "Traffic Input Table, LAeq1h Volumes, User-defined Vehicles",
-    "Traffic Input Table, LAeq1h Percentages, User-defined Vehicles",
-    "Traffic Input Table, Ldn, User-defined Vehicles", "Traffic Input Table, Lden, User-defined Vehicles"};
 
 // Setup dialogs and the contour levels: command and dialog resource.
 constexpr std::pair<int, int> kSetupDialogs[] = {{150, 27600}, {172, 27800}, {149, 27700}, {101, 19500}};
@@ -161,25 +137,20 @@ void newproApp::SetupCommandTable() {
         SetEnabler(c.id, runOpen);
     }
     for (const FTableCommand& c : kTableCommands) {
-        SetCommand(c.id, [this, description = c.description] {
+        SetCommand(c.id, [this, id = c.id] {
             if (FVEPDocument* run = CurrentRun())
-                OpenTableFromTemplate(*run, description);
+                OpenTableOfCommand(id, *run);
         });
         if (c.needsResults)
             SetEnabler(c.id, [this](TCommandEnabler& ce) { ce.Enable(ResultsExist()); });
         else
             SetEnabler(c.id, runOpen);
     }
-    for (auto [id, tables] : {std::pair{276, kStandardTrafficTables}, std::pair{277, kUserTrafficTables}}) {
-        SetCommand(id, [this, tables = tables] {
-            FVEPDocument* run = CurrentRun();
-            FPreferences* preferences = run ? run->GetPreferences() : nullptr;
-            if (!preferences)
-                return;
-            const int16 descriptor = preferences->trafficEntryType;
-            preferences->Release();
-            if (descriptor >= 0 && descriptor < 4)
-                OpenTableFromTemplate(*run, tables[descriptor]);
+    // The traffic tables of the run's noise descriptor.
+    for (int id : {276, 277}) {
+        SetCommand(id, [this, id] {
+            if (FVEPDocument* run = CurrentRun())
+                OpenTableOfCommand(id, *run);
         });
         SetEnabler(id, runOpen);
     }

@@ -63,17 +63,13 @@ void FBarrierElevationView::AddCommands() {
     SetCommand(249, [this] { Perturb(false); });
     for (int id : {187, 229, 227, 246, 247, 248, 249})
         SetEnabler(id, [](TCommandEnabler& ce) { ce.Enable(true); });
-    // The tables open through the shell's table templates.
-    const std::pair<int, const char*> results[] = {
-        {131, "Sound Levels"}, {274, "Diagnosis by Barrier Segment"}, {275, "Diagnosis by Vehicle Type"}};
-    for (auto [id, description] : results) {
-        SetCommand(id, [this, description = description] { OpenTable(description); });
+    // The tables of the design shown here.
+    for (int id : {131, 274, 275}) {
+        SetCommand(id, [this, id] { OpenTable(id); });
         SetEnabler(id, [this](TCommandEnabler& ce) { ce.Enable(ResultsExist()); });
     }
-    const std::pair<int, const char*> barriers[] = {{134, "Barrier Descriptions Table"},
-                                                    {128, "Barrier-Segment Descriptions"}};
-    for (auto [id, description] : barriers) {
-        SetCommand(id, [this, description = description] { OpenTable(description); });
+    for (int id : {134, 128}) {
+        SetCommand(id, [this, id] { OpenTable(id); });
         SetEnabler(id, [](TCommandEnabler& ce) { ce.Enable(true); });
     }
 }
@@ -88,10 +84,10 @@ bool FBarrierElevationView::ResultsExist() {
     return state == 1 || state == 2;
 }
 
-void FBarrierElevationView::OpenTable(const char* description) {
+void FBarrierElevationView::OpenTable(int command) {
     auto* doc = dynamic_cast<FVEPDocument*>(GetDocument().GetDocManager().GetCurrentDoc());
     if (doc)
-        OpenTableFromTemplate(*doc, description);
+        OpenTableOfCommand(command, *doc, design);
 }
 
 // ---- the design

@@ -51,7 +51,7 @@ private:
     // The single selected barrier segment's barrier points around its start, or false after the message.
     bool SegmentNeighbours(std::vector<FPointOnDemand>& points, std::size_t& at, FPolylineObject*& barrier);
     void UpdateLineOfSightMarkers();
-    void OpenTable(const char* description);
+    void OpenTable(int command);
     bool ResultsExist();
     void SegmentError(unsigned messageId);
 

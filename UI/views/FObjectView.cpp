@@ -2,6 +2,7 @@
 
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "UI/dialogs/FSetPrintScaleDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/FVEPStatusBar.h"
 #include "UI/shell/FViewTemplates.h"
@@ -115,7 +116,11 @@ FObjectView::FObjectView(FVEPDocument& document, QWidget* parent, double dx, dou
         selectionList.clear();
         Invalidate(true);
     });
-    for (int id : {119, 268, 55, 54, 57, 215, 189, 200, 190, 199, 191, 201, 214, 312})
+    SetCommand(297, [this] {
+        if (FVEPDocument* doc = GetVEPDocument())
+            RunPrintScaleDialog(this, *doc);
+    });
+    for (int id : {24340, 297, 119, 268, 55, 54, 57, 215, 189, 200, 190, 199, 191, 201, 214, 312})
         SetEnabler(id, always);
     for (const FTypeCommand& c : kTypeCommands) {
         SetCommand(c.select, [this, type = c.type] {

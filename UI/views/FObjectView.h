@@ -6,11 +6,14 @@
 // commands on the selected object, help and the close question.
 
 #include "UI/cadwindow/FQZCADWindow.h"
+#include "UI/printing/FPageLocator.h"
+#include "UI/printing/FSheetTitleBlock.h"
 #include "UI/views/FVEPView.h"
+#include "platform/gui/Printing.h"
 
 #include <string>
 
-class FObjectView : public FQZCADWindow, public FVEPView {
+class FObjectView : public FQZCADWindow, public FVEPView, public IPrintableView {
 public:
     FObjectView(FVEPDocument& document, QWidget* parent, double directionX, double directionY,
                 double directionZ, double lensLength);
@@ -59,6 +62,16 @@ public:
     // Opens dialog (a view answering code 21) on the first selected entity of type.
     void ShowSelectionInDialog(TView* dialog, int16 type);
 
+    // Printing: the window is cut into sheets at the run's print scale and saved; each page is the view's
+    // paint of one sheet with the sheet's rulers and title block; the end brings the saved window back.
+    std::string GetViewTypeName() const override { return const_cast<FObjectView*>(this)->GetViewName(); }
+    int LayoutPrintPages(const TDevMode& devMode) override;
+    void PrintPage(TDC& dc, bool erase, const TRect& rect, int page) override;
+    void EndPrinting() override;
+    // The legend a printed sheet explains: the skew-section and parallel-barrier views have their own.
+    virtual FSheetLegend SheetLegend();
+    const FPageExtentList* PageList() const { return pageList.get(); }
+
     const std::string& StatusText() const { return statusText; }
     int16 SelectInside() const { return selectInside; }
     // "Type : Name::" and the point number, or the object's name for an object without a type name.
@@ -83,6 +96,7 @@ protected:
     FPoint savedWindowMin;
     FPoint savedWindowMax;
     int16 selectInside = 1;
+    std::unique_ptr<FPageExtentList> pageList;
 
 private:
     TDC* paintDC = nullptr;

@@ -1,5 +1,6 @@
 #include "UI/views/FPlanView.h"
 
+#include "CALCSND/contour/FContourTracker.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
@@ -75,6 +76,7 @@ FPlanView::FPlanView(FVEPDocument& document, QWidget* parent)
     SetCommand(243, [this] { RotateRight(); });
     SetCommand(298, [this] { CmReverseDirection(); });
     SetCommand(299, [this] { CmSetDefaultObject(); });
+    AddAnalysisCommands();
     for (int id : {245, 243, 298, 299})
         SetEnabler(id, always);
     runKeypad = [](QWidget* parent, FCoordinate& value, FVEPDocument& doc) {
@@ -96,11 +98,6 @@ void FPlanView::AttachParasite() {
 }
 
 // ---- registration
-
-int FPlanView::RegisterWithPickedPoints(const FPoint[3]) {
-    // The registration dialogs answer here once they exist; without one the pick ends.
-    return 2;
-}
 
 void FPlanView::ApplyStoredRegistration() {
     FVEPDocument* doc = GetVEPDocument();
@@ -134,8 +131,10 @@ void FPlanView::EvLButtonDown(unsigned keys, TPoint point) {
 
 void FPlanView::EvLButtonUp(unsigned keys, TPoint point) {
     // The section-line clicks belong to the analysis commands.
-    if (IsSectionState(inputState))
+    if (IsSectionState(inputState)) {
+        SectionLineClick(point);
         return;
+    }
     FInputObjectView::EvLButtonUp(keys, point);
 }
 

@@ -3,8 +3,12 @@
 // made and edited in it with mouse and puck; it answers the input dialogs' requests for the run's
 // selection and reverses roadways. The puck's button 10 opens the elevation keypad for the last point.
 
+#include "CALCSND/contour/ContourCommands.h"
 #include "UI/views/FInputObjectView.h"
 
+#include <memory>
+
+class FContourTracker;
 class FQZDataParasite;
 
 class FPlanView : public FInputObjectView {
@@ -32,15 +36,43 @@ public:
     void CmReverseDirection();
     void CmSetDefaultObject();
 
+    // The analysis commands.
+    void CmNewBarrierDesign();
+    void CmOpenBarrierDesign();
+    void CmDeleteBarrierDesign();
+    void CmRoadwayProfile();
+    void CmSkewSection();
+    void CmNewParallelDesign();
+    void CmOpenParallelDesign();
+    void CmDeleteParallelDesign();
+    void CmRegisterPlanTyped();
+    void CmRegisterPlanMatch();
+    void CmRegisterPlanExisting();
+    void CmRegisterDxfTyped();
+    void BuildSkewSection(TPoint first, TPoint second);
+
+    // The view as the contour commands see it, and its contour state.
+    IContourPlanView& ContourView() { return *contourView; }
+    FContourTracker* GetContourTracker() const { return contourTracker.get(); }
+    // Contours shown and receivers, their names and numbers hidden; the window is repainted.
+    void ShowContourLayer();
+
     // Runs the elevation keypad on value (feet); tests replace it.
     std::function<int(QWidget* parent, FCoordinate& value, FVEPDocument& document)> runKeypad;
 
 private:
+    friend class FPlanContourView;
+    void AddAnalysisCommands();
+    // Left button up while a section line is drawn.
+    void SectionLineClick(TPoint point);
+    void ShowSectionLineCursor();
     void AttachParasite();
     // One object selected: the selection is not empty and every entity is of the first one's object.
     bool OneObjectSelected() const;
 
     FQZDataParasite* parasite = nullptr;
+    std::unique_ptr<IContourPlanView> contourView;
+    std::unique_ptr<FContourTracker> contourTracker;
 };
 
 inline constexpr const char* kPlanViewSource = "UI/PLANVIEW";

@@ -8,6 +8,7 @@
 #include "UI/views/FDxfImportCommands.h"
 #include "UI/views/FListView.h"
 #include "UI/views/FPerspectiveView.h"
+#include "UI/views/FPlanAnalysisViews.h"
 #include "UI/views/FPlanView.h"
 #include "UI/views/FSkewView.h"
 
@@ -22,6 +23,16 @@ void InstallProgramViews() {
         auto* run = dynamic_cast<FVEPDocument*>(document);
         return run ? dynamic_cast<FListView*>(CreateListView(*run)) : nullptr;
     });
+    // The plan view's skew-section command hands its crossings to the new skew view.
+    PlanAnalysisViews().startSkewSection = [](TView& view, std::list<FSkewSelectObject*>* crossings,
+                                              const FPoint& first, const FPoint& second, int16 value) {
+        auto list = std::make_unique<FSkewCrossingList>();
+        for (FSkewSelectObject* crossing : *crossings)
+            list->emplace_back(crossing);
+        delete crossings;
+        if (auto* skew = dynamic_cast<FSkewView*>(&view))
+            skew->SetSection(std::move(list), first, second, value != 0);
+    };
     // Imported objects join the run's drawing, and its views hear of them.
     SetImportedObjectSinkMaker([](FVEPDocument& run) -> std::unique_ptr<FImportedObjectSink> {
         return std::make_unique<FDrawingDataSink>(run, dynamic_cast<FQZData*>(run.GetDrawingData()));

@@ -7,6 +7,7 @@
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "UI/dialogs/FDesignPickers.h"
+#include "UI/shell/FViewTemplates.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,6 +269,20 @@ TEST_F(ElevationTest, TheResultTablesNeedStoredResultsAndTheBarrierTablesDoNot) 
     EXPECT_TRUE(Enabled(131));
     Choose(134); // without the tables installed nothing opens, and nothing breaks
     EXPECT_EQ(boxes.Count(), 0u);
+
+    // With them, each of the five commands opens its table for the design shown here.
+    std::vector<std::pair<int, FBarrierDesign*>> opened;
+    for (int id : {131, 274, 275, 134, 128})
+        InstallTableOpener(id, [&opened, id](FVEPDocument&, FBarrierDesign* shown) {
+            opened.push_back({id, shown});
+            return true;
+        });
+    for (int id : {131, 274, 275, 134, 128})
+        Choose(id);
+    for (int id : {131, 274, 275, 134, 128})
+        InstallTableOpener(id, nullptr);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, FBarrierDesign*>>{
+                          {131, design}, {274, design}, {275, design}, {134, design}, {128, design}}));
 }
 
 TEST_F(ElevationTest, OpenShowsTheChosenDesignInANewView) {

@@ -6,9 +6,11 @@
 
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/FVEPDocument.h"
-#include "TABLES/input/FInputTableTemplates.h"
+#include "TABLES/openers/FTableOpeners.h"
+#include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
+#include "UI/parallel/FParallelViews.h"
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/newproApp.h"
@@ -63,8 +65,10 @@ protected:
         InstallDrawingDataFactory();
         InstallProgramViews();
         InstallObjectInputDialogs();
+        InstallParallelBarrierViews();
+        InstallParallelTables();
         app = std::make_unique<newproApp>(false);
-        InstallInputTables(*app->GetDocManager());
+        InstallTableOpeners(*app->GetDocManager());
         app->Start();
         if (AboutDialog* splash = app->Splash())
             splash->done(0);

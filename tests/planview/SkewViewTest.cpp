@@ -221,3 +221,28 @@ TEST_F(SkewView, TwoSectionsEachHaveTheirOwnLineAndTheRunClosesWithThemOpen) {
 }
 
 } // namespace
+
+// View > New View > Skew Section, drawn in the plan with the mouse, opens the section in a view of its own.
+TEST_F(SkewView, TheCommandFromThePlanOpensTheSectionOfTheLineDrawn) {
+    AddFixture();
+    FScreenEntityList shown;
+    plan->SelectInClientArea(shown, false, -1);
+    const std::size_t crossed = CollectSkewCrossings(plan, shown, MakeViewPoint(W(-130, 0).x, W(-130, 0).y),
+                                                     MakeViewPoint(W(130, 0).x, W(130, 0).y))
+                                    ->size();
+    ASSERT_GE(crossed, 5u);
+
+    Choose(62);
+    Click(Pixel(W(-130, 0)));
+    Move(Pixel(W(130, 0)));
+    Click(Pixel(W(130, 0)));
+    EXPECT_EQ(boxes.Count(), 0u);
+    FSkewView* view = nullptr;
+    for (TView* v : doc->GetViews())
+        if (auto* s = dynamic_cast<FSkewView*>(v))
+            view = s;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Crossings(), nullptr);
+    EXPECT_EQ(view->Crossings()->size(), crossed);
+    EXPECT_NE(SectionLineInPlan(), nullptr);
+}

@@ -12,7 +12,7 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
-#include "TABLES/input/FInputTableTemplates.h"
+#include "TABLES/openers/FTableOpeners.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
 
 #include <array>
@@ -33,7 +33,7 @@ protected:
         // Before the program starts, so that its templates make the dialogs.
         InstallObjectInputDialogs();
         TableTest::SetUp();
-        InstallInputTables(*app->GetDocManager());
+        InstallTableOpeners(*app->GetDocManager());
     }
 
     // Stores object with its points (each set up further by point when given); held for the caller.

@@ -170,26 +170,32 @@ TEST(SimplePolyline, TheMasksDecide) {
     EXPECT_EQ(FDXFInput::IsSimplePolyline(nullptr), 0);
 }
 
-TEST(ContourLevel, TheIntegerAfterThePrefix) {
+TEST(ContourLevel, TheNumberAfterThePrefix) {
     const struct {
         const char* layer;
         bool contour;
-        int32 level;
+        double level;
     } cases[] = {
         {"Contour_65", true, 65},
-        {"Contour_65.5", true, 65},
+        {"Contour_65.5", true, 65.5},
+        {"Contour_-0.5", true, -0.5},
+        {"Contour_7.", true, 7},
+        {"Contour_7.5e3", true, 7500},
+        {"Contour_1e-05", true, 1e-05},
+        {"Contour_5e", true, 5},
+        {"Contour_inf", true, 0},
         {"Contour_ -3", true, -3},
         {"Contour_+7x", true, 7},
         {"Contour_abc", true, 0},
         {"Contour_", true, 0},
-        {"Contour_99999999999", true, INT32_MAX},
+        {"Contour_99999999999", true, 99999999999.0},
         {"contour_5", false, 0},
         {"Other_5", false, 0},
         {"Contour", false, 0},
         {nullptr, false, 0},
     };
     for (const auto& c : cases) {
-        int32 level = -1;
+        double level = -1;
         EXPECT_EQ(ContourLevelOfLayer(c.layer, level), c.contour) << (c.layer ? c.layer : "null");
         EXPECT_EQ(level, c.level) << (c.layer ? c.layer : "null");
     }
@@ -201,7 +207,8 @@ TEST_F(ImportFixture, ContourPolylinesTakeTheirLevelAsHeightOthersKeepTheirs) {
     EXPECT_FALSE(import.HeaderRead());
     std::vector<QZ_ENTITY*> entities = Entities(import.DataArea()->entity_list);
     ASSERT_GE(entities.size(), 3u);
-    const double heights[] = {65.0, 65.0, 12.0};
+    // The second layer is "Contour_65.5": its lines keep the half.
+    const double heights[] = {65.0, 65.5, 12.0};
     for (int i = 0; i < 3; ++i) {
         auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entities[i]->data);
         for (QZ_ENTITY* v : Entities(polyline->vertices))

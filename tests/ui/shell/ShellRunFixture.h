@@ -121,6 +121,18 @@ protected:
                 table, "*", "RUN", kHiddenTemplate,
                 FViewClass{[table](FVEPDocument& d) -> TView* { return new NamedTestView(d, table); },
                            [](TView&) { return true; }}));
+        // And the openers behind the table commands: 276 opens the Ldn table for descriptor 2 only.
+        InstallTableOpener(
+            76, [](FVEPDocument& d, FBarrierDesign*) { return OpenTableFromTemplate(d, kRoadwayTableName); });
+        InstallTableOpener(
+            131, [](FVEPDocument& d, FBarrierDesign*) { return OpenTableFromTemplate(d, kSoundLevelsName); });
+        InstallTableOpener(276, [](FVEPDocument& d, FBarrierDesign*) {
+            FPreferences* p = d.GetPreferences();
+            const bool ldn = p && p->trafficEntryType == 2;
+            if (p)
+                p->Release();
+            return ldn && OpenTableFromTemplate(d, kLdnTrafficName);
+        });
         app->Start();
     }
     void TearDown() override { app.reset(); }

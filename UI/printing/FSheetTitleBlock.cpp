@@ -1,0 +1,293 @@
+#include "UI/printing/FSheetTitleBlock.h"
+
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/Float32Converter.h"
+#include "UI/printing/FPageLocator.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr const char* kMonths[] = {"XXX", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const TPen kThinPen{PS_SOLID, 1, RGB(0, 0, 0)};
+const TPen kThickPen{PS_SOLID, 3, RGB(0, 0, 0)};
+const TBrush kWhiteBrush{RGB(255, 255, 255), false};
+
+std::string Format(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+void Line(TDC& dc, int x0, int y0, int x1, int y1) {
+    dc.MoveTo(x0, y0);
+    dc.LineTo(x1, y1);
+}
+
+// The symbols of the legends, each from the top y of its row.
+class Symbols {
+public:
+    Symbols(TDC& dc, int h) : dc(dc), h(h) {}
+    void Arrow(int sx, int y) {
+        Line(dc, sx, y + h / 2, sx + 70, y + h / 2);
+        ArrowHead(sx, y);
+    }
+    void ArrowHead(int sx, int y) {
+        Line(dc, sx + 70, y + h / 2, sx + 70 - h / 2, y);
+        Line(dc, sx + 70, y + h / 2, sx + 70 - h / 2, y + h);
+    }
+    void Square(int sx, int y) {
+        const TPoint corners[5] = {{sx, y + h / 4},
+                                   {sx + h / 2, y + h / 4},
+                                   {sx + h / 2, y + h / 4 + h / 2},
+                                   {sx, y + h / 4 + h / 2},
+                                   {sx, y + h / 4}};
+        dc.Polyline(corners, 5);
+    }
+    void Dashed(int sx, int y) {
+        Line(dc, sx, y + h / 2, sx + 23, y + h / 2);
+        Line(dc, sx + 46, y + h / 2, sx + 70, y + h / 2);
+    }
+    void Solid(int sx, int y, int length) { Line(dc, sx, y + h / 2, sx + length, y + h / 2); }
+    // Three rising circles of diameter h/2 starting at x.
+    void Circles(int x, int y) {
+        const TBrush old = dc.SelectBrush(TBrush{RGB(255, 255, 255), true});
+        int top = y + h / 2;
+        for (int i = 0; i < 3; ++i) {
+            dc.Ellipse(x, top, x + h / 2, top + h / 2);
+            top -= i == 0 ? (2 * h) / 3 : (3 * h) / 4;
+        }
+        dc.SelectBrush(old);
+    }
+
+private:
+    TDC& dc;
+    int h;
+};
+
+double Display(double feet, int16 unitSystem) {
+    return unitSystem != 0 ? Float32MetersFeet().ToMetric(feet) : feet;
+}
+
+} // namespace
+
+void SetSheetDateToToday(FSheetView& view) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    view.day = local.tm_mday;
+    view.month = local.tm_mon + 1;
+    view.year = local.tm_year + 1900;
+}
+
+void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, const FPoint& first,
+                         const FPoint& second, const FPreferences& preferences, FPageLocator& sheet) {
+    const TEXTMETRIC tm = dc.GetTextMetrics();
+    const int h = tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : 10;
+    const int w = tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 5;
+    const TPen oldPen = dc.SelectPen(kThinPen);
+    const TBrush oldBrush = dc.SelectBrush(kWhiteBrush);
+    const int16 units = view.unitSystem;
+    const bool rulers = !view.perspective && !view.rotated;
+    const int left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+    int L = left, B = bottom;
+    if (rulers) {
+        if (sheet.leftColumn)
+            L = left + 60;
+        if (sheet.bottomRow)
+            B = bottom - 60;
+    }
+    const int X0 = right - 520, Y0 = B - 20, T = Y0 - 165, Xm = X0 + 250, D = T + 5 * (h + 2) + 2;
+    sheet.ComputeScaleBarStep(first, second, units);
+    const double worldWide = double(second.x.value) - first.x.value;
+    const double worldHigh = double(second.y.value) - first.y.value;
+    const double px = worldWide != 0 ? (right - left) * sheet.stepX / worldWide : 0.0;
+    const double py = worldHigh != 0 ? (bottom - top) * sheet.stepY / worldHigh : 0.0;
+    const bool lastOfGrid = sheet.singlePage || sheet.pageNumber == sheet.pageCount;
+
+    if (rulers) {
+        if (sheet.bottomRow)
+            dc.FillRect({left, B, right, bottom}, kWhiteBrush);
+        if (sheet.leftColumn)
+            dc.FillRect({left, top, L, bottom}, kWhiteBrush);
+        // A ruler needs a step that moves the ticks on, or it would never end.
+        if (sheet.bottomRow && px > 0 && sheet.stepX > 0) {
+            const double V = std::trunc((first.x.value + sheet.stepX) / sheet.stepX) * sheet.stepX;
+            const int x0 = int(std::trunc(left + (V - first.x.value) / worldWide * (right - left)));
+            int i = 0;
+            for (int x = x0; x < right; x = int(std::trunc(x0 + ++i * px))) {
+                if (x < L)
+                    continue;
+                const std::string value = Format("%.0f", Display(V + i * sheet.stepX, units));
+                dc.TextOut(x - int(value.size()) * w / 2, B + h + 10, value);
+                Line(dc, x, B + 10, x, B - 10);
+            }
+            dc.SelectPen(kThickPen);
+            Line(dc, L, B, lastOfGrid ? int(std::trunc(x0 + i * px - px)) : right, B);
+            dc.SelectPen(kThinPen);
+        }
+        if (sheet.leftColumn && py > 0 && sheet.stepY > 0) {
+            const double V = std::trunc((first.y.value + sheet.stepY) / sheet.stepY) * sheet.stepY;
+            const int y0 = int(std::trunc(bottom - (V - first.y.value) / worldHigh * (bottom - top)));
+            int i = 0;
+            for (int y = y0; y > top; y = int(std::trunc(y0 - ++i * py))) {
+                if (y > B)
+                    continue;
+                const std::string value = Format("%.0f", Display(V + i * sheet.stepY, units));
+                dc.TextOut(L - int(value.size()) * w / 2 - 4, y, value);
+                Line(dc, L + 10, y, L - 10, y);
+            }
+            const bool topOfGrid = sheet.singlePage || sheet.pageNumber == 1;
+            dc.SelectPen(kThickPen);
+            Line(dc, L, B, L, topOfGrid ? int(std::trunc(y0 - i * py + py)) : top);
+            dc.SelectPen(kThinPen);
+        }
+    }
+
+    if (!sheet.lastPage) {
+        dc.Rectangle(right - 102, bottom - h - 5, right - 2, bottom - 2);
+        dc.TextOut(right - 98, bottom - h - 3, Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount));
+        dc.SelectPen(oldPen);
+        dc.SelectBrush(oldBrush);
+        return;
+    }
+
+    // The block's frame and dividers.
+    dc.FillRect({X0, T, X0 + 500, Y0}, kWhiteBrush);
+    dc.SelectPen(kThickPen);
+    const TPoint frame[5] = {{X0, T}, {X0 + 500, T}, {X0 + 500, Y0}, {X0, Y0}, {X0, T}};
+    dc.Polyline(frame, 5);
+    Line(dc, Xm, T, Xm, D);
+    Line(dc, X0, D, X0 + 500, D);
+    dc.SelectPen(kThinPen);
+
+    const auto row = [&](int r) { return T + 2 + r * (h + 2); };
+    const int lx = X0 + 4, rx = Xm + 4;
+    dc.TextOut(lx, row(0), preferences.runTitle.str());
+    dc.TextOut(rx, row(0), Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount));
+    const int month = view.month >= 1 && view.month <= 12 ? view.month : 0;
+    dc.TextOut(X0 + 379, row(0), Format("%d %s %d", view.day, kMonths[month], view.year));
+    dc.TextOut(rx, row(1), preferences.organization.str());
+    dc.TextOut(lx, row(2),
+               view.rotated && !view.perspective ? Format("%s (rotated)", view.viewName.c_str())
+                                                 : view.viewName);
+    dc.TextOut(rx, row(2), Format("Project/Contract No. %s", preferences.projectContract.c_str()));
+    dc.TextOut(lx, row(3), Format("Run name: %s", view.runName.c_str()));
+    dc.TextOut(rx, row(3), Format("QAR %s", kSheetProgramVersion));
+    dc.TextOut(rx, row(4), Format("Analysis By: %s", preferences.analysisBy.c_str()));
+    Line(dc, X0 + 375, T, X0 + 375, T + h + 2);
+    for (int y : {T + h + 2, T + 3 * h + 6, T + 4 * h + 8})
+        Line(dc, Xm, y, X0 + 500, y);
+
+    // The scale line. A scale that cannot be printed to is shown as a scale bar, as the sheet was fitted.
+    const bool fitted = preferences.fitToPage || !(preferences.printScale.value > 0);
+    if (view.perspective) {
+        dc.TextOut(lx, row(4), "Scale: <DNA - due to perspective>");
+    } else if (fitted) {
+        dc.TextOut(lx, row(4), "Scale: ");
+        const int x1 = lx + (7 / 2) * w;
+        const int x2 = int(std::trunc(x1 + px));
+        const int y = row(4) + h / 2;
+        Line(dc, x1, y + 5, x1, y - 5);
+        Line(dc, x2, y + 5, x2, y - 5);
+        Line(dc, x1, y, x2, y);
+        dc.TextOut(x2 + 8, row(4),
+                   Format(units != 0 ? " %.0f meters" : " %.0f feet", Display(sheet.stepX, units)));
+    } else {
+        dc.TextOut(
+            lx, row(4),
+            Format(units != 0 ? "Approx. Scale:  1 cm = %0.2f meters" : "Approx. Scale: 1 inch = %0.2f feet",
+                   preferences.printScale.GetInUnits(units)));
+    }
+
+    // The legend below the divider.
+    Symbols symbol(dc, h);
+    const auto legendRow = [&](int k) { return D + 2 + k * (h + 2); };
+    switch (view.legend) {
+    case FSheetLegend::ParallelBarrier: {
+        const int sx = X0 + 204;
+        dc.TextOut(lx, legendRow(1), "Roadway: ");
+        symbol.Circles(sx, legendRow(1));
+        dc.TextOut(lx, legendRow(2), "Analysis Location: ");
+        symbol.Square(sx, legendRow(2));
+        dc.TextOut(lx, legendRow(3), "Cross Section: ");
+        symbol.Solid(sx, legendRow(3), 70);
+        dc.TextOut(lx, legendRow(4), "Absorptive Cross Section: ");
+        symbol.Dashed(sx, legendRow(4));
+        break;
+    }
+    case FSheetLegend::SkewSection: {
+        int sx = X0 + 104;
+        int y = legendRow(1);
+        dc.TextOut(lx, y, "Roadway: ");
+        symbol.Circles(sx - h / 4, y);
+        Line(dc, sx - h, y + h, sx + h, y + h);
+        Line(dc, sx - h, y + h, sx - h, y + h / 2);
+        Line(dc, sx + h, y + h, sx + h, y + h / 2);
+        y = legendRow(2);
+        dc.TextOut(lx, y, "Receiver: ");
+        Line(dc, sx, y + h / 4, sx + h / 2, y + h / 4);
+        Line(dc, sx + h / 4, y + h / 4, sx + h / 4, y + (3 * h) / 4);
+        y = legendRow(3);
+        dc.TextOut(lx, y, "Wall Barrier: ");
+        Line(dc, sx, y + h / 4, sx + h, y + h / 4);
+        Line(dc, sx + h / 2, y + h / 4, sx + h / 2, y + (3 * h) / 4);
+        Line(dc, sx + h / 4, y, sx + (3 * h) / 4 + 1, y);
+        Line(dc, sx + h / 4, y + h / 2, sx + (3 * h) / 4 + 1, y + h / 2);
+        y = legendRow(4);
+        dc.TextOut(lx, y, "Berm Barrier: ");
+        const TPoint berm[4] = {{sx, y + h}, {sx + h, y}, {sx + (3 * h) / 2, y}, {sx + (5 * h) / 2, y + h}};
+        dc.Polyline(berm, 4);
+        // The right column's rows stand 2 units higher than the left's.
+        sx = Xm + 104;
+        const auto rightRow = [&](int k) { return D + k * (h + 2); };
+        dc.TextOut(rx, rightRow(1), "Building Row: ");
+        symbol.Dashed(sx, rightRow(1));
+        y = rightRow(2);
+        dc.TextOut(rx, y, "Terrain Line: ");
+        symbol.Solid(sx, y, 35);
+        Line(dc, sx + 17, y + h / 4, sx + 17, y + (3 * h) / 4);
+        dc.TextOut(rx, rightRow(3), "Ground Zone: ");
+        dc.TextOut(sx, rightRow(3), "top to bottom line");
+        dc.TextOut(rx, rightRow(4), "Tree Zone: ");
+        symbol.Dashed(sx, rightRow(4));
+        break;
+    }
+    case FSheetLegend::Views: {
+        const int sx = X0 + 104, sr = Xm + 104;
+        dc.TextOut(lx, legendRow(0), "Roadway: ");
+        symbol.Arrow(sx, legendRow(0));
+        dc.TextOut(lx, legendRow(1), "Receiver: ");
+        symbol.Square(sx, legendRow(1));
+        dc.TextOut(lx, legendRow(2), "Barrier: ");
+        symbol.Arrow(sx, legendRow(2));
+        Line(dc, sx, legendRow(2), sx, legendRow(2) + h);
+        dc.TextOut(lx, legendRow(3), "Building Row: ");
+        symbol.Dashed(sx, legendRow(3));
+        dc.TextOut(lx, legendRow(4), "Terrain Line: ");
+        symbol.Solid(sx, legendRow(4), 70);
+        dc.TextOut(rx, legendRow(0), "Ground Zone: ");
+        dc.TextOut(sr, legendRow(0), "polygon");
+        dc.TextOut(rx, legendRow(1), "Tree Zone: ");
+        dc.TextOut(sr, legendRow(1), "dashed polygon");
+        dc.TextOut(rx, legendRow(2), "Contour Zone: ");
+        dc.TextOut(sr, legendRow(2), "polygon");
+        dc.TextOut(rx, legendRow(3), "Parallel Barrier: ");
+        Line(dc, sr, legendRow(3) + h / 4, sr + 70, legendRow(3) + h / 4);
+        Line(dc, sr, legendRow(3) + (3 * h) / 4, sr + 70, legendRow(3) + (3 * h) / 4);
+        dc.TextOut(rx, legendRow(4), "Skew Section: ");
+        symbol.Dashed(sr, legendRow(4));
+        symbol.ArrowHead(sr, legendRow(4));
+        break;
+    }
+    }
+    dc.SelectPen(oldPen);
+    dc.SelectBrush(oldBrush);
+}
