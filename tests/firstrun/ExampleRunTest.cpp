@@ -5,15 +5,22 @@
 
 #include "ImageCompare.h"
 
+#include "CALCSND/contour/ContourCommands.h"
+#include "CALCSND/contour/FContourTracker.h"
+#include "CALCSND/contourfiles/FNMPlotProcess.h"
 #include "CALCSND/geometry/FReceiverResults.h"
+#include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FRecentRuns.h"
+#include "TABLES/results/FSoundResultsByReceiverTable.h"
 #include "UI/shell/FStartRuns.h"
+#include "platform/gui/FileDialogs.h"
 
 #include <QImage>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -243,4 +250,136 @@ TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCh
     const std::vector<std::string> want = CheckedInLevels();
     EXPECT_TRUE(levels == want) << "The calculation moved the example's levels:\n"
                                 << LevelDifferences(levels, want);
+}
+
+namespace {
+
+// A receiver's level as the Sound Levels table shows it, worked out here from the stored energy.
+std::string TableLevel(double energy) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ", std::trunc((10.0 * std::log10(energy) + 0.0501) * 10.0) / 10.0);
+    return text;
+}
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The contour launch dialog answered OK with the run's one barrier design.
+class RunDesignLaunch final : public IContourLaunchService {
+public:
+    explicit RunDesignLaunch(FVEPDocument& run) : designs(run.GetDatabase()) {
+        previous = SetContourLaunchService(this);
+    }
+    ~RunDesignLaunch() override { SetContourLaunchService(previous); }
+    int LaunchContour(HWND, int16, FContourZone*, FBarrierDesign*& chosen, FVEPDocument&) override {
+        PtObject* found = nullptr;
+        if (designs.GetObject(found, 0, PtFromStart) != PtOK || !found)
+            return IDCANCEL;
+        chosen = static_cast<FBarrierDesign*>(found);
+        return IDOK;
+    }
+    int LaunchMultiContour(HWND, int16, FContourZone*, FBarrierDesign*&, FBarrierDesign*&,
+                           FVEPDocument&) override {
+        return IDCANCEL;
+    }
+
+private:
+    PtAllSet<FBarrierDesign> designs;
+    IContourLaunchService* previous;
+};
+
+} // namespace
+
+TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
+    FStartRuns start;
+    start.example = ExampleRunDir();
+    start.exampleCopy = runs / "example-site";
+    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+    FVEPDocument* run = app->CurrentRun();
+    ASSERT_NE(run, nullptr);
+    FPlanView* plan = PlanOf(run);
+    ASSERT_NE(plan, nullptr);
+    ShowPlan(plan);
+    Choose(137);
+    ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
+
+    // Tables > Sound-level Results > Sound Levels: a row per receiver with the stored levels.
+    Choose(131);
+    FSoundResultsByReceiverTable* table = nullptr;
+    for (TView* v : run->GetViews())
+        if (auto* t = dynamic_cast<FSoundResultsByReceiverTable*>(v))
+            table = t;
+    ASSERT_NE(table, nullptr);
+    constexpr int kFirstRow = 20; // after the table's heading
+    PtAllSetBase* receivers = run->Receivers();
+    ASSERT_EQ(receivers->Count(), 20);
+    for (int32 i = 0; i < receivers->Count(); ++i) {
+        auto* r = dynamic_cast<FReceiver*>(run->GetObjectAt(receivers, i));
+        ASSERT_NE(r, nullptr);
+        FReceiverResults* results = nullptr;
+        ASSERT_EQ(r->results.LoadTarget(results), PtOK);
+        const int row = kFirstRow + i;
+        SCOPED_TRACE(r->name.str());
+        EXPECT_EQ(table->Sheet().GetCellText(1, row), " " + r->name.str());
+        EXPECT_EQ(table->Sheet().GetCellText(5, row), TableLevel(results->noBarrierEnergy));
+        EXPECT_EQ(table->Sheet().GetCellText(10, row), TableLevel(results->withBarrierEnergy));
+        r->results.UnloadTarget();
+        r->Release();
+    }
+    if (auto* child =
+            qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(table->GetWindow())->parentWidget())) {
+        child->move(0, 0);
+        child->resize(990, 560);
+    }
+    QApplication::processEvents();
+    Actions().UpdateAll();
+    CheckScreenshot(app->Frame()->grab().toImage(), "sound-levels");
+
+    // Tables > Export: the CSV file, against the one checked in beside the example.
+    const std::string csv = runs / "sound-levels.csv";
+    {
+        ScriptedCommonFileDialog saveAs;
+        saveAs.Answer(csv);
+        Choose(127);
+    }
+    const std::string exported = ReadText(csv);
+    ASSERT_NE(exported.find("\"R01\""), std::string::npos) << exported;
+    const std::string checkedIn = ExamplesDir() + "/example-site-sound-levels.csv";
+    if (WritingExamples())
+        std::ofstream(checkedIn, std::ios::binary) << exported;
+    else
+        EXPECT_TRUE(exported == ReadText(checkedIn))
+            << "The exported Sound Levels table differs from " << checkedIn << ":\n"
+            << FirstDifferences(exported, ReadText(checkedIn));
+    if (auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(table->GetWindow())->parentWidget()))
+        child->close();
+    QApplication::processEvents();
+
+    // Contours > Calculate Sound Level Contour on the contour zone, picked in the plan view.
+    SetContourPollInterval(20);
+    WritePrivateProfileString("NMPLOT", "NMPlotExecutable", QARCONTOUR_PATH, "qar.ini");
+    app->Frame()->GetClientWindow()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
+    ShowPlan(plan);
+    int16 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 350.0f), x0, y0));
+    ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 360.0f), x1, y1));
+    const QPoint west(x0, (y0 + y1) / 2); // the zone's west edge, away from the park's
+    QTest::mouseClick(plan, Qt::LeftButton, {}, west);
+    clock.Advance(300);
+    {
+        RunDesignLaunch launch(*run);
+        Choose(234);
+    }
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
+    EXPECT_TRUE(plan->GetContourTracker()->HasContourSet());
+
+    ShowPlan(plan);
+    Actions().UpdateAll();
+    CheckScreenshot(app->Frame()->grab().toImage(), "contours");
+    SetContourPollInterval(2000);
+    ContourProgramProcess().End();
 }

@@ -10,6 +10,7 @@
 #include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
+#include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/parallel/FParallelViews.h"
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <cstdlib>
 #include <memory>
@@ -63,6 +65,7 @@ protected:
         WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
         WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
         InstallDrawingDataFactory();
+        InstallContourDrawingImport();
         InstallProgramViews();
         InstallObjectInputDialogs();
         InstallParallelBarrierViews();
@@ -70,8 +73,9 @@ protected:
         app = std::make_unique<newproApp>(false);
         InstallTableOpeners(*app->GetDocManager());
         app->Start();
+        // The splash goes at a click, as the user would close it.
         if (AboutDialog* splash = app->Splash())
-            splash->done(0);
+            QTest::mouseClick(splash, Qt::LeftButton);
         app->Frame()->showNormal();
         app->Frame()->resize(1000, 700);
         QApplication::processEvents();

@@ -104,6 +104,14 @@ void AddTheRest(FVEPDocument& run) {
     zone->minimumGridSpacing.value = 100.0f;
     ASSERT_NO_FATAL_FAILURE(
         Place(zone, p, db, {{-1000, 90, 0}, {1000, 90, 0}, {1000, 600, 0}, {-1000, 600, 0}}));
+
+    // What Setup > Run Identification and Contours > Define Contour Levels would enter.
+    p->runTitle = "Example Site";
+    p->organization = "KOLM QAR";
+    p->projectContract = "Highway, On-ramp and Neighbourhood";
+    p->analysisBy = "The Example";
+    p->soundLevelContours = {60.0f, 80.0f, 2.5f};
+    ASSERT_EQ(p->Store(3), PtOK);
     p->Release();
 
     // A design on the wall for the receivers right behind it.
