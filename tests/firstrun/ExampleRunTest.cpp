@@ -20,7 +20,9 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPrintDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -382,4 +384,29 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     CheckScreenshot(app->Frame()->grab().toImage(), "contours");
     SetContourPollInterval(2000);
     ContourProgramProcess().End();
+}
+
+TEST_F(FirstRunTest, TheExamplesPlanPrintsToAPdfFile) {
+    FStartRuns start;
+    start.example = ExampleRunDir();
+    start.exampleCopy = runs / "example-site";
+    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+    FPlanView* plan = PlanOf(app->CurrentRun());
+    ASSERT_NE(plan, nullptr);
+    ShowPlan(plan);
+    const std::string pdf = runs / "plan.pdf";
+    app->GetPrinter().SetOutputFile(pdf);
+    // File > Print, every page the print dialog proposes.
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->accept();
+        }
+    });
+    Choose(24337);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    EXPECT_GT(app->GetPrinter().PagesPrinted(), 0);
+    EXPECT_EQ(ReadText(pdf).substr(0, 5), "%PDF-");
 }
