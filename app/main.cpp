@@ -11,10 +11,13 @@
 #include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/parallel/FParallelViews.h"
+#include "UI/shell/FStartRuns.h"
 #include "UI/shell/newproApp.h"
 #include "UI/views/FProgramViews.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -53,6 +56,16 @@ int main(int argc, char** argv) {
         // Setup > General, Run Identification and Defaults for Objects; Contours > Define Contour Levels.
         for (int command : {150, 172, 149, 101})
             app.SetSetupDialog(command, RunSetupDialog);
+        // The runs named on the command line, else those open last time, else the example run.
+        FStartRuns start;
+        for (const QString& arg : QCoreApplication::arguments().mid(1))
+            start.named.push_back(arg.toStdString());
+        start.example = QCoreApplication::applicationDirPath().toStdString() + "/examples/example-site";
+        start.exampleCopy =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString() + "/example-site";
+        QTimer::singleShot(0, &qt, [&app, &start] { OpenStartRuns(*app.GetDocManager(), start); });
+        QObject::connect(&qt, &QCoreApplication::aboutToQuit,
+                         [&app] { RememberOpenRuns(*app.GetDocManager()); });
         code = app.Run();
     }
     return code;

@@ -3,6 +3,7 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/QarSettings.h"
 #include "NOBJECT/document/FPoetDocument.h"
+#include "NOBJECT/document/FRecentRuns.h"
 #include "NOBJECT/document/FRunCopies.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FileDialog.h"
@@ -201,6 +202,8 @@ int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* pa
     for (int i = 0; i < count; ++i)
         request.filters.emplace_back(templates[i]->GetDescription(), templates[i]->GetFileFilter());
     request.fileName = save ? "" : kRunDataFile;
+    if (!save)
+        request.places = RecentRuns();
     if (count > 0)
         request.initialDir = templates[0]->GetDirectory();
     bool chosen =
@@ -223,6 +226,10 @@ int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* pa
     if (tmpl->IsFlagSet(dtUpdateDir))
         tmpl->SetDirectory(fs::path(path).parent_path().string());
     return index;
+}
+
+void FPoetDocManager::DocumentCreated(TDocument& doc) {
+    AddRecentRun(doc.GetDocPath());
 }
 
 int FPoetDocManager::SelectViewType(TDocTemplate** templates, int count) {

@@ -20,6 +20,8 @@ public:
                       bool save) override;
     int SelectViewType(TDocTemplate** templates, int count) override;
     int PostDocError(TDocument& doc, unsigned id, unsigned style) override;
+    // Every run opened or made joins the recent runs that File > Open offers.
+    void DocumentCreated(TDocument& doc) override;
 
     // The File > Save enabler.
     bool CanSave() const;

@@ -16,6 +16,8 @@ struct FFileDialogRequest {
     std::string initialDir;
     std::string fileName; // initial name in, chosen path out
     bool overwritePrompt = false;
+    // Folders offered beside the file list (the recent runs), newest first.
+    std::vector<std::string> places;
 };
 
 class IFileDialogService {

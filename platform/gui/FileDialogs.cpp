@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QStringList>
+#include <QUrl>
 
 #include <utility>
 
@@ -39,6 +40,16 @@ public:
             dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
         if (!r.fileName.empty())
             dialog.selectFile(QString::fromStdString(r.fileName));
+        if (!r.places.empty()) {
+            QList<QUrl> side = dialog.sidebarUrls();
+            QStringList history;
+            for (const std::string& place : r.places) {
+                side << QUrl::fromLocalFile(QString::fromStdString(place));
+                history << QString::fromStdString(place);
+            }
+            dialog.setSidebarUrls(side);
+            dialog.setHistory(history);
+        }
         QCheckBox* check = nullptr;
         if (!r.checkBoxLabel.empty()) {
             check = new QCheckBox(QString::fromStdString(r.checkBoxLabel), &dialog);
@@ -113,6 +124,7 @@ bool QtFileDialogService::Run(FFileDialogRequest& request, bool save) {
         r.filter += text + "|" + pattern + "|";
     r.initialDir = request.initialDir;
     r.fileName = request.fileName;
+    r.places = request.places;
     r.flags = save ? (request.overwritePrompt ? OFN_OVERWRITEPROMPT : 0u) : OFN_FILEMUSTEXIST;
     const TOpenFileResult result = CommonFileDialogService().Run(r);
     if (!result.ok)

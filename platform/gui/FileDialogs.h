@@ -29,6 +29,8 @@ struct TOpenFileRequest {
     unsigned flags = 0;
     std::string checkBoxLabel; // a check box under the file list when not empty
     bool checkBoxState = false;
+    // Folders offered beside the file list and in its history, newest first.
+    std::vector<std::string> places;
 };
 
 struct TOpenFileResult {

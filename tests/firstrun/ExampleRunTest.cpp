@@ -1,0 +1,412 @@
+// The example run shipped in examples/: it is the run its input file makes, a first start opens it in its
+// plan view, and Calculate Sound Levels gives the levels checked in beside it. With QAR_WRITE_EXAMPLES=1
+// the tests write the run, its levels and the README's pictures into examples/ in place of comparing.
+#include "FirstRunFixture.h"
+
+#include "ImageCompare.h"
+
+#include "CALCSND/contour/ContourCommands.h"
+#include "CALCSND/contour/FContourTracker.h"
+#include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "CALCSND/geometry/FReceiverResults.h"
+#include "NOBJECT/FBarrierDesign.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/document/FPoetDocManager.h"
+#include "NOBJECT/document/FRecentRuns.h"
+#include "TABLES/results/FSoundResultsByReceiverTable.h"
+#include "UI/shell/FStartRuns.h"
+#include "platform/gui/FileDialogs.h"
+
+#include <QImage>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every row of every table of the run's database, as text; blobs in hex.
+std::string DumpRun(const std::string& folder) {
+    sqlite3* db = nullptr;
+    std::ostringstream out;
+    if (sqlite3_open_v2((folder + "/" + kRunDataFile).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open " + folder;
+    }
+    std::vector<std::string> tables;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &s,
+                       nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (const std::string& table : tables) {
+        out << "[" << table << "]\n";
+        const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY 1, 2";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            out << "unreadable\n";
+            continue;
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                if (sqlite3_column_type(s, c) == SQLITE_BLOB) {
+                    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+                    char hex[3];
+                    for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) {
+                        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+                        out << hex;
+                    }
+                } else if (const unsigned char* text = sqlite3_column_text(s, c)) {
+                    out << text;
+                }
+                out << '|';
+            }
+            out << '\n';
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    std::ifstream index(folder + "/" + kRunIndexFile, std::ios::binary);
+    out << "[" << kRunIndexFile << "]\n" << index.rdbuf();
+    return out.str();
+}
+
+// The lines where two dumps differ, at most a few.
+std::string FirstDifferences(const std::string& got, const std::string& want) {
+    std::istringstream a(got), b(want);
+    std::string la, lb, out;
+    int shown = 0;
+    for (int line = 1; shown < 5 && (std::getline(a, la) ? 1 : 0) + (std::getline(b, lb) ? 1 : 0); ++line) {
+        if (la != lb) {
+            out += "line " + std::to_string(line) + "\n  made:    " + la.substr(0, 120) +
+                   "\n  shipped: " + lb.substr(0, 120) + "\n";
+            ++shown;
+        }
+        la.clear();
+        lb.clear();
+    }
+    return out;
+}
+
+void ReplaceExampleRun(const std::string& made) {
+    const fs::path target = ExampleRunDir();
+    fs::create_directories(target);
+    for (const char* file : {kRunDataFile, kRunIndexFile})
+        fs::copy_file(fs::path(made) / file, target / file, fs::copy_options::overwrite_existing);
+}
+
+double Db(double energy) {
+    return 10.0 * std::log10(energy);
+}
+
+// Each receiver's stored LAeq1h with and without the barriers, "name<TAB>with<TAB>without" in dB.
+std::vector<std::string> StoredLevels(FVEPDocument& run) {
+    std::vector<std::string> out;
+    PtAllSetBase* receivers = run.Receivers();
+    for (int32 i = 0; receivers && i < receivers->Count(); ++i) {
+        auto* r = dynamic_cast<FReceiver*>(run.GetObjectAt(receivers, i));
+        if (!r)
+            continue;
+        PtString name;
+        r->GetName(&name);
+        FReceiverResults* results = nullptr;
+        char line[128];
+        if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
+            std::snprintf(line, sizeof line, "%s\t%.2f\t%.2f", name.c_str(), Db(results->withBarrierEnergy),
+                          Db(results->noBarrierEnergy));
+            r->results.UnloadTarget();
+        } else {
+            std::snprintf(line, sizeof line, "%s\tnone\tnone", name.c_str());
+        }
+        out.emplace_back(line);
+        r->Release();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+constexpr const char* kLevelsHeader =
+    "# The example run's LAeq1h at each receiver after Calculate Sound Levels: receiver, with the barriers, "
+    "without them (dB).";
+
+std::vector<std::string> CheckedInLevels() {
+    std::vector<std::string> out;
+    std::ifstream in(ExamplesDir() + "/example-site-levels.txt");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            out.push_back(line);
+    return out;
+}
+
+// The differences between two level lists, each with the change in dB.
+std::string LevelDifferences(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    std::ostringstream out;
+    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const std::string g = i < got.size() ? got[i] : "(missing)";
+        const std::string w = i < want.size() ? want[i] : "(missing)";
+        if (g == w)
+            continue;
+        out << "  calculated " << g << "\n  checked in " << w;
+        char name[64];
+        double g1 = 0, g2 = 0, w1 = 0, w2 = 0;
+        if (std::sscanf(g.c_str(), "%63s %lf %lf", name, &g1, &g2) == 3 &&
+            std::sscanf(w.c_str(), "%63s %lf %lf", name, &w1, &w2) == 3) {
+            char diff[96];
+            std::snprintf(diff, sizeof diff, "   (difference %+.2f, %+.2f dB)", g1 - w1, g2 - w2);
+            out << diff;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+} // namespace
+
+// The lines of the reports the program shows in its list windows (the input check's).
+std::string FirstRunTest::ReportsShown() {
+    std::string out;
+    for (QListWidget* list : app->Frame()->findChildren<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i)
+            out += "\n" + list->item(i)->text().toStdString();
+    return out;
+}
+
+// The README's pictures: compared with the ones shown there, or written there.
+static void CheckScreenshot(const QImage& picture, const std::string& name) {
+    const std::string file = ExamplesDir() + "/screenshots/" + name + ".png";
+    if (WritingExamples()) {
+        fs::create_directories(ExamplesDir() + "/screenshots");
+        ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+        return;
+    }
+    // Up to 2% of the pixels may differ: text is drawn with whatever fonts the machine has.
+    EXPECT_TRUE(MatchesReference(picture, file, 0.02, name));
+}
+
+TEST_F(FirstRunTest, TheShippedExampleIsTheRunItsInputFileMakes) {
+    const std::string made = runs / "made";
+    ASSERT_NO_FATAL_FAILURE(MakeExampleRun(made));
+    EXPECT_EQ(boxes.Count(), 0u) << "no message while the example is made";
+    const std::string dump = DumpRun(made);
+    if (WritingExamples()) {
+        ReplaceExampleRun(made);
+        return;
+    }
+    ASSERT_TRUE(IsRunFolder(ExampleRunDir())) << "no example run in " << ExampleRunDir();
+    // Read from a copy: opening a database leaves files of its own beside it.
+    const fs::path copy = runs / "shipped";
+    fs::create_directories(copy);
+    for (const char* file : {kRunDataFile, kRunIndexFile})
+        fs::copy_file(fs::path(ExampleRunDir()) / file, copy / file);
+    const std::string shipped = DumpRun(copy.string());
+    EXPECT_TRUE(dump == shipped) << "The example run in examples/ is not the run its input file makes now.\n"
+                                 << FirstDifferences(dump, shipped)
+                                 << "Make it again with QAR_WRITE_EXAMPLES=1 ./build/default/tests/firstrun/"
+                                    "test_firstrun, and check the levels it then writes.";
+}
+
+TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCheckedInOnes) {
+    FStartRuns start;
+    start.example = ExampleRunDir();
+    start.exampleCopy = runs / "example-site";
+    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+    FVEPDocument* run = app->CurrentRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(fs::path(run->GetDocPath()), fs::path(start.exampleCopy))
+        << "the user's copy, not the shipped run";
+    FPlanView* plan = PlanOf(run);
+    ASSERT_NE(plan, nullptr) << "the example opens in its plan view";
+    ShowPlan(plan);
+    EXPECT_EQ(RecentRuns().front(), start.exampleCopy) << "File > Open offers it";
+    Actions().UpdateAll();
+    CheckScreenshot(app->Frame()->grab().toImage(), "plan-view");
+
+    // Calculate > Sound Levels, through the command router.
+    Choose(137);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "")
+                                 << ReportsShown();
+    const std::vector<std::string> levels = StoredLevels(*run);
+    ASSERT_EQ(levels.size(), 20u);
+    for (const std::string& l : levels)
+        EXPECT_EQ(l.find("none"), std::string::npos) << l;
+    if (WritingExamples()) {
+        std::ofstream out(ExamplesDir() + "/example-site-levels.txt");
+        out << kLevelsHeader << "\n";
+        for (const std::string& l : levels)
+            out << l << "\n";
+        return;
+    }
+    const std::vector<std::string> want = CheckedInLevels();
+    EXPECT_TRUE(levels == want) << "The calculation moved the example's levels:\n"
+                                << LevelDifferences(levels, want);
+}
+
+namespace {
+
+// A receiver's level as the Sound Levels table shows it, worked out here from the stored energy.
+std::string TableLevel(double energy) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ", std::trunc((10.0 * std::log10(energy) + 0.0501) * 10.0) / 10.0);
+    return text;
+}
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The contour launch dialog answered OK with the run's one barrier design.
+class RunDesignLaunch final : public IContourLaunchService {
+public:
+    explicit RunDesignLaunch(FVEPDocument& run) : designs(run.GetDatabase()) {
+        previous = SetContourLaunchService(this);
+    }
+    ~RunDesignLaunch() override { SetContourLaunchService(previous); }
+    int LaunchContour(HWND, int16, FContourZone*, FBarrierDesign*& chosen, FVEPDocument&) override {
+        PtObject* found = nullptr;
+        if (designs.GetObject(found, 0, PtFromStart) != PtOK || !found)
+            return IDCANCEL;
+        chosen = static_cast<FBarrierDesign*>(found);
+        return IDOK;
+    }
+    int LaunchMultiContour(HWND, int16, FContourZone*, FBarrierDesign*&, FBarrierDesign*&,
+                           FVEPDocument&) override {
+        return IDCANCEL;
+    }
+
+private:
+    PtAllSet<FBarrierDesign> designs;
+    IContourLaunchService* previous;
+};
+
+} // namespace
+
+TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
+    FStartRuns start;
+    start.example = ExampleRunDir();
+    start.exampleCopy = runs / "example-site";
+    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+    FVEPDocument* run = app->CurrentRun();
+    ASSERT_NE(run, nullptr);
+    FPlanView* plan = PlanOf(run);
+    ASSERT_NE(plan, nullptr);
+    ShowPlan(plan);
+    Choose(137);
+    ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
+
+    // Tables > Sound-level Results > Sound Levels: a row per receiver with the stored levels.
+    Choose(131);
+    FSoundResultsByReceiverTable* table = nullptr;
+    for (TView* v : run->GetViews())
+        if (auto* t = dynamic_cast<FSoundResultsByReceiverTable*>(v))
+            table = t;
+    ASSERT_NE(table, nullptr);
+    constexpr int kFirstRow = 20; // after the table's heading
+    PtAllSetBase* receivers = run->Receivers();
+    ASSERT_EQ(receivers->Count(), 20);
+    for (int32 i = 0; i < receivers->Count(); ++i) {
+        auto* r = dynamic_cast<FReceiver*>(run->GetObjectAt(receivers, i));
+        ASSERT_NE(r, nullptr);
+        FReceiverResults* results = nullptr;
+        ASSERT_EQ(r->results.LoadTarget(results), PtOK);
+        const int row = kFirstRow + i;
+        SCOPED_TRACE(r->name.str());
+        EXPECT_EQ(table->Sheet().GetCellText(1, row), " " + r->name.str());
+        EXPECT_EQ(table->Sheet().GetCellText(5, row), TableLevel(results->noBarrierEnergy));
+        EXPECT_EQ(table->Sheet().GetCellText(10, row), TableLevel(results->withBarrierEnergy));
+        r->results.UnloadTarget();
+        r->Release();
+    }
+    if (auto* child =
+            qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(table->GetWindow())->parentWidget())) {
+        child->move(0, 0);
+        child->resize(990, 560);
+    }
+    QApplication::processEvents();
+    Actions().UpdateAll();
+    CheckScreenshot(app->Frame()->grab().toImage(), "sound-levels");
+
+    // Tables > Export: the CSV file, against the one checked in beside the example.
+    const std::string csv = runs / "sound-levels.csv";
+    {
+        ScriptedCommonFileDialog saveAs;
+        saveAs.Answer(csv);
+        Choose(127);
+    }
+    const std::string exported = ReadText(csv);
+    ASSERT_NE(exported.find("\"R01\""), std::string::npos) << exported;
+    const std::string checkedIn = ExamplesDir() + "/example-site-sound-levels.csv";
+    if (WritingExamples())
+        std::ofstream(checkedIn, std::ios::binary) << exported;
+    else
+        EXPECT_TRUE(exported == ReadText(checkedIn))
+            << "The exported Sound Levels table differs from " << checkedIn << ":\n"
+            << FirstDifferences(exported, ReadText(checkedIn));
+    if (auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(table->GetWindow())->parentWidget()))
+        child->close();
+    QApplication::processEvents();
+
+    // Contours > Calculate Sound Level Contour on the contour zone, picked in the plan view.
+    SetContourPollInterval(20);
+    WritePrivateProfileString("NMPLOT", "NMPlotExecutable", QARCONTOUR_PATH, "qar.ini");
+    app->Frame()->GetClientWindow()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
+    ShowPlan(plan);
+    int16 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 350.0f), x0, y0));
+    ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 360.0f), x1, y1));
+    const QPoint west(x0, (y0 + y1) / 2); // the zone's west edge, away from the park's
+    QTest::mouseClick(plan, Qt::LeftButton, {}, west);
+    clock.Advance(300);
+    {
+        RunDesignLaunch launch(*run);
+        Choose(234);
+    }
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
+    EXPECT_TRUE(plan->GetContourTracker()->HasContourSet());
+
+    ShowPlan(plan);
+    Actions().UpdateAll();
+    CheckScreenshot(app->Frame()->grab().toImage(), "contours");
+    SetContourPollInterval(2000);
+    ContourProgramProcess().End();
+}
+
+TEST_F(FirstRunTest, TheExamplesPlanPrintsToAPdfFile) {
+    FStartRuns start;
+    start.example = ExampleRunDir();
+    start.exampleCopy = runs / "example-site";
+    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+    FPlanView* plan = PlanOf(app->CurrentRun());
+    ASSERT_NE(plan, nullptr);
+    ShowPlan(plan);
+    const std::string pdf = runs / "plan.pdf";
+    app->GetPrinter().SetOutputFile(pdf);
+    // File > Print, every page the print dialog proposes.
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->accept();
+        }
+    });
+    Choose(24337);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    EXPECT_GT(app->GetPrinter().PagesPrinted(), 0);
+    EXPECT_EQ(ReadText(pdf).substr(0, 5), "%PDF-");
+}

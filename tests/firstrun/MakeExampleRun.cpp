@@ -1,0 +1,157 @@
+// The example run: what its input file holds (three roadways with autos, medium and heavy trucks, a noise
+// wall, twenty receivers) comes in through File > Import; the rest (buses and motorcycles on every roadway,
+// terrain lines, ground and tree zones, a building row, a contour zone and a barrier design) is added
+// through the run's own objects, as the input dialogs would add them.
+#include "FirstRunFixture.h"
+
+#include "NOBJECT/FBarrier.h"
+#include "NOBJECT/FBarrierDesign.h"
+#include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FContourZone.h"
+#include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FGroundZone.h"
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
+#include "NOBJECT/FTrafficChoice.h"
+#include "NOBJECT/FTreeZone.h"
+#include "platform/gui/FileDialogs.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace {
+
+using XYZ = std::array<float, 3>;
+
+// Gives the object its points (feet), stores it and lets it go.
+void Place(FPolylineObject* object, FPreferences* p, PtBase* db, std::initializer_list<XYZ> points) {
+    ASSERT_NE(object, nullptr);
+    for (const XYZ& xyz : points) {
+        FPoint* point = object->CreatePoint(p, nullptr);
+        ASSERT_NE(point, nullptr);
+        point->x.value = xyz[0];
+        point->y.value = xyz[1];
+        point->z.value = xyz[2];
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        object->GetPointSet()->Append(point);
+        point->Release();
+    }
+    ASSERT_EQ(object->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(object->Store(3), PtOK);
+    object->Release();
+}
+
+// Buses and motorcycles join the autos and trucks of every roadway's traffic.
+void AddBusesAndMotorcycles(FVEPDocument& run, PtBase* db) {
+    PtAllSetBase* choices = run.TrafficChoices();
+    ASSERT_NE(choices, nullptr);
+    const int32 count = choices->Count();
+    ASSERT_GT(count, 0);
+    for (int32 i = 0; i < count; ++i) {
+        auto* traffic = dynamic_cast<FTrafficChoice*>(run.GetObjectAt(choices, i));
+        ASSERT_NE(traffic, nullptr);
+        for (auto [type, volume, speed] :
+             {std::tuple<int16, int32, float>{kBuses, 20, 50.0f}, {kMotorcycles, 10, 60.0f}}) {
+            auto* flow = new FVehicleFlowStruct;
+            flow->vehicleType = type;
+            flow->volume = volume;
+            flow->volumeSpeed.value = speed;
+            ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(flow->Store(3), PtOK);
+            ASSERT_EQ(traffic->vehicles.Append(flow), PtOK);
+            flow->Release();
+        }
+        ASSERT_EQ(traffic->Store(3), PtOK);
+        traffic->Release();
+    }
+}
+
+void AddTheRest(FVEPDocument& run) {
+    PtBase* db = run.GetDatabase();
+    FPreferences* p = run.GetPreferences();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddBusesAndMotorcycles(run, db));
+
+    FElevationLine* north = p->NewTerrainLine();
+    north->SetName("North Verge");
+    ASSERT_NO_FATAL_FAILURE(Place(north, p, db, {{-2000, 60, 0}, {0, 60, 0}, {2000, 60, 0}}));
+    FElevationLine* south = p->NewTerrainLine();
+    south->SetName("South Verge");
+    ASSERT_NO_FATAL_FAILURE(Place(south, p, db, {{-200, -60, 0}, {900, -60, 0}, {2000, -60, 0}}));
+
+    FGroundZone* grass = p->NewGroundZone();
+    grass->SetName("Park");
+    grass->groundType = 5; // field grass
+    grass->flowResistivity = 150;
+    ASSERT_NO_FATAL_FAILURE(
+        Place(grass, p, db, {{-1100, 100, 0}, {1100, 100, 0}, {1100, 600, 0}, {-1100, 600, 0}}));
+
+    FTreeZone* trees = p->NewTreeZone();
+    trees->SetName("Woods");
+    trees->averageHeight.value = 30.0f;
+    ASSERT_NO_FATAL_FAILURE(
+        Place(trees, p, db, {{1200, -120, 0}, {1900, -120, 0}, {1900, -600, 0}, {1200, -600, 0}}));
+
+    FBuilding* row = p->NewBuilding();
+    row->SetName("South Terrace");
+    row->averageHeight.value = 25.0f;
+    row->buildingPercentage = 40;
+    ASSERT_NO_FATAL_FAILURE(Place(row, p, db, {{-1000, -180, 0}, {0, -180, 0}, {1000, -180, 0}}));
+
+    FContourZone* zone = p->NewContourZone();
+    zone->SetName("North Side");
+    zone->minimumGridSpacing.value = 100.0f;
+    ASSERT_NO_FATAL_FAILURE(
+        Place(zone, p, db, {{-1000, 90, 0}, {1000, 90, 0}, {1000, 600, 0}, {-1000, 600, 0}}));
+
+    // What Setup > Run Identification and Contours > Define Contour Levels would enter.
+    p->runTitle = "Example Site";
+    p->organization = "KOLM QAR";
+    p->projectContract = "Highway, On-ramp and Neighbourhood";
+    p->analysisBy = "The Example";
+    p->soundLevelContours = {60.0f, 80.0f, 2.5f};
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+
+    // A design on the wall for the receivers right behind it.
+    FBarrier* wall = run.FindBarrierByName("NOISE WALL");
+    ASSERT_NE(wall, nullptr);
+    auto* design = new FBarrierDesign;
+    design->name = "Wall Heights";
+    ASSERT_EQ(design->AssignToDatabase(db), PtOK);
+    auto* wrapper = new FBarrierWrapper(wall);
+    ASSERT_EQ(design->wrappers.Append(wrapper), PtOK);
+    wrapper->Release();
+    wall->Release();
+    for (const char* name : {"R01", "R02", "R03", "R04", "R05", "R06", "R07"}) {
+        FReceiver* r = run.FindReceiverByName(name);
+        ASSERT_NE(r, nullptr) << name;
+        ASSERT_EQ(design->receivers.Append(r), PtOK);
+        r->Release();
+    }
+    ASSERT_EQ(design->Store(3), PtOK);
+    design->Release();
+}
+
+} // namespace
+
+void FirstRunTest::MakeExampleRun(const std::string& folder) {
+    files.Answer(folder);
+    Choose(24331);
+    FVEPDocument* run = app->CurrentRun();
+    ASSERT_NE(run, nullptr);
+    {
+        ScriptedCommonFileDialog dialogs;
+        dialogs.Answer(ExamplesDir() + "/example-site-input.dat", false);
+        Choose(52);
+    }
+    ASSERT_EQ(run->Roadways()->Count(), 3);
+    ASSERT_EQ(run->Receivers()->Count(), 20);
+    ASSERT_NO_FATAL_FAILURE(AddTheRest(*run));
+    run->MarkChanged(true, true);
+    Choose(24333);
+    EXPECT_FALSE(run->IsDirty());
+    Choose(24339);
+    EXPECT_EQ(app->CurrentRun(), nullptr);
+}
