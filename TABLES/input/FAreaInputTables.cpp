@@ -147,6 +147,23 @@ void WriteNumberXY(FCellWriter& w, FPoint& point) {
     w.Converted(point.y);
 }
 
+// The point's part of a row after the object's cells: a blank, its number, x and y, and z when asked.
+void WritePointPart(FCellWriter& w, FPoint& point, bool withZ) {
+    w.Empty();
+    WriteNumberXY(w, point);
+    if (withZ) {
+        w.Precision(2);
+        w.Converted(point.z);
+    }
+    w.EndRow();
+}
+
+// The object's cells when it is not of the row's kind: count empty cells.
+void WriteEmpty(FCellWriter& w, int count) {
+    for (int i = 0; i < count; ++i)
+        w.Empty();
+}
+
 } // namespace
 
 tablestream& WriteGroundTypeName(tablestream& s, int16 groundType) {
@@ -168,11 +185,7 @@ void FTerrainLineInputRow::WritePointCells(FCellWriter& w, FPolylineObject* obje
         w.Text(line->name);
     else
         w.Empty();
-    w.Empty();
-    WriteNumberXY(w, point);
-    w.Precision(2);
-    w.Converted(point.z);
-    w.EndRow();
+    WritePointPart(w, point, true);
 }
 
 FBuildingInputRow::FBuildingInputRow(FPolylineObject* object, FPoint* point, int16 position)
@@ -185,15 +198,9 @@ void FBuildingInputRow::WritePointCells(FCellWriter& w, FPolylineObject* object,
         w.Converted(building->averageHeight);
         w.Number(long(building->buildingPercentage));
     } else {
-        w.Empty();
-        w.Empty();
-        w.Empty();
+        WriteEmpty(w, 3);
     }
-    w.Empty();
-    WriteNumberXY(w, point);
-    w.Precision(2);
-    w.Converted(point.z);
-    w.EndRow();
+    WritePointPart(w, point, true);
 }
 
 FGroundZoneInputRow::FGroundZoneInputRow(FPolylineObject* object, FPoint* point, int16 position)
@@ -207,9 +214,7 @@ void FGroundZoneInputRow::WritePointCells(FCellWriter& w, FPolylineObject* objec
         WriteGroundTypeName(s, zone->groundType);
         w.Number(long(zone->flowResistivity));
     } else {
-        w.Empty();
-        w.Empty();
-        w.Empty();
+        WriteEmpty(w, 3);
     }
     w.Empty();
     // The zone rows keep the stream's own precision.
@@ -228,14 +233,9 @@ void FTreeZoneInputRow::WritePointCells(FCellWriter& w, FPolylineObject* object,
         w.Precision(2);
         w.Converted(zone->averageHeight);
     } else {
-        w.Empty();
-        w.Empty();
+        WriteEmpty(w, 2);
     }
-    w.Empty();
-    WriteNumberXY(w, point);
-    w.Precision(2);
-    w.Converted(point.z);
-    w.EndRow();
+    WritePointPart(w, point, true);
 }
 
 FContourZoneInputRow::FContourZoneInputRow(FPolylineObject* object, FPoint* point, int16 position)
@@ -249,12 +249,9 @@ void FContourZoneInputRow::WritePointCells(FCellWriter& w, FPolylineObject* obje
         w.Converted(zone->minimumGridSpacing);
         w.Number(long(zone->contourTolerance));
     } else {
-        for (int i = 0; i < 4; ++i)
-            w.Empty();
+        WriteEmpty(w, 4);
     }
-    w.Empty();
-    WriteNumberXY(w, point);
-    w.EndRow();
+    WritePointPart(w, point, false);
 }
 
 void FDefaultGroundZoneRow::WriteCells(tablestream& s) {
@@ -266,8 +263,7 @@ void FDefaultGroundZoneRow::WriteCells(tablestream& s) {
     PutBlank(type);
     WriteGroundTypeName(type, groundType);
     w.Number(long(resistivity));
-    for (int i = 0; i < 4; ++i)
-        w.Empty();
+    WriteEmpty(w, 4);
     w.EndRow();
 }
 
