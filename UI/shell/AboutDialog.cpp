@@ -90,7 +90,8 @@ void AboutDialog::EvTimer(int id) {
 }
 
 void AboutDialog::CloseSplash() {
-    if (closing)
+    // Closed already, also by other means than the splash's own.
+    if (closing || !isVisible())
         return;
     closing = true;
     KillTimer(kSplashTimer);

@@ -101,6 +101,8 @@ void newproApp::InitInstance() {
     splash = new AboutDialog(frame, true);
     splash->setAttribute(Qt::WA_DeleteOnClose, false);
     QObject::connect(splash, &QDialog::finished, splash, [this] {
+        if (!splash)
+            return; // finished again after it was let go
         splash->hide();
         splash->deleteLater();
         splash = nullptr;

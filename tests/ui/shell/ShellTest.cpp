@@ -116,6 +116,18 @@ TEST_F(ShellTest, SplashClosesAtAClickOutsideIt) {
     clock.Advance(10000); // no tick after it closed
 }
 
+TEST_F(ShellTest, ASplashClosedOtherwiseIgnoresALaterClickAndTick) {
+    newproApp app(false);
+    app.Start();
+    AboutDialog* splash = app.Splash();
+    ASSERT_TRUE(splash);
+    splash->done(IDOK);
+    EXPECT_FALSE(splash->isVisible());
+    QTest::mouseClick(app.Frame()->GetClientWindow()->viewport(), Qt::LeftButton);
+    clock.Advance(10000);
+    EXPECT_EQ(app.Splash(), nullptr);
+}
+
 TEST_F(ShellTest, AboutFromTheHelpMenuIsModalWithOkAndNotSelfClosing) {
     newproApp app(false);
     app.Start();
