@@ -23,7 +23,7 @@ bool IsBarrierLike(const HVGPoint* p) {
 }
 
 HVGGroundPoint* AsGround(HVGPoint* p) {
-    return dynamic_cast<HVGGroundPoint*>(p);
+    return GroundOf(p);
 }
 
 // A barrier-like point whose top is its own ground has no height here.
@@ -480,7 +480,7 @@ void HSimpleAcousticDesignPlane::CollectPerturbablePoints() {
     perturbablePoints.clear();
     for (HVGPoint* p : vg->GroundPoints().GetWorkingList())
         if (IsBarrierLike(p))
-            if (auto* b = dynamic_cast<HVGBarrierPoint*>(p); b && b->IsPerturbable())
+            if (auto* b = BarrierOf(p); b && b->IsPerturbable())
                 perturbablePoints.push_back(p);
     perturbableCount = static_cast<int16>(perturbablePoints.size());
     perturbablePoints.push_back(nullptr);

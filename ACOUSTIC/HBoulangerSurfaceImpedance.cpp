@@ -52,7 +52,7 @@ HSurfaceImpedance* HBoulangerSurfaceImpedance::SurfaceOf(std::size_t i, HVGPoint
     // Every band asks again for the same boundaries.
     if (i < MaxKnownSurfaces && knownPoints[i] == point && point)
         return knownSurfaces[i];
-    auto* ground = dynamic_cast<HVGGroundPoint*>(point);
+    auto* ground = GroundOf(point);
     HSurfaceImpedance* surface = ground ? &ground->impedance : nullptr;
     if (i < MaxKnownSurfaces) {
         knownPoints[i] = point;

@@ -25,12 +25,12 @@ bool LessOrEqual(const HVGPoint& a, const HVGPoint& b) {
 }
 
 float FlowResistivityOf(const HVGPoint& p) {
-    const auto* g = dynamic_cast<const HVGGroundPoint*>(&p);
+    const auto* g = GroundOf(&p);
     return g ? g->FlowResistivity() : 1.0f;
 }
 
 void SetFlowResistivityOf(HVGPoint& p, float cgs) {
-    if (auto* g = dynamic_cast<HVGGroundPoint*>(&p))
+    if (auto* g = GroundOf(&p))
         g->SetFlowResistivity(cgs);
 }
 
@@ -87,7 +87,9 @@ bool HSortedPointList::Holds(const HVGPoint* point) const {
 }
 
 std::vector<HVGPoint*> HSortedPointList::Snapshot() const {
-    std::vector<HVGPoint*> snapshot(points.begin(), points.end());
+    std::vector<HVGPoint*> snapshot;
+    snapshot.reserve(points.size() + 1);
+    snapshot.assign(points.begin(), points.end());
     snapshot.push_back(nullptr);
     return snapshot;
 }
@@ -480,7 +482,7 @@ int HGroundPointList::IndexOf(const HVGPoint* point) const {
 }
 
 int16 HGroundPointList::ReplaceByGroundPoint(HVGPoint* point, int16 permanent) {
-    auto* ground = dynamic_cast<HVGGroundPoint*>(point);
+    auto* ground = GroundOf(point);
     if (!ground)
         return 0;
     workingList.Detach(point, false);
@@ -608,7 +610,7 @@ int16 HSimpleGroundPointList::AverageFlowResistivities(int from, int to, int16 i
     int16 result = 0;
     auto length = [&](int k) { return static_cast<double>(HSegment(Own(*P[k]), Own(*P[k + 1])).Length()); };
     for (; i < n; ++i) {
-        const auto* ground = dynamic_cast<const HVGGroundPoint*>(P[i]);
+        const auto* ground = GroundOf(P[i]);
         const bool hpp = ground && ground->TopIsHPP() && !IsReflectiveBarrierPoint(*P[i]);
         if (hpp || i == n - 1) {
             if (first + 2 < last || (first == 1 && first + 1 < last) || (includeFirst && first + 1 <= last)) {
@@ -634,7 +636,7 @@ int16 HSimpleGroundPointList::AverageFlowResistivities(int from, int to, int16 i
 
 int16 HSimpleGroundPointList::RestoreFlowResistivities() {
     for (HVGPoint* p : workingList)
-        if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+        if (auto* g = GroundOf(p))
             g->impedance.flowResistivity = g->impedance.flowResistivityCopy;
     return 1;
 }

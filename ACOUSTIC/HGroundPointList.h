@@ -5,7 +5,6 @@
 #include "ACOUSTIC/HVGPoint.h"
 #include "platform/base/WinTypes.h"
 
-#include <list>
 #include <vector>
 
 class HLegCrossing;
@@ -24,11 +23,12 @@ public:
     HVGPoint* First() const { return points.empty() ? nullptr : points.front(); }
     // The points in list order, closed by a null entry.
     std::vector<HVGPoint*> Snapshot() const;
-    std::list<HVGPoint*>::const_iterator begin() const { return points.begin(); }
-    std::list<HVGPoint*>::const_iterator end() const { return points.end(); }
+    std::vector<HVGPoint*>::const_iterator begin() const { return points.begin(); }
+    std::vector<HVGPoint*>::const_iterator end() const { return points.end(); }
 
 private:
-    std::list<HVGPoint*> points;
+    // A few dozen points at most: a vector inserts into them faster than a list allocates a node.
+    std::vector<HVGPoint*> points;
 };
 
 inline constexpr int16 GroundPointListError = -12000;

@@ -9,12 +9,12 @@
 namespace {
 
 int16 TopIsHPP(const HVGPoint& p) {
-    const auto* g = dynamic_cast<const HVGGroundPoint*>(&p);
+    const auto* g = GroundOf(&p);
     return g ? g->topIsHPP : 0;
 }
 
 int16 TopIsNHPP(const HVGPoint& p) {
-    const auto* g = dynamic_cast<const HVGGroundPoint*>(&p);
+    const auto* g = GroundOf(&p);
     return g ? g->topIsNHPP : 0;
 }
 
@@ -405,7 +405,7 @@ int16 HVGGroundRegression::AttachRemovedPoints(int16 index, const HSegment& piec
     out = nullptr;
     if (index < 0 || index >= PointCount())
         return 0;
-    auto* P = dynamic_cast<HVGGroundPoint*>(points[index]);
+    auto* P = GroundOf(points[index]);
     if (!P)
         return 0;
     P->MakeRegressionSegment();
@@ -446,7 +446,7 @@ int16 HVGGroundRegression::FitPair(HRegressionLineSegment*& first, HRegressionLi
         int16 k = endIndex;
         while (startIndex < k && piece.p1.x < points[k]->x)
             --k;
-        const auto* ground = dynamic_cast<const HVGGroundPoint*>(points[k]);
+        const auto* ground = GroundOf(points[k]);
         const int16 index = ground && ground->RegressionSegment() ? static_cast<int16>(k + 1) : k;
         AttachRemovedPoints(index, piece, second);
         if (IsUnset(piece.p1))

@@ -11,6 +11,8 @@
 
 class HLegCrossing;
 class HRegressionLineSegment;
+class HVGGroundPoint;
+class HVGBarrierPoint;
 
 enum HVGPointKind : int16 {
     PlainPointKind = 0,
@@ -32,6 +34,11 @@ public:
 
     void Print(std::ostream& os) const override;
     virtual int16 Kind() const { return PlainPointKind; }
+    // The point as a ground point or barrier point, or null: the checked downcasts of the evaluation,
+    // without a run-time type search.
+    virtual HVGGroundPoint* AsGround() { return nullptr; }
+    virtual const HVGGroundPoint* AsGround() const { return nullptr; }
+    virtual HVGBarrierPoint* AsBarrier() { return nullptr; }
     virtual HLegCrossing* Intersection() const { return nullptr; }
     virtual int16 IntersectionIndex() const { return intersectionIndex; }
     // The operations below mean something from the ground point down; the plain point answers neutrally.
@@ -78,6 +85,17 @@ inline bool IsBermPoint(const HVGPoint& p) {
     return p.Kind() == BermPointKind;
 }
 
+// Null-safe forms of the downcasts above.
+inline HVGGroundPoint* GroundOf(HVGPoint* p) {
+    return p ? p->AsGround() : nullptr;
+}
+inline const HVGGroundPoint* GroundOf(const HVGPoint* p) {
+    return p ? p->AsGround() : nullptr;
+}
+inline HVGBarrierPoint* BarrierOf(HVGPoint* p) {
+    return p ? p->AsBarrier() : nullptr;
+}
+
 class HVGGroundPoint : public HVGPoint {
 public:
     HVGGroundPoint();
@@ -92,6 +110,8 @@ public:
 
     void Print(std::ostream& os) const override;
     int16 Kind() const override { return GroundPointKind; }
+    HVGGroundPoint* AsGround() override { return this; }
+    const HVGGroundPoint* AsGround() const override { return this; }
     int16 CanBeIgnored() const override { return canBeIgnored; }
     void Classify(int16 value) override;
     int16 OnStructure() const override { return onStructure; }
@@ -173,6 +193,7 @@ public:
 
     void Print(std::ostream& os) const override;
     int16 Kind() const override { return BarrierPointKind; }
+    HVGBarrierPoint* AsBarrier() override { return this; }
     HLegCrossing* Intersection() const override { return intersection; }
     int16 CanBeIgnored() const override { return 1; }
     HPoint Position(int16 /*selector*/) const override { return top; }

@@ -7,6 +7,6 @@ HVGSegment::HVGSegment(const HVGPoint& first, const HVGPoint& second)
     // Plain points and the receiver carry no ground for the segment.
     const int16 kind = first.Kind();
     if (kind != PlainPointKind && kind != ReceiverPointKind)
-        if (auto* ground = dynamic_cast<HVGGroundPoint*>(const_cast<HVGPoint*>(&first)))
+        if (auto* ground = GroundOf(const_cast<HVGPoint*>(&first)))
             impedance = &ground->impedance;
 }

@@ -136,12 +136,12 @@ int16 HVerticalGeometry::ApplyGroundZones() {
 namespace {
 
 float FlowResistivityOf(const HVGPoint* p) {
-    const auto* g = dynamic_cast<const HVGGroundPoint*>(p);
+    const auto* g = GroundOf(p);
     return g ? g->FlowResistivity() : ModelFlowResistivity;
 }
 
 void SetFlowResistivityOf(HVGPoint* p, float sigma) {
-    if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+    if (auto* g = GroundOf(p))
         g->SetFlowResistivity(sigma);
 }
 

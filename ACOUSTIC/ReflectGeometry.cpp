@@ -11,7 +11,7 @@
 namespace {
 
 int16 TopIsHPP(const HVGPoint* p) {
-    const auto* g = dynamic_cast<const HVGGroundPoint*>(p);
+    const auto* g = GroundOf(p);
     return g ? g->TopIsHPP() : 0;
 }
 
@@ -261,7 +261,7 @@ void ReflectGeometry::Finish(std::vector<Deflection>& d, const HPoint& sourcePoi
             segments.emplace_back(d[s], d[static_cast<std::size_t>(s + 1)], 0, 0);
         segments.back().ComputeLength();
         if (regression) {
-            auto* g = dynamic_cast<HVGGroundPoint*>(segments.back().geometryPoint);
+            auto* g = GroundOf(segments.back().geometryPoint);
             HRegressionLineSegment* r = g ? g->RegressionSegment() : nullptr;
             if (r && r->BuildingCount() > 0)
                 segments.back().SetAttenuator(new HABuildingAttenuator(r));

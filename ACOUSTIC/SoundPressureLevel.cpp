@@ -62,7 +62,7 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
     if (delta > VHalfPi)
         delta = VPi - delta;
     const float grazing = static_cast<float>(delta);
-    auto* ground = dynamic_cast<HVGGroundPoint*>(face.geometryPoint);
+    auto* ground = GroundOf(face.geometryPoint);
     HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
     if (face.surfaceKind == 4 || face.surfaceKind == 5 || (regression && regression->RemovedCount() <= 1) ||
         !regression) {

@@ -11,23 +11,23 @@ namespace {
 
 // The surfaces of a point as a segment sees it: a barrier-like point has two faces.
 HSurfaceImpedance* LeftSurface(HVGPoint* p) {
-    if (auto* b = dynamic_cast<HVGBarrierPoint*>(p))
+    if (auto* b = BarrierOf(p))
         return &b->leftImpedance;
-    if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+    if (auto* g = GroundOf(p))
         return &g->impedance;
     return nullptr;
 }
 
 HSurfaceImpedance* RightSurface(HVGPoint* p) {
-    if (auto* b = dynamic_cast<HVGBarrierPoint*>(p))
+    if (auto* b = BarrierOf(p))
         return &b->rightImpedance;
-    if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+    if (auto* g = GroundOf(p))
         return &g->impedance;
     return nullptr;
 }
 
 HSurfaceImpedance* OwnSurface(HVGPoint* p) {
-    if (auto* g = dynamic_cast<HVGGroundPoint*>(p))
+    if (auto* g = GroundOf(p))
         return &g->impedance;
     return nullptr;
 }
