@@ -101,7 +101,8 @@ void HAcousticPlane::Fill(float value) {
 
 int16 HSimpleAcousticPlane::PrepareHeight(int16 h) {
     HSimpleGroundPointList& list = vg->GroundPoints();
-    for (HVGPoint* p : list.GetWorkingList().Snapshot())
+    list.GetWorkingList().SnapshotInto(scratch);
+    for (HVGPoint* p : scratch)
         if (p && IsBarrierLike(p) && HasNoHeight(p))
             list.ReplaceByGroundPoint(p, 0);
     list.DeletePoints(PointMergeDistance, PointMergeHeight, -1, -1);
@@ -135,7 +136,8 @@ int16 HSimpleAcousticPlane::PrepareHeight(int16 h) {
 }
 
 void HSimpleAcousticPlane::HullSearch(int16 h) {
-    const std::vector<HVGPoint*> list = vg->GroundPoints().GetWorkingList().Snapshot();
+    vg->GroundPoints().GetWorkingList().SnapshotInto(scratch);
+    const std::vector<HVGPoint*>& list = scratch;
     for (HVGPoint* p : list)
         if (HVGGroundPoint* g = p ? AsGround(p) : nullptr)
             g->SetTopIsHPP(0);
@@ -211,7 +213,8 @@ void HSimpleAcousticPlane::ClearUnselectedHullFlags() {
 
 void HSimpleAcousticPlane::PrunePathPoints() {
     HSimpleGroundPointList& list = vg->GroundPoints();
-    for (HVGPoint* p : list.GetWorkingList().Snapshot()) {
+    list.GetWorkingList().SnapshotInto(scratch);
+    for (HVGPoint* p : scratch) {
         if (!p)
             continue;
         if (hppCount > 0 && p->Kind() == BarrierPointKind && !InSelectedPair(p))
@@ -225,8 +228,7 @@ void HSimpleAcousticPlane::PrunePathPoints() {
 int16 HSimpleAcousticPlane::CalculateAttenuations(int16 h) {
     const float fraction = vg->GetTreeFraction();
     HSimpleGroundPointList& list = vg->GroundPoints();
-    const std::vector<HVGPoint*> working = list.GetWorkingList().Snapshot();
-    const int16 n = static_cast<int16>(working.size() - 1);
+    const int16 n = static_cast<int16>(list.GetWorkingList().Count());
     if (AcousticTrace) {
         *AcousticTrace << " num_pts =  " << n << std::endl << " NHPP =  ";
         if (NearPoint())
@@ -402,7 +404,8 @@ void HSimpleNHPPAcousPlane::SearchNearPoint(int16 h) {
     ResetNearPoint();
     if (expected >= 4)
         return;
-    const std::vector<HVGPoint*> list = vg->GroundPoints().GetWorkingList().Snapshot();
+    vg->GroundPoints().GetWorkingList().SnapshotInto(scratch);
+    const std::vector<HVGPoint*>& list = scratch;
     int noted[3] = {-1, -1, -1};
     int count = 0;
     for (int i = 0; list[static_cast<std::size_t>(i)]; ++i) {
@@ -459,7 +462,8 @@ void HSimpleNHPPAcousPlane::SearchNearPoint(int16 h) {
 
 void HSimpleNHPPAcousPlane::PrunePathPoints() {
     HSimpleGroundPointList& list = vg->GroundPoints();
-    for (HVGPoint* p : list.GetWorkingList().Snapshot()) {
+    list.GetWorkingList().SnapshotInto(scratch);
+    for (HVGPoint* p : scratch) {
         if (!p)
             continue;
         HVGGroundPoint* g = AsGround(p);

@@ -73,6 +73,8 @@ protected:
     void ClearUnselectedHullFlags();
 
     std::vector<HVGPoint*> hppPoints;
+    // The working list's points, for one pass at a time (no pass calls another while it holds them).
+    std::vector<HVGPoint*> scratch;
     std::vector<HPointPair> hppPairs{HPointPair()};
     int16 hppCount = 0;
     int16 selectedPair = -1;

@@ -88,10 +88,14 @@ bool HSortedPointList::Holds(const HVGPoint* point) const {
 
 std::vector<HVGPoint*> HSortedPointList::Snapshot() const {
     std::vector<HVGPoint*> snapshot;
-    snapshot.reserve(points.size() + 1);
-    snapshot.assign(points.begin(), points.end());
-    snapshot.push_back(nullptr);
+    SnapshotInto(snapshot);
     return snapshot;
+}
+
+void HSortedPointList::SnapshotInto(std::vector<HVGPoint*>& into) const {
+    into.reserve(points.size() + 1);
+    into.assign(points.begin(), points.end());
+    into.push_back(nullptr);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -558,7 +562,8 @@ int16 HSimpleGroundPointList::FinishBuild() {
 void HSimpleGroundPointList::DeletePoints(float below, float above, int from, int to) {
     if (from != -1 && from == to)
         return;
-    const std::vector<HVGPoint*> P = workingList.Snapshot();
+    workingList.SnapshotInto(scratch);
+    const std::vector<HVGPoint*>& P = scratch;
     int n = static_cast<int>(P.size()) - 1;
     if (to != -1 && to + 1 < n)
         n = to + 1;

@@ -23,6 +23,8 @@ public:
     HVGPoint* First() const { return points.empty() ? nullptr : points.front(); }
     // The points in list order, closed by a null entry.
     std::vector<HVGPoint*> Snapshot() const;
+    // The same into a buffer the caller keeps, so a pass that runs often allocates nothing.
+    void SnapshotInto(std::vector<HVGPoint*>& into) const;
     std::vector<HVGPoint*>::const_iterator begin() const { return points.begin(); }
     std::vector<HVGPoint*>::const_iterator end() const { return points.end(); }
 
@@ -116,4 +118,5 @@ public:
 
 private:
     HSortedPointList masterList;
+    std::vector<HVGPoint*> scratch;
 };
