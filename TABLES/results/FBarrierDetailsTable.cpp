@@ -275,30 +275,7 @@ void FBarrierDetailsTable::AddObjectRows(FObject* object, bool) {
 
 void FBarrierDetailsTable::LoadAllRows() {
     nextRow = Rows().Count();
-    if (shownDesign) {
-        PtLSet<FBarrierWrapper>& set = shownDesign->wrappers;
-        FBarrierWrapper* w = nullptr;
-        int16 code = set.Get(w, 0, PtFromStart);
-        for (; code == PtOK; code = set.Get(w, 1, PtFromCurrent)) {
-            const int32 position = set.Position();
-            AddWrapperRows(w);
-            set.PutBack(w);
-            if (set.Position() != position && set.Seek(position, PtFromStart) != PtOK)
-                break;
-        }
-        if (code != PtOK && code != PtEndOfSet)
-            ReportTableDBError(Owner(), code, kSource, 740);
-    } else if (FVEPDocument* doc = GetVEPDocument()) {
-        FBarrierAllSet all(doc->GetDatabase());
-        FBarrier* b = nullptr;
-        int16 code = all.Get(b, 0, PtFromStart);
-        for (; code == PtOK; code = all.Get(b, 1, PtFromCurrent)) {
-            AddObjectRows(b, false);
-            all.PutBack(b);
-        }
-        if (code != PtOK && code != PtEndOfSet)
-            ReportTableDBError(Owner(), code, kSource, 760);
-    }
+    AddBarrierRows([this](FBarrierWrapper* w) { AddWrapperRows(w); }, kSource, 740, 760);
     Rows().AddAt(std::make_unique<FTotalCostRow>(Rows()), nextRow);
     ++nextRow;
 }

@@ -1,6 +1,7 @@
 #include "TABLES/results/FDesignTable.h"
 
 #include "CALCSND/CALCSND.h"
+#include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FObject.h"
@@ -89,6 +90,34 @@ FBarrierDesign* TakeDesignToShow(FBarrierDesign*& slot) {
 }
 
 // ---- a table of one design
+
+void FDesignTable::AddBarrierRows(const std::function<void(FBarrierWrapper*)>& addWrapper, const char* source,
+                                  int designLine, int runLine) {
+    if (shownDesign) {
+        PtLSet<FBarrierWrapper>& set = shownDesign->wrappers;
+        FBarrierWrapper* w = nullptr;
+        int16 code = set.Get(w, 0, PtFromStart);
+        for (; code == PtOK; code = set.Get(w, 1, PtFromCurrent)) {
+            const int32 position = set.Position();
+            addWrapper(w);
+            set.PutBack(w);
+            if (set.Position() != position && set.Seek(position, PtFromStart) != PtOK)
+                break;
+        }
+        if (code != PtOK && code != PtEndOfSet)
+            ReportTableDBError(Owner(), code, source, designLine);
+    } else if (FVEPDocument* doc = GetVEPDocument()) {
+        FBarrierAllSet all(doc->GetDatabase());
+        FBarrier* b = nullptr;
+        int16 code = all.Get(b, 0, PtFromStart);
+        for (; code == PtOK; code = all.Get(b, 1, PtFromCurrent)) {
+            AddObjectRows(b, false);
+            all.PutBack(b);
+        }
+        if (code != PtOK && code != PtEndOfSet)
+            ReportTableDBError(Owner(), code, source, runLine);
+    }
+}
 
 FDesignTable::FDesignTable(FVEPDocument& doc, int resourceId, const FTableDesign& sheetDesign,
                            FBarrierDesign* design)

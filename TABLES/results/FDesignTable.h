@@ -6,12 +6,14 @@
 
 #include "TABLES/FTableView.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 
 class FBarrierDesign;
+class FBarrierWrapper;
 class FReceiver;
 class PtSetBase;
 
@@ -57,6 +59,10 @@ protected:
     // Marks the row for the repaint of notification 29 when it is in the sheet and its text is not before.
     void MarkIfChanged(FSpreadRow& row, const std::string& before);
     HWND Owner();
+    // The rows of every barrier of the shown design (addWrapper on each of its wrappers) or, without one,
+    // of the run (AddObjectRows on each barrier); a database error is reported with the source's line.
+    void AddBarrierRows(const std::function<void(FBarrierWrapper*)>& addWrapper, const char* source,
+                        int designLine, int runLine);
 
     FBarrierDesign* shownDesign = nullptr;
 };

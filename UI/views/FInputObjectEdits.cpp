@@ -160,20 +160,25 @@ void FInputObjectView::AddEditCommands() {
 
 // ---- Add Point within Segment
 
-void FInputObjectView::AddPointWithinSegment() {
+FScreenEntity* FInputObjectView::SegmentForNewPoints(const char* selectionCaption) {
     if (selectionList.size() != 1) {
-        MessageBox(Handle(), Text(25626), "Segment Add Point Error", MB_OK);
-        return;
+        MessageBox(Handle(), Text(25626), selectionCaption, MB_OK);
+        return nullptr;
     }
     if (!CheckAppliedEdits(25617))
-        return;
+        return nullptr;
     FScreenEntity* entity = selectionList.front();
     if (TypeIn(entity, {kEntityReceiver, kEntityPBReceiver, kEntityPBSource, kEntityPBDesign}) ||
         IsSkewLine(entity)) {
         MessageBox(Handle(), Text(25629), "Add Point Error", MB_OK);
-        return;
+        return nullptr;
     }
-    if (!HasObject(entity))
+    return HasObject(entity) ? entity : nullptr;
+}
+
+void FInputObjectView::AddPointWithinSegment() {
+    FScreenEntity* entity = SegmentForNewPoints("Segment Add Point Error");
+    if (!entity)
         return;
     FHeldSegment held;
     if (int16 code = held.Load(entity, true)) {
@@ -231,19 +236,8 @@ void FInputObjectView::AddPointWithinSegment() {
 // ---- Subdivide Segment
 
 void FInputObjectView::SubdivideSegment() {
-    if (selectionList.size() != 1) {
-        MessageBox(Handle(), Text(25626), "Segment Subdivide Error", MB_OK);
-        return;
-    }
-    if (!CheckAppliedEdits(25617))
-        return;
-    FScreenEntity* entity = selectionList.front();
-    if (TypeIn(entity, {kEntityReceiver, kEntityPBReceiver, kEntityPBSource, kEntityPBDesign}) ||
-        IsSkewLine(entity)) {
-        MessageBox(Handle(), Text(25629), "Add Point Error", MB_OK);
-        return;
-    }
-    if (!HasObject(entity))
+    FScreenEntity* entity = SegmentForNewPoints("Segment Subdivide Error");
+    if (!entity)
         return;
     FHeldSegment held;
     if (int16 code = held.Load(entity, true)) {

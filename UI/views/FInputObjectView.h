@@ -152,6 +152,9 @@ private:
     void SetupDxfCommands();
     int16 AddDxfPoint(FPolylineObject* object, FPreferences* preferences, const FPointOnDemand& dxfPoint);
     void AddEditCommands();
+    // The one selected segment that points can be added to; nullptr after saying why there is none (the
+    // caption of the box for a selection of other than one).
+    FScreenEntity* SegmentForNewPoints(const char* selectionCaption);
     template <class T> void CreateObject(int16 typeCode, T* (FPreferences::*factory)(const T*));
     bool IsInputOf(int16 typeCode) const;
 };
