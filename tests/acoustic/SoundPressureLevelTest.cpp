@@ -160,3 +160,4 @@ TEST(SoundPressureLevel, CloseSourceUsesTheReferenceDistance) {
 }
 
 } // namespace
+

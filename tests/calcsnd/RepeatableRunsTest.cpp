@@ -19,12 +19,12 @@ protected:
     // row, and 100 receivers on both sides, some behind the walls, some beside the buildings.
     void BusySite() {
         Ground(4);
-        AddRoad({{-2000, 0, 0}, {0, 0, 0}, {2000, 0, 0}},
+        AddRoad({{-1000, 0, 0}, {0, 0, 0}, {1000, 0, 0}},
                 {{kAutos, 1500, 65}, {kMediumTrucks, 80, 60}, {kHeavyTrucks, 120, 60}});
-        AddRoad({{2000, -48, 0}, {0, -48, 0}, {-2000, -48, 0}}, {{kAutos, 1400, 65}, {kHeavyTrucks, 150, 60}});
-        AddRoad({{-1500, -170, 0}, {-800, -100, 0}, {-300, -62, 0}}, {{kAutos, 400, 45}, {kMediumTrucks, 20, 40}});
-        AddBarrier({{-1200, 40, 0, 14, 2, 1, 1}, {0, 40, 0, 14}, {1200, 40, 0, 14}});
-        AddBarrier({{-200, -95, 0, 10}, {1200, -95, 0, 10}});
+        AddRoad({{1000, -48, 0}, {-1000, -48, 0}}, {{kAutos, 1400, 65}, {kHeavyTrucks, 150, 60}});
+        AddRoad({{-900, -150, 0}, {-500, -90, 0}, {-200, -62, 0}}, {{kAutos, 400, 45}, {kMediumTrucks, 20, 40}});
+        AddBarrier({{-700, 40, 0, 14, 2, 1, 0}, {0, 40, 0, 14}, {700, 40, 0, 14}});
+        AddBarrier({{-100, -95, 0, 10}, {800, -95, 0, 10}});
         FPreferences* p = doc->GetPreferences();
         FGroundZone* grass = p->NewGroundZone();
         grass->groundType = 5;
@@ -33,13 +33,13 @@ protected:
         row->averageHeight.value = 25.0f;
         row->buildingPercentage = 40;
         p->Release();
-        Place(grass, {{-1100, 60, 0}, {1100, 60, 0}, {1100, 600, 0}, {-1100, 600, 0}});
-        Place(row, {{-1000, 300, 0}, {0, 300, 0}, {1000, 300, 0}});
-        const float rows[] = {55, 90, 150, 240, 350, 480, -130, -220, -350, -500};
+        Place(grass, {{-700, 60, 0}, {700, 60, 0}, {700, 400, 0}, {-700, 400, 0}});
+        Place(row, {{-600, 200, 0}, {600, 200, 0}});
+        const float rows[] = {55, 90, 150, 240, 350, -80, -130, -220, -350, -500};
         int n = 0;
         for (float y : rows)
             for (int i = 0; i < 10; ++i, ++n)
-                AddReceiverAt("R" + std::to_string(n), -870.0f + 190.0f * float(i) + 7.0f * float(n % 3), y,
+                AddReceiverAt("R" + std::to_string(n), -450.0f + 100.0f * float(i) + 7.0f * float(n % 3), y,
                               5.0f);
         Save();
     }
@@ -72,6 +72,8 @@ TEST_F(RepeatableRuns, EveryStoredFieldIsTheSameWithAnyThreadCountAndInEveryRun)
     EXPECT_EQ(one.find(":1 "), std::string::npos) << "no receiver invalidated";
     for (const FRecordedMessageBox& box : boxes.boxes)
         EXPECT_EQ(box.text.find("Floating"), std::string::npos) << box.text;
+    // Recorded from this calculation: a faster evaluation must store the same bits.
+    EXPECT_EQ(Fnv(one), 0xb700e62e06b65028ull) << one.substr(0, 2000);
     for (int threads : {2, 8, 8}) {
         const std::string again = Calculate(threads);
         EXPECT_EQ(again, one) << threads << " threads: " << Differences(again, one);

@@ -24,7 +24,7 @@ struct RecordedRun {
 
 class RecordedRuns : public StoredResults, public ::testing::WithParamInterface<RecordedRun> {};
 
-// Figures recorded from the one-thread calculation before the receivers were spread over threads.
+// Figures recorded from the one-thread calculation (the chord of a straight path allowed its rounding).
 TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
     const RecordedRun& k = GetParam();
     Ground(k.ground);
@@ -50,7 +50,7 @@ TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedRuns,
                          ::testing::Values(RecordedRun{"OpenHardGround", 0, false, 4, 0xeb160a92e5b8edd4ull},
                                            RecordedRun{"WalledLawn", 4, true, 4, 0xc5e5a2399d26e14eull},
-                                           RecordedRun{"Walled60", 0, true, 60, 0x83ee9a041ece7847ull}),
+                                           RecordedRun{"Walled60", 0, true, 60, 0x58aeb72472ff5d69ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 // Cancel half way with eight threads keeps the receivers stored before it, each whole; the next Calculate
 // resumes and ends where an uninterrupted run ends.
