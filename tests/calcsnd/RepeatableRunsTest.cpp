@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -16,7 +17,8 @@ namespace {
 class RepeatableRuns : public StoredResults {
 protected:
     // Three roadways, a perturbable wall before them and a plain one behind, a ground zone, a building
-    // row, and 100 receivers on both sides, some behind the walls, some beside the buildings.
+    // row, and 100 receivers on both sides, some behind the walls, some beside the buildings, some where
+    // two roadway segments lie alike about them.
     void BusySite() {
         Ground(4);
         AddRoad({{-1000, 0, 0}, {0, 0, 0}, {1000, 0, 0}},
@@ -39,8 +41,7 @@ protected:
         int n = 0;
         for (float y : rows)
             for (int i = 0; i < 10; ++i, ++n)
-                AddReceiverAt("R" + std::to_string(n), -450.0f + 100.0f * float(i) + 7.0f * float(n % 3), y,
-                              5.0f);
+                AddReceiverAt("R" + std::to_string(n), -400.0f + 100.0f * float(i), y, 5.0f);
         Save();
     }
     std::string Calculate(int threads) {
@@ -73,10 +74,35 @@ TEST_F(RepeatableRuns, EveryStoredFieldIsTheSameWithAnyThreadCountAndInEveryRun)
     for (const FRecordedMessageBox& box : boxes.boxes)
         EXPECT_EQ(box.text.find("Floating"), std::string::npos) << box.text;
     // Recorded from this calculation: a faster evaluation must store the same bits.
-    EXPECT_EQ(Fnv(one), 0xb700e62e06b65028ull) << one.substr(0, 2000);
+    EXPECT_EQ(Fnv(one), 0x2b9f798577164176ull) << one.substr(0, 2000);
     for (int threads : {2, 8, 8}) {
         const std::string again = Calculate(threads);
         EXPECT_EQ(again, one) << threads << " threads: " << Differences(again, one);
     }
 }
 
+
+// The example's three roadways and its wall, with receivers 50 ft behind the wall where the ground line
+// from the wall to a receiver passed below the wall's foot and the receiver was lost to an invalid
+// operation.
+TEST_F(RepeatableRuns, ReceiversBehindTheExamplesWallAreAllCalculated) {
+    manager.DeleteDocument(doc);
+    const std::string copy = runs / "example";
+    std::filesystem::copy(std::string(QAR_TEST_DATA_DIR) + "/../../examples/example-site", copy,
+                          std::filesystem::copy_options::recursive);
+    files.Answer(copy + "/objects.dat");
+    manager.CmFileOpen();
+    doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+    ASSERT_NE(doc, nullptr);
+    db = doc->GetDatabase();
+    for (float x : {-480.0f, -450.0f, -240.0f, 180.0f, 240.0f, 480.0f})
+        AddReceiverAt("Y130 " + std::to_string(int(x)), x, 130.0f, 5.0f);
+    Save();
+    const std::string one = Calculate(1);
+    for (const FRecordedMessageBox& box : boxes.boxes)
+        EXPECT_EQ(box.text.find("Floating"), std::string::npos) << box.text;
+    std::istringstream lines(one);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find(":0 "), line.find(':')) << line.substr(0, 60);
+    EXPECT_EQ(Calculate(8), one);
+}
