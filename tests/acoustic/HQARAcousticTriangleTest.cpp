@@ -272,8 +272,9 @@ TEST(HQARAcousticTriangle, NoTireBandJumpsToTheCapAcrossThePavementEdge) {
     for (std::size_t k = 1; k + 1 < sweep.size(); ++k)
         for (int b = 6; b <= 20; ++b)
             EXPECT_FALSE(capped(sweep[k][b]) && !capped(sweep[k - 1][b]) && !capped(sweep[k + 1][b]))
-                << "band " << b << " at " << 95.0 + 0.05 * static_cast<double>(k) << " ft: " << Db(sweep[k][b])
-                << " dB against " << Db(sweep[k - 1][b]) << " and " << Db(sweep[k + 1][b]);
+                << "band " << b << " at " << 95.0 + 0.05 * static_cast<double>(k)
+                << " ft: " << Db(sweep[k][b]) << " dB against " << Db(sweep[k - 1][b]) << " and "
+                << Db(sweep[k + 1][b]);
 }
 
 TEST(HQARAcousticTriangle, ZeroHeightReflectingBarrier) {

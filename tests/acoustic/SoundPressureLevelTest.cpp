@@ -160,4 +160,3 @@ TEST(SoundPressureLevel, CloseSourceUsesTheReferenceDistance) {
 }
 
 } // namespace
-

@@ -24,7 +24,8 @@ protected:
         AddRoad({{-1000, 0, 0}, {0, 0, 0}, {1000, 0, 0}},
                 {{kAutos, 1500, 65}, {kMediumTrucks, 80, 60}, {kHeavyTrucks, 120, 60}});
         AddRoad({{1000, -48, 0}, {-1000, -48, 0}}, {{kAutos, 1400, 65}, {kHeavyTrucks, 150, 60}});
-        AddRoad({{-900, -150, 0}, {-500, -90, 0}, {-200, -62, 0}}, {{kAutos, 400, 45}, {kMediumTrucks, 20, 40}});
+        AddRoad({{-900, -150, 0}, {-500, -90, 0}, {-200, -62, 0}},
+                {{kAutos, 400, 45}, {kMediumTrucks, 20, 40}});
         AddBarrier({{-700, 40, 0, 14, 2, 1, 0}, {0, 40, 0, 14}, {700, 40, 0, 14}});
         AddBarrier({{-100, -95, 0, 10}, {800, -95, 0, 10}});
         FPreferences* p = doc->GetPreferences();
@@ -80,7 +81,6 @@ TEST_F(RepeatableRuns, EveryStoredFieldIsTheSameWithAnyThreadCountAndInEveryRun)
         EXPECT_EQ(again, one) << threads << " threads: " << Differences(again, one);
     }
 }
-
 
 // The example's three roadways and its wall, with receivers 50 ft behind the wall where the ground line
 // from the wall to a receiver passed below the wall's foot and the receiver was lost to an invalid

@@ -69,7 +69,7 @@ protected:
         Wall(2.0f, 2, 1);
         for (int i = 0; i < receivers; ++i)
             AddReceiverAt("R" + std::to_string(i), float(-600 + 97 * (i % 13)), float(40 + 35 * (i / 13)),
-                       float(i % 3) * 2.5f);
+                          float(i % 3) * 2.5f);
     }
     int16 State() {
         FPreferences* p = doc->GetPreferences();
@@ -122,4 +122,3 @@ protected:
         return n;
     }
 };
-
