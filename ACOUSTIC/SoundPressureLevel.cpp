@@ -67,8 +67,12 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
     const float grazing = static_cast<float>(delta);
     auto* ground = GroundOf(face.geometryPoint);
     HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
-    if (face.surfaceKind == 4 || face.surfaceKind == 5 || (regression && regression->RemovedCount() <= 1) ||
-        !regression) {
+    const bool patches = face.surfaceKind != 4 && face.surfaceKind != 5 && regression &&
+                         regression->RemovedCount() > 1;
+    // The patches are weighed about the point where the link meets the face; a link that meets the face's
+    // line only beyond its ends (a short ground face of a cut) has no such point.
+    const VPoint p = patches ? VSegment::IntersectionPoint(s, face) : VPoint();
+    if (!patches || p.x == VUnsetCoordinate) {
         // A face without its ground line has no patches to weigh: its own surface answers.
         if (!face.impedance)
             return;
@@ -77,7 +81,6 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
                                                   grazing, CalculationFrequencies[b], linkLength);
         return;
     }
-    const VPoint p = VSegment::IntersectionPoint(s, face);
     const float r = static_cast<float>(s.start.Distance(p));
     HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, static_cast<float>(p.x),
                                          static_cast<float>(p.y));

@@ -21,12 +21,12 @@ protected:
     // two roadway segments lie alike about them.
     void BusySite() {
         Ground(4);
-        AddRoad({{-1000, 0, 0}, {0, 0, 0}, {1000, 0, 0}},
+        AddRoad({{-700, 0, 0}, {0, 0, 0}, {700, 0, 0}},
                 {{kAutos, 1500, 65}, {kMediumTrucks, 80, 60}, {kHeavyTrucks, 120, 60}});
-        AddRoad({{1000, -48, 0}, {-1000, -48, 0}}, {{kAutos, 1400, 65}, {kHeavyTrucks, 150, 60}});
-        AddRoad({{-900, -150, 0}, {-500, -90, 0}, {-200, -62, 0}},
+        AddRoad({{700, -48, 0}, {-700, -48, 0}}, {{kAutos, 1400, 65}, {kHeavyTrucks, 150, 60}});
+        AddRoad({{-700, -150, 0}, {-450, -90, 0}, {-200, -62, 0}},
                 {{kAutos, 400, 45}, {kMediumTrucks, 20, 40}});
-        AddBarrier({{-700, 40, 0, 14, 2, 1, 0}, {0, 40, 0, 14}, {700, 40, 0, 14}});
+        AddBarrier({{-700, 40, 0, 14}, {-150, 40, 0, 14, 2, 1, 0}, {150, 40, 0, 14}, {700, 40, 0, 14}});
         AddBarrier({{-100, -95, 0, 10}, {800, -95, 0, 10}});
         FPreferences* p = doc->GetPreferences();
         FGroundZone* grass = p->NewGroundZone();
@@ -75,7 +75,7 @@ TEST_F(RepeatableRuns, EveryStoredFieldIsTheSameWithAnyThreadCountAndInEveryRun)
     for (const FRecordedMessageBox& box : boxes.boxes)
         EXPECT_EQ(box.text.find("Floating"), std::string::npos) << box.text;
     // Recorded from this calculation: a faster evaluation must store the same bits.
-    EXPECT_EQ(Fnv(one), 0x2b9f798577164176ull) << one.substr(0, 2000);
+    EXPECT_EQ(Fnv(one), 0xe3ed1bd66b5912afull) << one.substr(0, 2000);
     for (int threads : {2, 8, 8}) {
         const std::string again = Calculate(threads);
         EXPECT_EQ(again, one) << threads << " threads: " << Differences(again, one);
