@@ -1,41 +1,49 @@
 #pragma once
-// A file layer between SQLite and the disk, installed as the default for as long as it lives: it counts the
-// synchronisations asked of the disk and plays a full disk, a folder that takes only so many database
-// files, or a run whose file may only be read, without a mount or a limit the test runner would feel.
+// A file layer between SQLite and the disk, installed as the default once and for the rest of the test
+// program (files opened through it may outlive any test): it counts the synchronisations asked of the disk
+// and plays a full disk, a folder that takes only so many database files, or a run whose file may only be
+// read, without a mount or a limit the test runner would feel. FaultVfsScope clears the faults when it
+// begins and ends.
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
 class FaultVfs {
 public:
-    FaultVfs() {
-        real = sqlite3_vfs_find(nullptr);
-        own = *real;
-        own.zName = "qarfault";
-        own.szOsFile = int(sizeof(File)) + real->szOsFile;
-        own.pAppData = this;
-        own.xOpen = &Open;
-        sqlite3_vfs_register(&own, 1);
+    static FaultVfs& Installed() {
+        static FaultVfs* const vfs = new FaultVfs;
+        return *vfs;
     }
-    ~FaultVfs() {
-        sqlite3_vfs_unregister(&own);
-        sqlite3_vfs_register(real, 1);
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex);
+        fullDisk.clear();
+        fullFolder.clear();
+        readOnly.clear();
+        roomy.clear();
+        roomFor = 0;
     }
+
     FaultVfs(const FaultVfs&) = delete;
     FaultVfs& operator=(const FaultVfs&) = delete;
 
-    // Every write fails as on a full disk while set.
-    std::atomic<bool> diskFull{false};
-    // Database files whose path begins with fullFolder: the first roomFor of them opened may be written,
-    // later ones fail their writes as on a full disk.
+    // From now on every write to a file whose path begins with folder fails as on a full disk; an empty
+    // folder ends it.
+    void FillDisk(const std::string& folder) {
+        std::lock_guard<std::mutex> lock(mutex);
+        fullDisk = folder;
+    }
+    // Database files whose path begins with folder: the first files of them (by path) may be written, the
+    // others fail their writes as on a full disk.
     void LimitFolder(const std::string& folder, int files) {
         std::lock_guard<std::mutex> lock(mutex);
         fullFolder = folder;
         roomFor = files;
+        roomy.clear();
     }
     // Main database files whose path begins with this open for reading only, as a file of a folder the
     // program may not write is opened.
@@ -46,10 +54,21 @@ public:
     int Syncs() const { return syncs.load(); }
 
 private:
+    FaultVfs() {
+        real = sqlite3_vfs_find(nullptr);
+        own = *real;
+        own.zName = "qarfault";
+        own.szOsFile = int(sizeof(File)) + real->szOsFile;
+        own.pAppData = this;
+        own.xOpen = &Open;
+        sqlite3_vfs_register(&own, 1);
+    }
+
     struct File {
         sqlite3_file base;
         FaultVfs* vfs;
-        bool full; // fails its writes
+        const char* name; // valid until the file is closed
+        bool full;        // fails its writes
         sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     };
 
@@ -61,13 +80,17 @@ private:
         auto* self = static_cast<FaultVfs*>(vfs->pAppData);
         auto* f = reinterpret_cast<File*>(file);
         f->vfs = self;
+        f->name = name;
         f->full = false;
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             if ((flags & SQLITE_OPEN_MAIN_DB) && Begins(name, self->readOnly))
                 flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
-            if (Begins(name, self->fullFolder) && (flags & SQLITE_OPEN_MAIN_DB))
-                f->full = self->roomFor-- <= 0;
+            if (Begins(name, self->fullFolder) && (flags & SQLITE_OPEN_MAIN_DB)) {
+                if (!self->roomy.count(name) && int(self->roomy.size()) < self->roomFor)
+                    self->roomy.insert(name);
+                f->full = !self->roomy.count(name);
+            }
         }
         const int rc = self->real->xOpen(self->real, name, f->Real(), flags, outFlags);
         if (rc != SQLITE_OK || !f->Real()->pMethods) {
@@ -108,7 +131,7 @@ private:
         return R(file)->pMethods->xRead(R(file), data, amount, offset);
     }
     static int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-        if (Of(file)->full || Of(file)->vfs->diskFull.load())
+        if (Of(file)->full || Of(file)->vfs->Full(Of(file)->name))
             return SQLITE_FULL;
         return R(file)->pMethods->xWrite(R(file), data, amount, offset);
     }
@@ -151,11 +174,30 @@ private:
     }
     static int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
+    bool Full(const char* name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return Begins(name, fullDisk);
+    }
+
     sqlite3_vfs* real = nullptr;
     sqlite3_vfs own{};
     sqlite3_io_methods methods{};
     std::atomic<int> syncs{0};
     std::mutex mutex;
-    std::string fullFolder, readOnly;
+    std::string fullDisk, fullFolder, readOnly;
+    std::set<std::string> roomy;
     int roomFor = 0;
+};
+
+// The faults of one test, none before and none after it.
+class FaultVfsScope {
+public:
+    FaultVfsScope() : vfs(FaultVfs::Installed()) { vfs.Clear(); }
+    ~FaultVfsScope() { vfs.Clear(); }
+    FaultVfsScope(const FaultVfsScope&) = delete;
+    FaultVfsScope& operator=(const FaultVfsScope&) = delete;
+    FaultVfs* operator->() { return &vfs; }
+
+private:
+    FaultVfs& vfs;
 };

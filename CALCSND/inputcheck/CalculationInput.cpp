@@ -37,6 +37,10 @@ std::string Shown(double value) {
     return out.str();
 }
 
+std::string Shown(int32 value) {
+    return std::to_string(value);
+}
+
 // The speed and volumes of one entry type (unused volumes 0): the speed must be usable, and above 0 where
 // there is traffic. Volumes are counts of vehicles, percentages are shares of the choice's own volume.
 struct FlowEntry {

@@ -310,6 +310,14 @@ int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* diction
         return code;
     }
     sqlite3_extended_result_codes(sql, 0);
+    // A run is written from its first store on, and its log lives beside it: where that cannot be done the
+    // user is told so at once, not with the first failed store.
+    if (sqlite3_db_readonly(sql, "main") == 1 || access(folder, W_OK) != 0) {
+        sqlite3_close(sql);
+        sql = nullptr;
+        runLock.Unlock();
+        return PtReadOnlyRun;
+    }
     // A damaged, empty or foreign file fails here, before anything else reads it.
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(sql, "SELECT value FROM meta WHERE key='format'", -1, &stmt, nullptr);
@@ -328,10 +336,6 @@ int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* diction
         code = Damaged("not a run database");
     else
         code = CheckContents();
-    // A run is written from its first store on (and its log lives beside it): where that cannot be done the
-    // user is told so at once, not with the first failed store.
-    if (code == PtOK && (sqlite3_db_readonly(sql, "main") == 1 || access(folder, W_OK) != 0))
-        code = PtReadOnlyRun;
     if (code != PtOK) {
         sqlite3_close(sql);
         sql = nullptr;
@@ -350,7 +354,7 @@ int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* diction
     // commits, never the file's soundness. Where the log cannot be used the run keeps its rollback journal.
     // A scratch copy is thrown away after use: nothing of it needs to reach the disk.
     sqlite3_exec(sql,
-                 mode == kPtOpenScratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"
+                 mode == kPtOpenScratch ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;"
                                         : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
                  nullptr, nullptr, nullptr);
 
