@@ -4,7 +4,6 @@
 #include "CALCSND/parallel/Echomar.h"
 #include "CALCSND/parallel/FCheckParallelInput.h"
 #include "CALCSND/parallel/ParallelEmission.h"
-#include "CALCSND/inputcheck/CalculationInput.h"
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FTrafficChoice.h"
@@ -41,8 +40,6 @@ int16 CalculateParallelDesign(HWND owner, FVEPDocument& doc, EMDesign& design) {
         return pcNotRun;
     RunningScope scope;
     if (!CheckParallelInput(owner, doc, &design))
-        return pcNotRun;
-    if (!InputIsCalculable(owner, doc.GetDatabase(), kParallelDesignCaption))
         return pcNotRun;
     if (design.state == 1 && MessageBox(owner, "Current data is valid.\nDiscard and recalculate?",
                                         kParallelDesignCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
