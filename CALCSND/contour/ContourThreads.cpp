@@ -1,6 +1,5 @@
 #include "CALCSND/contour/ContourThreads.h"
 
-#include "CALCSND/CALCSND.h"
 #include "CALCSND/contour/ContourCalculator.h"
 #include "platform/base/FloatTrap.h"
 

@@ -511,6 +511,14 @@ int16 PtBase::BeginTransaction() {
 }
 
 int16 PtBase::CommitTransaction() {
+    return Commit(false);
+}
+
+int16 PtBase::CommitTransactionKeepingChanges() {
+    return Commit(true);
+}
+
+int16 PtBase::Commit(bool keep) {
     if (state != Open)
         return PtNotOpen;
     if (levels.empty())
@@ -521,11 +529,11 @@ int16 PtBase::CommitTransaction() {
     if (code != PtOK) {
         if (depth == 1 && sqlite3_get_autocommit(sql)) {
             // The database rolled the transaction back itself. The objects in memory still hold its changes,
-            // which are put into a new transaction; only when that fails too are they given up.
+            // which may be put into a new transaction; when they are not, they are given up.
             Level lost = std::move(levels.back());
             levels.pop_back();
             DropIdentityBlock();
-            if (!Reapply(lost))
+            if (!keep || !Reapply(lost))
                 RestoreTouched(lost);
         }
         // Otherwise (the database is busy) the transaction stays open with everything in it.

@@ -74,10 +74,13 @@ public:
 
     // Nested: the outermost is a database transaction, inner ones are savepoints. Abort also brings the
     // in-memory copies that the aborted transaction stored or deleted back to their stored state. A commit
-    // refused with the transaction open leaves it open; one the database threw away itself (a full disk) is
-    // begun again with what the objects in memory hold, so the caller may commit later or abort.
+    // refused with the transaction open (the database is busy) leaves it open.
     int16 BeginTransaction();
     int16 CommitTransaction();
+    // As CommitTransaction, but an outermost transaction the database threw away itself (a full disk) is
+    // begun again with what the objects in memory hold, so that nothing is lost and the caller may commit
+    // it later or abort it; the code of the refusal is returned.
+    int16 CommitTransactionKeepingChanges();
     int16 AbortTransaction();
     int16 TransactionDepth() const { return int16(levels.size()); }
 
@@ -128,6 +131,7 @@ private:
     };
 
     int16 Assign(PtObject* object);
+    int16 Commit(bool keep);
     // Stores again, in a new transaction, what a transaction the database threw away had stored or
     // deleted; false (nothing open) when that failed too.
     bool Reapply(const Level& lost);

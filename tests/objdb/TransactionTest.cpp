@@ -122,7 +122,7 @@ TEST_F(RunDatabase, ACommitThrownAwayForAFullDiskIsBegunAgainWithEverything) {
     t->Release();
 
     vfs->FillDisk(runDir);
-    EXPECT_EQ(db.CommitTransaction(), PtSqliteBase - SQLITE_FULL);
+    EXPECT_EQ(db.CommitTransactionKeepingChanges(), PtSqliteBase - SQLITE_FULL);
     vfs->FillDisk("");
     EXPECT_EQ(db.TransactionDepth(), 1) << "open again, as after a refused commit";
     const PtObjectId later = Make<TThing>("later");
