@@ -82,6 +82,17 @@ protected:
         }
         return out;
     }
+    // The identities of every receiver's results.
+    std::vector<PtObjectId> ResultIds() {
+        std::vector<PtObjectId> out;
+        for (const char* name : kNames) {
+            FReceiver* r = doc->FindReceiverByName(name);
+            out.push_back(r ? r->results.TargetId() : 0);
+            if (r)
+                r->Release();
+        }
+        return out;
+    }
     static int Calculated(const std::vector<float>& energies) {
         int n = 0;
         for (float e : energies)
@@ -237,6 +248,7 @@ TEST_F(RunSafety, AnErrorWhileRemovingOldResultsStopsAtOnceAndKeepsThemAll) {
     CalculateSoundLevels(nullptr, *doc);
     const std::vector<float> before = Energies();
     ASSERT_EQ(Calculated(before), 6);
+    const std::vector<PtObjectId> ids = ResultIds();
     FReceiver* r = doc->FindReceiverByName("R150");
     const PtObjectId lost = r->results.TargetId();
     r->Release();
@@ -260,6 +272,7 @@ TEST_F(RunSafety, AnErrorWhileRemovingOldResultsStopsAtOnceAndKeepsThemAll) {
     ASSERT_EQ(boxes.Count(), 2u) << "the question and one error";
     EXPECT_EQ(boxes.boxes[1].text.rfind("DB Error (", 0), 0u) << boxes.boxes[1].text;
     EXPECT_EQ(State(), 2) << "the old state is back with the old results";
+    EXPECT_EQ(ResultIds(), ids) << "no result removed, none calculated again";
     std::vector<float> after = Energies();
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (i != 2) {
