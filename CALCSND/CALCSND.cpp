@@ -2,7 +2,6 @@
 
 #include "CALCSND/CalcEnergyList.h"
 #include "CALCSND/CalcThreads.h"
-#include "CALCSND/inputcheck/CalculationInput.h"
 #include "CALCSND/PertManRun.h"
 #include "CALCSND/RunEmissionValues.h"
 #include "CALCSND/geometry/CalcBreak.h"
@@ -11,6 +10,7 @@
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "CALCSND/geometry/PolyWrapLL.h"
 #include "CALCSND/geometry/VEPAcousticTriangle.h"
+#include "CALCSND/inputcheck/CalculationInput.h"
 #include "CALCSND/inputcheck/FCheckInput.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FGroundZone.h"
@@ -319,7 +319,8 @@ bool MarkCalculationRunning(FVEPDocument& doc, int16& oldState) {
 
 // Whether old results are to be removed, where the old state says they are stale, or asking when they
 // are valid. False when the user keeps them (the old state is put back).
-bool DecideOldResults(HWND window, FVEPDocument& doc, FResourceString& strings, int16 oldState, bool& remove) {
+bool DecideOldResults(HWND window, FVEPDocument& doc, FResourceString& strings, int16 oldState,
+                      bool& remove) {
     remove = false;
     bool some = false, none = false;
     ReceiverWalk scan(doc.GetDatabase());

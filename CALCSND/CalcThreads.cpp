@@ -114,7 +114,8 @@ RunSnapshot::~RunSnapshot() {
 
 RunCopies::RunCopies(PtBase& db, int count) {
     for (int i = 0; i < count; ++i) {
-        auto copy = i == 0 ? std::make_unique<RunSnapshot>(db) : std::make_unique<RunSnapshot>(At(0).Folder());
+        auto copy =
+            i == 0 ? std::make_unique<RunSnapshot>(db) : std::make_unique<RunSnapshot>(At(0).Folder());
         if (!copy->Made()) {
             // A run in a transaction is not copied at all; that is no want of room.
             shortOf = i > 0 || (db.GetState() == PtBase::Open && db.TransactionDepth() == 0);

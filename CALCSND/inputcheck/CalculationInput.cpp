@@ -123,9 +123,9 @@ private:
         FTrafficChoice* traffic = nullptr;
         if (const int16 code = point.trafficChoice.LoadTarget(traffic); code || !traffic)
             return Unreadable(code ? code : PtNotFound, "the traffic of " + where);
-        const std::pair<int32, int16> totals[] = {
-            {traffic->hourlyVolume, kLAeq1hPercentages}, {traffic->dailyVolumeLdn, kLdn},
-            {traffic->dailyVolumeLden, kLden}};
+        const std::pair<int32, int16> totals[] = {{traffic->hourlyVolume, kLAeq1hPercentages},
+                                                  {traffic->dailyVolumeLdn, kLdn},
+                                                  {traffic->dailyVolumeLden, kLden}};
         for (const auto& [total, descriptor] : totals)
             if (!VolumeInRange(total))
                 Unusable(std::string(CheckDescriptorName(descriptor)) + " volume", where, Shown(total));

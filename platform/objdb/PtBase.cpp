@@ -989,8 +989,8 @@ int16 PtBase::DeleteObject(PtObject* object) {
 }
 
 int16 PtBase::DeleteRows(PtObjectId oid) {
-    for (const char* text :
-         {"DELETE FROM objects WHERE oid=?", "DELETE FROM keys WHERE oid=?", "DELETE FROM links WHERE src=?"}) {
+    for (const char* text : {"DELETE FROM objects WHERE oid=?", "DELETE FROM keys WHERE oid=?",
+                             "DELETE FROM links WHERE src=?"}) {
         sqlite3_stmt* del = Prepare(text);
         int rc = del ? SQLITE_OK : sqlite3_errcode(sql);
         if (del) {

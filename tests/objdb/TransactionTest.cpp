@@ -133,8 +133,8 @@ TEST_F(RunDatabase, ACommitThrownAwayForAFullDiskIsBegunAgainWithEverything) {
     Reopen();
     PtAllSet<TThing> all(&db);
     EXPECT_EQ(all.Count(), 3);
-    for (auto [oid, name] : {std::pair<PtObjectId, const char*>{kept, "changed"}, {added, "added"},
-                             {later, "later"}}) {
+    for (auto [oid, name] :
+         {std::pair<PtObjectId, const char*>{kept, "changed"}, {added, "added"}, {later, "later"}}) {
         t = LoadThing(db, oid);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_STREQ(t->name, name);
