@@ -234,6 +234,7 @@ TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCh
     ShowPlan(plan);
     EXPECT_EQ(RecentRuns().front(), start.exampleCopy) << "File > Open offers it";
     Actions().UpdateAll();
+    EXPECT_FALSE(Actions().Find(288)->isEnabled()) << "Important Reflections has no command behind it";
     CheckScreenshot(app->Frame()->grab().toImage(), "plan-view");
 
     // Calculate > Sound Levels, through the command router.
