@@ -8,6 +8,7 @@
 #include "NOBJECT/FElevationLine.h"
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/document/FVEPDocument.h"
@@ -39,7 +40,8 @@ std::string Text(unsigned id) {
     return s.Load(id);
 }
 
-// The object each Convert DXF Segments command makes, and whether it is a closed one.
+// The object each Convert DXF Segments command makes, and whether it is a closed one; a receiver takes the
+// chain's first point alone.
 struct FDxfConvertCommand {
     int id;
     FPolylineObject* (*make)(FPreferences&);
@@ -52,6 +54,7 @@ constexpr FDxfConvertCommand kConvertCommands[] = {
     {CM_CONVERT_DXF_TERRAIN, [](FPreferences& p) -> FPolylineObject* { return p.NewTerrainLine(); }, false},
     {CM_CONVERT_DXF_GROUND, [](FPreferences& p) -> FPolylineObject* { return p.NewGroundZone(); }, true},
     {CM_CONVERT_DXF_TREE, [](FPreferences& p) -> FPolylineObject* { return p.NewTreeZone(); }, true},
+    {CM_CONVERT_DXF_RECEIVER, [](FPreferences& p) -> FPolylineObject* { return p.NewReceiver(); }, false},
 };
 
 bool HoldsLayer(LL_LIST_HDR* list, const char* layer, bool blocks) {
@@ -368,7 +371,9 @@ void FInputObjectView::ConvertDxfSegments(int command) {
     FPreferences* preferences = doc->GetPreferences();
     FPolylineObject* object = preferences ? c->make(*preferences) : nullptr;
     int16 code = object ? object->AssignToDatabase(db) : int16(PtBadArgument);
-    for (auto it = ends.begin(); code == PtOK && it != ends.end(); ++it)
+    // An object of fewer points than the chain gives (a receiver has one) takes the first of them.
+    int16 room = object ? object->GetMaxPoints() : 0;
+    for (auto it = ends.begin(); code == PtOK && it != ends.end() && room > 0; ++it, --room)
         code = it->point ? AddDxfPoint(object, preferences, *it->point) : int16(PtBadArgument);
     if (code == PtOK)
         code = object->Store(3);
