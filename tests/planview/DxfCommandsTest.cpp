@@ -119,6 +119,19 @@ TEST_F(DxfCommands, ImportAsObjectsShowsThemAndTellsWhatItLeftOut) {
     EXPECT_EQ(cursors.depth, 0);
 }
 
+TEST_F(DxfCommands, ADrawingThatHoldsNothingToImportIsToldAndChangesNothing) {
+    Import("site.dxf", false);
+    boxes.ClearRecord();
+    boxes.Answer(IDYES);
+    Import("../uiimports/no_entities.dxf", false);
+    ASSERT_EQ(boxes.Count(), 2u) << "the question, then the report";
+    EXPECT_EQ(boxes.Last().caption, "Import DXF File");
+    EXPECT_EQ(boxes.Last().text, "Parts of the DXF drawing were not imported:\n"
+                                 "The drawing has no ENTITIES section: it holds nothing to import.");
+    EXPECT_EQ(DxfObjects(), 0);
+    EXPECT_EQ(Segments().size(), 0u);
+}
+
 TEST_F(DxfCommands, ASecondImportAsksBeforeItDestroysAnythingAndNoKeepsItAll) {
     Import("site.dxf", false);
     const int32 points = StoredPoints();
