@@ -928,11 +928,13 @@ int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
     // All or nothing, and one commit for every object and point of the drawing.
     const bool own = database->BeginTransaction() == PtOK;
     int16 result = 0;
-    // Each deletion takes the object out of the set, so the walk takes the first one each time; the count
-    // bounds it should a deleted object stay in the set.
-    for (int32 done = 0; done < count;) {
+    // Every object is fetched before the first is deleted: after a change to the database the set reads
+    // its members anew at its next fetch, which for one fetch per deletion would make the whole quadratic.
+    std::vector<FDXFPolyline*> fetched;
+    fetched.reserve(std::size_t(count));
+    for (int32 i = 0; i < count; ++i) {
         FDXFPolyline* object = nullptr;
-        int16 code = objects.Get(object, 0, PtFromStart);
+        int16 code = objects.Get(object, i, PtFromStart);
         if (code == PtEndOfSet)
             break;
         if (code || !object) {
@@ -942,12 +944,19 @@ int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
             result = code;
             break;
         }
-        code = object->DeleteWithPoints();
-        if (code) {
+        fetched.push_back(object);
+    }
+    int32 done = 0;
+    for (FDXFPolyline* object : fetched) {
+        if (result) {
+            objects.PutBack(object);
+            continue;
+        }
+        if (int16 code = object->DeleteWithPoints()) {
             ReportDBError(nullptr, code, kDxfImpFile, __LINE__);
             objects.PutBack(object);
             result = code;
-            break;
+            continue;
         }
         if (int16 released = objects.PutBack(object))
             ReportDBWarning(nullptr, IDS_LINK_COUNT_NOT_ZERO, released, kDxfImpFile, __LINE__);
