@@ -198,7 +198,7 @@ TEST(KitDxfRealWorld, LayersNamedLikeSectionsStartNoSection) {
     ScopedKitDir kit(kKitMessages);
     Drawing d(kit, readAll(fixture("section_names.dxf")));
     // The LAYER table names BLOCKS and ENTITIES_OLD before the sections come.
-    EXPECT_EQ(d.types(), (std::vector<int>{QZ_INSERT, QZ_LINE}));
+    ASSERT_EQ(d.types(), (std::vector<int>{QZ_INSERT, QZ_LINE}));
     EXPECT_STREQ(d.entity(1)->layer, "ENTITIES_OLD");
     EXPECT_EQ(d.blocks, 0);
     ASSERT_EQ(LL_GET_LIST_COUNT(d.da->block_list), 1);
