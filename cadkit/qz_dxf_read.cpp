@@ -123,8 +123,8 @@ int32 QZ_DXF_REPORT::UnreadCount() const {
 }
 
 bool QZ_DXF_REPORT::Empty() const {
-    return !binary && !no_entities && unread.empty() && !paper_space && !list_full && cut.empty() && layers_made.empty() &&
-           self_inserts.empty();
+    return !binary && !no_entities && unread.empty() && !paper_space && !list_full && cut.empty() &&
+           layers_made.empty() && self_inserts.empty();
 }
 
 QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da) {

@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
         std::printf("left out:\n");
         if (r->binary)
             std::printf("  binary DXF file\n");
+        if (r->no_entities)
+            std::printf("  no ENTITIES section\n");
         for (const QZ_DXF_REPORT::Kind& k : r->unread)
             std::printf("  not read %s %ld\n", k.name.c_str(), long(k.count));
         if (r->paper_space)

@@ -37,22 +37,20 @@ TEST_F(ImportFixture, TwoDimensionalPolylinesLieAtTheirElevationAndThreeDimensio
 }
 
 TEST_F(ImportFixture, EveryEntityLeftOutIsCountedByKindAndReason) {
+    // Points on the receivers' layer, a terrain of faces, a dimension, a mesh and lines on layers that are
+    // off or frozen; the line on TERRAIN comes in. Both variants take lines and leave out the rest.
+    const std::string told =
+        Heading() + "\n" + "3 entities on layers that are off, frozen or locked (3 LINE)\n" +
+        "4 entities of kinds this import does not take (1 3DFACE, 1 DIMENSION, 2 POINT)\n" +
+        "1 polylines with curve-fit or spline-fit vertices or mesh faces, which this import cannot take";
     FDXFFileImport import(nullptr, Data("dropped.dxf"), &db);
     ASSERT_EQ(import.Process(nullptr), 1);
-    EXPECT_EQ(ObjectCount(), 1) << "the line on TERRAIN";
-    EXPECT_EQ(import.ReportText(),
-              Heading() + "\n" + "3 entities on layers that are off, frozen or locked (3 LINE)\n" +
-                  "4 entities of kinds this import does not take (1 3DFACE, 1 DIMENSION, 2 POINT)\n" +
-                  "1 polylines with curve-fit or spline-fit vertices or mesh faces, which this import cannot "
-                  "take");
-    // The background keeps lines, so there the lines on layers that are off are the only lines left out.
+    EXPECT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(import.ReportText(), told);
     FDXFWallpaperImport background(nullptr, Data("dropped.dxf"), &db);
     ASSERT_EQ(background.Process(nullptr), 1);
-    EXPECT_EQ(background.ReportText(),
-              Heading() + "\n" + "3 entities on layers that are off, frozen or locked (3 LINE)\n" +
-                  "4 entities of kinds this import does not take (1 3DFACE, 1 DIMENSION, 2 POINT)\n" +
-                  "1 polylines with curve-fit or spline-fit vertices or mesh faces, which this import cannot "
-                  "take");
+    EXPECT_EQ(LL_GET_LIST_COUNT(background.DataArea()->entity_list), 1);
+    EXPECT_EQ(background.ReportText(), told);
 }
 
 TEST_F(ImportFixture, ADrawingWithoutAnEntitiesSectionSaysSo) {
@@ -71,7 +69,8 @@ TEST_F(ImportFixture, BulgedSegmentsThatBecomeChordsAreCounted) {
     EXPECT_EQ(objects[0].points.size(), 3u) << "the arc's chord only";
     EXPECT_EQ(objects[1].closed, 1);
     // One bulged segment in the open polyline, and the closing segment of the closed one.
-    EXPECT_EQ(import.ReportText(), "2 arcs of bulged polyline segments came in as straight segments (chords).");
+    EXPECT_EQ(import.ReportText(),
+              "2 arcs of bulged polyline segments came in as straight segments (chords).");
     // As a background the kit draws the arcs: nothing to tell.
     FDXFWallpaperImport background(nullptr, std::string(QAR_TEST_DATA_DIR) + "/cadkit/bulges.dxf", &db);
     ASSERT_EQ(background.Process(nullptr), 1);
@@ -85,14 +84,15 @@ TEST_F(ImportFixture, KindsNotReadAreNamedWithTheWayToKeepThemAndUnitsAreNotConv
     const std::vector<Object> objects = Objects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0].points[1].x, 1000.0f) << "the millimetres stand as they are";
-    EXPECT_EQ(import.ReportText(),
-              Heading() + "\n" +
-                  "6 entities of kinds that cannot be imported (2 LWPOLYLINE, 1 MTEXT, 1 SPLINE, 1 HATCH, "
-                  "1 ELLIPSE)\n" +
-                  "To keep them, save the drawing as an R12 DXF file, which writes them as kinds this program "
-                  "reads, and import that file.\n" +
-                  "The drawing gives its units as millimetres ($INSUNITS 4): they are not converted, each "
-                  "drawing unit is taken as one foot, the unit the run keeps its coordinates in.");
+    EXPECT_EQ(
+        import.ReportText(),
+        Heading() + "\n" +
+            "6 entities of kinds that cannot be imported (2 LWPOLYLINE, 1 MTEXT, 1 SPLINE, 1 HATCH, "
+            "1 ELLIPSE)\n" +
+            "To keep them, save the drawing as an R12 DXF file, which writes them as kinds this program "
+            "reads, and import that file.\n" +
+            "The drawing gives its units as millimetres ($INSUNITS 4): they are not converted, each "
+            "drawing unit is taken as one foot, the unit the run keeps its coordinates in.");
 }
 
 TEST_F(ImportFixture, UnitsAreToldOnlyWhenTheyNameAnotherUnit) {
