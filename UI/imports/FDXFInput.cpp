@@ -138,6 +138,7 @@ void FDXFInput::ReadDrawingUnits() {
         double reals[3] = {0, 0, 0};
         if (QZ_DXFI_GETNXT_HEADER_VAR(file, name, value, &integer, reals, &kind, &code) == 0)
             return;
+        // The kit gives an integer value the kind 2.
         if (std::strcmp(name, "$INSUNITS") == 0 && kind == 2) {
             insUnits = integer;
             return;
