@@ -52,6 +52,8 @@ public:
         static int argc = 1;
         static char name[] = "bench_views";
         static char* argv[] = {name, nullptr};
+        // The program's windows are made but never put on a screen.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (!QApplication::instance())
             new QApplication(argc, argv);
         RegisterRunDataClasses();
