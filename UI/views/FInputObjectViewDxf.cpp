@@ -26,6 +26,7 @@
 #include "platform/base/WaitCursor.h"
 #include "platform/gui/QtServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,11 @@ bool HoldsLayer(LL_LIST_HDR* list, const char* layer, bool blocks) {
             return true;
     }
     return false;
+}
+
+bool HoldsDxfSegment(const FScreenEntityList* list) {
+    return list && std::any_of(list->begin(), list->end(),
+                               [](const FScreenEntity* e) { return e && e->GetEntityType() == kEntityDXF; });
 }
 
 // An angle turned by rotation and brought back into 0..360 (360 itself stays).
@@ -272,8 +278,12 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
     }
     const std::string report = result == 1 ? import->ReportText() : std::string();
     import.reset();
-    // The new objects' entities, or after a cancel the earlier objects' again.
+    // The new objects' entities, or after a cancel the earlier objects' again. The earlier objects'
+    // entities were taken out above, so none of these objects is in the drawing: unless one pass finds a
+    // DXF segment left there, they are added without the duplicate test, which would compare each new
+    // segment with every entity already there.
     const int32 count = dxfObjects->Count();
+    const bool duplicateCheck = HoldsDxfSegment(drawing->Entities());
     if (count > 0 && (result == 1 || hadObjects)) {
         gauge->SetMessageText(Text(IDS_DXF_BUILDING_ENTITIES));
         gauge->SetDetailText("");
@@ -284,7 +294,7 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
                 ReportDBError(Handle(), code, kInputViewSource, __LINE__);
                 continue;
             }
-            drawing->UpdateObject(dynamic_cast<FObject*>(object), QZ_ADD, true, false);
+            drawing->UpdateObject(dynamic_cast<FObject*>(object), QZ_ADD, duplicateCheck, false);
             dxfObjects->PutBack(object);
             gauge->Step(i + 1, 5, false);
         }

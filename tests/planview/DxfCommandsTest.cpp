@@ -121,6 +121,19 @@ TEST_F(DxfCommands, ImportAsObjectsShowsThemAndTellsWhatItLeftOut) {
     EXPECT_EQ(cursors.depth, 0);
 }
 
+TEST_F(DxfCommands, ADrawingThatHoldsNothingToImportIsToldAndChangesNothing) {
+    Import("site.dxf", false);
+    boxes.ClearRecord();
+    boxes.Answer(IDYES);
+    Import("../uiimports/no_entities.dxf", false);
+    ASSERT_EQ(boxes.Count(), 2u) << "the question, then the report";
+    EXPECT_EQ(boxes.Last().caption, "Import DXF File");
+    EXPECT_EQ(boxes.Last().text, "Parts of the DXF drawing were not imported:\n"
+                                 "The drawing has no ENTITIES section: it holds nothing to import.");
+    EXPECT_EQ(DxfObjects(), 0);
+    EXPECT_EQ(Segments().size(), 0u);
+}
+
 TEST_F(DxfCommands, ASecondImportAsksBeforeItDestroysAnythingAndNoKeepsItAll) {
     Import("site.dxf", false);
     const int32 points = StoredPoints();
@@ -135,11 +148,25 @@ TEST_F(DxfCommands, ASecondImportAsksBeforeItDestroysAnythingAndNoKeepsItAll) {
     EXPECT_EQ(Background().size(), 1u) << "the earlier background is still there";
     EXPECT_EQ(plan->dxfImportedAsObjects, 1);
 
+    // A roadway of the run stays when the DXF objects go, its kit entities with it.
+    AddStored(Make(&FPreferences::NewRoadway), {{500, 500}, {600, 500}});
+    const auto kitEntitiesOn = [this](const char* layer) {
+        std::size_t n = 0;
+        for (LL_LIST_ITEM* it = Run()->DataArea()->entity_list->first; it; it = it->next)
+            if (auto* e = static_cast<QZ_ENTITY*>(it->data); e && e->layer)
+                n += std::string(e->layer) == layer;
+        return n;
+    };
+    const std::size_t road = kitEntitiesOn("Road");
+    ASSERT_GT(road, 0u);
+    ASSERT_GT(kitEntitiesOn("DXF"), 0u);
     boxes.Answer(IDYES);
     Import("background.dxf", true);
     EXPECT_EQ(BoxesWith(kDestroy), 2u);
     EXPECT_EQ(DxfObjects(), 0);
     EXPECT_EQ(Segments().size(), 0u);
+    EXPECT_EQ(kitEntitiesOn("DXF"), 0u);
+    EXPECT_EQ(kitEntitiesOn("Road"), road);
     EXPECT_EQ(StoredPoints(), points - 12) << "the objects' points went with them";
     EXPECT_EQ(Background().size(), 5u) << "arc, circle, text, insert and line";
     EXPECT_EQ(plan->dxfImportedAsObjects, 0);
