@@ -158,6 +158,10 @@ void BM_CalculateRun(benchmark::State& state) {
     unsetenv("QAR_CALC_THREADS");
 }
 BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMillisecond);
+// Fixed counts of a threaded recalculation, so that its synchronisations can be counted from outside: the
+// difference of the two runs' counts over 10.
+BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(12)->Unit(benchmark::kMillisecond);
 
 // Plane evaluations of one receiver behind a wall beside a roadway of the given number of segments: two
 // planes for each evaluation of an elemental's attenuations, counted, not timed.
