@@ -83,7 +83,8 @@ TEST(AcousticModel, ThreadsShareOneStandardFresnelTableEqualToAFreshOne) {
     ASSERT_EQ(model[0]->Entries(), seen[0]);
     const HFastFresnelLookupTable fresh(0);
     ASSERT_EQ(fresh.Count(), model[0]->Count());
-    EXPECT_EQ(std::memcmp(fresh.Entries(), model[0]->Entries(), sizeof(HFresnelTableEntry) * fresh.Count()), 0);
+    const std::size_t bytes = sizeof(HFresnelTableEntry) * std::size_t(fresh.Count());
+    EXPECT_EQ(std::memcmp(fresh.Entries(), model[0]->Entries(), bytes), 0);
     InitializeModelParameters();
 }
 
