@@ -130,7 +130,11 @@ public:
     // Asks for the rows now in view that are not held.
     void UpdateVirtualRows();
 
-    // Prints; returns the number of pages (0 when nothing was printed).
+    // Asks for every row of the range, as if it had scrolled into view (on-demand mode; printing).
+    void HoldRows(int first, int last);
+
+    // Prints without a dialog; returns the number of pages (0 when nothing was printed). A printer whose
+    // start failed stays with its owner to renew (TPrinter does).
     int Print(QPrinter& printer, const TSheetPrintSpec& spec);
 
     // Events.
