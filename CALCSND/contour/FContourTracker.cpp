@@ -182,8 +182,8 @@ void FContourTracker::LoadContourSet() {
         return;
     // Every kind that Save writes is offered, and the dialog opens listing them all.
     std::string chosen;
-    if (!AskOpen(owner, "Load Contour", kEveryContourSetFilter + AllContourSetFilters(), ContourSetExtension(0),
-                 RunFolderOf(view), chosen))
+    if (!AskOpen(owner, "Load Contour", kEveryContourSetFilter + AllContourSetFilters(),
+                 ContourSetExtension(0), RunFolderOf(view), chosen))
         return;
     unsavedContour = 0;
     FWaitCursorScope wait;

@@ -166,8 +166,8 @@ void TSheetPrintout::DrawPage(QPainter& p, int page) const {
                         right = x[static_cast<std::size_t>(n - c1) + 1] - 1;
                     }
                 const Qt::Alignment h = a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-                p.drawText(QRect(b.left() + pad, y, right - b.left() + 1 - 2 * pad, line), h | Qt::AlignVCenter,
-                           QString::fromStdString(cell->text));
+                p.drawText(QRect(b.left() + pad, y, right - b.left() + 1 - 2 * pad, line),
+                           h | Qt::AlignVCenter, QString::fromStdString(cell->text));
             }
             if (cell && cell->border) {
                 if (cell->border & 1)

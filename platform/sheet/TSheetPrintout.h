@@ -42,11 +42,11 @@ private:
     TSheetPrintSpec spec;
     QPrinter& printer;
     int c1 = 1, r1 = 1, c2 = 0, r2 = 0;
-    QRect area;          // inside the margins, in painter coordinates
-    QFont bandFont;      // header and footer
+    QRect area;     // inside the margins, in painter coordinates
+    QFont bandFont; // header and footer
     QFont cellFont;
     int bandLine = 1;
     int line = 1;
-    std::vector<int> x;  // left edge of each column of the range, and the right edge of the last
+    std::vector<int> x; // left edge of each column of the range, and the right edge of the last
     std::vector<std::pair<int, int>> pages; // first and last sheet row of each page
 };

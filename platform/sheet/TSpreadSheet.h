@@ -24,9 +24,9 @@ enum class TCellType { Text, Integer, Float, CheckBox, Button, ComboList };
 
 struct TCellFormat {
     TCellType type = TCellType::Text;
-    int maxLength = 0;              // text cells; 0: no limit
-    double min = 0, max = 0;        // integer and float cells, when min < max
-    int decimals = 2;               // float cells
+    int maxLength = 0;       // text cells; 0: no limit
+    double min = 0, max = 0; // integer and float cells, when min < max
+    int decimals = 2;        // float cells
     // A number is shown with this many decimals while its text keeps every digit; -1 shows the text.
     int shownDecimals = -1;
     std::string label;              // button cells

@@ -155,9 +155,8 @@ TEST_F(DeadEndsTest, ThePerspectiveViewShowsNoneOfTheProfilesFields) {
     ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
     ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
     int16 x = 0, y = 0;
-    ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint((first->x.value + second->x.value) / 2,
-                                                       (first->y.value + second->y.value) / 2),
-                                         x, y));
+    ASSERT_TRUE(plan->WorldPointToScreen(
+        MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2), x, y));
     QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
     clock.Advance(300);
     ASSERT_EQ(plan->SelectionList().size(), 1u);
@@ -195,7 +194,8 @@ TEST_F(DeadEndsTest, TheBarrierSheetShowsLengthsWithTwoDecimalsAndKeepsEveryDigi
         const std::size_t point = text.find('.');
         ASSERT_NE(point, std::string::npos) << text;
         EXPECT_EQ(text.size() - point - 1, 6u) << "the row text keeps every digit: " << text;
-        const std::string shown = sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
+        const std::string shown =
+            sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
         EXPECT_EQ(shown, QString::number(std::stod(text), 'f', 2).toStdString());
     }
 }

@@ -20,8 +20,8 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QListWidget>
-#include <QPixmap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "platform/sheet/TSheetPrintout.h"
 #include "platform/sheet/TSpreadSheet.h"
+#include "platform/sheet/TSheetPrintout.h"
 #include "platform/sheet/TTabStrip.h"
 
 #include "TempDir.h"
@@ -230,7 +230,8 @@ TEST_F(SheetTest, PrintedColumnsShrinkToThePageWidthAndLongTextRunsOnOverEmptyCe
         EXPECT_NE(text.find("A HEADING LONGER THAN ITS OWN COLUMN"), std::string::npos) << text;
         for (int col = 1; col <= c.cols; ++col)
             EXPECT_NE(text.find("c" + std::to_string(col) + "v" + std::to_string(col * 7)), std::string::npos)
-                << col << "\n" << text;
+                << col << "\n"
+                << text;
     }
 }
 

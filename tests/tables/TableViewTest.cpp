@@ -532,8 +532,9 @@ TEST_F(TableTest, APrintThatCannotStartIsReportedAndThePrinterPrintsTheNextJob) 
         }
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Last().caption, "Print");
-        EXPECT_EQ(boxes.Last().text, "Unable to print to the file \"" + target +
-                                         "\".  Check that its folder exists and that the file may be written.");
+        EXPECT_EQ(boxes.Last().text,
+                  "Unable to print to the file \"" + target +
+                      "\".  Check that its folder exists and that the file may be written.");
         EXPECT_FALSE(FTableView::Printing());
         EXPECT_EQ(app->printing, 0);
         // The same printer takes the next job.
