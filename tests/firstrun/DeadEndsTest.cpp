@@ -154,9 +154,13 @@ TEST_F(DeadEndsTest, ThePerspectiveViewShowsNoneOfTheProfilesFields) {
     FPoint* second = nullptr;
     ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
     ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
+    const FPoint middle =
+        MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2);
+    first->Release();
+    second->Release();
+    road->Release();
     int16 x = 0, y = 0;
-    ASSERT_TRUE(plan->WorldPointToScreen(
-        MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2), x, y));
+    ASSERT_TRUE(plan->WorldPointToScreen(middle, x, y));
     QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
     clock.Advance(300);
     ASSERT_EQ(plan->SelectionList().size(), 1u);
