@@ -93,6 +93,8 @@ private:
     void AddRow(int row, bool append);
     int SelectedRow() const;
     void ApplyWidths(const std::vector<double>& widths);
+    // Widens the shown columns that are narrower than the text of rows first to last.
+    void FitColumns(int first, int last);
 
     TDialog& owner;
     TSpreadSheet* sheet;
