@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -141,6 +142,18 @@ void TDialog::showEvent(QShowEvent* event) {
     if (!setUp) {
         setUp = true;
         SetupWindow();
+        // Set-up fills in texts (units, entries) after the window took its size: it grows to show them.
+        if (isWindow() && layout()) {
+            // Texts changed before the first show do not always reach the layouts of nested boxes.
+            for (QWidget* box : findChildren<QWidget*>())
+                if (box->layout()) {
+                    box->layout()->invalidate();
+                    box->layout()->activate();
+                }
+            layout()->invalidate();
+            layout()->activate();
+            resize(size().expandedTo(sizeHint()));
+        }
     }
     QDialog::showEvent(event);
 }

@@ -12,6 +12,8 @@
 #include "platform/sheet/TSpreadSheet.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QPrinter>
 
 #include <algorithm>
@@ -165,6 +167,7 @@ void FSpreadDialog::SetupSheet() {
     sheet->SetVirtualOverscan(10);
     PtSetBase* list = GetRowSet();
     sheet->SetMaxRows(list ? int(list->Count()) : 0);
+    FitColumns(1, 0);
 }
 
 int FSpreadDialog::TransferSheet(int direction) {
@@ -402,19 +405,23 @@ void FSpreadDialog::ApplyWidths(const std::vector<double>& widths) {
 }
 
 void FSpreadDialog::FitColumns(int first, int last) {
-    if (columnCount == 0 || first > last)
+    if (columnCount == 0)
         return;
     // Measured in the sheet's own font, whatever number format the rows use; widths only grow, so a
     // column never jumps back and forth while the user scrolls.
     const QFontMetrics metrics(sheet->font());
+    const QFontMetrics headings(sheet->horizontalHeader()->font());
+    const int headingMargins = 2 * (sheet->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1);
     const double average = std::max(1, metrics.averageCharWidth());
     bool changed = false;
     for (int c = 1; c < columnCount; ++c) {
-        int widest = 0;
+        // Pixels the column needs: its heading and the rows' texts with their margins.
+        int needed = headings.horizontalAdvance(QString::fromStdString(sheet->GetCellText(c, 0))) + headingMargins;
         for (int row = std::max(first, 1); row <= last; ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(sheet->GetCellText(c, row))));
-        // The width counts characters and adds its own 6 pixels; the cell's margins take a few more.
-        const double chars = std::ceil((widest + kCellMargins) / average);
+            needed = std::max(needed, metrics.horizontalAdvance(QString::fromStdString(sheet->GetCellText(c, row))) +
+                                          6 + kCellMargins);
+        // A width counts characters and adds its own 6 pixels.
+        const double chars = std::ceil((needed - 6) / average);
         for (std::vector<double>* widths : {&designWidths, &collapsedWidths}) {
             double& w = (*widths)[std::size_t(c)];
             if (w > 0 && w < chars) {
