@@ -338,3 +338,35 @@ TEST_F(ElevationTest, LineOfSightMarkersTakeTheColourOfTheirStatus) {
     EXPECT_TRUE(MatchesReference(view->BackingImage(), Reference("design-line-of-sight.png"), 0.002,
                                  "design-line-of-sight"));
 }
+
+TEST_F(ElevationTest, APerturbationWithAZeroIncrementTakesItsStepAndSaysWhyNothingMoved) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    SetUnits(*doc, 0);
+    FPoint* first = nullptr;
+    ASSERT_EQ(wall->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
+    auto* start = dynamic_cast<FBarrierPoint*>(first);
+    start->perturbationIncrement.value = 0.0f;
+    ASSERT_EQ(start->Store(3), PtOK);
+    wall->GetPointSet()->PutBack(first);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    auto segments = Segments(*view);
+    ASSERT_EQ(segments.size(), 2u);
+
+    Select(*view, {segments[0]});
+    boxes.ClearRecord();
+    Choose(248); // Perturb Up
+    EXPECT_EQ(Choices(design), (std::vector<int16>{4, 3})) << "the step is stored as with any increment";
+    EXPECT_EQ(TextOf(segments[0]->HeightLabel()), "10.00");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Barrier View Error");
+    EXPECT_EQ(boxes.Last().text, "The perturbation increment of the selected segment is 0, so its height does not "
+                                 "change. Set the increment in the Increment column of Input > Barriers.");
+
+    // With a segment whose height does move, nothing needs saying.
+    Select(*view, {segments[0], segments[1]});
+    boxes.ClearRecord();
+    Choose(248);
+    EXPECT_EQ(Choices(design), (std::vector<int16>{5, 4}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
