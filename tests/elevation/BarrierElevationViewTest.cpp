@@ -370,3 +370,30 @@ TEST_F(ElevationTest, APerturbationWithAZeroIncrementTakesItsStepAndSaysWhyNothi
     EXPECT_EQ(Choices(design), (std::vector<int16>{5, 4}));
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+TEST_F(ElevationTest, AClickOnAWallsFacePicksItsSegmentForTheSegmentCommands) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    SetUnits(*doc, 0);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    auto segments = Segments(*view);
+    ASSERT_EQ(segments.size(), 2u);
+    // Halfway along the first segment and near the top of its wall, where the user sees it.
+    auto* s = segments[0];
+    const QZ_PNT_3D base = s->StartPoint(), end = s->EndPoint();
+    const FPoint& top = s->StartTop();
+    const QZ_PNT_3D middle{(base.x + end.x) / 2, (base.y + end.y) / 2, base.z + 0.8 * (top.z.value - base.z)};
+    int16 x = 0, y = 0;
+    ASSERT_TRUE(view->WorldToScreen(middle, x, y));
+    int16 bx = 0, by = 0;
+    ASSERT_TRUE(view->WorldToScreen(QZ_PNT_3D{middle.x, middle.y, base.z}, bx, by));
+    ASSERT_GT(std::abs(by - y), 25) << "the point is farther from the base line than a pick reaches";
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(x, y));
+    clock.Advance(300);
+    QApplication::processEvents();
+    ASSERT_EQ(view->SelectionList().size(), 1u);
+    EXPECT_EQ(view->SelectionList().front(), segments[0]);
+    boxes.ClearRecord();
+    Choose(246); // Next Segment
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+}
