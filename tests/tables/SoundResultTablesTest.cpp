@@ -417,3 +417,30 @@ TEST_F(ResultTableTest, SelectionRunsBothWaysBetweenAResultRowAndItsReceiver) {
     a->Release();
     b->Release();
 }
+// Every heading shows whole: in its column, or run on over the empty cells after it.
+TEST_F(ResultTableTest, TheHeadingsShowWholeInTheirColumnsOrOverTheEmptyCellsAfterThem) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    StoreResults(a, 1e7f, 1e6f);
+    SetResultsState(2);
+    auto* t = OpenFor<FSoundResultsByReceiverTable>(nullptr);
+    ASSERT_NE(t, nullptr);
+    TSpreadSheet& sheet = t->Sheet();
+    QFont bold = sheet.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int headings = 0;
+    for (int r = 1; r <= t->HeadingRowCount(); ++r) {
+        for (int c = 1; c <= sheet.GetMaxCols(); ++c) {
+            const QString text = QString::fromStdString(sheet.GetCellText(c, r)).trimmed();
+            if (text.isEmpty())
+                continue;
+            ++headings;
+            int width = 0;
+            for (int k = 0; k < sheet.columnSpan(r - 1, c - 1); ++k)
+                width += sheet.columnWidth(c - 1 + k);
+            EXPECT_LE(metrics.horizontalAdvance(" " + text) + 8, width)
+                << "row " << r << " column " << c << ": \"" << text.toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(headings, 30);
+}
