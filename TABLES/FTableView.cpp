@@ -268,15 +268,14 @@ void FTableView::BuildHeading() {
     sheet.SetRedraw(true);
 }
 
-void FTableView::FitColumnTitles() {
-    // A heading runs on over the empty cells after it, as the design lays the headings out, and its
-    // column widens only when even they are too narrow; texts are measured in bold, which is at least as
-    // wide as the plain font.
+void FTableView::SpanHeadings() {
+    // A heading runs on over the empty cells after it, as the design lays the headings out. The widths stay
+    // the design's: the heading lines' texts are padded to them, in the sheet and in an export. Texts are
+    // measured in bold, which is at least as wide as the plain font.
     FVbxSpreadSheet& sheet = Sheet();
     QFont bold = sheet.font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    const double average = std::max(1, QFontMetrics(sheet.font()).averageCharWidth());
     const auto text = [&](int c, int r) {
         QString t = QString::fromStdString(sheet.GetCellText(c, r));
         while (t.endsWith(' '))
@@ -287,19 +286,24 @@ void FTableView::FitColumnTitles() {
         if (!dynamic_cast<FHeaderRow*>(rowList[r - 1]) || !(rowList[r - 1]->Flags & kRowInSheet))
             continue;
         for (int c = 1; c <= columnCount; ++c) {
+            // A span of the design's own grows only where its text needs more.
+            const int own = std::max(1, sheet.columnSpan(r - 1, c - 1));
             const QString shown = text(c, r);
-            if (shown.isEmpty() || sheet.columnWidth(c - 1) <= 0)
+            if (shown.isEmpty() || sheet.columnWidth(c - 1) <= 0) {
+                c += own - 1;
                 continue;
+            }
             const int needed = metrics.horizontalAdvance(shown) + kCellMargins + 6;
-            int span = 1;
-            int width = sheet.columnWidth(c - 1);
-            while (width < needed && c + span <= columnCount && text(c + span, r).isEmpty()) {
+            int span = own;
+            int width = 0;
+            for (int k = 0; k < own; ++k)
+                width += sheet.columnWidth(c - 1 + k);
+            while (width < needed && c + span <= columnCount && text(c + span, r).isEmpty() &&
+                   sheet.columnSpan(r - 1, c + span - 1) == 1) {
                 width += sheet.columnWidth(c + span - 1);
                 ++span;
             }
-            if (width < needed)
-                sheet.SetColumnWidth(c, std::ceil((sheet.columnWidth(c - 1) + needed - width - 6) / average));
-            if (span > 1)
+            if (span > own)
                 sheet.setSpan(r - 1, c - 1, 1, span);
             c += span - 1;
         }
@@ -333,7 +337,7 @@ void FTableView::EvQueryData(TQueryData& q) {
     q.atBottom = end;
     // The headings' texts are in the sheet only once their rows are held.
     if (loaded > 0 && q.row <= headingRows)
-        FitColumnTitles();
+        SpanHeadings();
 }
 
 void FTableView::EvVirtualClearData(int row, int rowsBeingCleared) {
