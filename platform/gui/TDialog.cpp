@@ -138,6 +138,11 @@ void TDialog::EvCommand(int id) {
     }
 }
 
+namespace {
+// Room the window manager's title bar takes for its icon and buttons beside the caption.
+constexpr int kTitleBarButtons = 140;
+} // namespace
+
 void TDialog::showEvent(QShowEvent* event) {
     if (!setUp) {
         setUp = true;
@@ -152,7 +157,9 @@ void TDialog::showEvent(QShowEvent* event) {
                 }
             layout()->invalidate();
             layout()->activate();
-            resize(size().expandedTo(sizeHint()));
+            // Wide enough that the title bar shows the caption whole beside its buttons.
+            const int title = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons;
+            resize(size().expandedTo(sizeHint()).expandedTo(QSize(title, 0)));
         }
     }
     QDialog::showEvent(event);
