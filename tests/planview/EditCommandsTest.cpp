@@ -213,6 +213,13 @@ TEST_F(EditCommands, DivideCutsAtTheSelectedSegmentsStartAndRefusesBeforeMakingA
          "not be "
          "divided into two objects."},
     };
+    // Nothing selected: the message says how to select the segment.
+    plan->SelectionList().clear();
+    Choose(296);
+    EXPECT_EQ(boxes.Last().text,
+              "You must first select one segment.  Click the segment at whose start point "
+              "the object is to be divided, then choose Edit > Divide an Object in Two again.");
+    EXPECT_EQ(boxes.Last().caption, "Object Divide Error");
     for (const Refusal& r : refusals) {
         SelectSegment(r.id, r.segment);
         Choose(296);

@@ -232,6 +232,44 @@ TEST_F(PointDrag, LettingGoOfCtrlCancelsAndAnUnselectedSegmentStartsNothing) {
     Mouse(QEvent::MouseButtonRelease, At(-100, -150), Qt::LeftButton, Qt::ControlModifier);
 }
 
+// An input dialog with changes not yet applied.
+class PendingEditView : public TView {
+public:
+    explicit PendingEditView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Roadway Input"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnObjectEditQuery; }
+};
+
+// Takes a copy of a window's picture when a box comes up, then lets the scripted boxes answer.
+class PictureAtBox final : public IMessageBoxService {
+public:
+    explicit PictureAtBox(const QImage& window) : window(window), next(SetMessageBoxService(this)) {}
+    ~PictureAtBox() override { SetMessageBoxService(next); }
+    int Show(HWND owner, std::string_view text, std::string_view caption, unsigned style) override {
+        picture = window.copy();
+        return next->Show(owner, text, caption, style);
+    }
+    const QImage& window;
+    IMessageBoxService* next;
+    QImage picture;
+};
+
+TEST_F(PointDrag, ADragRefusedForAnUnappliedDialogLeavesNoLinesBehind) {
+    Select(Middle(a, b));
+    plan->UpdateWindow();
+    const QImage before = plan->BackingImage().copy();
+    PendingEditView pending(*doc);
+    const TPoint from = Pixel(b), to{from.x + 30, from.y + 40};
+    boxes.ClearRecord();
+    PictureAtBox atBox(plan->BackingImage());
+    Drag(from, to);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "You must First Apply Changes in Input Dialog \"Roadway Input : " +
+                                     doc->GetTitle() + "\" before Moving a Point or Object(s).");
+    ExpectAt(Road()[1], b);
+    EXPECT_TRUE(atBox.picture == before) << "the drag lines are gone while the box is up";
+}
+
 TEST_F(PointDrag, AMoveThatCannotBeStoredIsReportedAndTakenBackWhole) {
     // A traffic choice of another run, which the first run's database refuses to store.
     FPlanView* firstPlan = plan;
