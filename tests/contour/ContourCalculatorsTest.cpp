@@ -206,3 +206,25 @@ TEST_F(ContourRun, ANodeWhoseWalkMeetsADatabaseErrorGetsNoValue) {
     for (const auto& box : boxes.boxes)
         EXPECT_EQ(box.caption.substr(0, 3), "DB ") << box.text;
 }
+
+// A wall point gone from the database under the calculator: the leg walk cannot finish, so the node has no
+// value rather than the level of a site without the rest of the wall, and the one box says where.
+TEST_F(ContourRun, ANodeWhoseLegWalkMeetsADatabaseErrorGetsNoValueAndOneBox) {
+    FBarrier* wall = AddWall(0.0f, 0, 0);
+    ASSERT_NE(wall, nullptr);
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->Commit(false));
+    SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
+    ASSERT_GT(calc.EvaluatePoint(0.0, 100.0, 0.0), 40.0f);
+    ASSERT_EQ(boxes.Count(), 0u);
+    FPoint* point = nullptr;
+    ASSERT_EQ(wall->GetFirstPoint(point), PtOK);
+    ASSERT_EQ(wall->GetNextPoint(point), PtOK);
+    ASSERT_EQ(point->Delete(), PtOK);
+    wall->ReleasePoint(point);
+    wall->Release();
+    EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), GridNoValue);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("LEGS"), std::string::npos) << boxes.Last().text;
+}
