@@ -12,9 +12,9 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "RunFixture.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "RunFixture.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 
