@@ -512,7 +512,7 @@ TEST_F(ParallelRun, CheckStopsAtFiftyErrors) {
     EXPECT_EQ(lines[51], "Found 50 errors in input data");
 }
 
-TEST_F(ParallelRun, ALoadErrorIsReportedAndEndsAsAborted) {
+TEST_F(ParallelRun, ALocationDeletedUnderTheDesignIsReportedByTheLoadAndRefusedByTheCalculate) {
     TwoWalls(100.0f, 0.0);
     EMReceiver* r = nullptr;
     ASSERT_EQ(design->receivers.Get(r, 1, PtFromStart), PtOK);
@@ -522,14 +522,21 @@ TEST_F(ParallelRun, ALoadErrorIsReportedAndEndsAsAborted) {
     r->Release();
     doc->Commit(true);
     boxes.ClearRecord();
-    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcFailed);
-    EXPECT_EQ(boxes.Last().text, "Process Aborted");
+    {
+        Echomar model;
+        EXPECT_NE(model.Load(*design), PtOK);
+    }
     bool reported = false;
     for (const auto& b : boxes.boxes)
         reported |=
             b.caption == "DB Error" && b.text.find("line: 267 of ..\\CALCSND\\ECHOMAR") != std::string::npos;
     EXPECT_TRUE(reported);
-    EXPECT_EQ(design->state, 2);
+    // The Calculate's read check finds the missing location first: nothing is calculated or marked.
+    boxes.ClearRecord();
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcNotRun);
+    EXPECT_NE(boxes.Last().text.find("a Receiver of this design cannot be read"), std::string::npos)
+        << boxes.Last().text;
+    EXPECT_EQ(design->state, 0);
 }
 
 TEST_F(ParallelRun, AReportThatCannotBeCreatedIsLeftOutSilently) {
