@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -203,9 +205,9 @@ TEST_F(SheetTitleBlockTest, ATallFontIsMadeSmallerForTheBlockAndNothingOfItFalls
         view.legend = legend;
         QImage page(kRect.right, kRect.bottom, QImage::Format_RGB32);
         page.fill(Qt::white);
+        const TFont tall{"Arial", -40, FW_NORMAL};
         {
             TPainterDC dc(&page);
-            const TFont tall{"Arial", -40, FW_NORMAL};
             dc.SelectFont(tall);
             ASSERT_GT(dc.GetTextMetrics().tmHeight, 40) << "ten such rows would need far more than 165";
             DrawSheetTitleBlock(view, dc, kRect, grid->back()->windowMin, grid->back()->windowMax, preferences,
@@ -222,12 +224,31 @@ TEST_F(SheetTitleBlockTest, ATallFontIsMadeSmallerForTheBlockAndNothingOfItFalls
                                      y <= block.bottom + 1;
                 if (!inBlock && y < B - 10)
                     ++outside;
-                // The lowest legend row, well inside the frame.
-                if (x > block.left + 2 && x < block.right - 2 && y > block.bottom - 25 && y < block.bottom - 2)
+                // The left column's lowest legend row, clear of the frame and the divider at 530.
+                if (x > block.left + 2 && x < 528 && y > block.bottom - 25 && y < block.bottom - 2)
                     ++legendInk;
             }
         EXPECT_EQ(outside, 0);
-        EXPECT_GT(legendInk, 0) << "the legend is still written";
+        EXPECT_GT(legendInk, 0);
+
+        // Recorded: every text of the block, legend and all, stands inside it in the font then selected.
+        TRecordingDC recorder;
+        recorder.SelectFont(tall);
+        DrawSheetTitleBlock(view, recorder, kRect, grid->back()->windowMin, grid->back()->windowMax,
+                            preferences, *grid->back());
+        int height = 40, texts = 0;
+        bool inBlock = false;
+        for (const std::string& call : recorder.calls) {
+            inBlock = inBlock || call == "FillRect(280,755,780,920,#ffffff)";
+            std::sscanf(call.c_str(), "SelectFont(Arial,%d,", &height);
+            int x = 0, y = 0;
+            if (inBlock && std::sscanf(call.c_str(), "TextOut(%d,%d,", &x, &y) == 2) {
+                ++texts;
+                EXPECT_GE(y, block.top) << call;
+                EXPECT_LE(y + std::abs(height), block.bottom) << call;
+            }
+        }
+        EXPECT_GE(texts, 14) << "the upper part's ten texts and at least four of legend";
     }
 }
 
