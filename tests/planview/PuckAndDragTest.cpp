@@ -213,6 +213,22 @@ TEST_F(PointDrag, CtrlDragOnTheMiddleMovesTheWholeSelection) {
     ExpectAt(road[2], c);
 }
 
+TEST_F(PointDrag, CtrlDragOnASegmentShorterThanThePickDistanceMovesTheWholeSelection) {
+    // Both ends of the 4-pixel first segment are within reach of the press.
+    const XY p = World(At(-100, -100)), q = World(At(-96, -100)), r = World(At(-40, -160));
+    AddStored(Make(&FPreferences::NewBarrier), {p, q, r});
+    const TPoint from = Middle(p, q), to{from.x + 30, from.y - 20};
+    Select(from);
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    const XY delta{World(to).x - World(from).x, World(to).y - World(from).y};
+    Drag(from, to);
+    const auto barrier = Points(doc->Barriers()).at(0);
+    ExpectAt(barrier[0], {p.x + delta.x, p.y + delta.y});
+    ExpectAt(barrier[1], {q.x + delta.x, q.y + delta.y});
+    ExpectAt(barrier[2], r);
+    ExpectAt(Road()[0], a);
+}
+
 TEST_F(PointDrag, LettingGoOfCtrlCancelsAndAnUnselectedSegmentStartsNothing) {
     Select(Middle(a, b));
     const TPoint from = Pixel(b);
