@@ -1,6 +1,7 @@
 #include "platform/sheet/TSpreadSheet.h"
 #include "platform/sheet/TTabStrip.h"
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ QApplication& App() {
     static char name[] = "test_sheet";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 
