@@ -1,7 +1,7 @@
 #include "UI/dialogs/FGaugeDialog.h"
 
-#include "platform/base/FTimerCondition.h"
 #include "platform/base/FResourceString.h"
+#include "platform/base/FTimerCondition.h"
 #include "platform/gdi/ShippedFonts.h"
 #include "platform/gui/QtServices.h"
 #include "platform/sheet/TTabStrip.h"

@@ -16,15 +16,15 @@ const QString kSerif = QStringLiteral("DejaVu Serif");
 
 // Face names, in lower case, that stand for a fixed-pitch or a serif face; every other name is set in
 // the sans-serif family.
-constexpr std::string_view kMonoFaces[] = {"courier new", "courier", "fixedsys", "terminal", "monospace",
-                                           "modern", "lucida console", "dejavu sans mono"};
-constexpr std::string_view kSerifFaces[] = {"times new roman", "times", "tms rmn", "ms serif", "serif",
-                                            "roman", "dejavu serif"};
+constexpr std::string_view kMonoFaces[] = {"courier new", "courier", "fixedsys",       "terminal",
+                                           "monospace",   "modern",  "lucida console", "dejavu sans mono"};
+constexpr std::string_view kSerifFaces[] = {"times new roman", "times", "tms rmn",     "ms serif",
+                                            "serif",           "roman", "dejavu serif"};
 // Names the program, its resources or Qt itself may ask for; they are substituted so that a font made
 // by name anywhere still finds a shipped family before the machine's own.
-constexpr std::string_view kSansFaces[] = {"arial", "helvetica", "helv", "ms sans serif", "ms shell dlg",
-                                           "ms shell dlg 2", "system", "swiss", "small fonts", "sans serif",
-                                           "sans-serif", "sans"};
+constexpr std::string_view kSansFaces[] = {"arial",        "helvetica",      "helv",       "ms sans serif",
+                                           "ms shell dlg", "ms shell dlg 2", "system",     "swiss",
+                                           "small fonts",  "sans serif",     "sans-serif", "sans"};
 
 std::string Lower(std::string_view face) {
     std::string s(face);

@@ -73,10 +73,10 @@ TEST_F(DialogsTest, Float32RangeTransferTakesOnlyAValueInRange) {
         bool taken;
         float value;
     };
-    const Case cases[] = {{"300", true, 300.0f}, {"0", true, 0.0f},      {"12.5", true, 12.5f},
-                          {"300.5", false, 0}, {"-1", false, 0},         {"1e9", false, 0},
-                          {"", false, 0},      {"abc", false, 0},        {"nan", false, 0},
-                          {"inf", false, 0},   {"-0.01", false, 0}};
+    const Case cases[] = {{"300", true, 300.0f}, {"0", true, 0.0f},  {"12.5", true, 12.5f},
+                          {"300.5", false, 0},   {"-1", false, 0},   {"1e9", false, 0},
+                          {"", false, 0},        {"abc", false, 0},  {"nan", false, 0},
+                          {"inf", false, 0},     {"-0.01", false, 0}};
     for (const Case& c : cases) {
         TFloat32RangeValidator v(0, 300, 11, "%.1f");
         float value = 77.0f;

@@ -244,7 +244,8 @@ TEST_F(PointDrag, DraggingTheLastVertexOfAClosedZoneBandsTheClosingEdgeToVertexZ
     const QImage after = plan->BackingImage().copy();
     // Some pixel near a point of the band from the moved vertex to vertex 0 is inverted.
     const auto banded = [&](double t) {
-        const int x = int(std::lround(to.x + t * (zero.x - to.x))), y = int(std::lround(to.y + t * (zero.y - to.y)));
+        const int x = int(std::lround(to.x + t * (zero.x - to.x))),
+                  y = int(std::lround(to.y + t * (zero.y - to.y)));
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 if (before.pixel(x + dx, y + dy) != after.pixel(x + dx, y + dy))

@@ -200,7 +200,8 @@ TEST_F(SheetTitleBlockTest, ATallFontIsMadeSmallerForTheBlockAndNothingOfItFalls
     const TRect block{280, 755, 780, 920};
     const int B = 940;
     preferences.runTitle = std::string(60, 'W'); // wider than the block, too
-    for (FSheetLegend legend : {FSheetLegend::Views, FSheetLegend::SkewSection, FSheetLegend::ParallelBarrier}) {
+    for (FSheetLegend legend :
+         {FSheetLegend::Views, FSheetLegend::SkewSection, FSheetLegend::ParallelBarrier}) {
         SCOPED_TRACE(int(legend));
         view.legend = legend;
         QImage page(kRect.right, kRect.bottom, QImage::Format_RGB32);
@@ -210,8 +211,8 @@ TEST_F(SheetTitleBlockTest, ATallFontIsMadeSmallerForTheBlockAndNothingOfItFalls
             TPainterDC dc(&page);
             dc.SelectFont(tall);
             ASSERT_GT(dc.GetTextMetrics().tmHeight, 40) << "ten such rows would need far more than 165";
-            DrawSheetTitleBlock(view, dc, kRect, grid->back()->windowMin, grid->back()->windowMax, preferences,
-                                *grid->back());
+            DrawSheetTitleBlock(view, dc, kRect, grid->back()->windowMin, grid->back()->windowMax,
+                                preferences, *grid->back());
             EXPECT_EQ(dc.SelectFont(TFont{}), tall) << "the print-out's font is given back";
         }
         // Ink only inside the block (its thick frame reaches one unit out) and on the ruler from B - 10.
