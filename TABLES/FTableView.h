@@ -154,6 +154,8 @@ protected:
 private:
     void SetupSheet();
     void BuildHeading();
+    // Lets each heading run on over the empty cells after it.
+    void SpanHeadings();
     void RemoveEmptyLine();
     void AppendEmptyLineIfEmpty(bool write);
     void SyncHiddenRows();
