@@ -2,6 +2,7 @@
 #include "platform/sheet/TSheetPrintout.h"
 #include "platform/sheet/TTabStrip.h"
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -25,6 +27,7 @@ QApplication& App() {
     static char name[] = "test_sheet";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 
@@ -111,6 +114,24 @@ TEST_F(SheetTest, CopyAndPasteAsTabAndCarriageReturnText) {
     EXPECT_EQ(c2, -1);
     sheet.CutSelection();
     EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 1), "\t\t\r");
+}
+
+TEST_F(SheetTest, CutCopiesTheBlockButClearsAndReportsOnlyTheUnlockedCells) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(3);
+    sheet.SetMaxRows(3);
+    sheet.SetBlockText(1, 1, -1, 3, "a\tb\tc\rd\t\tf\rg\th\ti\r");
+    sheet.SetLock(2, 1, 2, 3, true); // the middle column
+    sheet.SetLock(1, 3, 1, 3, true);
+    std::vector<std::pair<int, int>> changed;
+    sheet.onCellChanged = [&](int c, int r) { changed.push_back({c, r}); };
+    sheet.SelectBlock(1, 1, 3, 3);
+    sheet.CutSelection();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "a\tb\tc\r\nd\t\tf\r\ng\th\ti\r\n");
+    EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 3), "\tb\t\r\t\t\rg\th\t\r");
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {3, 1}, {3, 2}, {3, 3}}))
+        << "locked cells, and the empty one, are not reported";
 }
 
 TEST_F(SheetTest, OnDemandModeAsksForRowsAsTheyScrollAndHandsThemBack) {
