@@ -14,6 +14,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Printing.h"
 #include "platform/gui/QtServices.h"
+#include "platform/sheet/TSheetPrintout.h"
 
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -633,12 +634,12 @@ void FTableView::CmEditCopy() {
     Sheet().CopySelection();
 }
 
-QPrinter& FTableView::SharedPrinter() {
+TPrinter& FTableView::SharedPrinter() {
     if (newproApp* app = ApplicationOf(this))
-        return app->GetPrinter().Device();
+        return app->GetPrinter();
     if (!ownPrinter)
         ownPrinter = std::make_unique<TPrinter>();
-    return ownPrinter->Device();
+    return *ownPrinter;
 }
 
 void FTableView::CmPrint() {
@@ -675,7 +676,11 @@ void FTableView::CmPrint() {
     spec.row1 = first;
     spec.row2 = last;
     spec.marginInches = 0.5;
-    sheet.Print(SharedPrinter(), spec);
+    {
+        TPrinter& printer = SharedPrinter();
+        TSheetPrintout printout(sheet, spec, printer.Device());
+        printer.Print(this, printout, true);
+    }
 
     for (int i = 0; i < rowList.Count(); ++i)
         rowList[i]->Flags &= uint16_t(~kRowInSheet);

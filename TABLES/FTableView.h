@@ -160,7 +160,7 @@ private:
     void AppendEmptyLineIfEmpty(bool write);
     void SyncHiddenRows();
     // Finds the printer the program shares, or one of the tables' own.
-    QPrinter& SharedPrinter();
+    TPrinter& SharedPrinter();
 
     int32 columnCount = 1;
     int32 headingRows = 7;

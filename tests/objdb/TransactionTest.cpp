@@ -66,6 +66,41 @@ TEST_F(RunDatabase, AbortAtDepthTwoRestoresInMemoryCopies) {
     t->Release();
 }
 
+TEST_F(RunDatabase, AnInnerCommitIsUndoneWithTheOuterAbort) {
+    // An edit applied in a dialog (inner level committed), then the run reverted (outer level aborted).
+    PtObjectId a = Make<TThing>("a stored", 1);
+    PtObjectId b = Make<TThing>("b stored", 10);
+    TThing* ta = LoadThing(db, a);
+    TThing* tb = LoadThing(db, b);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    ta->count = 2;
+    ASSERT_EQ(ta->Store(), PtOK);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    ta->name = "a in edit";
+    ta->count = 3;
+    ASSERT_EQ(ta->Store(), PtOK);
+    tb->name = "b in edit";
+    tb->count = 11;
+    ASSERT_EQ(tb->Store(), PtOK);
+    PtObjectId made = Make<TThing>("made in edit");
+    ASSERT_EQ(db.CommitTransaction(), PtOK);
+    EXPECT_EQ(tb->count, 11) << "committed into the outer level";
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    EXPECT_STREQ(ta->name, "a stored");
+    EXPECT_EQ(ta->count, 1) << "the value stored before the outer level, not the inner level's start";
+    EXPECT_STREQ(tb->name, "b stored") << "changed only in the inner level";
+    EXPECT_EQ(tb->count, 10);
+    PtObject* none = nullptr;
+    EXPECT_EQ(db.Load(made, none), PtObjectDeleted);
+    ta->Release();
+    tb->Release();
+    Reopen();
+    TThing* again = LoadThing(db, b);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->count, 10);
+    again->Release();
+}
+
 TEST_F(RunDatabase, AbortAtDepthOneBringsBackDeletedObjects) {
     PtObjectId a = Make<TThing>("keep");
     TThing* t = LoadThing(db, a);

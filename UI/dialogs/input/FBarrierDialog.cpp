@@ -424,6 +424,11 @@ void FBarrierDialog::FormatSheet() {
     sheet->SetBackColor(1, 1, 1, -1, kNormal);
     sheet->SetLock(2, 1, 2, -1, true);
     sheet->SetBackColor(2, 1, 2, -1, kDimmed);
+    // Lengths and coefficients show two decimals, as the tables do; the row texts keep every digit.
+    TCellFormat number;
+    number.shownDecimals = 2;
+    sheet->SetCellFormat(3, 1, 7, -1, number);
+    sheet->SetCellFormat(kBarrierEditColumn + 1, 1, kBarrierEditColumn + 2, -1, number);
     TCellFormat check;
     check.type = TCellType::CheckBox;
     sheet->SetCellFormat(kBarrierOnStructureColumn, 1, kBarrierReflectionsColumn, -1, check);
