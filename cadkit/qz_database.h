@@ -220,6 +220,13 @@ struct QZ_SCRN_GLB {
     int16 pl_closed, pl_closed_n, pl_polyface, pl_continuous, pl_curve_fit, pl_spline_fit, pl_mesh, pl_3d;
     // The layer of the insert being drawn, which the block's entities on layer 0 take.
     int16 insert_layer, insert_layer_set;
+    // A text in a viewport that does not look straight down stands upright on the screen: its font
+    // points are offsets from the insertion point (text_origin, drawing units) scaled by text_pixels into
+    // viewport coordinates about the projected insertion point (text_screen).
+    int16 text_upright;
+    QZ_PNT_2D text_origin;
+    QZ_PNT_2D text_screen;
+    double text_pixels;
 };
 
 struct QZ_DATA_AREA {

@@ -29,8 +29,14 @@ void penTo(QZ_SCRN_GLB* sg, const QZ_PNT_2D& p) {
     const QZ_VPORT_TBL* vp = currentVport(sg);
     if (!vp)
         return;
-    QZ_PNT_3D w{p.x, p.y, sg->z_level};
-    QZ_PNT_2D u = qz_project(sg, vp, &w);
+    QZ_PNT_2D u;
+    if (sg->text_upright == 1) {
+        u = {sg->text_screen.x + (p.x - sg->text_origin.x) * sg->text_pixels,
+             sg->text_screen.y + (p.y - sg->text_origin.y) * sg->text_pixels};
+    } else {
+        QZ_PNT_3D w{p.x, p.y, sg->z_level};
+        u = qz_project(sg, vp, &w);
+    }
     if (sg->pen_down == 1)
         QZ_LINE_TO(sg, u.x, u.y);
     else
@@ -226,6 +232,31 @@ bool loadFont(QZ_SCRN_GLB* sg) {
     return true;
 }
 
+// Text lies in the x-y plane, which only a viewport looking straight down shows undistorted; any other
+// viewport (a perspective) gets the text upright on the screen, at the size its height has at the depth of
+// its insertion point, so it stays as readable as in a plan. Returns the projected insertion point.
+QZ_PNT_2D beginText(QZ_SCRN_GLB* sg, const QZ_VPORT_TBL* vp, const QZ_PNT_3D& ins) {
+    const QZ_PNT_2D p0 = qz_project(sg, vp, &ins);
+    sg->text_upright = 0;
+    QZ_PNT_3D spherical{0, 0, 0};
+    QZ_RECTTOSPHER(&vp->direction, &spherical);
+    if (std::fabs(spherical.z) <= QZ_TOL)
+        return p0;
+    QZ_PNT_3D q = ins, r{0, 0, 0};
+    if (sg->block_matrix_on == 1)
+        QZ_TRANSFORMPNT3D(sg->block_matrix, &ins, &q);
+    QZ_PERSPECTIVE(&q, &vp->view_origin, vp->view_matrix, &r);
+    const double pixels = vp->scale / r.z;
+    // A point behind the eye, or a degenerate viewport, keeps the plain projection.
+    if (!(r.z > 0) || !std::isfinite(pixels))
+        return p0;
+    sg->text_upright = 1;
+    sg->text_origin = {ins.x, ins.y};
+    sg->text_screen = p0;
+    sg->text_pixels = pixels;
+    return p0;
+}
+
 // The plane transform of a text or shape about its projected insertion point (x0, y0).
 void buildPlane(QZ_SCRN_GLB* sg, double x0, double y0, int16 gen_flags) {
     QZ_GETIDMATRIX2D(sg->plane_matrix);
@@ -295,7 +326,7 @@ int16 QZ_DRAW_TEXT_ENTITY(QZ_SCRN_GLB* sg, QZ_ENTITY* e) {
         sg->pen_down = 1;
         sg->transform_2d = 0;
         QZ_PNT_3D cur = ins;
-        QZ_PNT_2D p0 = qz_project(sg, sg->vports[i], &cur);
+        QZ_PNT_2D p0 = beginText(sg, sg->vports[i], cur);
         QZ_MOVE_TO(sg, p0.x, p0.y);
         buildPlane(sg, p0.x, p0.y, rec->gen_flags);
         for (size_t k = 0; k < len; ++k) {
@@ -313,6 +344,7 @@ int16 QZ_DRAW_TEXT_ENTITY(QZ_SCRN_GLB* sg, QZ_ENTITY* e) {
         }
     }
     sg->transform_2d = 0;
+    sg->text_upright = 0;
     return 0;
 }
 
@@ -340,7 +372,7 @@ int16 QZ_DRAW_SHAPE_ENTITY(QZ_SCRN_GLB* sg, QZ_ENTITY* e) {
             continue;
         QZ_SET_VIEWPORT(sg, i);
         sg->transform_2d = 0;
-        QZ_PNT_2D p0 = qz_project(sg, sg->vports[i], &ins);
+        QZ_PNT_2D p0 = beginText(sg, sg->vports[i], ins);
         buildPlane(sg, p0.x, p0.y, 0);
         for (int16 n = 0; n < QZ_MAX_SHAPES; ++n) {
             if (!sg->font_names[n] || std::strcmp(sg->font_names[n], rec->name) != 0 || !sg->shape_ents[n])
@@ -355,6 +387,7 @@ int16 QZ_DRAW_SHAPE_ENTITY(QZ_SCRN_GLB* sg, QZ_ENTITY* e) {
         }
     }
     sg->transform_2d = 0;
+    sg->text_upright = 0;
     return drawn ? 0 : 5;
 }
 

@@ -300,7 +300,15 @@ int TSpreadSheet::GetBorder(int col, int row) const {
 }
 
 int TSpreadSheet::CharWidth() const {
-    return std::max(1, QFontMetrics(font()).averageCharWidth());
+    // A character of a width is the widest digit of the bold font the headings are drawn in: the average
+    // character is narrower than most texts, so a column would cut what its width in characters should hold.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 1;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return widest;
 }
 
 void TSpreadSheet::SetColumnWidth(int col, double chars) {

@@ -236,3 +236,63 @@ TEST_F(Text, ObliqueSlantsAboutTheInsertionPoint) {
     EXPECT_NEAR(slanted.maxx - plain.maxx, shift, 2);
     EXPECT_NEAR(slanted.minx, plain.minx, 1);
 }
+
+namespace {
+
+// A view from the given direction onto the text's neighbourhood.
+struct ViewFrom {
+    double x, y, z;
+};
+
+} // namespace
+
+class UprightText : public Text {
+protected:
+    void Look(const ViewFrom& d) {
+        QZ_SET_VPORT_VIEW(d.x, d.y, d.z, 20, 20, 0, 100, sg->vports[0]);
+        Zoom(0, 0, 64, 48);
+    }
+    // Pixel length of a world line of the given length through (20, 20, 0), square to the view direction.
+    double AcrossTheView(const ViewFrom& d, double length) {
+        double ax = -d.y, ay = d.x, az = 0;
+        if (std::fabs(ax) + std::fabs(ay) < 1e-9)
+            ax = 1;
+        const double n = std::sqrt(ax * ax + ay * ay + az * az);
+        ax *= length / 2 / n;
+        ay *= length / 2 / n;
+        QZ_PNT_3D a{20 - ax, 20 - ay, 0}, b{20 + ax, 20 + ay, 0};
+        QZ_PNT_2D u = qz_project(sg, sg->vports[0], &a), v = qz_project(sg, sg->vports[0], &b);
+        return std::hypot(v.x - u.x, v.y - u.y);
+    }
+};
+
+// Seen from anywhere but straight above, a text stands upright on the screen: its strokes keep the
+// directions they have in a plan, it runs rightwards from its insertion point, and it is as tall as its
+// height is long at that depth.
+TEST_F(UprightText, AViewNotStraightDownShowsTheTextUprightAtItsHeightsSize) {
+    const std::vector<Seg> plan = Draw("H", 2);
+    ASSERT_FALSE(plan.empty());
+    const Box planBox = Bounds(plan);
+    const double planPixels = AcrossTheView({0, 0, 1}, 2);
+    const ViewFrom directions[] = {{1, -1, 1}, {0, -1, 0.2}, {-1, -2, 3}, {0, 0, -1}, {1, 0, 0}};
+    for (const ViewFrom& d : directions) {
+        SCOPED_TRACE(testing::Message() << "from (" << d.x << ", " << d.y << ", " << d.z << ")");
+        Look(d);
+        const std::vector<Seg> seen = Draw("H", 2);
+        ASSERT_EQ(seen.size(), plan.size());
+        for (const Seg& s : seen)
+            EXPECT_TRUE(s.x1 == s.x2 || s.y1 == s.y2)
+                << "(" << s.x1 << "," << s.y1 << ")-(" << s.x2 << "," << s.y2 << ") is slanted";
+        const Box box = Bounds(seen);
+        const double scale = AcrossTheView(d, 2) / planPixels;
+        EXPECT_NEAR(box.maxy - box.miny, (planBox.maxy - planBox.miny) * scale, 1.5);
+        EXPECT_NEAR(box.maxx - box.minx, (planBox.maxx - planBox.minx) * scale, 1.5);
+        // Above its base line and to the right of its insertion point, as in a plan.
+        QZ_PNT_3D at{20, 20, 0};
+        const QZ_PNT_2D p0 = qz_project(sg, sg->vports[0], &at);
+        const int x0 = QZ_GET_VPORT_X(sg, p0.x), y0 = QZ_GET_VPORT_Y(sg, p0.y);
+        EXPECT_GE(box.minx, x0 - 1);
+        EXPECT_LE(box.maxy, y0 + 1);
+        EXPECT_EQ(sg->text_upright, 0) << "only while the text is drawn";
+    }
+}

@@ -17,19 +17,21 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace wholetext {
 
 inline std::string Name(const QWidget* w) {
-    return std::string(w->metaObject()->className()) + " " + w->property("controlId").toString().toStdString() +
-           " \"" + (qobject_cast<const QLabel*>(w)           ? qobject_cast<const QLabel*>(w)->text()
-                    : qobject_cast<const QAbstractButton*>(w) ? qobject_cast<const QAbstractButton*>(w)->text()
-                    : qobject_cast<const QComboBox*>(w)       ? qobject_cast<const QComboBox*>(w)->currentText()
-                    : qobject_cast<const QLineEdit*>(w)       ? qobject_cast<const QLineEdit*>(w)->text()
-                                                              : QString())
-                                                                 .toStdString() +
+    return std::string(w->metaObject()->className()) + " " +
+           w->property("controlId").toString().toStdString() + " \"" +
+           (qobject_cast<const QLabel*>(w)            ? qobject_cast<const QLabel*>(w)->text()
+            : qobject_cast<const QAbstractButton*>(w) ? qobject_cast<const QAbstractButton*>(w)->text()
+            : qobject_cast<const QComboBox*>(w)       ? qobject_cast<const QComboBox*>(w)->currentText()
+            : qobject_cast<const QLineEdit*>(w)       ? qobject_cast<const QLineEdit*>(w)->text()
+                                                      : QString())
+               .toStdString() +
            "\"";
 }
 
@@ -86,7 +88,9 @@ inline void TextFits(const QWidget* w, std::vector<std::string>& out) {
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
-        room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        room = box->style()
+                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                   .width();
         needed = m.horizontalAdvance(box->currentText());
     } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
         // Frame and the edit's own text margins.
@@ -109,13 +113,53 @@ inline void HeadingsFit(const QTableView* table, std::vector<std::string>& out) 
             continue;
         const QString text = table->model()->headerData(s, Qt::Horizontal).toString();
         // The style's margins on either side of a section's text.
-        const int width = header->sectionSize(s) - 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1);
+        const int width =
+            header->sectionSize(s) - 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1);
         const QRect need = m.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
         if (need.width() > width || need.height() > header->height())
-            out.push_back(std::string(table->metaObject()->className()) + " heading " + std::to_string(s + 1) +
-                          " \"" + text.toStdString() + "\" needs " + std::to_string(need.width()) + "x" +
-                          std::to_string(need.height()) + ", has " + std::to_string(width) + "x" +
-                          std::to_string(header->height()));
+            out.push_back(std::string(table->metaObject()->className()) + " heading " +
+                          std::to_string(s + 1) + " \"" + text.toStdString() + "\" needs " +
+                          std::to_string(need.width()) + "x" + std::to_string(need.height()) + ", has " +
+                          std::to_string(width) + "x" + std::to_string(header->height()));
+    }
+}
+
+// The cells of a sheet's rows first to last (0-based): the first chars characters of each cell's text
+// (trailing blanks dropped), chars being the width in characters of the columns the cell spans, show whole
+// in the cell's own font, wrapped when the row is tall enough for more lines.
+template <class CharsOf>
+inline void CellsFit(const QTableView* table, int first, int last, CharsOf charsOf,
+                     std::vector<std::string>& out) {
+    const QAbstractItemModel* model = table->model();
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int r = first; r <= last && r < model->rowCount(); ++r) {
+        if (table->isRowHidden(r))
+            continue;
+        for (int c = 0; c < model->columnCount(); c += std::max(1, table->columnSpan(r, c))) {
+            if (table->isColumnHidden(c) || table->columnWidth(c) <= 0)
+                continue;
+            QString text = model->index(r, c).data(Qt::DisplayRole).toString();
+            while (text.endsWith(' '))
+                text.chop(1);
+            if (text.isEmpty())
+                continue;
+            const int span = std::max(1, table->columnSpan(r, c));
+            int width = 0;
+            double chars = 0;
+            for (int k = 0; k < span; ++k) {
+                width += table->columnWidth(c + k);
+                chars += charsOf(c + k);
+            }
+            const QVariant f = model->index(r, c).data(Qt::FontRole);
+            const QFontMetrics m(f.isValid() ? f.value<QFont>() : table->font());
+            const QString shown = text.left(static_cast<int>(chars));
+            const QRect need = m.boundingRect(QRect(0, 0, width - margin, 100000), Qt::TextWordWrap, shown);
+            if (need.width() > width - margin || need.height() > table->rowHeight(r))
+                out.push_back("row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + " \"" +
+                              shown.toStdString() + "\" needs " + std::to_string(need.width()) + "x" +
+                              std::to_string(need.height()) + ", has " + std::to_string(width - margin) +
+                              "x" + std::to_string(table->rowHeight(r)));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // types, the dwelling-unit block, the results gate and its reloads, and a calculated run cell for cell.
 #include "ResultTablesFixture.h"
 
+#include "../dialogs/WholeText.h"
 #include "CALCSND/CALCSND.h"
 
 #include <cmath>
@@ -450,4 +451,27 @@ TEST_F(ResultTableTest, AHeadingRunsOnOverTheEmptyCellsAfterIt) {
     }
     for (const char* heading : {"No Barrier", "With Barrier", "Noise Reduction", "RESULTS: SOUND LEVELS"})
         EXPECT_NE(std::find(whole.begin(), whole.end(), heading), whole.end()) << heading;
+}
+
+// Opened through the Tables menu, every cell of a table shows as many characters of its text as its
+// columns are wide in characters: the headings in bold, the dwelling-unit block in the plain font.
+TEST_F(ResultTableTest, EveryCellShowsAsManyCharactersAsItsColumnsAreWide) {
+    FReceiver* a = AddReceiverAt("A", 3, 100, 1);
+    StoreResults(a, 1e7f, 1e6f, {1e6f});
+    SetResultsState(2);
+    for (int id : {131, 275, 134}) {
+        SCOPED_TRACE(id);
+        Choose(id);
+        QApplication::processEvents();
+        auto* t = dynamic_cast<FTableView*>(doc->GetViews().back());
+        ASSERT_NE(t, nullptr);
+        TSpreadSheet& sheet = t->Sheet();
+        std::vector<std::string> findings;
+        wholetext::CellsFit(
+            &sheet, 0, sheet.model()->rowCount() - 1,
+            [&](int column) { return sheet.GetColumnWidth(column + 1); }, findings);
+        for (const std::string& f : findings)
+            ADD_FAILURE() << t->GetTableName() << ": " << f;
+    }
+    a->Release();
 }
