@@ -384,7 +384,25 @@ void TPainterDC::LPtoDP(TPoint* points, int count) const {
     }
 }
 
+void TPainterDC::StandFor(const QPaintDevice& device) {
+    shown = Caps{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
+}
+
 int TPainterDC::GetDeviceCaps(int index) const {
+    if (shown) {
+        switch (index) {
+        case HORZRES:
+            return shown->width;
+        case VERTRES:
+            return shown->height;
+        case LOGPIXELSX:
+            return shown->dpiX;
+        case LOGPIXELSY:
+            return shown->dpiY;
+        default:
+            break;
+        }
+    }
     const QPaintDevice* d = painter->device();
     if (!d)
         return 0;

@@ -30,6 +30,8 @@ public:
     virtual bool CanCloseChildren() { return true; }
 
     void SetDropHandler(TFileDropHandler handler) { onDrop = std::move(handler); }
+    // Where a new child opens: the next cascade place, at the cascade size.
+    QRect NextCascadeRect() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -45,7 +47,13 @@ public:
     // The child shows clientWindow; with shrinkToClient its frame is sized around it.
     TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
               bool shrinkToClient = false);
+    ~TMDIChild() override;
     QWidget* GetClientWindow() const { return widget(); }
+    // Shows the child maximised when the active child is, else at its place.
+    void ShowLikeActive();
+
+private:
+    QMetaObject::Connection windowGone;
 };
 
 class TDecoratedMDIFrame : public QMainWindow, public TCommandTarget {
@@ -85,6 +93,9 @@ protected:
 
 private:
     QMenu* BuildPopup(const TMenuEntry& popup, QWidget* parent);
+    // The Window menu's list of children, the active one checked.
+    void ListChildren(QMenu* menu);
+    void TakeKeysFromClosedMenu();
 
     TMDIClient* client;
     TCommandTarget* application;

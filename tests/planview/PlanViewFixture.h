@@ -17,6 +17,8 @@
 #include "UI/cadwindow/FQZData.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/newproApp.h"
+#include "UI/shell/FViewTemplates.h"
+#include "UI/views/FPlanAnalysisViews.h"
 #include "UI/views/FPlanView.h"
 #include "UI/views/FProgramViews.h"
 #include "platform/base/PrivateProfile.h"
@@ -51,8 +53,27 @@ struct XY {
     float x, y;
 };
 
+// The process-wide view classes and plan-view hooks a test installs are put back as they were after it.
+class ScopedViewClasses {
+public:
+    ScopedViewClasses() : classes(ProgramViewClasses()), hooks(PlanAnalysisViews()) {}
+    ~ScopedViewClasses() {
+        ReplaceProgramViewClasses(classes);
+        PlanAnalysisViews() = hooks;
+    }
+    ScopedViewClasses(const ScopedViewClasses&) = delete;
+    ScopedViewClasses& operator=(const ScopedViewClasses&) = delete;
+
+private:
+    FViewClasses classes;
+    FPlanAnalysisViews hooks;
+};
+
 class PlanViewTest : public ::testing::Test {
 protected:
+    // First, so that it is made before SetUp installs anything and goes after TearDown.
+    ScopedViewClasses installed;
+
     void SetUp() override {
         PlanTestApp();
         ASSERT_EQ(RegisterRunDataClasses(), PtOK);
