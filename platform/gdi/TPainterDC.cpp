@@ -343,7 +343,8 @@ QTransform TPainterDC::Mapping() const {
 }
 
 void TPainterDC::ApplyMapping() {
-    painter->setWorldTransform(Mapping());
+    // Device units are the borrowed painter's own (a preview draws printer pixels scaled down).
+    painter->setWorldTransform(Mapping() * base);
 }
 
 int TPainterDC::SetMapMode(int mode) {
