@@ -88,20 +88,32 @@ TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
         SetEnabler(id, haveChildren);
 }
 
-QRect TMDIClient::NextCascadeRect() const {
-    // As Window > Cascade places them: each new child one title bar lower and to the right, as large as
-    // the steps leave room for, starting again at the corner after the last step.
-    constexpr int kSteps = 4;
-    const QSize area = viewport()->size().expandedTo(QSize(1, 1));
-    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+int TMDIClient::NextCascadePlace() const {
     int normal = 0;
     for (QMdiSubWindow* w : subWindowList())
         if (!w->isMinimized() && !w->isMaximized() && w->isVisible())
             ++normal;
-    const int offset = (normal % kSteps) * step;
-    const QSize size(std::max(area.width() / 2, area.width() - (kSteps - 1) * step),
-                     std::max(area.height() / 2, area.height() - (kSteps - 1) * step));
+    return normal % kCascadeSteps;
+}
+
+QRect TMDIClient::CascadeRect(int place) const {
+    // As Window > Cascade places them: each new child one title bar lower and to the right, as large as
+    // the steps leave room for, starting again at the corner after the last step.
+    const QSize area = viewport()->size().expandedTo(QSize(1, 1));
+    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const int offset = place * step;
+    const QSize size(std::max(area.width() / 2, area.width() - (kCascadeSteps - 1) * step),
+                     std::max(area.height() / 2, area.height() - (kCascadeSteps - 1) * step));
     return {QPoint(offset, offset), size};
+}
+
+void TMDIClient::resizeEvent(QResizeEvent* event) {
+    QMdiArea::resizeEvent(event);
+    // Children still where they were put when they opened follow the workspace (it may get its final size
+    // only after they open, as when the window manager maximises the frame); those the user moved stay.
+    for (QMdiSubWindow* w : subWindowList())
+        if (auto* child = dynamic_cast<TMDIChild*>(w))
+            child->FollowCascade();
 }
 
 bool TMDIClient::CloseChildren() {
@@ -138,10 +150,13 @@ TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clie
     if (QMenu* menu = systemMenu())
         for (QAction* a : menu->actions())
             a->setShortcuts({});
-    if (shrinkToClient && clientWindow)
+    if (shrinkToClient && clientWindow) {
+        // Its own size, at the next cascade place.
         resize(clientWindow->sizeHint().expandedTo(clientWindow->size()) + (size() - contentsRect().size()));
-    else
-        setGeometry(client.NextCascadeRect());
+        move(client.CascadeRect(client.NextCascadePlace()).topLeft());
+    } else
+        cascadePlace = client.NextCascadePlace();
+    FollowCascade();
     // The child goes with its window: a view closed by its run leaves no empty frame behind.
     if (clientWindow)
         windowGone = connect(clientWindow, &QObject::destroyed, this, [this] { close(); });
@@ -150,6 +165,18 @@ TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clie
 TMDIChild::~TMDIChild() {
     // Deleting the child deletes its window; that is no reason to close it again.
     disconnect(windowGone);
+}
+
+void TMDIChild::FollowCascade() {
+    auto* client = dynamic_cast<TMDIClient*>(mdiArea());
+    if (cascadePlace < 0 || !client || isMaximized() || isMinimized())
+        return;
+    if (placed.isValid() && geometry() != placed) {
+        cascadePlace = -1; // moved or sized since: the user's place
+        return;
+    }
+    placed = client->CascadeRect(cascadePlace);
+    setGeometry(placed);
 }
 
 void TMDIChild::ShowLikeActive() {

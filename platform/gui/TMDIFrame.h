@@ -30,10 +30,13 @@ public:
     virtual bool CanCloseChildren() { return true; }
 
     void SetDropHandler(TFileDropHandler handler) { onDrop = std::move(handler); }
-    // Where a new child opens: the next cascade place, at the cascade size.
-    QRect NextCascadeRect() const;
+    // Where a new child opens: the next of the cascade's places, each at the cascade size.
+    static constexpr int kCascadeSteps = 4;
+    int NextCascadePlace() const;
+    QRect CascadeRect(int place) const;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -51,8 +54,12 @@ public:
     QWidget* GetClientWindow() const { return widget(); }
     // Shows the child maximised when the active child is, else at its place.
     void ShowLikeActive();
+    // A child at its cascade place takes the place's new size when the workspace's size changes.
+    void FollowCascade();
 
 private:
+    int cascadePlace = -1; // -1: sized around its window, or placed by the user
+    QRect placed;
     QMetaObject::Connection windowGone;
 };
 
