@@ -92,7 +92,6 @@ protected:
     void StartApp() {
         app = std::make_unique<newproApp>(false);
         app->Start();
-        app->Frame()->resize(1000, 800);
     }
 
     TCommandActions& Actions() { return app->Frame()->Actions(); }
