@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<newproApp> app = MakeProgramApp();
         StartProgram(*app);
         // The runs named on the command line, else those open last time, else the example run.
-        OpenStartRunsWhenRunning(*app, ProgramStartRuns(QCoreApplication::arguments().mid(1),
-                                                        QCoreApplication::applicationDirPath().toStdString() +
-                                                            "/examples"));
+        OpenStartRunsWhenRunning(
+            *app, ProgramStartRuns(QCoreApplication::arguments().mid(1),
+                                   QCoreApplication::applicationDirPath().toStdString() + "/examples"));
         code = QApplication::exec();
     }
     return code;

@@ -99,7 +99,8 @@ void TApplication::DialogHelp(QWidget* modal) {
             return;
         }
     if (dialog->GetResourceId() > 0)
-        WinHelp(HandleOf(dialog), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(dialog->GetResourceId()));
+        WinHelp(HandleOf(dialog), "qar.hlp", HELP_CONTEXT,
+                static_cast<unsigned long>(dialog->GetResourceId()));
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {

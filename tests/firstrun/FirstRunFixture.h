@@ -35,8 +35,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline QApplication& FirstRunApp() {
@@ -110,7 +110,8 @@ protected:
     // The runs a start without arguments opens (the example, the first time), once the event loop runs.
     FVEPDocument* OpenTheStartRuns() {
         OpenStartRunsWhenRunning(*app, ProgramStartRuns({}, ExamplesDir()));
-        QTest::qWaitFor([this] { return app->CurrentRun() != nullptr; }, 20000);
+        if (!QTest::qWaitFor([this] { return app->CurrentRun() != nullptr; }, 20000))
+            return nullptr;
         QApplication::processEvents();
         return app->CurrentRun();
     }

@@ -30,8 +30,8 @@ std::vector<double> Darkness(const QImage& picture, int columns, int rows) {
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* line = grey.constScanLine(y);
         for (int x = 0; x < grey.width(); ++x) {
-            const std::size_t b = static_cast<std::size_t>(y * rows / grey.height() * columns +
-                                                           x * columns / grey.width());
+            const std::size_t b =
+                static_cast<std::size_t>(y * rows / grey.height() * columns + x * columns / grey.width());
             out[b] += 255 - line[x];
             ++count[b];
         }
@@ -91,18 +91,19 @@ TEST_F(FirstRunTest, PrintPreviewShowsThePageAsItPrints) {
     // The printed page 1, its printable area scaled to the preview page as the preview scales it.
     QProcess render;
     const std::string png = runs / "page1";
-    render.start("pdftoppm", {"-f", "1", "-l", "1", "-r", "72", "-png", "-singlefile", QString::fromStdString(pdf),
-                              QString::fromStdString(png)});
+    render.start("pdftoppm", {"-f", "1", "-l", "1", "-r", "72", "-png", "-singlefile",
+                              QString::fromStdString(pdf), QString::fromStdString(png)});
     ASSERT_TRUE(render.waitForFinished(30000));
     const QImage paper(QString::fromStdString(png + ".png"));
     ASSERT_FALSE(paper.isNull());
     const QRectF area = app->GetPrinter().Device().pageLayout().paintRectPoints();
-    const QImage printed = paper.copy(area.toRect()).scaled(shown.size(), Qt::IgnoreAspectRatio,
-                                                            Qt::SmoothTransformation);
+    const QImage printed =
+        paper.copy(area.toRect()).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Blocks of about 8 pixels: lines drawn one pixel wide on screen and smoothed in the rendering agree.
     const int columns = std::max(1, shown.width() / 8), rows = std::max(1, shown.height() / 8);
     const std::vector<double> a = Darkness(shown.copy(shown.rect().adjusted(1, 1, -1, -1)), columns, rows);
-    const std::vector<double> b = Darkness(printed.copy(printed.rect().adjusted(1, 1, -1, -1)), columns, rows);
+    const std::vector<double> b =
+        Darkness(printed.copy(printed.rect().adjusted(1, 1, -1, -1)), columns, rows);
     EXPECT_GT(Ink(b), 2.0) << "the printed page has a drawing";
     EXPECT_NEAR(Ink(a), Ink(b), Ink(b) * 0.35) << "the preview has as much on it as the printed page";
     const double differ = DifferingBlocks(a, b, 40.0);

@@ -73,8 +73,8 @@ protected:
         if (!menu)
             return out;
         PressOnFrame(Qt::Key_W, Qt::AltModifier);
-        QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
-        EXPECT_TRUE(menu->isVisible()) << "Alt+W opens the Window menu";
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+            << "Alt+W opens the Window menu";
         for (QAction* a : menu->actions())
             if (a->property("windowList").toBool() && !a->isSeparator()) {
                 out.push_back(a->text().toStdString());
@@ -130,6 +130,14 @@ TEST_F(ProgramWindows, ANewViewOpensMaximisedWhenTheActiveOneIs) {
     // Maximised, the view's window fills the workspace: nothing else shows through it.
     EXPECT_EQ(plan->geometry(), Area()->viewport()->rect());
     EXPECT_GE(ShareOfWorkspace(plan->widget(), Area()), 0.9);
+    PaintPlan(PlanOf(run));
+    const QImage workspace = Area()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int background = 0;
+    for (int y = 0; y < workspace.height(); ++y)
+        for (int x = 0; x < workspace.width(); ++x)
+            background += workspace.pixel(x, y) == qRgb(192, 192, 192);
+    EXPECT_LT(background, workspace.width() * workspace.height() / 100)
+        << "the workspace's grey shows through";
 
     const std::vector<TView*> before = run->GetViews();
     Choose(58);
