@@ -380,8 +380,13 @@ int16 HVGGroundRegression::Split(const HSegment*& out1, const HSegment*& out2) {
         AcousticWarning(nullptr, "  Invalid regression line type!  ", LeastSquaresFile, 736);
         return code;
     }
-    if (!split)
+    if (!split) {
+        // The line passes beside the cut (below a barrier's foot, say): the pair keeps its whole line
+        // rather than losing its part of the ground.
+        firstPart = line;
+        out1 = &firstPart;
         return code;
+    }
     const bool shortPart = std::fabs(firstPart.Length()) < 1e-5L || std::fabs(secondPart.Length()) < 1e-5L;
     const bool verticalSecond = std::fabs(secondPart.p1.x - secondPart.p2.x) < 1e-5f;
     if (shortPart || code == 36 || code == 20 || verticalSecond) {

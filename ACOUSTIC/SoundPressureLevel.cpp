@@ -24,6 +24,9 @@ const float BuildingAttenuationLimit[BandCount] = {
 namespace {
 
 constexpr int16 SameOrder = -12345;
+// Relative rounding of a path's chord against its length: about eight float steps, enough for the chord's
+// few single-precision operations and the running sums of its two arms.
+constexpr float ChordRoundingTolerance = 1e-6f;
 
 // Segment indices of the faces the link under test must cross, in increasing order.
 thread_local std::vector<int16> LevelChangeList;
@@ -64,8 +67,12 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
     const float grazing = static_cast<float>(delta);
     auto* ground = GroundOf(face.geometryPoint);
     HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
-    if (face.surfaceKind == 4 || face.surfaceKind == 5 || (regression && regression->RemovedCount() <= 1) ||
-        !regression) {
+    const bool patches = face.surfaceKind != 4 && face.surfaceKind != 5 && regression &&
+                         regression->RemovedCount() > 1;
+    // The patches are weighed about the point where the link meets the face; a link that meets the face's
+    // line only beyond its ends (a short ground face of a cut) has no such point.
+    const VPoint p = patches ? VSegment::IntersectionPoint(s, face) : VPoint();
+    if (!patches || p.x == VUnsetCoordinate) {
         // A face without its ground line has no patches to weigh: its own surface answers.
         if (!face.impedance)
             return;
@@ -74,7 +81,6 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
                                                   grazing, CalculationFrequencies[b], linkLength);
         return;
     }
-    const VPoint p = VSegment::IntersectionPoint(s, face);
     const float r = static_cast<float>(s.start.Distance(p));
     HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, static_cast<float>(p.x),
                                          static_cast<float>(p.y));
@@ -548,7 +554,9 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
             r2 -= ab->length;
             distance = static_cast<float>(std::sqrt(
                 r1 * r1 + r2 * r2 - 2.0f * r1 * r2 * std::cos(bc->departureAngle - ab->arrivalAngle)));
-            if (distance > totalLength)
+            // The chord of a straight path comes out of single precision a few parts in 10^7 longer than
+            // the path; only an overshoot beyond that rounding means the angles broke the path.
+            if (distance > totalLength * (1.0f + ChordRoundingTolerance))
                 distance = totalLength / 20.0f;
             const float angleA = static_cast<float>(std::fabs(VPi - bc->departureAngle));
             const float angleB = static_cast<float>(std::fabs(VTwoPi - ab->vertexAngle - bc->departureAngle));

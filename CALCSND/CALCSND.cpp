@@ -399,6 +399,8 @@ struct CalculationContext {
     std::ostream* emit;
     bool treeZones;   // the run has tree zones
     bool groundZones; // the run has ground zones
+    // The calling thread's list of invalidated receivers with their faults; none on the other threads.
+    std::vector<std::string>* invalidated = nullptr;
 };
 
 // One receiver to evaluate: its object and point, its place in the walk and the gauge position.
@@ -416,8 +418,9 @@ struct ReceiverOutcome {
     FReceiverResults* results = nullptr;
     // Cancel was pressed (or the emissions asked to stop): the results are to be discarded.
     bool cancelled = false;
-    // Floating-point faults caught in the attenuation evaluation (0 or 1).
+    // Floating-point faults caught in the attenuation evaluation (0 or 1), and the name of the fault.
     int16 faults = 0;
+    const char* fault = nullptr;
     // A database error that ends the calculation, and where it arose.
     int16 errorCode = 0;
     int errorLine = 0;
@@ -644,10 +647,11 @@ bool ReceiverEvaluation::EvaluateElemental(int16 firstNumber, const std::string&
             if (attenuationProbe)
                 attenuationProbe(in.index);
             FFloatExceptionHandler::CheckFlags();
-        } catch (const FFloatingPointException&) {
+        } catch (const FFloatingPointException& e) {
             status = 1;
             invalid = true;
             ++outcome.faults;
+            outcome.fault = e.Name();
         }
         manager.attenuationStatus = status;
         AppendIfRoom(text, sizeof text, ".");
@@ -757,6 +761,12 @@ bool AnnounceReceiver(IProgressGauge& gauge, FReceiver* receiver, int32 position
     return gauge.Step(position, 1, false) != 2;
 }
 
+// Adds the receiver to the list of invalidated ones when a fault invalidated it.
+void NoteInvalidated(CalculationContext& c, FReceiver* receiver, const char* fault) {
+    if (fault && c.invalidated)
+        c.invalidated->push_back(NameOf(receiver) + ": " + fault);
+}
+
 // Evaluates and stores every receiver of the walk that has no results yet, until the walk ends or the user
 // cancels.
 ReceiverLoopEnd RunReceiverLoop(HWND window, CalculationContext& c, ReceiverWalk& walk, int16& invalidCount) {
@@ -771,6 +781,7 @@ ReceiverLoopEnd RunReceiverLoop(HWND window, CalculationContext& c, ReceiverWalk
         const ReceiverOutcome outcome =
             EvaluateReceiver(c, {walk.receiver, walk.point, receiverIndex, end.position});
         invalidCount = int16(invalidCount + outcome.faults);
+        NoteInvalidated(c, walk.receiver, outcome.fault);
         if (outcome.errorCode) {
             ReportDBError(window, outcome.errorCode, kCalcSndFile, outcome.errorLine);
             end.failed = true;
@@ -800,6 +811,7 @@ struct ComputedReceiver {
     bool ready = false;
     bool cancelled = false;
     int16 faults = 0;
+    const char* fault = nullptr;
     int16 errorCode = 0;
     int errorLine = 0;
     std::exception_ptr exception; // what ended the thread's evaluation, to be raised on the calling thread
@@ -814,6 +826,7 @@ struct ComputedReceiver {
 void CopyOutcome(const ReceiverOutcome& outcome, ComputedReceiver& out) {
     out.cancelled = outcome.cancelled;
     out.faults = outcome.faults;
+    out.fault = outcome.fault;
     out.errorCode = outcome.errorCode;
     out.errorLine = outcome.errorLine;
     FReceiverResults* results = outcome.results;
@@ -1085,6 +1098,7 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             ++k;
             boxes.ShowHeld();
             invalidCount = int16(invalidCount + computed.faults);
+            NoteInvalidated(c, walk.receiver, computed.fault);
             if (computed.exception) {
                 raised = computed.exception;
                 break;
@@ -1136,9 +1150,21 @@ void FinishCalculation(FVEPDocument& doc, CalculationModel& model, IProgressGaug
     DeleteRunTimeRecords(doc.GetDatabase());
 }
 
+// The invalidated receivers with their faults, a line each, the first ten of them.
+std::string InvalidatedLines(const std::vector<std::string>& invalidated) {
+    constexpr std::size_t shown = 10;
+    std::string text;
+    for (std::size_t i = 0; i < invalidated.size() && i < shown; ++i)
+        text += "\n " + invalidated[i];
+    if (invalidated.size() > shown)
+        text += "\n and " + std::to_string(invalidated.size() - shown) + " more.";
+    return text;
+}
+
 } // namespace
 
-void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
+void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
+                         std::vector<std::string>* invalidated) {
     invalidCount = 0;
     Transactor transactor(doc, 25655, 25651);
     if (!transactor.Begun())
@@ -1190,7 +1216,8 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount) {
                                streams.horz.get(),
                                streams.emit.get(),
                                doc.TreeZones() && doc.TreeZones()->Count() > 0,
-                               doc.GroundZones() && doc.GroundZones()->Count() > 0};
+                               doc.GroundZones() && doc.GroundZones()->Count() > 0,
+                               invalidated};
     // The diagnostic files keep the one-thread order.
     const int threads = streams.Any() ? 1 : CalculationThreadCount();
     ReceiverLoopEnd end;
@@ -1208,14 +1235,15 @@ int16 CalculateSoundLevels(HWND window, FVEPDocument& doc) {
     FFloatExceptionHandler trap;
     trap.Install();
     int16 count = 0;
+    std::vector<std::string> invalidated;
     try {
-        RunSoundCalculation(window, doc, count);
+        RunSoundCalculation(window, doc, count, &invalidated);
         if (count > 0) {
             char text[128];
             std::snprintf(text, sizeof text,
                           "Floating Point Exceptions during calculation:\n %d receiver%s invalidated.",
                           int(count), count > 1 ? "s" : "");
-            MessageBox(window, text, kCaption, MB_OK);
+            MessageBox(window, text + InvalidatedLines(invalidated), kCaption, MB_OK);
         }
     } catch (const FFloatingPointException& e) {
         MessageBox(window, e.Name(), kCaption, MB_OK);

@@ -5,6 +5,8 @@
 #include "platform/base/WinTypes.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class FVEPDocument;
 class IProgressGauge;
@@ -19,7 +21,9 @@ inline constexpr int vnSoundLevelsCalculated = 70;
 // Refuses a second calculation while one runs, traps floating-point faults and reports how many receivers
 // they invalidated. Always 0.
 int16 CalculateSoundLevels(HWND window, FVEPDocument& doc);
-void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount);
+// invalidated, when given, receives a line for each receiver a fault invalidated: its name and the fault.
+void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
+                         std::vector<std::string>* invalidated = nullptr);
 // True while a sound calculation or contour command runs in this process.
 bool SoundCalculationBusy();
 // Claims the process-wide calculation flag for its lifetime, unless another calculation holds it.

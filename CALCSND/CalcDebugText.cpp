@@ -2,6 +2,8 @@
 
 #include "CALCSND/CalcEnergyList.h"
 #include "CALCSND/debugstream.h"
+#include "CALCSND/geometry/FIntersect.h"
+#include "CALCSND/geometry/FLeg.h"
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "NOBJECT/FDBError.h"
 
@@ -44,6 +46,11 @@ void SegmentText(std::ostream& os, const FSegment* segment) {
 
 void BitSetText(std::ostream& os, uint16 bits) {
     os << '{' << std::hex << bits << std::dec << '}';
+}
+
+void LegValuesText(std::ostream& os, const FLeg& leg) {
+    os << "  alongBase=" << leg.alongBase << "  fromBase=" << leg.fromBase
+       << "  alongSegment=" << leg.alongSegment;
 }
 
 // "  b1=" or "  b2=" and the point of a reference, or why there is none.
@@ -94,6 +101,74 @@ void WriteSegmentListText(std::ostream& os, const FHeldLSet<FSegment>& list) {
     }
     if (count == 0)
         os << "    { segment list empty }\n";
+}
+
+void WriteLegText(std::ostream& os, const FLeg* leg) {
+    RecordText t;
+    if (!leg) {
+        t.Stream() << "<null leg>";
+    } else {
+        SegmentText(t.Stream(), leg->segment.Get());
+        LegValuesText(t.Stream(), *leg);
+    }
+    t.AppendTo(os);
+}
+
+void WriteLegListText(std::ostream& os, const FHeldLSet<FLeg>& list) {
+    const FLeg* leg = list.At(0);
+    if (!leg) {
+        os << "    { leg list empty }\n";
+        return;
+    }
+    for (int32 i = 0; leg; leg = list.At(++i)) {
+        RecordText t;
+        // A leg keeps no link to a parent record.
+        t.Stream() << "    " << i << " <parent:no links>";
+        if (const FSegment* segment = leg->segment.Get()) {
+            t.Stream() << ' ';
+            SegmentText(t.Stream(), segment);
+            t.Stream() << ' ';
+        } else {
+            t.Stream() << " <null segment> ";
+        }
+        LegValuesText(t.Stream(), *leg);
+        t.Stream() << '\n';
+        t.AppendTo(os);
+    }
+}
+
+void WriteIntersectListText(std::ostream& os, const FHeldLSet<FIntersect>& list) {
+    int32 count = 0;
+    while (list.At(count))
+        ++count;
+    if (count == 0) {
+        os << " { intersect list empty }\n";
+        return;
+    }
+    os << " intersect list has " << count << " elements \n";
+    for (int32 i = 0; const FIntersect* crossing = list.At(i); ++i) {
+        RecordText t;
+        t.Stream() << "     " << i;
+        if (const FSegment* segment = crossing->segment.Get())
+            t.Stream() << ' ' << static_cast<const PtObject*>(segment->owner.Get());
+        else
+            t.Stream() << " <null segment> ";
+        t.Stream() << "  fromBase=" << crossing->fromBase << "  alongSegment=" << crossing->alongSegment
+                   << "  angle=" << crossing->angle << "  flags=" << std::hex << uint16(crossing->flags)
+                   << std::dec << "  Zground=" << crossing->Zground << "  Ztop=" << crossing->Ztop << '\n';
+        t.AppendTo(os);
+    }
+}
+
+void WriteIntersectPackageText(std::ostream& os, const FIntersectPackage* package) {
+    if (!package)
+        return;
+    RecordText t;
+    t.Stream() << "  length = " << package->length << " reflector: ";
+    SegmentText(t.Stream(), package->reflector.Get());
+    t.Stream() << " ground: " << static_cast<const PtObject*>(package->groundZone.Get())
+               << " tree: " << static_cast<const PtObject*>(package->treeZone.Get());
+    t.AppendTo(os);
 }
 
 void WriteEnergyListText(std::ostream& os, const CalcEnergyList& list) {

@@ -8,6 +8,9 @@
 #include <ostream>
 
 class CalcEnergyList;
+class FIntersect;
+class FIntersectPackage;
+class FLeg;
 class FPerturbVectorResult;
 class FPoint;
 class FReceiverResults;
@@ -22,6 +25,18 @@ void WriteBitSetText(std::ostream& os, uint16 bits);
 void WriteSegmentText(std::ostream& os, const FSegment* segment);
 // One line per segment: four spaces, its number, a space, the segment; or "    { segment list empty }".
 void WriteSegmentListText(std::ostream& os, const FHeldLSet<FSegment>& list);
+// The leg's segment, then "  alongBase=", "  fromBase=" and "  alongSegment=" with their values; or
+// "<null leg>".
+void WriteLegText(std::ostream& os, const FLeg* leg);
+// One line per leg: four spaces, its number, " <parent:no links>", its segment (or " <null segment> ") and
+// its three values; or "    { leg list empty }".
+void WriteLegListText(std::ostream& os, const FHeldLSet<FLeg>& list);
+// " intersect list has N elements ", then one line per crossing: five spaces, its number, the crossed
+// object's name (or " <null segment> "), its positions, angle, flags (hexadecimal) and heights; or
+// " { intersect list empty }".
+void WriteIntersectListText(std::ostream& os, const FHeldLSet<FIntersect>& list);
+// "  length = ", the reflector's segment, the ground and tree zones' names.
+void WriteIntersectPackageText(std::ostream& os, const FIntersectPackage* package);
 // Per entry its segment and free energy, then its traffic overrides; or " { energy list empty }".
 void WriteEnergyListText(std::ostream& os, const CalcEnergyList& list);
 // The totals of a receiver's results and its perturbation records with their levels.

@@ -9,6 +9,7 @@
 #include "platform/objdb/PtSet.h"
 
 #include <atomic>
+#include <cfenv>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -130,13 +131,21 @@ private:
     int16 status = PtOK;
 };
 
-// Starts count threads running body(thread number); joins them when it goes.
+// Starts count threads running body(thread number); joins them when it goes. Each thread computes in the
+// floating-point environment of the thread that started it (rounding, precision, exception masks), with
+// its status flags clear, so a receiver's bits do not depend on the thread it fell to.
 class WorkerThreads {
 public:
     template <class Body> WorkerThreads(int count, Body body) {
+        std::fenv_t environment;
+        std::fegetenv(&environment);
         threads.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i)
-            threads.emplace_back(body, i);
+            threads.emplace_back([environment, body, i] {
+                std::fesetenv(&environment);
+                std::feclearexcept(FE_ALL_EXCEPT);
+                body(i);
+            });
     }
     ~WorkerThreads() { Join(); }
     WorkerThreads(const WorkerThreads&) = delete;

@@ -54,9 +54,13 @@ void FEnergyListWalk::Build(const FEnergyOfSegment& energyOf) {
             }
         }
     }
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [](const FFreeEnergyValues& a, const FFreeEnergyValues& b) { return a.energy > b.energy; });
+    // Equal energies (segments placed alike about the receiver) keep the order the segments were made in,
+    // not the one the previous receiver's sort left, so a receiver's sums never depend on the receivers
+    // before it.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FFreeEnergyValues& a, const FFreeEnergyValues& b) {
+                         return a.energy > b.energy || (a.energy == b.energy && a.segment < b.segment);
+                     });
     totalEnergy = 0.0f;
     for (StandOn(0); status == 0; Advance())
         totalEnergy = totalEnergy + entries[current].energy;

@@ -23,6 +23,7 @@ struct QZ_DXF_REPORT {
         int32 kept;
     };
     int16 binary = 0;                      // the file is binary DXF: nothing was read
+    int16 no_entities = 0;                 // the file has no ENTITIES section
     std::vector<Kind> unread;              // entities of kinds the kit does not read, in order met
     int32 paper_space = 0;                 // entities of paper space (group 67 = 1), left out
     int32 list_full = 0;                   // entities and attributes a full list could not take
@@ -34,6 +35,8 @@ struct QZ_DXF_REPORT {
     bool Empty() const;
 };
 
+// The DXF name of a kind the kit reads ("LINE", "3DFACE"), "?" for another type code.
+const char* qz_dxf_entity_name(int16 type);
 // The data area's report, made at its first use (null only when the data area is null).
 QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da);
 void qz_free_dxf_report(QZ_DATA_AREA* da);

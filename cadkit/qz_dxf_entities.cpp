@@ -9,6 +9,7 @@
 #include "cadkit/qz_dxf.h"
 #include "cadkit/qz_file.h"
 #include "cadkit/qz_list.h"
+#include "cadkit/qz_plane.h"
 
 namespace {
 
@@ -637,6 +638,42 @@ void qz_dxf_world_coordinates(QZ_ENTITY* e) {
     e->extrusion = {0, 0, 1};
 }
 
+namespace {
+
+using Reader = int16 (*)(FILE*, QZ_ENTITY*, int16*, char*);
+const struct {
+    const char* name;
+    Reader reader;
+    int16 type;
+} kReaders[] = {
+    {"LINE", QZ_DXFI_GET_LINE, QZ_LINE},
+    {"POINT", QZ_DXFI_GET_POINT, QZ_POINT},
+    {"CIRCLE", QZ_DXFI_GET_CIRCLE, QZ_CIRCLE},
+    {"ARC", QZ_DXFI_GET_ARC, QZ_ARC},
+    {"TRACE", QZ_DXFI_GET_TRACE, QZ_TRACE},
+    {"SOLID", QZ_DXFI_GET_SOLID, QZ_SOLID},
+    {"TEXT", QZ_DXFI_GET_TEXT, QZ_TEXT},
+    {"SHAPE", QZ_DXFI_GET_SHAPE, QZ_SHAPE},
+    {"INSERT", QZ_DXFI_GET_INSERT, QZ_INSERT},
+    {"ATTDEF", QZ_DXFI_GET_ATTDEF, QZ_ATTDEF},
+    {"ATTRIB", QZ_DXFI_GET_ATTRIB, QZ_ATTRIB},
+    {"POLYLINE", QZ_DXFI_GET_POLYLINE, QZ_POLYLINE},
+    {"VERTEX", QZ_DXFI_GET_VERTEX, QZ_VERTEX},
+    {"3DLINE", QZ_DXFI_GET_3DLINE, QZ_3DLINE},
+    {"3DFACE", QZ_DXFI_GET_3DFACE, QZ_3DFACE},
+    {"DIMENSION", QZ_DXFI_GET_DIM, QZ_DIMENSION},
+    {"VIEWPORT", QZ_DXFI_GET_VIEWPORT, QZ_VIEWPORT},
+};
+
+} // namespace
+
+const char* qz_dxf_entity_name(int16 type) {
+    for (const auto& r : kReaders)
+        if (r.type == type)
+            return r.name;
+    return "?";
+}
+
 int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* value) {
     if (!stream)
         return -1;
@@ -645,31 +682,7 @@ int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* 
     if (*code < 0 && QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
         return -2;
     droppedVertices = keptVertices = droppedAttribs = 0;
-    using Reader = int16 (*)(FILE*, QZ_ENTITY*, int16*, char*);
-    static const struct {
-        const char* name;
-        Reader reader;
-        int16 type;
-    } readers[] = {
-        {"LINE", QZ_DXFI_GET_LINE, QZ_LINE},
-        {"POINT", QZ_DXFI_GET_POINT, QZ_POINT},
-        {"CIRCLE", QZ_DXFI_GET_CIRCLE, QZ_CIRCLE},
-        {"ARC", QZ_DXFI_GET_ARC, QZ_ARC},
-        {"TRACE", QZ_DXFI_GET_TRACE, QZ_TRACE},
-        {"SOLID", QZ_DXFI_GET_SOLID, QZ_SOLID},
-        {"TEXT", QZ_DXFI_GET_TEXT, QZ_TEXT},
-        {"SHAPE", QZ_DXFI_GET_SHAPE, QZ_SHAPE},
-        {"INSERT", QZ_DXFI_GET_INSERT, QZ_INSERT},
-        {"ATTDEF", QZ_DXFI_GET_ATTDEF, QZ_ATTDEF},
-        {"ATTRIB", QZ_DXFI_GET_ATTRIB, QZ_ATTRIB},
-        {"POLYLINE", QZ_DXFI_GET_POLYLINE, QZ_POLYLINE},
-        {"VERTEX", QZ_DXFI_GET_VERTEX, QZ_VERTEX},
-        {"3DLINE", QZ_DXFI_GET_3DLINE, QZ_3DLINE},
-        {"3DFACE", QZ_DXFI_GET_3DFACE, QZ_3DFACE},
-        {"DIMENSION", QZ_DXFI_GET_DIM, QZ_DIMENSION},
-        {"VIEWPORT", QZ_DXFI_GET_VIEWPORT, QZ_VIEWPORT},
-    };
-    for (const auto& r : readers) {
+    for (const auto& r : kReaders) {
         if (!isName(value, r.name))
             continue;
         if (r.reader(stream, entity, code, value) != 0)
@@ -695,10 +708,10 @@ void widen(QZ_RECT_3D& box, double x, double y) {
 }
 
 // An arc widens the box by its end points and by the points of its circle at the quarter turns that its
-// counter-clockwise sweep passes.
-void widenByArc(QZ_RECT_3D& box, const QZ_ARC_ENT* a) {
-    double start = std::fmod(a->start_angle, 360.0), end = std::fmod(a->end_angle, 360.0);
-    if (!std::isfinite(start) || !std::isfinite(end))
+// counter-clockwise sweep from start to end (degrees) passes.
+void widenByArcAngles(QZ_RECT_3D& box, double cx, double cy, double r, double startAngle, double endAngle) {
+    double start = std::fmod(startAngle, 360.0), end = std::fmod(endAngle, 360.0);
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(r))
         return;
     if (start < 0)
         start += 360.0;
@@ -707,18 +720,55 @@ void widenByArc(QZ_RECT_3D& box, const QZ_ARC_ENT* a) {
     double sweep = end - start;
     if (sweep <= 0)
         sweep += 360.0;
-    const double r = a->radius;
     const double s = start * 0.01745329252, e = end * 0.01745329252;
-    widen(box, a->center.x + r * std::cos(s), a->center.y + r * std::sin(s));
-    widen(box, a->center.x + r * std::cos(e), a->center.y + r * std::sin(e));
+    widen(box, cx + r * std::cos(s), cy + r * std::sin(s));
+    widen(box, cx + r * std::cos(e), cy + r * std::sin(e));
     static const double dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
     for (int k = 0; k < 4; ++k) {
         double past = 90.0 * k - start;
         if (past < 0)
             past += 360.0;
         if (past <= sweep)
-            widen(box, a->center.x + r * dx[k], a->center.y + r * dy[k]);
+            widen(box, cx + r * dx[k], cy + r * dy[k]);
     }
+}
+
+void widenByArc(QZ_RECT_3D& box, const QZ_ARC_ENT* a) {
+    widenByArcAngles(box, a->center.x, a->center.y, a->radius, a->start_angle, a->end_angle);
+}
+
+// A polyline widens the box by its vertices and by the arcs of its bulged segments (the last vertex's
+// bulge bends the closing segment of a closed polyline). Meshes have no arcs.
+void widenByPolyline(QZ_RECT_3D& box, const QZ_POLYLINE_ENT* p) {
+    if (!p->vertices)
+        return;
+    const bool arcs = (p->flags & (16 | 64)) == 0;
+    const QZ_VERTEX_ENT* first = nullptr;
+    const QZ_VERTEX_ENT* previous = nullptr;
+    auto bend = [&box](const QZ_VERTEX_ENT* a, const QZ_VERTEX_ENT* b) {
+        if (std::fabs(a->bulge) <= QZ_TOL || !std::isfinite(a->bulge))
+            return;
+        const QZ_PNT_2D from{a->location.x, a->location.y}, to{b->location.x, b->location.y};
+        if (QZ_SAMEPNT(&from, &to))
+            return;
+        QZ_ARC_2D arc{};
+        QZ_ARC_SEB(&from, &to, a->bulge, &arc);
+        widenByArcAngles(box, arc.cx, arc.cy, arc.radius, arc.start, arc.end);
+    };
+    for (LL_LIST_ITEM* it = p->vertices->first; it; it = it->next) {
+        auto* v = static_cast<QZ_ENTITY*>(it->data);
+        auto* vx = v ? static_cast<const QZ_VERTEX_ENT*>(v->data) : nullptr;
+        if (!vx)
+            continue;
+        widen(box, vx->location.x, vx->location.y);
+        if (arcs && previous)
+            bend(previous, vx);
+        if (!first)
+            first = vx;
+        previous = vx;
+    }
+    if (arcs && (p->flags & 1) && previous && previous != first)
+        bend(previous, first);
 }
 
 // Widens the box by what the entity draws at its own coordinates; inserts are taken when the blocks are
@@ -777,19 +827,9 @@ void widenByEntity(QZ_RECT_3D& box, QZ_ENTITY* e) {
         widen(box, d->text_mid.x, d->text_mid.y);
         break;
     }
-    case QZ_POLYLINE: {
-        auto* p = static_cast<QZ_POLYLINE_ENT*>(e->data);
-        if (!p->vertices)
-            break;
-        for (LL_LIST_ITEM* it = p->vertices->first; it; it = it->next) {
-            auto* v = static_cast<QZ_ENTITY*>(it->data);
-            if (v && v->data) {
-                auto* vx = static_cast<QZ_VERTEX_ENT*>(v->data);
-                widen(box, vx->location.x, vx->location.y);
-            }
-        }
+    case QZ_POLYLINE:
+        widenByPolyline(box, static_cast<QZ_POLYLINE_ENT*>(e->data));
         break;
-    }
     default:
         break;
     }
@@ -950,6 +990,7 @@ int16 QZ_DXFI_READ_ENTITIES_SECTION(FILE* stream, QZ_DATA_AREA* da) {
         return 0;
     }
     if (QZ_DXFI_FIND_ENTITY_SECTION(stream, 0) != 0) {
+        qz_dxf_report(da)->no_entities = 1;
         QZ_DISPLAY_MSG("NOENTITIES", 0, "qz_dxfi_read_entities_section");
         return 0;
     }

@@ -26,16 +26,21 @@ bool readLine(FILE* stream, char* buf) {
     return true;
 }
 
-int16 findSection(FILE* stream, int16 go_on, const char* name, size_t compared) {
+// A section begins where a group 0 SECTION is followed by a group 2 whose whole value is its name: a
+// layer, block or table named BLOCKS or ENTITIES_OLD elsewhere in the file starts nothing.
+int16 findSection(FILE* stream, int16 go_on, const char* name) {
     if (!stream)
         return 1;
     if (go_on == 0 && QZ_DXF_BOF(stream) != 0)
         return 1;
     int16 code = 0;
     char value[QZ_DXF_VALUE_SIZE];
-    while (QZ_DXFI_READ_GRPVAL(stream, &code, value) == 0)
-        if (code == 2 && std::strncmp(value, name, compared) == 0)
+    bool afterSection = false;
+    while (QZ_DXFI_READ_GRPVAL(stream, &code, value) == 0) {
+        if (afterSection && code == 2 && std::strcmp(value, name) == 0)
             return 0;
+        afterSection = code == 0 && std::strcmp(value, "SECTION") == 0;
+    }
     return 2;
 }
 
@@ -118,8 +123,8 @@ int32 QZ_DXF_REPORT::UnreadCount() const {
 }
 
 bool QZ_DXF_REPORT::Empty() const {
-    return !binary && unread.empty() && !paper_space && !list_full && cut.empty() && layers_made.empty() &&
-           self_inserts.empty();
+    return !binary && !no_entities && unread.empty() && !paper_space && !list_full && cut.empty() &&
+           layers_made.empty() && self_inserts.empty();
 }
 
 QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da) {
@@ -197,16 +202,16 @@ int16 QZ_DXFI_READ_GRPVAL(FILE* stream, int16* code, char* value) {
 }
 
 int16 QZ_DXFI_FIND_HEADER_SECTION(FILE* stream, int16 go_on) {
-    return findSection(stream, go_on, "HEADER", 6);
+    return findSection(stream, go_on, "HEADER");
 }
 int16 QZ_DXFI_FIND_TABLE_SECTION(FILE* stream, int16 go_on) {
-    return findSection(stream, go_on, "TABLES", 6);
+    return findSection(stream, go_on, "TABLES");
 }
 int16 QZ_DXFI_FIND_BLOCKS_SECTION(FILE* stream, int16 go_on) {
-    return findSection(stream, go_on, "BLOCKS", 7);
+    return findSection(stream, go_on, "BLOCKS");
 }
 int16 QZ_DXFI_FIND_ENTITY_SECTION(FILE* stream, int16 go_on) {
-    return findSection(stream, go_on, "ENTITIES", 8);
+    return findSection(stream, go_on, "ENTITIES");
 }
 
 void QZ_DXFI_SET_HEADER_STRING(const char* name, const char* value, QZ_HEADER* header) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -53,18 +55,34 @@ protected:
 
     RunFixtureView* View() { return static_cast<RunFixtureView*>(doc->GetViews().at(0)); }
 
+    struct Flow {
+        int16 type;
+        int32 volume;
+        float speed; // mph
+    };
+    struct BarrierVertex {
+        float x, y, z, height;
+        float step = 0.0f; // perturbation increment
+        int16 up = 0, down = 0;
+    };
+
     // A straight roadway along y = 0 from x = -2000 to 2000 ft with autos at 60 mph and heavy trucks at
     // 55 mph.
     void AddStraightRoad(int32 autos, int32 trucks) {
+        AddRoad({{-2000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {2000.0f, 0.0f, 0.0f}},
+                {{kAutos, autos, 60.0f}, {kHeavyTrucks, trucks, 55.0f}});
+    }
+
+    // A stored roadway through the points (ft), every segment with the same traffic.
+    void AddRoad(std::initializer_list<std::array<float, 3>> points, std::initializer_list<Flow> flows) {
         FPreferences* p = doc->GetPreferences();
         auto* traffic = new FTrafficChoice;
         ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
-        for (auto [type, volume, speed] :
-             {std::tuple<int16, int32, float>{kAutos, autos, 60.0f}, {kHeavyTrucks, trucks, 55.0f}}) {
+        for (const Flow& f : flows) {
             auto* flow = new FVehicleFlowStruct;
-            flow->vehicleType = type;
-            flow->volume = volume;
-            flow->volumeSpeed.value = speed;
+            flow->vehicleType = f.type;
+            flow->volume = f.volume;
+            flow->volumeSpeed.value = f.speed;
             ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
             ASSERT_EQ(flow->Store(3), PtOK);
             traffic->vehicles.Append(flow);
@@ -73,12 +91,12 @@ protected:
         ASSERT_EQ(traffic->Store(3), PtOK);
         FRoadway* road = p->NewRoadway();
         ASSERT_NE(road, nullptr);
-        for (float x : {-2000.0f, 0.0f, 2000.0f}) {
+        for (const auto& xyz : points) {
             auto* point = dynamic_cast<FRoadPoint*>(road->CreatePoint(p, nullptr));
             ASSERT_NE(point, nullptr);
-            point->x.value = x;
-            point->y.value = 0.0f;
-            point->z.value = 0.0f;
+            point->x.value = xyz[0];
+            point->y.value = xyz[1];
+            point->z.value = xyz[2];
             point->trafficChoice.SetTarget(traffic);
             ASSERT_EQ(point->AssignToDatabase(db), PtOK);
             ASSERT_EQ(point->Store(3), PtOK);
@@ -92,15 +110,61 @@ protected:
         p->Release();
     }
 
-    // A receiver on the ground at (0, y).
-    void AddReceiver(const char* name, float y) {
+    // A stored barrier through the vertices (ft).
+    void AddBarrier(std::initializer_list<BarrierVertex> vertices) {
+        FPreferences* p = doc->GetPreferences();
+        FBarrier* wall = p->NewBarrier();
+        for (const BarrierVertex& v : vertices) {
+            auto* point = dynamic_cast<FBarrierPoint*>(wall->CreatePoint(p, nullptr));
+            ASSERT_NE(point, nullptr);
+            point->x.value = v.x;
+            point->y.value = v.y;
+            point->z.value = v.z;
+            point->height.value = v.height;
+            point->perturbationIncrement.value = v.step;
+            point->perturbationsUp = v.up;
+            point->perturbationsDown = v.down;
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            wall->GetPointSet()->Append(point);
+            point->Release();
+        }
+        ASSERT_EQ(wall->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(wall->Store(3), PtOK);
+        wall->Release();
+        p->Release();
+    }
+
+    // Gives a new area or line object its points (ft), stores it and lets it go.
+    void Place(FPolylineObject* object, std::initializer_list<std::array<float, 3>> points) {
+        ASSERT_NE(object, nullptr);
+        FPreferences* p = doc->GetPreferences();
+        for (const auto& xyz : points) {
+            FPoint* point = object->CreatePoint(p, nullptr);
+            ASSERT_NE(point, nullptr);
+            point->x.value = xyz[0];
+            point->y.value = xyz[1];
+            point->z.value = xyz[2];
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(3), PtOK);
+            object->GetPointSet()->Append(point);
+            point->Release();
+        }
+        p->Release();
+        ASSERT_EQ(object->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(object->Store(3), PtOK);
+        object->Release();
+    }
+
+    // A receiver at (x, y, z) ft.
+    void AddReceiverAt(const std::string& name, float x, float y, float z) {
         FPreferences* p = doc->GetPreferences();
         FReceiver* r = p->NewReceiver();
-        r->SetName(name);
+        r->SetName(name.c_str());
         FPoint* point = r->CreatePoint(p, nullptr);
-        point->x.value = 0.0f;
+        point->x.value = x;
         point->y.value = y;
-        point->z.value = 0.0f;
+        point->z.value = z;
         ASSERT_EQ(point->AssignToDatabase(db), PtOK);
         ASSERT_EQ(point->Store(3), PtOK);
         r->GetPointSet()->Append(point);
@@ -110,6 +174,9 @@ protected:
         r->Release();
         p->Release();
     }
+
+    // A receiver on the ground at (0, y).
+    void AddReceiver(const char* name, float y) { AddReceiverAt(name, 0.0f, y, 0.0f); }
 
     // A stored 12-ft wall along y = 25 ft, wider than the roadway, with the given perturbation steps; held
     // for the caller, who releases it (nullptr after a failure).

@@ -120,10 +120,11 @@ private:
             gauge->Show(true);
         }
     }
-    // The node's value after a database error of the walk: reported, and 0.
+    // The node's value after a database error of the walk: reported, and no value, so that a level the
+    // walk could not finish never reaches the grid as a real one.
     float Failed(int16 code, int line) {
         ReportDBError(nullptr, code, kContourFile, line);
-        return 0.0f;
+        return GridNoValue;
     }
 
     PtBase* db;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +253,42 @@ void FQZData::DeleteEntities(FScreenEntityList& list, bool draw) {
         delete e;
     }
     list.clear();
+}
+
+void FQZData::DeleteEntitiesOfObjects(const std::unordered_set<PtObjectId>& objects) {
+    if (!entities || objects.empty())
+        return;
+    std::vector<FScreenEntity*> gone;
+    std::unordered_set<const QZ_ENTITY*> kitEntities;
+    for (auto it = entities->begin(); it != entities->end();) {
+        FScreenEntity* e = *it;
+        const PtOnDemandBase* ref = e ? e->ObjectRef() : nullptr;
+        if (!ref || ref->TargetId() == 0 || !objects.count(ref->TargetId())) {
+            ++it;
+            continue;
+        }
+        it = entities->erase(it);
+        // A segment's kit entities leave in the one walk below; another entity takes its own out.
+        if (auto* segment = dynamic_cast<FVEPObjectScreenEntity*>(e)) {
+            for (const QZ_ENTITY* k : {segment->LineEntity(), segment->NameText(), segment->NumberText()})
+                if (k)
+                    kitEntities.insert(k);
+        } else {
+            e->UpdateDrawing(window, dataArea, QZ_DELETE, false);
+        }
+        gone.push_back(e);
+    }
+    LL_LIST_HDR* list = dataArea ? dataArea->entity_list : nullptr;
+    for (LL_LIST_ITEM* it = list && !kitEntities.empty() ? list->first : nullptr; it;) {
+        LL_LIST_ITEM* next = it->next;
+        if (kitEntities.count(static_cast<const QZ_ENTITY*>(it->data))) {
+            list->current = it;
+            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(LL_DELETE_LIST_ITEM(list, LL_CURRENT, LL_CURRENT)));
+        }
+        it = next;
+    }
+    for (FScreenEntity* e : gone)
+        delete e;
 }
 
 // ---- searches

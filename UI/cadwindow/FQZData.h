@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 using FScreenEntityList = std::list<FScreenEntity*>;
@@ -41,6 +42,8 @@ public:
     bool AddEntity(FScreenEntityList& list, FScreenEntity* entity, bool duplicateCheck);
     // Removes the listed entities' kit entities, takes them out of both lists and destroys them.
     void DeleteEntities(FScreenEntityList& list, bool draw);
+    // The same for every entity of the stored objects named, in one walk of each list, without drawing.
+    void DeleteEntitiesOfObjects(const std::unordered_set<PtObjectId>& objects);
     // The shown entity of the type (-1: any) nearest the client point (pixels), within the tolerance unless
     // nearestEnd asks for the nearest end point however far.
     FScreenEntity* FindNearestEntity(const FEntityWindow* window, const FPoint& point,

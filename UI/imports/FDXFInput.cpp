@@ -121,8 +121,29 @@ int16 FDXFInput::ReadAll() {
     QZ_DXFI_READ_ENTITIES_SECTION(file, dataArea);
     QZ_DXFI_READ_BLOCKS_SECTION(file, dataArea);
     FillLayerSlots();
+    ReadDrawingUnits();
     headerRead = 1;
     return 0;
+}
+
+void FDXFInput::ReadDrawingUnits() {
+    insUnits = 0;
+    if (QZ_DXFI_FIND_HEADER_SECTION(file, 0) != 0)
+        return;
+    char name[QZ_DXF_VALUE_SIZE] = "";
+    char value[QZ_DXF_VALUE_SIZE] = "";
+    int16 code = -1;
+    for (;;) {
+        int16 integer = 0, kind = -1;
+        double reals[3] = {0, 0, 0};
+        if (QZ_DXFI_GETNXT_HEADER_VAR(file, name, value, &integer, reals, &kind, &code) == 0)
+            return;
+        // The kit gives an integer value the kind 2.
+        if (std::strcmp(name, "$INSUNITS") == 0 && kind == 2) {
+            insUnits = integer;
+            return;
+        }
+    }
 }
 
 void FDXFInput::FillLayerSlots() {
@@ -173,6 +194,8 @@ bool FDXFInput::DroppedByLayer(QZ_ENTITY* entity) {
         return false;
     if (!LayerInSlots(entity))
         ++beyondLayerSlots;
+    else
+        ++onLayersOff[qz_dxf_entity_name(entity->type)];
     return true;
 }
 
@@ -252,12 +275,25 @@ int16 FDXFInput::FilterEntities(IProgressGauge* gauge, int& done) {
         LL_LIST_ITEM* next = it->next;
         auto* entity = static_cast<QZ_ENTITY*>(it->data);
         // An empty item of a damaged list is dropped, so that what follows it is filtered as well.
-        if (!entity)
+        if (!entity) {
             Unlink(list, it);
-        else if (DroppedByLayer(entity) || Convert(entity) || Reject(entity))
+        } else if (DroppedByLayer(entity)) {
             QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
-        else
-            Relayer(entity);
+        } else {
+            const int32 failedBefore = notStored;
+            if (Convert(entity)) {
+                QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
+            } else if (Reject(entity)) {
+                // Each entity left out is counted once, by why it was.
+                if (entity->type == QZ_POLYLINE && !IsSimplePolyline(entity))
+                    ++notConvertible;
+                else if (notStored == failedBefore)
+                    ++kindsNotTaken[qz_dxf_entity_name(entity->type)];
+                QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
+            } else {
+                Relayer(entity);
+            }
+        }
         it = next;
         if (gauge && gauge->Step(++done, kGaugeEvery, false) == 2)
             break;
@@ -320,50 +356,108 @@ void FDXFInput::Cancelled(bool purge) {
     DeleteDxfObjects(database, purging.get());
 }
 
+namespace {
+
+// "2 LINE, 1 POINT": the counts by kind.
+std::string KindList(const std::map<std::string, int32>& kinds, int32& total) {
+    std::string out;
+    total = 0;
+    for (const auto& [name, count] : kinds) {
+        out += (out.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+        total += count;
+    }
+    return out;
+}
+
+// The names of the units that $INSUNITS gives; null for none (0) and for values it does not define.
+const char* UnitName(int16 units) {
+    static const char* const names[] = {nullptr,
+                                        "inches",
+                                        "feet",
+                                        "miles",
+                                        "millimetres",
+                                        "centimetres",
+                                        "metres",
+                                        "kilometres",
+                                        "microinches",
+                                        "mils",
+                                        "yards",
+                                        "angstroms",
+                                        "nanometres",
+                                        "microns",
+                                        "decimetres",
+                                        "decametres",
+                                        "hectometres",
+                                        "gigametres",
+                                        "astronomical units",
+                                        "light years",
+                                        "parsecs",
+                                        "US survey feet",
+                                        "US survey inches",
+                                        "US survey yards",
+                                        "US survey miles"};
+    return units > 0 && units < int16(sizeof names / sizeof names[0]) ? names[units] : nullptr;
+}
+
+constexpr int16 kFeet = 2;
+
+} // namespace
+
 std::string FDXFInput::ReportText() const {
     const QZ_DXF_REPORT* report = dataArea ? dataArea->dxf_report : nullptr;
-    FResourceString text(ApplicationModule(), kMessageSize);
+    // The report's lines are longer than the import's other messages.
+    FResourceString text(ApplicationModule(), 300);
     std::vector<std::string> lines;
-    char line[512];
+    char line[1024];
+    const auto add = [&](unsigned id, auto... values) {
+        std::snprintf(line, sizeof line, text.Load(id), values...);
+        lines.push_back(line);
+    };
+    if (report && report->no_entities)
+        lines.push_back(text.Load(IDS_DXF_NO_ENTITIES));
     if (report) {
         if (!report->unread.empty()) {
             std::string kinds;
             for (const QZ_DXF_REPORT::Kind& k : report->unread)
                 kinds += (kinds.empty() ? "" : ", ") + std::to_string(k.count) + " " + k.name;
-            std::snprintf(line, sizeof line, text.Load(IDS_DXF_UNREAD_KINDS), long(report->UnreadCount()),
-                          kinds.c_str());
-            lines.push_back(line);
+            add(IDS_DXF_UNREAD_KINDS, long(report->UnreadCount()), kinds.c_str());
+            lines.push_back(text.Load(IDS_DXF_KEEP_AS_R12));
         }
-        if (report->paper_space) {
-            std::snprintf(line, sizeof line, text.Load(IDS_DXF_PAPER_SPACE), long(report->paper_space));
-            lines.push_back(line);
-        }
-        if (report->list_full) {
-            std::snprintf(line, sizeof line, text.Load(IDS_DXF_LIST_FULL), long(report->list_full),
-                          int(INT16_MAX));
-            lines.push_back(line);
-        }
-        for (const QZ_DXF_REPORT::CutPolyline& c : report->cut) {
-            std::snprintf(line, sizeof line, text.Load(IDS_DXF_CUT_POLYLINE), c.handle.c_str(),
-                          c.layer.c_str(), long(c.kept), long(c.vertices));
-            lines.push_back(line);
-        }
+        if (report->paper_space)
+            add(IDS_DXF_PAPER_SPACE, long(report->paper_space));
+        if (report->list_full)
+            add(IDS_DXF_LIST_FULL, long(report->list_full), int(INT16_MAX));
+        for (const QZ_DXF_REPORT::CutPolyline& c : report->cut)
+            add(IDS_DXF_CUT_POLYLINE, c.handle.c_str(), c.layer.c_str(), long(c.kept), long(c.vertices));
     }
-    if (beyondLayerSlots) {
-        std::snprintf(line, sizeof line, text.Load(IDS_DXF_BEYOND_LAYERS), long(beyondLayerSlots),
-                      int(QZ_MAX_LAYERS));
-        lines.push_back(line);
-    }
+    if (beyondLayerSlots)
+        add(IDS_DXF_BEYOND_LAYERS, long(beyondLayerSlots), int(QZ_MAX_LAYERS));
+    int32 total = 0;
+    if (std::string kinds = KindList(onLayersOff, total); total)
+        add(IDS_DXF_LAYER_OFF, long(total), kinds.c_str());
+    if (std::string kinds = KindList(kindsNotTaken, total); total)
+        add(IDS_DXF_KIND_NOT_TAKEN, long(total), kinds.c_str());
+    if (notConvertible)
+        add(IDS_DXF_NOT_CONVERTIBLE, long(notConvertible));
+    if (notStored)
+        add(IDS_DXF_NOT_STORED, long(notStored));
     if (report)
-        for (const std::string& b : report->self_inserts) {
-            std::snprintf(line, sizeof line, text.Load(IDS_DXF_SELF_INSERT), b.c_str());
-            lines.push_back(line);
-        }
-    if (lines.empty())
-        return "";
-    std::string out = text.Load(IDS_DXF_LEFT_OUT);
+        for (const std::string& b : report->self_inserts)
+            add(IDS_DXF_SELF_INSERT, b.c_str());
+    std::string out;
+    if (!lines.empty()) {
+        out = text.Load(IDS_DXF_LEFT_OUT);
+        for (const std::string& l : lines)
+            out += "\n" + l;
+    }
+    // What came in, but otherwise than the drawing has it.
+    lines.clear();
+    if (arcsAsChords)
+        add(IDS_DXF_CHORDS, long(arcsAsChords));
+    if (const char* unit = insUnits != kFeet ? UnitName(insUnits) : nullptr)
+        add(IDS_DXF_UNITS, unit, int(insUnits));
     for (const std::string& l : lines)
-        out += "\n" + l;
+        out += (out.empty() ? "" : "\n") + l;
     return out;
 }
 
@@ -559,13 +653,25 @@ int16 FDXFFileImport::Convert(QZ_ENTITY* entity) {
     if (!IsSimplePolyline(entity))
         return 0;
     auto* polyline = static_cast<QZ_POLYLINE_ENT*>(entity->data);
+    // A 2-D polyline lies in its plane at its own elevation (in world coordinates since the kit read it);
+    // its vertices' z is not theirs. A 3-D polyline's vertices carry their own.
+    const bool planar = (polyline->flags & 8) == 0;
     std::vector<Vertex> points;
+    int32 bulged = 0;
     for (LL_LIST_ITEM* it = polyline->vertices->first; it; it = it->next) {
         const QZ_VERTEX_ENT* v = VertexOf(it);
-        points.push_back({v->location.x, v->location.y, v->location.z});
+        points.push_back({v->location.x, v->location.y, planar ? polyline->elevation.z : v->location.z});
+        // The bulge of the last vertex bends only the closing segment.
+        if (std::fabs(v->bulge) > QZ_TOL && it->next)
+            ++bulged;
     }
     const int16 closed = points.size() > 2 && (polyline->flags & (1 | 32)) != 0 ? 1 : 0;
-    return MakeObject(points.data(), int(points.size()), closed);
+    if (closed && std::fabs(VertexOf(polyline->vertices->last)->bulge) > QZ_TOL)
+        ++bulged;
+    const int16 made = MakeObject(points.data(), int(points.size()), closed);
+    if (made)
+        arcsAsChords += bulged;
+    return made;
 }
 
 int16 FDXFFileImport::ConvertArc(QZ_ENTITY* entity) {
@@ -640,8 +746,14 @@ int16 FDXFFileImport::MakeObject(const Vertex* points, int count, int16 closed) 
     if (int16 code = object->AssignToDatabase(database)) {
         ReportDBError(owner, code, kDxfImpFile, __LINE__);
         object->Release();
+        ++notStored;
         return 0;
     }
+    bool failed = false;
+    const auto reportFailure = [&](int16 code, int line) {
+        ReportDBError(owner, code, kDxfImpFile, line);
+        failed = true;
+    };
     for (int i = 0; i < count && object->maxPoints < INT16_MAX; ++i) {
         auto* point = new FPoint();
         point->pointNumber = 0;
@@ -649,22 +761,24 @@ int16 FDXFFileImport::MakeObject(const Vertex* points, int count, int16 closed) 
         point->y.value = float(points[i].y);
         point->z.value = float(points[i].z);
         if (int16 code = point->AssignToDatabase(database))
-            ReportDBError(owner, code, kDxfImpFile, __LINE__);
+            reportFailure(code, __LINE__);
         else if (int16 stored = point->Store())
-            ReportDBError(owner, stored, kDxfImpFile, __LINE__);
+            reportFailure(stored, __LINE__);
         if (int16 code = object->points.Append(point))
-            ReportDBError(owner, code, kDxfImpFile, __LINE__);
+            reportFailure(code, __LINE__);
         point->Release();
         ++object->maxPoints;
     }
     int16 made = 0;
     if (object->maxPoints > 0) {
         if (int16 code = object->Store())
-            ReportDBError(owner, code, kDxfImpFile, __LINE__);
+            reportFailure(code, __LINE__);
         else
             made = 1;
     }
     object->Release();
+    if (!made && failed)
+        ++notStored;
     return made;
 }
 
@@ -815,11 +929,13 @@ int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
     // All or nothing, and one commit for every object and point of the drawing.
     const bool own = database->BeginTransaction() == PtOK;
     int16 result = 0;
-    // Each deletion takes the object out of the set, so the walk takes the first one each time; the count
-    // bounds it should a deleted object stay in the set.
-    for (int32 done = 0; done < count;) {
+    // Every object is fetched before the first is deleted: after a change to the database the set reads
+    // its members anew at its next fetch, which for one fetch per deletion would make the whole quadratic.
+    std::vector<FDXFPolyline*> fetched;
+    fetched.reserve(std::size_t(count));
+    for (int32 i = 0; i < count; ++i) {
         FDXFPolyline* object = nullptr;
-        int16 code = objects.Get(object, 0, PtFromStart);
+        int16 code = objects.Get(object, i, PtFromStart);
         if (code == PtEndOfSet)
             break;
         if (code || !object) {
@@ -829,12 +945,19 @@ int16 DeleteDxfObjects(PtBase* database, IProgressGauge* gauge) {
             result = code;
             break;
         }
-        code = object->DeleteWithPoints();
-        if (code) {
+        fetched.push_back(object);
+    }
+    int32 done = 0;
+    for (FDXFPolyline* object : fetched) {
+        if (result) {
+            objects.PutBack(object);
+            continue;
+        }
+        if (int16 code = object->DeleteWithPoints()) {
             ReportDBError(nullptr, code, kDxfImpFile, __LINE__);
             objects.PutBack(object);
             result = code;
-            break;
+            continue;
         }
         if (int16 released = objects.PutBack(object))
             ReportDBWarning(nullptr, IDS_LINK_COUNT_NOT_ZERO, released, kDxfImpFile, __LINE__);

@@ -11,6 +11,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 class PtBase;
@@ -32,6 +33,14 @@ inline constexpr unsigned IDS_DXF_LIST_FULL = 25042;
 inline constexpr unsigned IDS_DXF_CUT_POLYLINE = 25043;
 inline constexpr unsigned IDS_DXF_BEYOND_LAYERS = 25066;
 inline constexpr unsigned IDS_DXF_SELF_INSERT = 25067;
+inline constexpr unsigned IDS_DXF_LAYER_OFF = 25100;
+inline constexpr unsigned IDS_DXF_KIND_NOT_TAKEN = 25101;
+inline constexpr unsigned IDS_DXF_NOT_CONVERTIBLE = 25102;
+inline constexpr unsigned IDS_DXF_NOT_STORED = 25103;
+inline constexpr unsigned IDS_DXF_NO_ENTITIES = 25104;
+inline constexpr unsigned IDS_DXF_KEEP_AS_R12 = 25105;
+inline constexpr unsigned IDS_DXF_CHORDS = 25106;
+inline constexpr unsigned IDS_DXF_UNITS = 25107;
 
 inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
 inline constexpr const char* kDxfBackgroundLayer = "DXF W";
@@ -68,9 +77,13 @@ public:
     bool HeaderRead() const { return headerRead != 0; }
     // After Process: what the drawing held and the import could not take (kinds the reader does not
     // read, paper space, entities beyond the lists and layer slots, polylines cut short, blocks that insert
-    // themselves), one line each under a heading; empty when nothing was left out. The import command
-    // shows it.
+    // themselves, entities on layers that are off, kinds the variant does not take, polylines it cannot
+    // convert, a missing ENTITIES section), one line each under a heading; then what came in otherwise
+    // than drawn (arcs as chords, units not converted). Empty when there is nothing to tell. The import
+    // command shows it.
     std::string ReportText() const;
+    // The drawing's $INSUNITS (0 when the header does not give it).
+    int16 DrawingUnits() const { return insUnits; }
 
     // 1 when the entity is a POLYLINE without fit vertices, mesh or polyface flags in it or its vertices.
     static int16 IsSimplePolyline(QZ_ENTITY* entity);
@@ -87,9 +100,11 @@ protected:
     // Sets the entity's layer, line type and colour as if the groups had been read.
     void SetLayerGroups(QZ_ENTITY* entity, const char* layer);
     void FillLayerSlots();
+    // Reads $INSUNITS, which the kit's header record does not keep.
+    void ReadDrawingUnits();
     // True when a layer slot holds the entity's layer (off, frozen or not).
     bool LayerInSlots(const QZ_ENTITY* entity) const;
-    // Drops the entity by its layer; counts it when its layer could not be given a slot.
+    // Drops the entity by its layer, and counts it by its reason.
     bool DroppedByLayer(QZ_ENTITY* entity);
     void WidenExtents();
 
@@ -104,6 +119,15 @@ protected:
     int16 headerRead = 0;
     // Entities dropped because their layer is beyond the layer slots.
     int32 beyondLayerSlots = 0;
+    // What the filter dropped, by the kit's kind name and reason.
+    std::map<std::string, int32> onLayersOff;
+    std::map<std::string, int32> kindsNotTaken;
+    int32 notConvertible = 0;
+    // Entities whose conversion failed in the database (each failure was reported).
+    int32 notStored = 0;
+    // Bulged polyline segments that became straight ones.
+    int32 arcsAsChords = 0;
+    int16 insUnits = 0;
 
 private:
     bool usable = false;

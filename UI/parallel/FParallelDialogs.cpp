@@ -630,7 +630,7 @@ void FParallelSourceDialog::BuildVehicleList() {
                 FEmissionElementStruct* e = nullptr;
                 if (emission->elements.Get(e, i, PtFromStart) != PtOK)
                     break;
-                defined = e->vehicleType == type && e->similarType != kNoVehicleType;
+                defined = e->vehicleType == type && e->IsDefined();
                 emission->elements.PutBack(e);
             }
             if (defined)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -36,6 +37,10 @@ int16 RemoveDxfObjectsFromDrawing(PtBase* database, FQZData* drawing, IProgressG
     const int32 count = objects.Count();
     if (gauge)
         gauge->SetRange(0, count);
+    // The objects' entities leave the drawing together, in one walk of its lists: one walk per object
+    // would make a large drawing's removal quadratic.
+    std::unordered_set<PtObjectId> removed;
+    int16 result = 0;
     for (int32 i = 0; i < count; ++i) {
         FDXFPolyline* object = nullptr;
         int16 code = objects.Get(object, i, PtFromStart);
@@ -43,14 +48,16 @@ int16 RemoveDxfObjectsFromDrawing(PtBase* database, FQZData* drawing, IProgressG
             code = PtBadRecord;
         if (code) {
             ReportDBError(nullptr, code, kSource, __LINE__);
-            return code;
+            result = code;
+            break;
         }
-        drawing->UpdateObject(object, QZ_DELETE, true, false);
+        removed.insert(object->ObjectId());
         objects.PutBack(object);
         if (gauge)
             gauge->Step(i + 1, 5, false);
     }
-    return 0;
+    drawing->DeleteEntitiesOfObjects(removed);
+    return result;
 }
 
 FDxfEnd StartOf(const FScreenEntity* segment) {

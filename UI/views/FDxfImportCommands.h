@@ -14,6 +14,7 @@ class PtBase;
 inline constexpr int CM_IMPORT_DXF = 51;
 inline constexpr int CM_FIND_DXF_PATH = 218;
 inline constexpr int CM_CONVERT_DXF_BARRIER = 219;
+inline constexpr int CM_CONVERT_DXF_RECEIVER = 220;
 inline constexpr int CM_CONVERT_DXF_ROADWAY = 221;
 inline constexpr int CM_CONVERT_DXF_BUILDING = 222;
 inline constexpr int CM_CONVERT_DXF_TERRAIN = 223;

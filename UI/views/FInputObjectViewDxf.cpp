@@ -8,6 +8,7 @@
 #include "NOBJECT/FElevationLine.h"
 #include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/document/FVEPDocument.h"
@@ -25,6 +26,7 @@
 #include "platform/base/WaitCursor.h"
 #include "platform/gui/QtServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +41,8 @@ std::string Text(unsigned id) {
     return s.Load(id);
 }
 
-// The object each Convert DXF Segments command makes, and whether it is a closed one.
+// The object each Convert DXF Segments command makes, and whether it is a closed one; a receiver takes the
+// chain's first point alone.
 struct FDxfConvertCommand {
     int id;
     FPolylineObject* (*make)(FPreferences&);
@@ -52,6 +55,7 @@ constexpr FDxfConvertCommand kConvertCommands[] = {
     {CM_CONVERT_DXF_TERRAIN, [](FPreferences& p) -> FPolylineObject* { return p.NewTerrainLine(); }, false},
     {CM_CONVERT_DXF_GROUND, [](FPreferences& p) -> FPolylineObject* { return p.NewGroundZone(); }, true},
     {CM_CONVERT_DXF_TREE, [](FPreferences& p) -> FPolylineObject* { return p.NewTreeZone(); }, true},
+    {CM_CONVERT_DXF_RECEIVER, [](FPreferences& p) -> FPolylineObject* { return p.NewReceiver(); }, false},
 };
 
 bool HoldsLayer(LL_LIST_HDR* list, const char* layer, bool blocks) {
@@ -65,6 +69,11 @@ bool HoldsLayer(LL_LIST_HDR* list, const char* layer, bool blocks) {
             return true;
     }
     return false;
+}
+
+bool HoldsDxfSegment(const FScreenEntityList* list) {
+    return list && std::any_of(list->begin(), list->end(),
+                               [](const FScreenEntity* e) { return e && e->GetEntityType() == kEntityDXF; });
 }
 
 // An angle turned by rotation and brought back into 0..360 (360 itself stays).
@@ -269,8 +278,12 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
     }
     const std::string report = result == 1 ? import->ReportText() : std::string();
     import.reset();
-    // The new objects' entities, or after a cancel the earlier objects' again.
+    // The new objects' entities, or after a cancel the earlier objects' again. The earlier objects'
+    // entities were taken out above, so none of these objects is in the drawing: unless one pass finds a
+    // DXF segment left there, they are added without the duplicate test, which would compare each new
+    // segment with every entity already there.
     const int32 count = dxfObjects->Count();
+    const bool duplicateCheck = HoldsDxfSegment(drawing->Entities());
     if (count > 0 && (result == 1 || hadObjects)) {
         gauge->SetMessageText(Text(IDS_DXF_BUILDING_ENTITIES));
         gauge->SetDetailText("");
@@ -281,7 +294,7 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
                 ReportDBError(Handle(), code, kInputViewSource, __LINE__);
                 continue;
             }
-            drawing->UpdateObject(dynamic_cast<FObject*>(object), QZ_ADD, true, false);
+            drawing->UpdateObject(dynamic_cast<FObject*>(object), QZ_ADD, duplicateCheck, false);
             dxfObjects->PutBack(object);
             gauge->Step(i + 1, 5, false);
         }
@@ -368,7 +381,9 @@ void FInputObjectView::ConvertDxfSegments(int command) {
     FPreferences* preferences = doc->GetPreferences();
     FPolylineObject* object = preferences ? c->make(*preferences) : nullptr;
     int16 code = object ? object->AssignToDatabase(db) : int16(PtBadArgument);
-    for (auto it = ends.begin(); code == PtOK && it != ends.end(); ++it)
+    // An object of fewer points than the chain gives (a receiver has one) takes the first of them.
+    int16 room = object ? object->GetMaxPoints() : 0;
+    for (auto it = ends.begin(); code == PtOK && it != ends.end() && room > 0; ++it, --room)
         code = it->point ? AddDxfPoint(object, preferences, *it->point) : int16(PtBadArgument);
     if (code == PtOK)
         code = object->Store(3);

@@ -61,6 +61,14 @@ void indexTables(QZ_DATA_AREA* da) {
     }
 }
 
+// Colour 0 takes the colour of the block it is drawn in; in model space there is none, and the kit's
+// black would vanish on the black image: it is drawn in the foreground colour, 7.
+void foregroundForByBlock(QZ_DATA_AREA* da) {
+    for (LL_LIST_ITEM* it = da->entity_list ? da->entity_list->first : nullptr; it; it = it->next)
+        if (auto* e = static_cast<QZ_ENTITY*>(it->data); e && e->color == 0)
+            e->color = 7;
+}
+
 } // namespace
 
 int qz_render_dxf(const std::string& path, int width, int height, QImage& image, QZ_DXF_REPORT* report) {
@@ -84,6 +92,7 @@ int qz_render_dxf(const std::string& path, int width, int height, QImage& image,
     QZ_DXFI_READ_BLOCKS_SECTION(f, da);
     QZ_CLOSE_FILE(f);
     indexTables(da);
+    foregroundForByBlock(da);
     if (report && da->dxf_report)
         *report = *da->dxf_report;
 
@@ -107,6 +116,10 @@ int qz_render_dxf(const std::string& path, int width, int height, QImage& image,
             QZ_SET_VPORT_BDRY(0, 0, 1, 1, v);
             QZ_SET_VPORT_STATUS(1, v);
             QZ_ZOOM_VPORT(sg, 0, &view);
+            // The eye looks at the middle of the drawing, as a plan view's does: seen from a point above
+            // the origin, heights would shift entities in proportion to their distance from it.
+            QZ_SET_VPORT_VIEW(v->direction.x, v->direction.y, v->direction.z, v->center.x, v->center.y,
+                              v->target.z, v->lens_length, v);
             QZ_RESET_VPORT(sg, 0);
             sg->vport_select = 0;
             QZ_DRAW_IT(da);

@@ -10,51 +10,10 @@
 
 namespace {
 
-const char* entityName(int16 type) {
-    switch (type) {
-    case QZ_POINT:
-        return "POINT";
-    case QZ_LINE:
-        return "LINE";
-    case QZ_CIRCLE:
-        return "CIRCLE";
-    case QZ_ARC:
-        return "ARC";
-    case QZ_TRACE:
-        return "TRACE";
-    case QZ_SOLID:
-        return "SOLID";
-    case QZ_TEXT:
-        return "TEXT";
-    case QZ_SHAPE:
-        return "SHAPE";
-    case QZ_ATTDEF:
-        return "ATTDEF";
-    case QZ_ATTRIB:
-        return "ATTRIB";
-    case QZ_POLYLINE:
-        return "POLYLINE";
-    case QZ_VERTEX:
-        return "VERTEX";
-    case QZ_3DLINE:
-        return "3DLINE";
-    case QZ_3DFACE:
-        return "3DFACE";
-    case QZ_DIMENSION:
-        return "DIMENSION";
-    case QZ_INSERT:
-        return "INSERT";
-    case QZ_VIEWPORT:
-        return "VIEWPORT";
-    default:
-        return "?";
-    }
-}
-
 void printCounts(LL_LIST_HDR* list, const char* indent) {
     std::map<std::string, int> counts;
     for (LL_LIST_ITEM* it = list ? list->first : nullptr; it; it = it->next)
-        ++counts[entityName(it->data_type)];
+        ++counts[qz_dxf_entity_name(it->data_type)];
     for (const auto& [name, n] : counts)
         std::printf("%s%s %d\n", indent, name.c_str(), n);
 }
@@ -116,6 +75,8 @@ int main(int argc, char** argv) {
         std::printf("left out:\n");
         if (r->binary)
             std::printf("  binary DXF file\n");
+        if (r->no_entities)
+            std::printf("  no ENTITIES section\n");
         for (const QZ_DXF_REPORT::Kind& k : r->unread)
             std::printf("  not read %s %ld\n", k.name.c_str(), long(k.count));
         if (r->paper_space)

@@ -252,6 +252,31 @@ TEST(HQARAcousticTriangle, OverLawnTheTireReflectionIsHardUntilItPassesThePaveme
             EXPECT_NEAR(Db(at[1][h * 24 + b]), Db(at[0][h * 24 + b]), 0.5) << h << " " << b;
 }
 
+// Receivers every 0.05 ft from 95 to 97 ft across the same pavement edge: the chord of a straight path
+// comes out of single precision a rounding step longer than the path, which must not read as a broken
+// path and send the tire column to the cap (+6.02 dB) in a band where both neighbours stay below it.
+TEST(HQARAcousticTriangle, NoTireBandJumpsToTheCapAcrossThePavementEdge) {
+    Objects o;
+    HQARAcousticTriangle facade(50, 68, 4, nullptr);
+    std::vector<std::vector<float>> sweep;
+    for (int k = 0; k <= 40; ++k) {
+        FakeLegPackage cut;
+        cut.legLength = 95.0f + 0.05f * static_cast<float>(k);
+        cut.sourceObject = &o.roadway;
+        cut.sourcePoint = &o.roadPoint;
+        cut.Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
+        cut.Add(&o.receiver, nullptr, 1.0f, 0, 4.92f);
+        sweep.push_back(Evaluate(facade, &cut, &cut));
+    }
+    const auto capped = [](float v) { return Db(v) > 6.02 - 0.01; };
+    for (std::size_t k = 1; k + 1 < sweep.size(); ++k)
+        for (int b = 6; b <= 20; ++b)
+            EXPECT_FALSE(capped(sweep[k][b]) && !capped(sweep[k - 1][b]) && !capped(sweep[k + 1][b]))
+                << "band " << b << " at " << 95.0 + 0.05 * static_cast<double>(k)
+                << " ft: " << Db(sweep[k][b]) << " dB against " << Db(sweep[k - 1][b]) << " and "
+                << Db(sweep[k + 1][b]);
+}
+
 TEST(HQARAcousticTriangle, ZeroHeightReflectingBarrier) {
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);

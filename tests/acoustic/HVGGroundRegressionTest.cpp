@@ -1,4 +1,5 @@
 #include "ACOUSTIC/HVGGroundRegression.h"
+#include "ACOUSTIC/HSurfaceImpedance.h"
 #include "ACOUSTIC/HVGPoint.h"
 #include "platform/base/ScriptedServices.h"
 
@@ -23,6 +24,13 @@ struct Profile {
         return Add(std::make_unique<HVGSourcePoint>(HVGGroundPoint(HPoint(x, y), 20000.0f, 1, 0, 0),
                                                     HPoint(x, y + 0.1f), HPoint(x, y + 1.525f),
                                                     HPoint(x, y + 3.66f), 1));
+    }
+    HVGGroundPoint& Barrier(float x, float y, float height) {
+        auto& b = Add(std::make_unique<HVGBarrierPoint>(
+            HVGGroundPoint(HPoint(x, y), 300.0f, 1, 0, 0), HPoint(x, y + height), height, 0.0f, 0, 0,
+            HBarrierSurfaceImpedance::FromNRC(0.05f), HBarrierSurfaceImpedance::FromNRC(0.05f), nullptr, 1));
+        b.topIsHPP = 1;
+        return b;
     }
     HVGGroundPoint& Receiver(float x, float y, float height) {
         return Add(std::make_unique<HVGReceiverPoint>(HVGGroundPoint(HPoint(x, y), 300.0f, 2, 0, 0),
@@ -195,6 +203,35 @@ TEST(HVGGroundRegression, GroundToGroundPairSplitsAtTheLastGroundSegment) {
     EXPECT_EQ(second->StartsAtParent(), 0);
     EXPECT_EQ(first->RemovedCount(), 3);
     EXPECT_EQ(second->RemovedCount(), 2);
+}
+
+// Behind a wall on flat ground a receiver stands on ground 1.525 m up: the free line from the wall to the
+// receiver passes 0.2 m below the wall's foot and misses the wall's vertical. The pair keeps its whole
+// line; without it the cut lost its ground behind the wall and the reflection off the ground before the
+// wall looked for its point beyond that ground's end.
+TEST(HVGGroundRegression, ALinePassingBelowTheWallsFootKeepsItsPartOfTheGround) {
+    Profile p;
+    p.Source(0, 0);
+    p.Ground(2.70307f, 0);
+    HVGGroundPoint& wall = p.Barrier(18.0204f, 0, 3.66f);
+    p.Ground(59.4621f, 0);
+    p.Receiver(157.679f, 1.525f, 1.5f);
+    HVGGroundRegression r(p.points.data(), p.Count(), 1, 0);
+    r.Start();
+    HSegment out;
+    HRegressionLineSegment *first, *second;
+    ASSERT_EQ(r.Next(out), 2);
+    r.FitPair(first, second);
+    r.Advance();
+    ASSERT_EQ(r.Next(out), 2);
+    EXPECT_EQ(r.LineType(), 72);
+    EXPECT_LT(out.p1.y, -0.1f) << "the line passes below the foot";
+    ASSERT_EQ(r.FitPair(first, second), 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(first->Parent(), &wall);
+    EXPECT_EQ(first->Segment(), r.Line());
+    EXPECT_EQ(first->RemovedCount(), 3);
 }
 
 } // namespace

@@ -267,6 +267,66 @@ TEST(BuildingAttenuation, LimitTableAndStrongestBuilding) {
         EXPECT_EQ(v, 0.0f) << "never chosen";
 }
 
+// Two buildings whose 630 Hz attenuations tie (both edges past the 25 dB limit) but whose 250 Hz ones do
+// not: the first in list order stays chosen, and its spectrum is the one returned.
+TEST(BuildingAttenuation, OnATieTheFirstBuildingStaysChosen) {
+    ModelScope model;
+    HABuildingObject lower, taller;
+    lower.Set(VPoint(20, 12), VPoint(20, -12), VPoint(20, 0), 0.0f);
+    taller.Set(VPoint(25, 20), VPoint(25, -20), VPoint(25, 0), 0.0f);
+    const HPoint P(0, 1), Q(40, 1);
+    ASSERT_EQ(ShieldedAttenuation(P, HPoint(20, 12), Q, 0.0f, 630.0f), 25.0f);
+    ASSERT_EQ(ShieldedAttenuation(P, HPoint(25, 20), Q, 0.0f, 630.0f), 25.0f);
+    const float lower250 = ShieldedAttenuation(P, HPoint(20, 12), Q, 0.0f, 250.0f);
+    ASSERT_LT(lower250, ShieldedAttenuation(P, HPoint(25, 20), Q, 0.0f, 250.0f));
+    for (bool lowerFirst : {true, false}) {
+        HABuildingAttenuator att;
+        att.Append(lowerFirst ? lower : taller);
+        att.Append(lowerFirst ? taller : lower);
+        int16 count = 0;
+        float a[24];
+        att.Attenuate(VSegment(VPoint(0, 1), VPoint(40, 1), 0, 0), count, a);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(a[11], 25.0f);
+        EXPECT_EQ(a[7] == lower250, lowerFirst) << "250 Hz is the first building's";
+    }
+}
+
+// A link over two building rows, one on each ground segment it spans: the count sums both rows' buildings
+// and the spectrum is that of the building with the larger 630 Hz value.
+TEST(BuildingAttenuation, ALinkOverTwoRowsCountsBothAndTakesTheStrongest) {
+    ModelScope model;
+    TestCut cut;
+    HVGSourcePoint* s = cut.Source(0, 0, 0.5f, 300);
+    cut.Ground(15, 0, 300);
+    cut.Ground(30, 0, 300);
+    HVGReceiverPoint* r = cut.Receiver(45, 0, 1.5f, 300);
+    std::vector<Deflection> d;
+    const ReflectGeometry g(cut.List(), s->tirePoint, r->receiverPoint, d);
+    ASSERT_GE(g.SegmentCount(), 3);
+    auto* near = new HABuildingAttenuator;
+    HABuildingObject low;
+    low.Set(VPoint(8, 3), VPoint(8, -3), VPoint(8, 0), 0.0f);
+    near->Append(low);
+    auto* far = new HABuildingAttenuator;
+    HABuildingObject high, lowToo;
+    high.Set(VPoint(20, 6), VPoint(20, -6), VPoint(20, 0), 0.0f);
+    lowToo.Set(VPoint(25, 3), VPoint(25, -3), VPoint(25, 0), 0.0f);
+    far->Append(high);
+    far->Append(lowToo);
+    // The rows belong to the geometry's first two segments, as the regression build gives them.
+    const_cast<VSegment&>(g.Segment(0)).SetAttenuator(near);
+    const_cast<VSegment&>(g.Segment(1)).SetAttenuator(far);
+    VSegment line(VPoint(0, 0.5L), VPoint(45, 1.5L), 0, 0);
+    line.ComputeLength();
+    LOSlink link;
+    MakeLink(g, 0, 1, line, {}, link);
+    EXPECT_EQ(link.buildingCount, 3) << "one building of the first row and two of the second";
+    const HPoint P(0, 0.5f), Q(45, 1.5f);
+    EXPECT_EQ(link.buildingAttenuation[11], ShieldedAttenuation(P, HPoint(20, 6), Q, 0.0f, 630.0f));
+    EXPECT_EQ(link.buildingAttenuation[13], ShieldedAttenuation(P, HPoint(20, 6), Q, 0.0f, 1000.0f));
+}
+
 TEST(ReflectGeometry, PointsBuildExpandsBarriers) {
     TestCut cut;
     HVGSourcePoint* s = cut.Source(0, 0, 0.5f, 300);

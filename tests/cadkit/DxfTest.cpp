@@ -172,16 +172,68 @@ TEST(KitDxfGroups, NumberConversions) {
 
 TEST(KitDxfGroups, SectionFinders) {
     ScopedKitDir kit(kKitMessages);
-    kit.write("s.dxf", dxf({{2, "HEADERS"}, {2, "BLOCKSX"}, {0, "x"}, {2, "ENTITIES2"}}));
+    // A section is named by the group 2 right after a group 0 SECTION, and by its whole value.
+    kit.write("s.dxf", dxf({{2, "HEADER"},
+                            {0, "SECTION"},
+                            {2, "HEADERS"},
+                            {0, "SECTION"},
+                            {2, "BLOCKSX"},
+                            {0, "SECTION"},
+                            {8, "x"},
+                            {2, "TABLES"},
+                            {0, "SECTION"},
+                            {2, "ENTITIES"}}));
     FILE* f = QZ_DXF_OPEN((kit.path() + "/s.dxf").c_str(), 0);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(QZ_DXFI_FIND_HEADER_SECTION(f, 0), 0);
+    EXPECT_EQ(QZ_DXFI_FIND_HEADER_SECTION(f, 0), 2); // HEADER outside a SECTION group, HEADERS longer
     EXPECT_EQ(QZ_DXFI_FIND_BLOCKS_SECTION(f, 0), 2); // BLOCKSX is not BLOCKS
-    EXPECT_EQ(QZ_DXFI_FIND_TABLE_SECTION(f, 0), 2);
+    EXPECT_EQ(QZ_DXFI_FIND_TABLE_SECTION(f, 0), 2);  // a group between SECTION and the name
     EXPECT_EQ(QZ_DXFI_FIND_ENTITY_SECTION(f, 0), 0); // the rewind works after a miss
-    EXPECT_EQ(QZ_DXFI_FIND_HEADER_SECTION(f, 1), 2); // goes on from where it stands
+    EXPECT_EQ(QZ_DXFI_FIND_ENTITY_SECTION(f, 1), 2); // goes on from where it stands
     EXPECT_EQ(QZ_DXFI_FIND_HEADER_SECTION(nullptr, 0), 1);
     QZ_CLOSE_FILE(f);
+}
+
+TEST(KitDxfRealWorld, LayersNamedLikeSectionsStartNoSection) {
+    ScopedKitDir kit(kKitMessages);
+    Drawing d(kit, readAll(fixture("section_names.dxf")));
+    // The LAYER table names BLOCKS and ENTITIES_OLD before the sections come.
+    ASSERT_EQ(d.types(), (std::vector<int>{QZ_INSERT, QZ_LINE}));
+    EXPECT_STREQ(d.entity(1)->layer, "ENTITIES_OLD");
+    EXPECT_EQ(d.blocks, 0);
+    ASSERT_EQ(LL_GET_LIST_COUNT(d.da->block_list), 1);
+    EXPECT_STREQ(item<QZ_BLOCK_ENT>(d.da->block_list, 0)->name, "MARK");
+    EXPECT_TRUE(!d.da->dxf_report || d.da->dxf_report->Empty()) << "the table's layers are known";
+    // The insert's block widens the box: its line reaches (55, 55).
+    EXPECT_EQ(d.da->scrn_glb->dwg_box.max.x, 55.0);
+    EXPECT_EQ(d.da->scrn_glb->dwg_box.max.y, 55.0);
+}
+
+TEST(KitDxfRealWorld, ADrawingWithoutEntitiesIsNoted) {
+    ScopedKitDir kit(kKitMessages);
+    Drawing d(kit, dxf(section("HEADER", {{9, "$ACADVER"}, {1, "AC1009"}})));
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    EXPECT_EQ(d.da->dxf_report->no_entities, 1);
+    EXPECT_FALSE(d.da->dxf_report->Empty());
+    EXPECT_EQ(countOf(kit.errors(), "NOENTITIES"), 1);
+    Drawing some(kit, dxf(section("ENTITIES", line(0, 0, 1, 1))));
+    EXPECT_TRUE(!some.da->dxf_report || some.da->dxf_report->no_entities == 0);
+}
+
+TEST(KitDxfRealWorld, TheBoxTakesTheArcsOfBulgedSegments) {
+    ScopedKitDir kit(kKitMessages);
+    Drawing d(kit, readAll(fixture("bulges.dxf")), false);
+    const QZ_RECT_3D& box = d.da->scrn_glb->dwg_box;
+    // The half circle from (0, 0) to (10, 0) with bulge 1 runs counter-clockwise through (5, -5).
+    EXPECT_NEAR(box.min.y, -5.0, 1e-9);
+    EXPECT_NEAR(box.min.x, 0.0, 1e-9);
+    EXPECT_NEAR(box.max.x, 30.0, 1e-9);
+    // The closed polyline's last vertex bends its closing segment from (30, 1) back to (20, 0) upwards,
+    // over the top of its circle.
+    const double c = std::sqrt(101.0), b = 0.5;
+    const double r = c * (1 + b * b) / (4 * b), sagitta = b * c / 2;
+    const double centreY = 0.5 - (r - sagitta) * 10.0 / c;
+    EXPECT_NEAR(box.max.y, centreY + r, 1e-9);
 }
 
 TEST(KitDxfGroups, OpenFailuresAreReported) {

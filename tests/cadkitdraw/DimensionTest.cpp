@@ -154,6 +154,27 @@ TEST_F(Dimensions, AngularArrowsAreTangentToTheArc) {
     EXPECT_TRUE(arcEnd);
 }
 
+// Through three points: vertex (0, 0), legs through (1, 0) and (0, 1), arc through (3, 0). Each extension
+// line runs from its leg's point along the leg to $DIMEXE (1) beyond the arc of radius 3.
+TEST_F(Dimensions, ThreePointAngularExtensionLinesRunPastTheArc) {
+    QZ_DIM_ENT* d = Dim(5);
+    d->def_pnt4 = {0, 0, 0};
+    d->def_pnt2 = {1, 0, 0};
+    d->def_pnt3 = {0, 1, 0};
+    d->def_pnt = {3, 0, 0};
+    QZ_ENTITY* e = Entity(QZ_DIMENSION, d);
+    const auto draw = [&] {
+        dc.Clear();
+        EXPECT_EQ(QZ_DRAW_DIM_ENTITY(sg, e), 0);
+        return Lines();
+    };
+    const std::vector<Seg> lines = draw();
+    EXPECT_TRUE(Has(lines, X(1), Y(0), X(4), Y(0)));
+    EXPECT_TRUE(Has(lines, X(0), Y(1), X(0), Y(4)));
+    da->header->DIMEXE = 2;
+    EXPECT_TRUE(Has(draw(), X(0), Y(1), X(0), Y(5))) << "the extension follows $DIMEXE";
+}
+
 TEST_F(Dimensions, KindsByTypeCode) {
     struct Case {
         int16 type;

@@ -94,3 +94,27 @@ TEST(RenderTool, FollowsTheProgramsLayerRulesAndTellsWhatItDoesNotDraw) {
     std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(said.find("not read: 1 LWPOLYLINE"), std::string::npos) << said;
 }
+
+TEST(RenderTool, HeightsDoNotShiftEntitiesAndColourZeroIsSeenInModelSpace) {
+    // A red line at z 12 (or at z 0) far from the origin, crossed by a line of colour 0 at z 0.
+    TempDir dir;
+    const std::string data = std::string(QAR_TEST_DATA_DIR) + "/cadkitdraw/";
+    QImage images[2];
+    const char* inputs[] = {"height12.dxf", "height0.dxf"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = dir / (std::to_string(i) + ".png");
+        ASSERT_EQ(RunTool("'" + data + inputs[i] + "' '" + out + "' 400 300"), 0);
+        images[i] = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(images[i].size(), QSize(400, 300));
+    }
+    EXPECT_EQ(DifferingPixels(images[0], images[1], 0), 0) << "the raised line lands on the flat one";
+    int red = 0, white = 0;
+    for (int y = 0; y < images[0].height(); ++y)
+        for (int x = 0; x < images[0].width(); ++x) {
+            const QRgb p = images[0].pixel(x, y);
+            red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+        }
+    EXPECT_GT(red, 200);
+    EXPECT_GT(white, 200) << "colour 0 in model space is drawn in the foreground colour";
+}

@@ -193,7 +193,9 @@ TEST_F(SoundRun, AFloatingPointFaultInvalidatesOnlyItsReceiver) {
     });
     CalculateSoundLevels(nullptr, *doc);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, "Floating Point Exceptions during calculation:\n 1 receiver invalidated.");
+    // The count, then the receiver and what the trap named.
+    EXPECT_EQ(boxes.Last().text, "Floating Point Exceptions during calculation:\n 1 receiver invalidated.\n"
+                                 " R100: Floating Point: Division by zero");
     EXPECT_EQ(boxes.Last().caption, "Calculate Sound");
     EXPECT_EQ(Results("R100").invalid, 1);
     EXPECT_TRUE(Results("R100").has) << "an invalid receiver is stored too";
@@ -210,7 +212,10 @@ TEST_F(SoundRun, AFloatingPointFaultInvalidatesOnlyItsReceiver) {
             std::feraiseexcept(FE_OVERFLOW);
     });
     CalculateSoundLevels(nullptr, *doc);
-    EXPECT_EQ(boxes.Last().text, "Floating Point Exceptions during calculation:\n 3 receivers invalidated.");
+    EXPECT_EQ(boxes.Last().text, "Floating Point Exceptions during calculation:\n 3 receivers invalidated.\n"
+                                 " R100: Floating Point: Numeric overflow\n"
+                                 " R200: Floating Point: Numeric overflow\n"
+                                 " R400: Floating Point: Numeric overflow");
 }
 
 TEST_F(SoundRun, ASecondCalculationWhileOneRunsIsRefused) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
@@ -54,6 +55,23 @@ TEST(SpeedCurves, AccelerationAndDeceleration) {
     // At or below the crawl speed, or where the crawl speed is above the entry speed, no deceleration.
     EXPECT_EQ(25.0, DecelerationSpeed(kDecelerationRow, 4.0f, 2000.0f, 25.0f));
     EXPECT_EQ(60.0, DecelerationSpeed(kDecelerationRow, -10.0f, 2000.0f, 60.0f));
+}
+
+// A start speed one float step above the terminal speed keeps its speed: the curve has no point above
+// its limit, and the logarithm of the negative gap would be no number and raise the invalid flag.
+TEST(SpeedCurves, AStartSpeedJustAboveTheTerminalSpeedIsKept) {
+    for (int16 type : {int16(0), int16(2)})
+        for (float grade : {0.0f, 3.0f, -2.0f}) {
+            const FAccelerationRow& row = kAccelerationRows[type];
+            const double vmax = ExponentialSpeedCurve({row.a1, row.b1}, grade);
+            float vs = static_cast<float>(vmax);
+            while (static_cast<double>(vs) <= vmax)
+                vs = std::nextafter(vs, 1000.0f);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const double v = AccelerationSpeedForType(type, grade, 500.0f, vs);
+            EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << type << " " << grade;
+            EXPECT_EQ(v, static_cast<double>(vs)) << type << " " << grade;
+        }
 }
 
 TEST(SpeedCurves, TruckCruisingAboveTheEntrySpeedEntersAtIt) {

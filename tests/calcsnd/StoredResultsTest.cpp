@@ -1,10 +1,7 @@
 // The stored results of whole runs, to the last bit: against figures recorded from the one-thread
 // calculation, and between thread counts, after Cancel and after a killed calculation.
 
-#include "CALCSND/CALCSND.h"
-
-#include "CALCSND/geometry/FReceiverResults.h"
-#include "RunFixture.h"
+#include "StoredResultsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,135 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-// Sets QAR_CALC_THREADS for its lifetime.
-class ScopedThreads {
-public:
-    explicit ScopedThreads(int count) { setenv("QAR_CALC_THREADS", std::to_string(count).c_str(), 1); }
-    ~ScopedThreads() { unsetenv("QAR_CALC_THREADS"); }
-};
-
-std::string Hex(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%a", v);
-    return text;
-}
-
-std::uint64_t Fnv(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char ch : text)
-        h = (h ^ ch) * 1099511628211ull;
-    return h;
-}
-
-// Every receiver stored in partial is stored as in whole.
-void ExpectStoredReceiversWhole(const std::string& partial, const std::string& whole) {
-    std::istringstream stored(partial), expected(whole);
-    for (std::string line, want; std::getline(stored, line) && std::getline(expected, want);) {
-        if (line.find(":none") == std::string::npos) {
-            EXPECT_EQ(line, want);
-        }
-    }
-}
-
-class StoredResults : public RunFixture {
-protected:
-    void TearDown() override { SetAttenuationProbe(nullptr); }
-
-    void Ground(int16 type) {
-        FPreferences* p = doc->GetPreferences();
-        p->groundTypeDefault = type;
-        p->Store(3);
-        p->Release();
-    }
-    void ReceiverAt(const std::string& name, float x, float y, float z) {
-        FPreferences* p = doc->GetPreferences();
-        FReceiver* r = p->NewReceiver();
-        r->SetName(name.c_str());
-        FPoint* point = r->CreatePoint(p, nullptr);
-        point->x.value = x;
-        point->y.value = y;
-        point->z.value = z;
-        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(point->Store(3), PtOK);
-        r->GetPointSet()->Append(point);
-        point->Release();
-        ASSERT_EQ(r->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(r->Store(3), PtOK);
-        r->Release();
-        p->Release();
-    }
-    void Wall(float step, int16 up, int16 down) {
-        if (FBarrier* wall = AddWall(step, up, down))
-            wall->Release();
-    }
-    void Save() {
-        doc->MarkChanged(true, true);
-        ASSERT_TRUE(doc->Commit(false));
-    }
-    // A roadway with a perturbable wall and receivers spread behind it on both sides of its middle.
-    void WalledRun(int receivers) {
-        AddStraightRoad(1000, 100);
-        Wall(2.0f, 2, 1);
-        for (int i = 0; i < receivers; ++i)
-            ReceiverAt("R" + std::to_string(i), float(-600 + 97 * (i % 13)), float(40 + 35 * (i / 13)),
-                       float(i % 3) * 2.5f);
-    }
-    int16 State() {
-        FPreferences* p = doc->GetPreferences();
-        const int16 s = p->resultsState;
-        p->Release();
-        return s;
-    }
-
-    // Every receiver in stored order with every stored field of its results, floats as exact hex.
-    std::string Stored() {
-        std::ostringstream out;
-        PtAllSet<FReceiver> all(db);
-        FReceiver* r = nullptr;
-        for (int16 code = all.Get(r, 0, PtFromStart); code == PtOK; code = all.Get(r, 1, PtFromCurrent)) {
-            PtString name;
-            r->GetName(&name);
-            out << name.c_str() << ':';
-            FReceiverResults* results = nullptr;
-            if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
-                out << results->invalid << ' ' << Hex(results->noBarrierEnergy) << ' '
-                    << Hex(results->withBarrierEnergy) << ' ' << Hex(results->unperturbedEnergy);
-                for (float e : results->vehicleEnergy)
-                    out << ' ' << Hex(e);
-                FPerturbVectorResult* record = nullptr;
-                for (int16 c = results->perturbResults.Get(record, 0, PtFromStart); c == PtOK;
-                     c = results->perturbResults.Get(record, 1, PtFromCurrent)) {
-                    out << " [" << record->ClassInfo()->id << ' ' << record->barrier.TargetId() << ' '
-                        << record->barrierPoint.TargetId();
-                    if (FBarrierPointOnDemand* second = record->GetSecondBarrierPoint())
-                        out << ' ' << second->TargetId();
-                    for (float l : record->levels)
-                        out << ' ' << Hex(l);
-                    out << ']';
-                    results->perturbResults.PutBack(record);
-                }
-                r->results.UnloadTarget();
-            } else {
-                out << "none";
-            }
-            out << '\n';
-            all.PutBack(r);
-        }
-        return out.str();
-    }
-    std::size_t StoredCount() {
-        std::size_t n = 0;
-        std::istringstream in(Stored());
-        for (std::string line; std::getline(in, line);)
-            n += line.find(":none") == std::string::npos;
-        return n;
-    }
-};
-
-} // namespace
-
 struct RecordedRun {
     const char* name;
     int16 ground;
@@ -156,7 +24,7 @@ struct RecordedRun {
 
 class RecordedRuns : public StoredResults, public ::testing::WithParamInterface<RecordedRun> {};
 
-// Figures recorded from the one-thread calculation before the receivers were spread over threads.
+// Figures recorded from the one-thread calculation (the chord of a straight path allowed its rounding).
 TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
     const RecordedRun& k = GetParam();
     Ground(k.ground);
@@ -165,7 +33,7 @@ TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
     } else {
         AddStraightRoad(1000, 100);
         for (int i = 0; i < k.receivers; ++i)
-            ReceiverAt("R" + std::to_string(i), 0.0f, float(50 << i), 0.0f);
+            AddReceiverAt("R" + std::to_string(i), 0.0f, float(50 << i), 0.0f);
     }
     Save();
     for (int threads : {1, 8}) {
@@ -182,7 +50,7 @@ TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedRuns,
                          ::testing::Values(RecordedRun{"OpenHardGround", 0, false, 4, 0xeb160a92e5b8edd4ull},
                                            RecordedRun{"WalledLawn", 4, true, 4, 0xc5e5a2399d26e14eull},
-                                           RecordedRun{"Walled60", 0, true, 60, 0x83ee9a041ece7847ull}),
+                                           RecordedRun{"Walled60", 0, true, 60, 0x58aeb72472ff5d69ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 // Cancel half way with eight threads keeps the receivers stored before it, each whole; the next Calculate
 // resumes and ends where an uninterrupted run ends.

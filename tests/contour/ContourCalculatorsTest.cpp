@@ -188,3 +188,21 @@ TEST_F(ContourRun, TheNoiseReductionOfADesignIsTheWallsLossAtTheReceiver) {
     diff.secondDesign = design;
     EXPECT_NEAR(diff.EvaluatePoint(0.0, 100.0, 0.0), open - shielded, 1e-4);
 }
+
+TEST_F(ContourRun, ANodeWhoseWalkMeetsADatabaseErrorGetsNoValue) {
+    SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
+    ASSERT_GT(calc.EvaluatePoint(0.0, 100.0, 0.0), 40.0f);
+    // The contour receiver's point goes from the database under the calculator: the next node's energy
+    // list cannot be built.
+    FReceiver* contourReceiver = doc->FindReceiverByName("Contour Receiver");
+    ASSERT_NE(contourReceiver, nullptr);
+    FPoint* point = nullptr;
+    ASSERT_EQ(contourReceiver->GetFirstPoint(point), PtOK);
+    ASSERT_EQ(point->Delete(), PtOK);
+    contourReceiver->ReleasePoint(point);
+    contourReceiver->Release();
+    EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), GridNoValue) << "not a level of 0 dB";
+    ASSERT_GE(boxes.Count(), 1u) << "the error is reported";
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.caption.substr(0, 3), "DB ") << box.text;
+}

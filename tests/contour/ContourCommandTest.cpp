@@ -531,8 +531,8 @@ TEST(ContourTracker, StartsEmptyAndNamesItsGridFile) {
 
 } // namespace
 
-// The grid file of a contour command, byte for byte, against the one recorded before contour nodes were
-// spread over threads: sound levels and noise reductions.
+// The grid file of a contour command, byte for byte, against the one recorded from one thread, with the
+// chord of a straight path allowed its rounding: sound levels and noise reductions.
 TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
     const auto digest = [&] {
         std::ifstream in(Run("temp.grd"), std::ios::binary);
@@ -542,7 +542,7 @@ TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
         return h;
     };
     for (auto [type, recorded] :
-         {std::pair<int16, std::uint64_t>{0, 0x459e0aa540b84afeull}, {1, 0x28a4a9bcb1709ee2ull}}) {
+         {std::pair<int16, std::uint64_t>{0, 0x2c829298db245c1full}, {1, 0xd6074717133736c5ull}}) {
         for (const char* threads : {"1", "8"}) {
             SCOPED_TRACE(std::to_string(type) + ", " + threads);
             view.tracker.ClearGridFile();

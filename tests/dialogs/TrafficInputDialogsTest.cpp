@@ -101,6 +101,27 @@ TEST_F(TrafficInput, DefiningUser2InTheEmissionDialogAddsItToAnOpenTrafficDialog
     EXPECT_FLOAT_EQ(row.slope, 3.0f);
 }
 
+// A similar type pasted as another user type is stored but defines nothing: the traffic type list leaves
+// that vehicle out, as the calculation and the input check do.
+TEST_F(TrafficInput, OnlyAStandardSimilarTypeOffersAUserVehicle) {
+    auto* traffic = OpenDialog<FTrafficDialog>(64);
+    ASSERT_NE(traffic, nullptr);
+    auto* emission = OpenDialog<FEmissionDialog>(77);
+    ASSERT_NE(emission, nullptr);
+    Paste(*emission->Sheet(), "User1\tUser2\t1\t2\t3\r\nUser2\tBuses\t1\t2\t3\r\nUser3\tUnknown\t1\t2\t3\r\n"
+                              "User4\tMotorcycle\t1\t2\t3\r\n");
+    Click(*emission, IDC_APPLY);
+    FEmission* run = doc->GetEmission();
+    ASSERT_NE(run, nullptr);
+    FEmissionElementStruct* element = nullptr;
+    ASSERT_EQ(run->elements.Get(element, 0, PtFromStart), PtOK);
+    EXPECT_EQ(element->similarType, 6) << "stored as pasted";
+    run->elements.PutBack(element);
+    run->Release();
+    EXPECT_EQ(TypeList(*traffic), (std::vector<std::string>{"Auto", "Medium Truck", "Heavy Truck", "Buses",
+                                                            "Motorcycle", "User2", "User4", "Unknown"}));
+}
+
 TEST_F(TrafficInput, AssignmentGivesTheSelectedSegmentsCopiesAndPassesOverTheBarrier) {
     FRoadway* road = AddRoadway("Main St", {-200, 0, 200});
     const std::vector<FRoadPoint*> points = RoadPoints(*road);

@@ -14,6 +14,8 @@
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FRecentRuns.h"
 #include "TABLES/results/FSoundResultsByReceiverTable.h"
+#include "NOBJECT/QarSettings.h"
+#include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/shell/FStartRuns.h"
 #include "platform/gui/FileDialogs.h"
 
@@ -21,6 +23,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -228,6 +231,7 @@ TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCh
     PaintPlan(plan);
     EXPECT_EQ(RecentRuns().front(), copy) << "File > Open offers it";
     Actions().UpdateAll();
+    EXPECT_FALSE(Actions().Find(288)->isEnabled()) << "Important Reflections has no command behind it";
     CheckScreenshot(app->Frame()->grab().toImage(), "plan-view");
 
     // Calculate > Sound Levels, through the command router.
@@ -267,29 +271,24 @@ std::string ReadText(const std::string& file) {
     return text.str();
 }
 
-// The contour launch dialog answered OK with the run's one barrier design.
-class RunDesignLaunch final : public IContourLaunchService {
-public:
-    explicit RunDesignLaunch(FVEPDocument& run) : designs(run.GetDatabase()) {
-        previous = SetContourLaunchService(this);
-    }
-    ~RunDesignLaunch() override { SetContourLaunchService(previous); }
-    int LaunchContour(HWND, int16, FContourZone*, FBarrierDesign*& chosen, FVEPDocument&) override {
-        PtObject* found = nullptr;
-        if (designs.GetObject(found, 0, PtFromStart) != PtOK || !found)
-            return IDCANCEL;
-        chosen = static_cast<FBarrierDesign*>(found);
-        return IDOK;
-    }
-    int LaunchMultiContour(HWND, int16, FContourZone*, FBarrierDesign*&, FBarrierDesign*&,
-                           FVEPDocument&) override {
-        return IDCANCEL;
-    }
-
-private:
-    PtAllSet<FBarrierDesign> designs;
-    IContourLaunchService* previous;
-};
+// Answers the contour launch dialog as the user does: picks the design by name in its list and presses
+// OK. A dialog it cannot answer so is cancelled, so that the test never waits on it.
+void AnswerContourLaunch(const QString& design, std::string& zoneShown) {
+    QTimer::singleShot(0, [design, &zoneShown] {
+        auto* dialog = dynamic_cast<FContourLaunchDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        zoneShown = dialog->GetDlgItemText(IDC_ZONE_NAME);
+        if (auto* list = dialog->findChild<QListWidget*>())
+            for (QListWidgetItem* item : list->findItems(design, Qt::MatchExactly))
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "OK")
+                QTest::mouseClick(button, Qt::LeftButton);
+        if (QDialog* still = dialog; still->isVisible())
+            still->reject();
+    });
+}
 
 } // namespace
 
@@ -349,9 +348,11 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     QTest::keyClick(app->Frame(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
 
-    // Contours > Calculate Sound Level Contour on the contour zone, picked in the plan view.
+    // Contours > Calculate Sound Level Contour on the contour zone, picked in the plan view. qar.ini names no
+    // contouring program, as after a first start: the one the build placed beside the program is taken.
     SetContourPollInterval(20);
-    WritePrivateProfileString("NMPLOT", "NMPlotExecutable", QARCONTOUR_PATH, "qar.ini");
+    char entry[256] = {0};
+    ASSERT_EQ(ReadNMPlotExecutable(entry, sizeof entry), 0);
     ASSERT_EQ(app->Frame()->GetClientWindow()->activeSubWindow(), plan->parentWidget())
         << "the plan view is active again, not "
         << app->Frame()->GetClientWindow()->activeSubWindow()->windowTitle().toStdString();
@@ -363,8 +364,11 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     QTest::mouseClick(plan, Qt::LeftButton, {}, west);
     clock.Advance(300);
     {
-        RunDesignLaunch launch(*run);
+        FContourLaunchDialogs launch;
+        std::string zone;
+        AnswerContourLaunch("Wall Heights", zone);
         Choose(234);
+        EXPECT_EQ(zone, "North Side");
     }
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
     EXPECT_TRUE(plan->GetContourTracker()->HasContourSet());

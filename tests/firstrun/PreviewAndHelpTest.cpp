@@ -2,6 +2,7 @@
 // way to a message box, and the contouring program reaped once it has ended.
 #include "FirstRunFixture.h"
 
+#include "CALCSND/contourfiles/FNMPlotInterface.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
 #include "UI/shell/PreviewWindow.h"
 #include "platform/gui/Printing.h"
@@ -210,7 +211,8 @@ TEST_F(FirstRunTest, AMessageBoxRaisedWhileTheSplashIsUpIsNotHiddenUnderIt) {
 TEST_F(FirstRunTest, AContouringProgramThatHasEndedIsReaped) {
     std::string reason;
     // The contouring program without its files ends at once.
-    ASSERT_TRUE(ContourProgramProcess().Start({QARCONTOUR_PATH}, reason)) << reason;
+    const std::string beside = QCoreApplication::applicationDirPath().toStdString() + "/" + ContourProgramName;
+    ASSERT_TRUE(ContourProgramProcess().Start({beside}, reason)) << reason;
     const pid_t pid = ContourProgramProcess().Pid();
     ASSERT_GT(pid, 0);
     // Within a few seconds of the program's event loop, nothing is left of it: no zombie to collect.

@@ -11,6 +11,8 @@
 #include "cadkit/qz_list.h"
 #include "platform/gui/FileDialogs.h"
 
+#include <QMenu>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -119,6 +121,19 @@ TEST_F(DxfCommands, ImportAsObjectsShowsThemAndTellsWhatItLeftOut) {
     EXPECT_EQ(cursors.depth, 0);
 }
 
+TEST_F(DxfCommands, ADrawingThatHoldsNothingToImportIsToldAndChangesNothing) {
+    Import("site.dxf", false);
+    boxes.ClearRecord();
+    boxes.Answer(IDYES);
+    Import("../uiimports/no_entities.dxf", false);
+    ASSERT_EQ(boxes.Count(), 2u) << "the question, then the report";
+    EXPECT_EQ(boxes.Last().caption, "Import DXF File");
+    EXPECT_EQ(boxes.Last().text, "Parts of the DXF drawing were not imported:\n"
+                                 "The drawing has no ENTITIES section: it holds nothing to import.");
+    EXPECT_EQ(DxfObjects(), 0);
+    EXPECT_EQ(Segments().size(), 0u);
+}
+
 TEST_F(DxfCommands, ASecondImportAsksBeforeItDestroysAnythingAndNoKeepsItAll) {
     Import("site.dxf", false);
     const int32 points = StoredPoints();
@@ -133,11 +148,25 @@ TEST_F(DxfCommands, ASecondImportAsksBeforeItDestroysAnythingAndNoKeepsItAll) {
     EXPECT_EQ(Background().size(), 1u) << "the earlier background is still there";
     EXPECT_EQ(plan->dxfImportedAsObjects, 1);
 
+    // A roadway of the run stays when the DXF objects go, its kit entities with it.
+    AddStored(Make(&FPreferences::NewRoadway), {{500, 500}, {600, 500}});
+    const auto kitEntitiesOn = [this](const char* layer) {
+        std::size_t n = 0;
+        for (LL_LIST_ITEM* it = Run()->DataArea()->entity_list->first; it; it = it->next)
+            if (auto* e = static_cast<QZ_ENTITY*>(it->data); e && e->layer)
+                n += std::string(e->layer) == layer;
+        return n;
+    };
+    const std::size_t road = kitEntitiesOn("Road");
+    ASSERT_GT(road, 0u);
+    ASSERT_GT(kitEntitiesOn("DXF"), 0u);
     boxes.Answer(IDYES);
     Import("background.dxf", true);
     EXPECT_EQ(BoxesWith(kDestroy), 2u);
     EXPECT_EQ(DxfObjects(), 0);
     EXPECT_EQ(Segments().size(), 0u);
+    EXPECT_EQ(kitEntitiesOn("DXF"), 0u);
+    EXPECT_EQ(kitEntitiesOn("Road"), road);
     EXPECT_EQ(StoredPoints(), points - 12) << "the objects' points went with them";
     EXPECT_EQ(Background().size(), 5u) << "arc, circle, text, insert and line";
     EXPECT_EQ(plan->dxfImportedAsObjects, 0);
@@ -317,6 +346,45 @@ TEST_F(DxfCommands, ConvertChecksBeforeItMakesAnything) {
     ASSERT_EQ(barrier[0].size(), 2u);
     EXPECT_EQ(barrier[0][0].x, 300.0f);
     EXPECT_EQ(barrier[0][1].x, 400.0f);
+}
+
+TEST_F(DxfCommands, ASelectedDxfSegmentBecomesAReceiverAtItsStartFromTheInputMenu) {
+    Import("site.dxf", false);
+    const std::size_t told = boxes.Count(); // the import's report
+    // Input > Convert DXF Segments to > Receiver.
+    QAction* item = nullptr;
+    for (QAction* a : app->Frame()->PopupByText("&Input")->actions())
+        if (a->menu() && a->text() == "Con&vert DXF Segments to")
+            for (QAction* b : a->menu()->actions())
+                if (b->data().toInt() == CM_CONVERT_DXF_RECEIVER)
+                    item = b;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "Re&ceiver");
+    EXPECT_FALSE(Enabled(CM_CONVERT_DXF_RECEIVER)) << "nothing selected";
+    std::list<FScreenEntity*>& selection = plan->SelectionList();
+    selection = {SegmentBetween({300, 0}, {400, 0})};
+    Actions().UpdateAll();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    // A chain of two: the receiver stands at the chain's first point.
+    selection = {SegmentBetween({0, 0}, {100, 0}), SegmentBetween({100, 0}, {100, 50})};
+    Choose(CM_CONVERT_DXF_RECEIVER);
+    EXPECT_TRUE(selection.empty());
+    const auto made = Points(doc->Receivers());
+    ASSERT_EQ(made.size(), 2u);
+    ASSERT_EQ(made[0].size(), 1u) << "a receiver has one point";
+    EXPECT_EQ(made[0][0].x, 300.0f);
+    EXPECT_EQ(made[0][0].y, 0.0f);
+    ASSERT_EQ(made[1].size(), 1u);
+    const bool atAnEnd = (made[1][0].x == 100.0f && made[1][0].y == 50.0f) ||
+                         (made[1][0].x == 0.0f && made[1][0].y == 0.0f);
+    EXPECT_TRUE(atAnEnd) << made[1][0].x << ", " << made[1][0].y;
+    int receivers = 0;
+    for (FScreenEntity* e : *Run()->Entities())
+        receivers += e->GetEntityType() == kEntityReceiver;
+    EXPECT_EQ(receivers, 2) << "shown in the view";
+    EXPECT_EQ(DxfObjects(), 6) << "the DXF objects stay";
+    EXPECT_EQ(boxes.Count(), told) << boxes.Last().text;
 }
 
 TEST_F(DxfCommands, FindDxfPathWalksTheChainAndTellsWhenThereIsNone) {

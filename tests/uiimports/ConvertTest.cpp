@@ -72,14 +72,14 @@ TEST_F(ImportFixture, TheFileImportTurnsCirclesArcsLinesAndPolylinesIntoDxfObjec
     EXPECT_EQ(line.points[1].z, 6.0f);
 
     // A closed polyline of two vertices is an open object; three vertices closed by bit 1 or bit 32 stay
-    // closed.
+    // closed. These 2-D polylines give no elevation: their vertices' z does not count.
     EXPECT_EQ(objects[5].closed, 0);
     ASSERT_EQ(objects[5].points.size(), 2u);
-    EXPECT_EQ(objects[5].points[1].z, 2.0f);
+    EXPECT_EQ(objects[5].points[1].z, 0.0f);
     EXPECT_EQ(objects[6].closed, 1);
     EXPECT_EQ(objects[6].points.size(), 3u);
     EXPECT_EQ(objects[6].points[2].x, 10.0f);
-    EXPECT_EQ(objects[6].points[2].z, 3.0f);
+    EXPECT_EQ(objects[6].points[2].z, 0.0f);
     EXPECT_EQ(objects[7].closed, 1);
     EXPECT_EQ(objects[7].points.size(), 4u);
 }

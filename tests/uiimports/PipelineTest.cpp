@@ -278,6 +278,8 @@ TEST_F(ImportFixture, WhatTheDrawingHeldAndTheImportCouldNotTakeIsToldLineByLine
         EXPECT_EQ(background.ReportText(),
                   "Parts of the DXF drawing were not imported:\n"
                   "3 entities of kinds that cannot be imported (2 LWPOLYLINE, 1 ELLIPSE)\n"
+                  "To keep them, save the drawing as an R12 DXF file, which writes them as kinds this "
+                  "program reads, and import that file.\n"
                   "1 entities of paper space");
     }
     FDXFFileImport file(nullptr, path, &db);

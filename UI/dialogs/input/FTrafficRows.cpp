@@ -114,7 +114,8 @@ bool IsUserVehicleTypeDefined(int16 vehicleType, FEmission* emission, HWND owner
             ReportDBError(owner, code, kSource, __LINE__);
             continue;
         }
-        const bool defined = element->vehicleType == vehicleType && element->similarType != kNoVehicleType;
+        // Defined as the calculation and the input check take it: a standard similar type.
+        const bool defined = element->vehicleType == vehicleType && element->IsDefined();
         emission->elements.PutBack(element);
         if (defined)
             return true;

@@ -152,6 +152,7 @@ constexpr const char* kMenu100 = R"(> &File
     223 Terrain &Line
     224 &Ground Zone
     225 &Tree Zone
+    220 Re&ceiver
   -
   286 Re-nu&mber QAR points
 > &Calculate

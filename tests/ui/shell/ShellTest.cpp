@@ -4,6 +4,7 @@
 #include "UI/shell/newproApp.h"
 
 #include "platform/base/ScriptedServices.h"
+#include "platform/base/StringTable.h"
 #include "platform/docview/TDocManager.h"
 #include "platform/docview/TDocTemplate.h"
 #include "platform/docview/TDocument.h"
@@ -389,4 +390,83 @@ TEST_F(ShellTest, DroppedFilesOpenAsDocumentsOfTheTemplateThatAcceptsThem) {
     EXPECT_EQ(docs[0]->GetDocPath(), "/runs/site.run");
     EXPECT_EQ(docs[1]->GetDocPath(), "/runs/other/OBJECTS.DAT");
     EXPECT_EQ(app.Frame()->GetClientWindow()->subWindowList().size(), 2); // each with its view's child
+}
+
+namespace {
+// Hovers every item of a menu and its sub-menus, and opens each sub-menu, as the pointer would; the path of
+// every entry whose hint stays empty goes into missing.
+void WalkHints(FQARDecoratedMDIFrame* frame, QMenu* menu, const std::string& path, std::string& missing,
+               int& walked) {
+    emit menu->aboutToShow();
+    if (frame->statusBar()->currentMessage().isEmpty())
+        missing += "\n  " + path + " (its popup)";
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const std::string item = path + " > " + a->text().toStdString();
+        if (a->menu()) {
+            WalkHints(frame, a->menu(), item, missing, walked);
+            continue;
+        }
+        ++walked;
+        emit menu->hovered(a);
+        if (frame->HintText().empty() || frame->statusBar()->currentMessage().isEmpty())
+            missing += "\n  " + item + " (" + std::to_string(a->data().toInt()) + ")";
+    }
+    emit menu->aboutToHide();
+}
+} // namespace
+
+TEST_F(ShellTest, EveryMenuItemAndToolBarButtonHasAHint) {
+    newproApp app(false);
+    app.Start();
+    FQARDecoratedMDIFrame* frame = app.Frame();
+    std::string missing;
+    int walked = 0;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu())
+            WalkHints(frame, top->menu(), top->text().toStdString(), missing, walked);
+    EXPECT_GE(walked, 169) << "every item of menu 100";
+    int buttons = 0;
+    for (QAction* a : app.ControlBar()->Bar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++buttons;
+        if (a->statusTip().isEmpty())
+            missing += "\n  tool-bar button " + a->text().toStdString();
+    }
+    EXPECT_EQ(buttons, 23);
+    EXPECT_TRUE(missing.empty()) << "without a hint:" << missing;
+    // Those that the command tables give.
+    const std::pair<int, const char*> given[] = {
+        {51, "Import a DXF File"},
+        {52, "Import Borelux 2.0 File"},
+        {74, "Perform Resonableness Checks on Current Inputs"},
+        {187, "Calculate Line of Sight... Test"},
+        {218, "Find the Path of Segments between Two DXF Segments"},
+        {219, "Convert Selected DXF Segments in Current View to a Barrier"},
+        {220, "Convert Selected DXF Point in Current View to a Receiver"},
+        {221, "Convert Selected DXF Segments in Current View to a Roadway"},
+        {222, "Convert Selected DXF Segments in Current View to a Building Row"},
+        {223, "Convert Selected DXF Segments in Current View to a Terrain Line"},
+        {224, "Convert Selected DXF Segments in Current View to a Ground Zone"},
+        {225, "Convert Selected DXF Segments in Current View to a Tree Zone"},
+        {238, "Pan the Current View Down."},
+        {239, "Pan the Current View to the Right."},
+        {240, "Pan the Current View Up."},
+        {241, "Pan the Current View to the Left."},
+    };
+    for (const auto& [id, text] : given) {
+        const std::string* hint = ApplicationModule()->Find(static_cast<unsigned>(id));
+        ASSERT_NE(hint, nullptr) << id;
+        EXPECT_EQ(*hint, text) << id;
+    }
+    // File > Import shows the hint of its first item.
+    QMenu* import = nullptr;
+    for (QAction* a : frame->PopupByText("&File")->actions())
+        if (a->menu() && a->text() == "&Import")
+            import = a->menu();
+    ASSERT_NE(import, nullptr);
+    emit import->aboutToShow();
+    EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Import Borelux 2.0 File");
 }
