@@ -2,7 +2,6 @@
 
 #include "CALCSND/CalcEnergyList.h"
 #include "CALCSND/CalcThreads.h"
-#include "CALCSND/CalculationInput.h"
 #include "CALCSND/PertManRun.h"
 #include "CALCSND/RunEmissionValues.h"
 #include "CALCSND/geometry/CalcBreak.h"
@@ -11,6 +10,7 @@
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "CALCSND/geometry/PolyWrapLL.h"
 #include "CALCSND/geometry/VEPAcousticTriangle.h"
+#include "CALCSND/inputcheck/CalculationInput.h"
 #include "CALCSND/inputcheck/FCheckInput.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FGroundZone.h"
@@ -145,28 +145,45 @@ private:
     PtAllSet<FReceiver> all;
 };
 
+// A database code and the line it is reported with; none when code is 0.
+struct StoreFault {
+    int16 code = 0;
+    int line = 0;
+    explicit operator bool() const { return code != 0; }
+};
+
 // Stores made between Open and Commit go to the file in one transaction, so that they are kept whole or
-// not at all; the destructor commits what is still open.
+// not at all. A batch still open when it goes is given up: the caller commits what it means to keep.
 class StoreBatch {
 public:
     explicit StoreBatch(PtBase* db) : db(db) {}
-    ~StoreBatch() { Commit(); }
+    ~StoreBatch() { Abort(); }
     StoreBatch(const StoreBatch&) = delete;
     StoreBatch& operator=(const StoreBatch&) = delete;
-    void Open() {
+    StoreFault Open() {
         if (open)
-            return;
+            return {};
         if (const int16 code = db->BeginTransaction())
-            ReportDBError(nullptr, code, kCalcSndFile, 2965);
-        else
-            open = true;
+            return {code, 2965};
+        open = true;
+        return {};
     }
-    void Commit() {
+    // A refused commit leaves none of the batch's stores in the file.
+    StoreFault Commit() {
         if (!open)
-            return;
+            return {};
         open = false;
-        if (const int16 code = db->CommitTransaction())
-            ReportDBError(nullptr, code, kCalcSndFile, 2978);
+        if (const int16 code = db->CommitTransaction()) {
+            if (db->TransactionDepth() > 0)
+                db->AbortTransaction();
+            return {code, 2978};
+        }
+        return {};
+    }
+    void Abort() {
+        if (open)
+            db->AbortTransaction();
+        open = false;
     }
 
 private:
@@ -245,66 +262,82 @@ int16 DeleteRunTimeRecords(PtBase* database) {
     return code;
 }
 
-void RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge) {
+int16 RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge) {
     ReceiverWalk walk(doc.GetDatabase());
     StoreBatch batch(doc.GetDatabase());
-    batch.Open();
+    StoreFault fault = batch.Open();
     gauge->SetMessageText("Removing previous results");
     gauge->SetRange(0, walk.Count() - 1);
     gauge->Show(true);
     int i = 0;
-    for (walk.First(); walk.status == PtOK; walk.Next(), ++i) {
+    // The first error ends the removal and gives it up whole: a receiver whose old results could not be
+    // removed must not be calculated as if it had none.
+    for (walk.First(); !fault && walk.status == PtOK; walk.Next(), ++i) {
         FReceiver* r = walk.receiver;
         if (r->results.HasTarget()) {
             if (const int16 code = r->results.DeleteTarget())
-                ReportDBError(nullptr, code, kCalcSndFile, 761);
-            if (const int16 code = r->results.SetTarget(nullptr))
-                ReportDBError(nullptr, code, kCalcSndFile, 767);
-            if (const int16 code = r->Store(3))
-                ReportDBError(nullptr, code, kCalcSndFile, 771);
+                fault = {code, 761};
+            else if (const int16 code = r->results.SetTarget(nullptr))
+                fault = {code, 767};
+            else if (const int16 code = r->Store(3))
+                fault = {code, 771};
         }
-        if (r->results.HasTarget())
+        if (!fault && r->results.HasTarget())
             CalcBreak(nullptr, "ondemand to receiver results not cleared", kCalcSndFile, 777);
         gauge->Step(i, 1, false);
     }
+    if (!fault && walk.status != PtOK && walk.status != PtEndOfSet)
+        fault = {walk.status, 761};
+    if (!fault)
+        fault = batch.Commit();
+    if (!fault)
+        return PtOK;
+    batch.Abort();
+    ReportDBError(nullptr, fault.code, kCalcSndFile, fault.line);
+    return fault.code;
 }
 
 namespace {
 
-// The run's resultsState before the calculation; the calculation runs with -1. False without preferences.
+// The run's resultsState before the calculation; the calculation runs with -1. False without preferences
+// or when the state cannot be stored (reported).
 bool MarkCalculationRunning(FVEPDocument& doc, int16& oldState) {
     FPreferences* p = doc.GetPreferences();
     if (!p)
         return false;
     oldState = p->resultsState;
     p->resultsState = -1;
-    if (const int16 code = p->Store(3))
+    const int16 code = p->Store(3);
+    if (code) {
+        // Nothing is calculated that could not be recorded as begun.
+        p->resultsState = oldState;
         ReportDBError(nullptr, code, kCalcSndFile, 2040);
+    }
     p->Release();
-    return true;
+    return code == PtOK;
 }
 
-// Removes old results where the old state says they are stale, or asks when they are valid. False when the
-// user keeps them (the old state is put back).
-bool RemoveOldResultsAsNeeded(HWND window, FVEPDocument& doc, IProgressGauge& gauge, FResourceString& strings,
-                              int16 oldState) {
+// Whether old results are to be removed, where the old state says they are stale, or asking when they
+// are valid. False when the user keeps them (the old state is put back).
+bool DecideOldResults(HWND window, FVEPDocument& doc, FResourceString& strings, int16 oldState,
+                      bool& remove) {
+    remove = false;
     bool some = false, none = false;
     ReceiverWalk scan(doc.GetDatabase());
     for (scan.First(); scan.status == PtOK && !(some && none); scan.Next())
         (scan.receiver->results.HasTarget() ? some : none) = true;
     if (some && !none) {
         if (oldState == 0) {
-            RemovePreviousResults(doc, &gauge);
+            remove = true;
         } else if (oldState == 2) {
-            if (MessageBox(window, strings.Load(26072), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-                RemovePreviousResults(doc, &gauge);
-            } else {
+            if (MessageBox(window, strings.Load(26072), kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
                 StoreResultsState(doc, oldState, 2080);
                 return false;
             }
+            remove = true;
         }
     } else if (some && none && oldState == 0) {
-        RemovePreviousResults(doc, &gauge);
+        remove = true;
     }
     return true;
 }
@@ -573,6 +606,10 @@ bool ReceiverEvaluation::EvaluateLegPair(FRoadSegment* segment, int16 firstNumbe
         return false;
     }
     intersects.Clear();
+    if (outcome.errorCode) {
+        model.legs->Clear();
+        return false;
+    }
     return true;
 }
 
@@ -676,11 +713,16 @@ bool ReceiverEvaluation::EvaluateElemental(int16 firstNumber, const std::string&
         outcome.results->invalid = 1;
         return false;
     }
+    // A record that cannot be stored ends the calculation: every later one would fail for the same cause.
     if (record && created) {
-        if (const int16 code = record->AssignToDatabase(c.db))
-            ReportDBError(nullptr, code, kCalcSndFile, 2841);
-        if (const int16 code = outcome.results->perturbResults.Append(record))
-            ReportDBError(nullptr, code, kCalcSndFile, 2843);
+        if (const int16 code = record->AssignToDatabase(c.db)) {
+            Fail(code, 2841);
+            return false;
+        }
+        if (const int16 code = outcome.results->perturbResults.Append(record)) {
+            Fail(code, 2843);
+            return false;
+        }
     }
     return true;
 }
@@ -721,33 +763,42 @@ ReceiverOutcome EvaluateReceiver(CalculationContext& c, const ReceiverInput& in)
     return evaluation.outcome;
 }
 
-// Gives the receiver its new results and stores it.
-void AttachResults(PtBase* db, FReceiver* receiver, FReceiverResults* results) {
+// Gives the receiver its new results and stores it; the first failure ends it (the caller gives up the
+// batch).
+StoreFault AttachResults(PtBase* db, FReceiver* receiver, FReceiverResults* results) {
+    StoreFault fault;
     if (const int16 code = results->AssignToDatabase(db))
-        ReportDBError(nullptr, code, kCalcSndFile, 2970);
-    if (const int16 code = receiver->results.SetTarget(results))
-        ReportDBError(nullptr, code, kCalcSndFile, 2973);
-    if (const int16 code = receiver->Store(3))
-        ReportDBError(nullptr, code, kCalcSndFile, 2976);
+        fault = {code, 2970};
+    else if (const int16 code = receiver->results.SetTarget(results))
+        fault = {code, 2973};
+    else if (const int16 code = receiver->Store(3))
+        fault = {code, 2976};
     receiver->results.UnloadTarget();
     results->Release();
+    return fault;
 }
 
 // Stores the receiver's results with it, or discards them when the receiver was cancelled.
-void StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverOutcome& outcome) {
+StoreFault StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverOutcome& outcome) {
     FReceiverResults* results = outcome.results;
     if (outcome.cancelled) {
         results->Release();
-        return;
+        return {};
     }
     StoreBatch batch(db);
-    batch.Open();
-    AttachResults(db, receiver, results);
+    if (StoreFault fault = batch.Open()) {
+        results->Release();
+        return fault;
+    }
+    if (StoreFault fault = AttachResults(db, receiver, results))
+        return fault;
+    return batch.Commit();
 }
 
 // How the receiver loop ended.
 struct ReceiverLoopEnd {
     bool failed = false;  // a database error ended the calculation (reported)
+    bool unstored = false; // with failed: results could not be stored
     bool stopped = false; // a receiver was cancelled
     int32 position = -1;  // the gauge position reached
 };
@@ -787,7 +838,11 @@ ReceiverLoopEnd RunReceiverLoop(HWND window, CalculationContext& c, ReceiverWalk
             end.failed = true;
             return end;
         }
-        StoreReceiverResults(c.db, walk.receiver, outcome);
+        if (const StoreFault fault = StoreReceiverResults(c.db, walk.receiver, outcome)) {
+            ReportDBError(window, fault.code, kCalcSndFile, fault.line);
+            end.failed = end.unstored = true;
+            return end;
+        }
         end.stopped = outcome.cancelled;
         if (end.stopped || c.gauge.Result() == 2)
             break;
@@ -874,7 +929,7 @@ int16 Refer(PtBase* db, PtOnDemandBase& ref, PtObjectId oid) {
 
 // The receiver's results made again in the calling thread's database, in the order the evaluation made
 // them: the records first, then the results that hold them.
-FReceiverResults* RebuildResults(PtBase* db, const ComputedReceiver& computed) {
+FReceiverResults* RebuildResults(PtBase* db, const ComputedReceiver& computed, StoreFault& fault) {
     auto* results = new FReceiverResults;
     results->invalid = computed.invalid;
     results->noBarrierEnergy = computed.noBarrierEnergy;
@@ -885,8 +940,8 @@ FReceiverResults* RebuildResults(PtBase* db, const ComputedReceiver& computed) {
         auto* record =
             dynamic_cast<FPerturbVectorResult*>(r.cls && r.cls->create ? r.cls->create() : nullptr);
         if (!record) {
-            ReportDBError(nullptr, PtBadArgument, kCalcSndFile, 2841);
-            continue;
+            fault = {PtBadArgument, 2841};
+            break;
         }
         record->levels = r.levels;
         int16 code = Refer(db, record->barrier, r.barrier);
@@ -899,10 +954,12 @@ FReceiverResults* RebuildResults(PtBase* db, const ComputedReceiver& computed) {
         if (!code)
             code = record->AssignToDatabase(db);
         if (code)
-            ReportDBError(nullptr, code, kCalcSndFile, 2841);
-        if (const int16 c = results->perturbResults.Append(record))
-            ReportDBError(nullptr, c, kCalcSndFile, 2843);
+            fault = {code, 2841};
+        else if (const int16 c = results->perturbResults.Append(record))
+            fault = {c, 2843};
         record->Release();
+        if (fault)
+            break;
     }
     return results;
 }
@@ -926,11 +983,11 @@ struct ParallelRun {
 
 // One calculation thread: its own trap, database, strings, model and gauge; evaluates receivers until
 // none is left or the calling thread stops it.
-void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, const RunSnapshot& snapshot,
+void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, const RunSnapshot& copy,
                                PtDictionary* dictionary) {
     FFloatExceptionHandler trap;
     trap.Install();
-    ThreadDatabase database(snapshot, dictionary);
+    ThreadDatabase database(copy, dictionary);
     PtBase* db = database.Get();
     std::unique_ptr<CalculationModel> model;
     FResourceString strings(ApplicationModule(), 255);
@@ -995,8 +1052,7 @@ void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, const Run
         }
         run.ready.notify_all();
     }
-    model.reset();
-    DeleteRunTimeRecords(db);
+    model.reset(); // the copy and what it holds are thrown away
 }
 
 // Shows on the gauge the detail line of the thread evaluating receiver k, when it changed.
@@ -1018,7 +1074,7 @@ void ShowDetailOf(ParallelRun& run, std::size_t k, IProgressGauge& gauge, std::s
 // one-thread loop. False (nothing done) when the run cannot be shared out; the caller runs the one-thread
 // loop then.
 bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext& c, int threads,
-                              ReceiverLoopEnd& end, int16& invalidCount) {
+                              ReceiverLoopEnd& end, int16& invalidCount, std::string& note) {
     ParallelRun run;
     {
         ReceiverWalk scan(c.db);
@@ -1034,9 +1090,13 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
     threads = std::min(threads, int(run.pending.size()));
     if (threads < 2)
         return false;
-    RunSnapshot snapshot(*c.db);
-    if (!snapshot.Made())
+    const RunCopies copies(*c.db, threads);
+    if (copies.Count() < 2) {
+        if (copies.Short())
+            note = OneThreadNote();
         return false;
+    }
+    threads = copies.Count();
     PtDictionary* dictionary = doc.OpenMasterDictionary();
     if (!dictionary)
         return false;
@@ -1049,12 +1109,13 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
     std::exception_ptr raised;
     {
         WorkerThreads workers(threads, [&](int i) {
-            EvaluateReceiversOnThread(run, run.details[std::size_t(i)], snapshot, dictionary);
+            EvaluateReceiversOnThread(run, run.details[std::size_t(i)], copies.At(i), dictionary);
         });
         ReceiverWalk walk(c.db);
         // The receivers ready in order go to the file together.
         StoreBatch batch(c.db);
         std::size_t k = 0;
+        StoreFault unstored;
         for (walk.First(); walk.status == PtOK; walk.Next()) {
             if (!AnnounceReceiver(c.gauge, walk.receiver, ++end.position))
                 break;
@@ -1070,9 +1131,9 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             std::string shownDetail;
             {
                 std::unique_lock<std::mutex> lock(run.mutex);
-                while (!run.computed[k].ready) {
+                while (!run.computed[k].ready && !unstored) {
                     lock.unlock();
-                    batch.Commit();
+                    unstored = batch.Commit();
                     boxes.ShowHeld();
                     ShowDetailOf(run, k, c.gauge, shownDetail);
                     cancelled = c.gauge.Step(end.position, 1, false) == 2;
@@ -1082,9 +1143,11 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
                     if (!run.computed[k].ready)
                         run.ready.wait_for(lock, std::chrono::milliseconds(25));
                 }
-                if (!cancelled)
+                if (!cancelled && !unstored)
                     computed = std::move(run.computed[k]);
             }
+            if (unstored)
+                break;
             // The evaluation's last detail line, as the one-thread loop leaves it on the gauge.
             if (!cancelled && !computed.lastDetail.empty() && computed.lastDetail != shownDetail) {
                 c.gauge.SetDetailText(computed.lastDetail);
@@ -1114,18 +1177,34 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             }
             if (computed.hasResults) {
                 FReceiver* receiver = walk.receiver;
-                batch.Open();
-                AttachResults(c.db, receiver, RebuildResults(c.db, computed));
+                if (!(unstored = batch.Open())) {
+                    FReceiverResults* results = RebuildResults(c.db, computed, unstored);
+                    if (unstored)
+                        results->Release();
+                    else
+                        unstored = AttachResults(c.db, receiver, results);
+                }
+                if (unstored)
+                    break;
             }
             if (c.gauge.Result() == 2)
                 break;
         }
-        if (!end.failed && !raised && walk.status != PtOK && walk.status != PtEndOfSet && !end.stopped &&
-            c.gauge.Result() != 2) {
+        // The receivers evaluated so far are kept however the loop ended, unless they could not be stored.
+        if (unstored)
+            batch.Abort();
+        else
+            unstored = batch.Commit();
+        run.stop = true;
+        if (unstored) {
+            ReportDBError(window, unstored.code, kCalcSndFile, unstored.line);
+            end.failed = end.unstored = true;
+            raised = nullptr;
+        } else if (!end.failed && !raised && walk.status != PtOK && walk.status != PtEndOfSet &&
+                   !end.stopped && c.gauge.Result() != 2) {
             ReportDBError(window, walk.status, kCalcSndFile, 3015);
             end.failed = true;
         }
-        run.stop = true;
         workers.Join();
     }
     boxes.ShowHeld();
@@ -1133,6 +1212,22 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
     if (raised)
         std::rethrow_exception(raised);
     return true;
+}
+
+// Not reported: after a failed store this store can only fail for the cause already shown.
+void StoreStateUnreported(FVEPDocument& doc, int16 state) {
+    if (FPreferences* p = doc.GetPreferences()) {
+        p->resultsState = state;
+        p->Store(3);
+        p->Release();
+    }
+}
+
+// After results could not be stored: the state a Cancel would leave, so that the next calculation resumes
+// with the receivers that have none. Its store is not reported, as it fails for the cause already shown.
+void EndUnstored(FVEPDocument& doc, const ReceiverLoopEnd& end) {
+    StoreStateUnreported(doc, end.position <= 0 ? 0 : 1);
+    doc.NotifyViews(vnSoundLevelsCalculated);
 }
 
 // The normal end: the model is taken down, the run's resultsState says how far the calculation came and
@@ -1184,17 +1279,27 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
     std::unique_ptr<IProgressGauge> gauge = CreateProgressGauge(window, 0, 100, "Calculate Sound Levels");
     gauge->EnableOkButton(false);
     gauge->EnableCancelButton(false);
-    if (!RemoveOldResultsAsNeeded(window, doc, *gauge, strings, oldState))
+    bool removeOld = false;
+    if (!DecideOldResults(window, doc, strings, oldState, removeOld))
         return;
+    // Old results go only once the run is known to be calculable.
     if (!PassInputCheck(window, doc, *gauge, strings))
         return;
-    DiagnosticStreams streams;
-
     gauge->SetMessageText("Preparing for calculation");
     gauge->SetDetailText("");
     gauge->Show(true);
     if (!InputIsCalculable(window, doc, *gauge))
         return;
+    if (removeOld) {
+        if (RemovePreviousResults(doc, gauge.get()) != PtOK) {
+            StoreStateUnreported(doc, oldState);
+            return;
+        }
+        gauge->SetMessageText("Preparing for calculation");
+        gauge->SetDetailText("");
+        gauge->Show(true);
+    }
+    DiagnosticStreams streams;
     std::unique_ptr<CalculationModel> built = BuildModel(doc, strings, streams.vert.get());
     CalculationModel& model = *built;
 
@@ -1221,8 +1326,13 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
     // The diagnostic files keep the one-thread order.
     const int threads = streams.Any() ? 1 : CalculationThreadCount();
     ReceiverLoopEnd end;
-    if (threads < 2 || !RunReceiverLoopOnThreads(window, doc, context, threads, end, invalidCount))
+    std::string note;
+    if (threads < 2 || !RunReceiverLoopOnThreads(window, doc, context, threads, end, invalidCount, note))
         end = RunReceiverLoop(window, context, walk, invalidCount);
+    if (!note.empty() && !end.failed)
+        MessageBox(window, note.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
+    if (end.unstored)
+        EndUnstored(doc, end);
     if (end.failed)
         return;
     FinishCalculation(doc, model, *gauge, end, receiverCount);

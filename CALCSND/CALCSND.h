@@ -40,7 +40,8 @@ private:
 };
 
 int16 HasEnoughRoadwaysAndReceivers(FVEPDocument& doc);
-void RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge);
+// 0, or the first database error (reported), after which every old result is kept.
+int16 RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge);
 int16 DeleteRunTimeRecords(PtBase* database);
 void AppendIfRoom(char* buffer, int size, const char* text);
 

@@ -86,7 +86,7 @@ std::string CopyRunFiles(const fs::path& from) {
     if (!mkdtemp(pattern.data()))
         return std::string();
     fs::copy_file(from / "objects.idx", fs::path(pattern) / "objects.idx", ec);
-    if (ec || PtCopyCommittedData(from.c_str(), pattern.c_str()) != PtOK) {
+    if (ec || PtCopyCommittedData(from.c_str(), pattern.c_str(), true) != PtOK) {
         fs::remove_all(pattern, ec);
         return std::string();
     }
@@ -112,15 +112,35 @@ RunSnapshot::~RunSnapshot() {
     fs::remove_all(folder, ec);
 }
 
-ThreadDatabase::ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary)
-    : copy(snapshot.Folder()) {
+RunCopies::RunCopies(PtBase& db, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto copy =
+            i == 0 ? std::make_unique<RunSnapshot>(db) : std::make_unique<RunSnapshot>(At(0).Folder());
+        if (!copy->Made()) {
+            // A run in a transaction is not copied at all; that is no want of room.
+            shortOf = i > 0 || (db.GetState() == PtBase::Open && db.TransactionDepth() == 0);
+            break;
+        }
+        copies.push_back(std::move(copy));
+    }
+}
+
+std::string OneThreadNote() {
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    return "The temporary folder " + (ec ? std::string() : "\"" + temp.string() + "\" ") +
+           "has no room for the copies of the run that the calculation threads read, so the calculation ran "
+           "on one thread.";
+}
+
+ThreadDatabase::ThreadDatabase(const RunSnapshot& copy, PtDictionary* dictionary) {
     if (!copy.Made()) {
         status = PtFileError;
         return;
     }
     status = base.ConnectDatabase("LOCAL");
     if (status == PtOK)
-        status = base.OpenDatabase(copy.Folder().c_str(), 2, dictionary);
+        status = base.OpenDatabase(copy.Folder().c_str(), kPtOpenScratch, dictionary);
 }
 
 ThreadDatabase::~ThreadDatabase() {

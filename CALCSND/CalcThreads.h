@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cfenv>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,7 +98,7 @@ private:
 
 // A copy of a run's database files in a temporary folder, made when the run has no transaction open, so
 // the calculation threads read what the run has stored and never contend with the stores of the calling
-// thread. Removed with the object.
+// thread. It is thrown away with the object, so nothing of it is synchronised to disk.
 class RunSnapshot {
 public:
     explicit RunSnapshot(PtBase& db);
@@ -113,11 +114,33 @@ private:
     std::string folder;
 };
 
-// A calculation thread's own database, opened on its own copy of a snapshot: handing out identities
-// writes to the database, and writers sharing one file would find it busy.
+// One copy of the run for each calculation thread, all made on the calling thread before the threads
+// start: the first from the run, the others from the first. Handing out identities writes to a thread's
+// database, and writers sharing one file would find it busy. Fewer copies are made than asked for when
+// the temporary folder takes no more.
+class RunCopies {
+public:
+    RunCopies(PtBase& db, int count);
+    RunCopies(const RunCopies&) = delete;
+    RunCopies& operator=(const RunCopies&) = delete;
+    int Count() const { return int(copies.size()); }
+    const RunSnapshot& At(int i) const { return *copies[std::size_t(i)]; }
+    // A copy was asked for and could not be made.
+    bool Short() const { return shortOf; }
+
+private:
+    std::vector<std::unique_ptr<RunSnapshot>> copies;
+    bool shortOf = false;
+};
+
+// The calculation threads' copies cannot be made: the calculation runs on the calling thread only, and
+// the user is told why once it ended.
+std::string OneThreadNote();
+
+// A calculation thread's own database, opened on its own copy of the run.
 class ThreadDatabase {
 public:
-    ThreadDatabase(const RunSnapshot& snapshot, PtDictionary* dictionary);
+    ThreadDatabase(const RunSnapshot& copy, PtDictionary* dictionary);
     ~ThreadDatabase();
     ThreadDatabase(const ThreadDatabase&) = delete;
     ThreadDatabase& operator=(const ThreadDatabase&) = delete;
@@ -126,7 +149,6 @@ public:
     PtBase* Get() { return &base; }
 
 private:
-    RunSnapshot copy;
     PtBase base;
     int16 status = PtOK;
 };

@@ -3,6 +3,7 @@
 #include "CALCSND/geometry/CalcGeometry.h"
 #include "CALCSND/geometry/FSegment.h"
 #include "CALCSND/geometry/PointPosition.h"
+#include "CALCSND/inputcheck/CalculationInput.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FDBError.h"
@@ -270,6 +271,8 @@ int16 UpdateLineOfSightStatus(FBarrierDesign& design, IProgressGauge* gauge) {
 }
 
 void CalculateLineOfSight(HWND parent, FBarrierDesign& design, FVEPDocument& doc) {
+    if (!InputIsCalculable(parent, doc.GetDatabase(), "Line of Sight"))
+        return;
     FPreferences* preferences = doc.GetPreferences();
     if (!preferences)
         return;

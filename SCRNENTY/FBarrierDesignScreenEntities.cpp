@@ -6,6 +6,8 @@
 #include "NOBJECT/FRoadway.h"
 #include "platform/base/Assert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -38,6 +40,42 @@ FBDBarrierScreenEntity::~FBDBarrierScreenEntity() = default;
 void FBDBarrierScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
                                            bool draw) {
     UpdateDesignDrawing(window, dataArea, uflag, 0, draw);
+}
+
+namespace {
+double PixelToSegment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double length = dx * dx + dy * dy;
+    const double t = length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+} // namespace
+
+double FBDBarrierScreenEntity::DistanceToSegment(const FEntityWindow* window, int16 x, int16 y) const {
+    const double base = FBarrierScreenEntity::DistanceToSegment(window, x, y);
+    if (!window || !topLine)
+        return base;
+    // The face: base start, base end, top end, top start, on the screen.
+    const QZ_PNT_3D corners[4] = {startWorld, endWorld, {endTop.x.value, endTop.y.value, endTop.z.value},
+                                  {startTop.x.value, startTop.y.value, startTop.z.value}};
+    double sx[4], sy[4];
+    for (int i = 0; i < 4; ++i) {
+        int16 cx = 0, cy = 0;
+        if (!window->WorldToScreen(corners[i], cx, cy))
+            return base;
+        sx[i] = cx;
+        sy[i] = cy;
+    }
+    double best = base;
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        best = std::min(best, PixelToSegment(x, y, sx[i], sy[i], sx[j], sy[j]));
+        const double cross = (sx[j] - sx[i]) * (y - sy[i]) - (sy[j] - sy[i]) * (x - sx[i]);
+        positive += cross > 0;
+        negative += cross < 0;
+    }
+    return positive == 0 || negative == 0 ? 0.0 : best;
 }
 
 void FBDBarrierScreenEntity::UpdateDesignDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,

@@ -23,6 +23,8 @@ public:
 
     QZ_ENTITY* HeightLabel() const { return heightLabel; }
     FPerturbOnDemand& PerturbRef() { return perturb; }
+    // A click picks the wall as it is drawn: anywhere on its face, or near its posts and lines.
+    double DistanceToSegment(const FEntityWindow* window, int16 x, int16 y) const override;
 
 protected:
     int16 heightLabelHandle = 0;

@@ -14,15 +14,22 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Printing.h"
 #include "platform/gui/QtServices.h"
+#include "platform/sheet/TSheetPrintout.h"
 
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace {
+
+// What a cell's frame and text margins take beyond the 6 pixels a column width adds.
+constexpr int kCellMargins = 4;
 
 constexpr const char* kSource = "..\\TABLES\\GENTBL";
 // "The table could not be exported to %s."
@@ -262,6 +269,48 @@ void FTableView::BuildHeading() {
     sheet.SetRedraw(true);
 }
 
+void FTableView::SpanHeadings() {
+    // A heading runs on over the empty cells after it, as the design lays the headings out. The widths stay
+    // the design's: the heading lines' texts are padded to them, in the sheet and in an export. Texts are
+    // measured in bold, which is at least as wide as the plain font.
+    FVbxSpreadSheet& sheet = Sheet();
+    QFont bold = sheet.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const auto text = [&](int c, int r) {
+        QString t = QString::fromStdString(sheet.GetCellText(c, r));
+        while (t.endsWith(' '))
+            t.chop(1);
+        return t;
+    };
+    for (int r = 1; r <= headingRows && r <= rowList.Count(); ++r) {
+        if (!dynamic_cast<FHeaderRow*>(rowList[r - 1]) || !(rowList[r - 1]->Flags & kRowInSheet))
+            continue;
+        for (int c = 1; c <= columnCount; ++c) {
+            // A span of the design's own grows only where its text needs more.
+            const int own = std::max(1, sheet.columnSpan(r - 1, c - 1));
+            const QString shown = text(c, r);
+            if (shown.isEmpty() || sheet.columnWidth(c - 1) <= 0) {
+                c += own - 1;
+                continue;
+            }
+            const int needed = metrics.horizontalAdvance(shown) + kCellMargins + 6;
+            int span = own;
+            int width = 0;
+            for (int k = 0; k < own; ++k)
+                width += sheet.columnWidth(c - 1 + k);
+            while (width < needed && c + span <= columnCount && text(c + span, r).isEmpty() &&
+                   sheet.columnSpan(r - 1, c + span - 1) == 1) {
+                width += sheet.columnWidth(c + span - 1);
+                ++span;
+            }
+            if (span > own)
+                sheet.setSpan(r - 1, c - 1, 1, span);
+            c += span - 1;
+        }
+    }
+}
+
 void FTableView::resizeEvent(QResizeEvent* event) {
     FTableDialog::resizeEvent(event);
     Sheet().setGeometry(0, 0, width(), height());
@@ -287,6 +336,9 @@ void FTableView::EvQueryData(TQueryData& q) {
     q.rowsLoaded = loaded;
     q.atTop = q.row == 1;
     q.atBottom = end;
+    // The headings' texts are in the sheet only once their rows are held.
+    if (loaded > 0 && q.row <= headingRows)
+        SpanHeadings();
 }
 
 void FTableView::EvVirtualClearData(int row, int rowsBeingCleared) {
@@ -582,12 +634,12 @@ void FTableView::CmEditCopy() {
     Sheet().CopySelection();
 }
 
-QPrinter& FTableView::SharedPrinter() {
+TPrinter& FTableView::SharedPrinter() {
     if (newproApp* app = ApplicationOf(this))
-        return app->GetPrinter().Device();
+        return app->GetPrinter();
     if (!ownPrinter)
         ownPrinter = std::make_unique<TPrinter>();
-    return ownPrinter->Device();
+    return *ownPrinter;
 }
 
 void FTableView::CmPrint() {
@@ -624,7 +676,11 @@ void FTableView::CmPrint() {
     spec.row1 = first;
     spec.row2 = last;
     spec.marginInches = 0.5;
-    sheet.Print(SharedPrinter(), spec);
+    {
+        TPrinter& printer = SharedPrinter();
+        TSheetPrintout printout(sheet, spec, printer.Device());
+        printer.Print(this, printout, true);
+    }
 
     for (int i = 0; i < rowList.Count(); ++i)
         rowList[i]->Flags &= uint16_t(~kRowInSheet);

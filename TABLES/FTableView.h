@@ -154,11 +154,13 @@ protected:
 private:
     void SetupSheet();
     void BuildHeading();
+    // Lets each heading run on over the empty cells after it.
+    void SpanHeadings();
     void RemoveEmptyLine();
     void AppendEmptyLineIfEmpty(bool write);
     void SyncHiddenRows();
     // Finds the printer the program shares, or one of the tables' own.
-    QPrinter& SharedPrinter();
+    TPrinter& SharedPrinter();
 
     int32 columnCount = 1;
     int32 headingRows = 7;

@@ -1,6 +1,9 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs.
 qar_packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev
               libbenchmark-dev fonts-dejavu-core poppler-utils)
+# The fonts of an ordinary desktop, so the tests run among them as on a user's machine: the program draws
+# with the fonts it ships, and no picture may change because these are there.
+qar_packages+=(fonts-urw-base35 fonts-liberation fonts-noto-core)
 
 qar_ensure_packages() {
     local missing=() p

@@ -39,7 +39,8 @@ void DoubleCalculator::Accumulate() {
 
 float DoubleCalculator::GetLevel() const {
     float level = ContourCalculator::GetLevel();
+    // Both levels are rounded to single precision before the subtraction, so equal sums give exactly 0.
     if (secondSum > 0.0f)
-        level = static_cast<float>(level - 10.0 * std::log10(secondSum));
+        level -= static_cast<float>(10.0 * std::log10(secondSum));
     return level;
 }

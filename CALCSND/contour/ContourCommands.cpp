@@ -9,6 +9,7 @@
 #include "CALCSND/contourfiles/FNMPlotCondition.h"
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "CALCSND/inputcheck/CalculationInput.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FDBError.h"
@@ -260,6 +261,7 @@ bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::strin
     std::optional<ContourNodeThreads> threads;
     if (dictionary && database && database->TransactionDepth() == 0)
         threads.emplace(*database, dictionary, *calculator, CalculationThreadCount());
+    const bool shortOfRoom = threads && threads->ShortOfRoom();
     // The faults the threads counted join the calculator's, and their held boxes are shown, however the
     // grid ends.
     struct Finish {
@@ -296,6 +298,8 @@ bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::strin
                       count > 1 ? "s" : "");
         MessageBox(nullptr, text, "Calculate Contour", MB_OK);
     }
+    if (ok && shortOfRoom)
+        MessageBox(nullptr, OneThreadNote().c_str(), "Calculate Contour", MB_OK | MB_ICONINFORMATION);
     return ok;
 }
 
@@ -350,6 +354,9 @@ void CalculateContours(IContourPlanView& view, int16 type) {
     held.Add(first);
     held.Add(second);
     if (answer != IDOK)
+        return;
+    // Before anything of the last contours is let go.
+    if (!InputIsCalculable(window, doc->GetDatabase(), "Calculate Contour"))
         return;
     tracker->SetContourZone(zone);
 

@@ -1,6 +1,5 @@
 #include "CALCSND/contour/ContourThreads.h"
 
-#include "CALCSND/CALCSND.h"
 #include "CALCSND/contour/ContourCalculator.h"
 #include "platform/base/FloatTrap.h"
 
@@ -8,11 +7,14 @@ ContourNodeThreads::ContourNodeThreads(PtBase& db, PtDictionary* dictionary,
                                        const ContourCalculator& calculator, int count) {
     if (count < 2 || !dictionary)
         return;
-    snapshot = std::make_unique<RunSnapshot>(db);
-    if (!snapshot->Made())
+    copies = std::make_unique<RunCopies>(db, count);
+    if (copies->Count() < 2) {
+        shortOfRoom = copies->Short();
         return;
+    }
+    count = copies->Count();
     threads = std::make_unique<WorkerThreads>(
-        count, [this, dictionary, &calculator](int) { Work(*snapshot, dictionary, calculator); });
+        count, [this, dictionary, &calculator](int i) { Work(copies->At(i), dictionary, calculator); });
     std::unique_lock<std::mutex> lock(mutex);
     done.wait(lock, [&] { return setUp + failed == count; });
     running = failed == 0;
@@ -27,11 +29,11 @@ ContourNodeThreads::~ContourNodeThreads() {
     threads.reset();
 }
 
-void ContourNodeThreads::Work(const RunSnapshot& from, PtDictionary* dictionary,
+void ContourNodeThreads::Work(const RunSnapshot& copy, PtDictionary* dictionary,
                               const ContourCalculator& calculator) {
     FFloatExceptionHandler trap;
     trap.Install();
-    ThreadDatabase database(from, dictionary);
+    ThreadDatabase database(copy, dictionary);
     std::unique_ptr<ContourCalculator> own;
     try {
         if (database.Status() == PtOK)
@@ -66,8 +68,7 @@ void ContourNodeThreads::Work(const RunSnapshot& from, PtDictionary* dictionary,
     if (own)
         exceptions += own->exceptionCount;
     lock.unlock();
-    own.reset();
-    DeleteRunTimeRecords(database.Get());
+    own.reset(); // the copy and what it holds are thrown away
 }
 
 void ContourNodeThreads::Start(std::vector<Node>& started) {

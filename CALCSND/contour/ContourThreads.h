@@ -31,6 +31,8 @@ public:
     ContourNodeThreads& operator=(const ContourNodeThreads&) = delete;
 
     bool Running() const { return running; }
+    // The threads did not start for want of room for their copies of the run.
+    bool ShortOfRoom() const { return shortOfRoom; }
     // Hands the nodes out to the threads; they stay the caller's until End.
     void Start(std::vector<Node>& nodes);
     // Node k of the started nodes, once evaluated.
@@ -41,7 +43,7 @@ public:
     int Finish();
 
 private:
-    void Work(const RunSnapshot& snapshot, PtDictionary* dictionary, const ContourCalculator& calculator);
+    void Work(const RunSnapshot& copy, PtDictionary* dictionary, const ContourCalculator& calculator);
 
     std::mutex mutex;
     std::condition_variable work, done;
@@ -52,6 +54,7 @@ private:
     int exceptions = 0;
     bool quit = false;
     bool running = false;
-    std::unique_ptr<RunSnapshot> snapshot;
+    bool shortOfRoom = false;
+    std::unique_ptr<RunCopies> copies;
     std::unique_ptr<WorkerThreads> threads;
 };

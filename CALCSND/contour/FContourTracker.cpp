@@ -32,6 +32,9 @@ std::string Text(std::uint32_t id) {
     return strings.Load(id);
 }
 
+// The three kinds at once; the file dialog takes the patterns from the parentheses.
+constexpr const char* kEveryContourSetFilter = "Contour Sets (*.slc *.nrc *.ldc)|*.slc;*.nrc;*.ldc|";
+
 // "Description|pattern|..." as the dialog's pairs.
 std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& filter) {
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -177,10 +180,10 @@ void FContourTracker::LoadContourSet() {
     if (unsavedContour && MessageBox(owner, Text(IDS_UNSAVED_CONTOUR).c_str(), kContourError,
                                      MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    // Every kind that Save writes is offered, not only some.
+    // Every kind that Save writes is offered, and the dialog opens listing them all.
     std::string chosen;
-    if (!AskOpen(owner, "Load Contour", AllContourSetFilters(), ContourSetExtension(0), RunFolderOf(view),
-                 chosen))
+    if (!AskOpen(owner, "Load Contour", kEveryContourSetFilter + AllContourSetFilters(),
+                 ContourSetExtension(0), RunFolderOf(view), chosen))
         return;
     unsavedContour = 0;
     FWaitCursorScope wait;

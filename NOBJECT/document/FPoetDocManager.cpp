@@ -13,6 +13,7 @@
 #include "platform/objdb/PtBase.h"
 #include "platform/objdb/PtRunLock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -100,7 +101,9 @@ bool FPoetDocManager::FlushDoc(TDocument& doc) {
 }
 
 void FPoetDocManager::CmFileNew() {
+    saveCaption = "New Run";
     TDocManager::CmFileNew();
+    saveCaption = "Save Run As";
     if (IsDiskSpaceCheckOn())
         CheckDiskSpace(timerId);
 }
@@ -199,8 +202,14 @@ int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* pa
     if (!path || buflen <= 0)
         return 0;
     FFileDialogRequest request;
+    // The Save dialog names a run's folder: it is captioned for what it does, and a template without a
+    // file pattern offers no filter (an empty one would read "Plan View ()").
+    if (save)
+        request.title = saveCaption;
     for (int i = 0; i < count; ++i)
-        request.filters.emplace_back(templates[i]->GetDescription(), templates[i]->GetFileFilter());
+        if (!save || !templates[i]->GetFileFilter().empty())
+            request.filters.emplace_back(templates[i]->GetDescription(), templates[i]->GetFileFilter());
+    const bool allFilters = request.filters.size() == std::size_t(std::max(count, 0));
     request.fileName = save ? "" : kRunDataFile;
     if (!save)
         request.places = RecentRuns();
@@ -219,9 +228,10 @@ int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* pa
     if (picked.empty())
         return 0;
     std::snprintf(path, std::size_t(buflen), "%s", picked.c_str());
-    int index = request.filterIndex >= 1 && request.filterIndex <= count ? request.filterIndex : 1;
     if (count == 0)
         return 0;
+    const int index =
+        allFilters && request.filterIndex >= 1 && request.filterIndex <= count ? request.filterIndex : 1;
     TDocTemplate* tmpl = templates[index - 1];
     if (tmpl->IsFlagSet(dtUpdateDir))
         tmpl->SetDirectory(fs::path(path).parent_path().string());

@@ -39,6 +39,8 @@ public:
 
 private:
     unsigned timerId = 0;
+    // The caption of the next Save dialog for a run's folder: New names a new run, the others save one.
+    const char* saveCaption = "Save Run As";
     std::uint32_t savePromptId;
     uint16_t savePromptButtons;
 };

@@ -121,12 +121,13 @@ bool FVEPDocument::Commit(bool force) {
         CommitEdit();
         if (db->TransactionDepth() > 1)
             NestingError();
-        int16 code = save ? db->CommitTransaction() : db->AbortTransaction();
+        // A commit the disk had no room for is begun again with every change.
+        int16 code = save ? db->CommitTransactionKeepingChanges() : db->AbortTransaction();
         if (code)
             ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
         if (code && db->TransactionDepth() != 0) {
-            // Refused (the database is busy): the long transaction still holds every change, and the next
-            // save commits them.
+            // Refused (the database is busy or the disk full): the long transaction still holds every
+            // change, and the next save commits them.
             SetDirty(true);
             return false;
         }

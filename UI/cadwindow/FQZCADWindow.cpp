@@ -77,7 +77,16 @@ FQZCADWindow::FQZCADWindow(QWidget* parent, double directionX, double directionY
         SetEnabler(id, [](TCommandEnabler& ce) { ce.Enable(true); });
 }
 
-FQZCADWindow::~FQZCADWindow() = default;
+namespace {
+// The window whose cursor position the status bar shows, and that position.
+const FQZCADWindow* positionShownBy = nullptr;
+TPoint positionShown;
+} // namespace
+
+FQZCADWindow::~FQZCADWindow() {
+    if (positionShownBy == this)
+        positionShownBy = nullptr;
+}
 
 HWND FQZCADWindow::Handle() const {
     return HandleOf(const_cast<FQZCADWindow*>(this));
@@ -404,6 +413,8 @@ void FQZCADWindow::DrawBand() {
 void FQZCADWindow::ShowPosition(TPoint point) {
     if (!theStatusBar)
         return;
+    positionShownBy = this;
+    positionShown = point;
     FPoint world;
     if (!ScreenToWorld(int16(point.x), int16(point.y), world)) {
         theStatusBar->SetCoordinateLabels(coordinateLabels != 0);
@@ -412,6 +423,18 @@ void FQZCADWindow::ShowPosition(TPoint point) {
     const int units =
         theVEPQZData && theVEPQZData->Document() ? theVEPQZData->Document()->GetUnitSystem() : 0;
     theStatusBar->ShowCoordinates(world.x, world.y, coordinateLabels != 0, units);
+}
+
+void FQZCADWindow::ShowPositionAgain() {
+    if (positionShownBy == this)
+        ShowPosition(positionShown);
+}
+
+void FQZCADWindow::ClaimPositionFields() {
+    if (!theStatusBar || positionShownBy == this)
+        return;
+    theStatusBar->SetCoordinateLabels(coordinateLabels != 0);
+    positionShownBy = nullptr;
 }
 
 void FQZCADWindow::EvLButtonDown(unsigned, TPoint point) {

@@ -109,6 +109,11 @@ protected:
     void UpdateInverseMatrix();
     void DrawBand();
     void ShowPosition(TPoint point);
+    // Shows the last cursor position again, in the run's units now, when the status bar shows this
+    // window's position.
+    void ShowPositionAgain();
+    // Clears a position another window left in the status bar, down to this window's labels.
+    void ClaimPositionFields();
 
     double viewDirection[3];
     double lensLength;

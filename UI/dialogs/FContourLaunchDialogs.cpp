@@ -37,9 +37,12 @@ FContourLaunchDialog::FContourLaunchDialog(QWidget* parent, int16 k, FContourZon
     zoneRow->addWidget(AddEdit(IDC_ZONE_NAME, 31));
     layout->addLayout(zoneRow);
     auto* grid = new QGridLayout;
-    grid->addWidget(AddStatic(IDC_PRIMARY_NAME_LABEL, multi ? "Primary Design &Name:" : "Design &Name:"), 0,
-                    0);
-    grid->addWidget(AddEdit(IDC_PRIMARY_NAME, 51), 1, 0);
+    QLabel* nameLabel = AddStatic(IDC_PRIMARY_NAME_LABEL, multi ? "Primary Design &Name:" : "Design &Name:");
+    QLineEdit* nameEdit = AddEdit(IDC_PRIMARY_NAME, 51);
+    // Alt+N goes to the name; without a buddy the label would show the "&".
+    nameLabel->setBuddy(nameEdit);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(nameEdit, 1, 0);
     primaryList = AddDesignList(IDC_PRIMARY_LIST, IDC_PRIMARY_NAME, !multi);
     grid->addWidget(primaryList, 2, 0);
     layout->addLayout(grid);
@@ -127,8 +130,11 @@ FMultiContourLaunchDialog::FMultiContourLaunchDialog(QWidget* parent, int16 k, F
                                                      FVEPDocument& document, int resourceId)
     : FContourLaunchDialog(parent, k, z, d, document, resourceId), second(s) {
     auto* grid = findChild<QGridLayout*>();
-    grid->addWidget(AddStatic(IDC_SECOND_NAME_LABEL, "Design N&ame:"), 0, 1);
-    grid->addWidget(AddEdit(IDC_SECOND_NAME, 51), 1, 1);
+    QLabel* nameLabel = AddStatic(IDC_SECOND_NAME_LABEL, "Design N&ame:");
+    QLineEdit* nameEdit = AddEdit(IDC_SECOND_NAME, 51);
+    nameLabel->setBuddy(nameEdit);
+    grid->addWidget(nameLabel, 0, 1);
+    grid->addWidget(nameEdit, 1, 1);
     secondList = AddDesignList(IDC_SECOND_LIST, IDC_SECOND_NAME, false);
     grid->addWidget(secondList, 2, 1);
 }

@@ -50,8 +50,12 @@ FDesignPicker::FDesignPicker(QWidget* parent, FVEPDocument& d, int resourceId, c
     : TDialog(parent, resourceId), doc(d), title(t) {
     setWindowTitle("Barrier Design");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(AddStatic(IDC_DESIGN_NAME_LABEL, "Design &Name:"));
-    layout->addWidget(AddEdit(IDC_DESIGN_NAME, 51));
+    QLabel* nameLabel = AddStatic(IDC_DESIGN_NAME_LABEL, "Design &Name:");
+    QLineEdit* nameEdit = AddEdit(IDC_DESIGN_NAME, 51);
+    // Alt+N goes to the name; without a buddy the label would show the "&".
+    nameLabel->setBuddy(nameEdit);
+    layout->addWidget(nameLabel);
+    layout->addWidget(nameEdit);
     list = new QListWidget(this);
     AddControl(IDC_DESIGN_LIST, list);
     layout->addWidget(list);

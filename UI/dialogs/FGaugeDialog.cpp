@@ -1,7 +1,8 @@
 #include "UI/dialogs/FGaugeDialog.h"
 
-#include "platform/base/FTimerCondition.h"
 #include "platform/base/FResourceString.h"
+#include "platform/base/FTimerCondition.h"
+#include "platform/gdi/ShippedFonts.h"
 #include "platform/gui/QtServices.h"
 #include "platform/sheet/TTabStrip.h"
 
@@ -23,7 +24,7 @@ FGaugeDialog::FGaugeDialog(QWidget* parent, int mn, int mx, const std::string& t
     setObjectName("FGaugeDialog");
     setWindowTitle("Generic Gauge Dialog");
     setModal(false);
-    QFont font("Helvetica");
+    QFont font = ShippedFont("Helvetica");
     font.setPointSize(8);
     setFont(font);
     auto* layout = new QVBoxLayout(this);

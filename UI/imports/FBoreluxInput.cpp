@@ -1,5 +1,6 @@
 #include "UI/imports/FBoreluxInput.h"
 
+#include "CALCSND/inputcheck/CheckRanges.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FPreferences.h"
@@ -132,7 +133,7 @@ bool FBoreluxInput::Malformed(unsigned id, const std::string& detail) {
     failed = true;
     const std::string name = BaseName(fileName);
     std::string text;
-    if (id == IDS_BORE_NOT_A_NUMBER)
+    if (id == IDS_BORE_NOT_A_NUMBER || id == IDS_BORE_OUT_OF_RANGE)
         text = Format(id, lineNumber, name.c_str(), detail.c_str(), raw.c_str());
     else
         text = Format(id, lineNumber, name.c_str(), raw.c_str());
@@ -153,6 +154,21 @@ bool FBoreluxInput::Need(int tokens) {
 bool FBoreluxInput::Real(int token, float& out) {
     const std::string t = tokenizer.Token(token);
     return ParseReal(t, out) || Malformed(IDS_BORE_NOT_A_NUMBER, t);
+}
+
+double FBoreluxInput::Feet(float value) const {
+    return double(value) * (file->metric ? kFeetPerMetre : 1.0);
+}
+
+// The calculation refuses what its input check refuses; such a value is refused here, with its line.
+bool FBoreluxInput::Coordinate(int token, float& out) {
+    return Real(token, out) &&
+           (CoordinateInRange(Feet(out)) || Malformed(IDS_BORE_OUT_OF_RANGE, tokenizer.Token(token)));
+}
+
+bool FBoreluxInput::Distance(int token, float& out) {
+    return Real(token, out) &&
+           (LengthInRange(Feet(out)) || Malformed(IDS_BORE_OUT_OF_RANGE, tokenizer.Token(token)));
 }
 
 bool FBoreluxInput::Integer(int token, int16& out) {
@@ -304,7 +320,7 @@ bool FBoreluxInput::ReadRoad() {
         auto* point = new FBoreRoadPoint;
         road->points.Append(point);
         point->name = tokenizer.Token(0);
-        if (!Need(4) || !Real(1, point->x) || !Real(2, point->y) || !Real(3, point->z))
+        if (!Need(4) || !Coordinate(1, point->x) || !Coordinate(2, point->y) || !Coordinate(3, point->z))
             return false;
     }
     return !failed;
@@ -351,12 +367,15 @@ bool FBoreluxInput::ReadBarrier() {
         barrier->points.Append(point);
         point->name = t;
         float top = 0.0f;
-        if (!Need(5) || !Real(1, point->x) || !Real(2, point->y) || !Real(3, top) || !Real(4, point->z))
+        if (!Need(5) || !Coordinate(1, point->x) || !Coordinate(2, point->y) || !Coordinate(3, top) ||
+            !Coordinate(4, point->z))
             return false;
         point->height = top - point->z;
+        if (!(std::fabs(Feet(point->height)) <= kMaxCheckLength))
+            return Malformed(IDS_BORE_OUT_OF_RANGE, tokenizer.Token(3));
         // The first point carries the barrier's perturbation steps; a line without them gives none.
         if (first) {
-            if (tokenizer.TokenCount() > 5 && !Real(5, barrier->perturbationIncrement))
+            if (tokenizer.TokenCount() > 5 && !Distance(5, barrier->perturbationIncrement))
                 return false;
             if (tokenizer.TokenCount() > 6 && !Integer(6, barrier->perturbations))
                 return false;
@@ -375,7 +394,7 @@ bool FBoreluxInput::TakeReceiver() {
     file->receivers.Append(receiver);
     receiver->name = tokenizer.Token(0);
     float z = 0.0f;
-    if (!Real(1, receiver->x) || !Real(2, receiver->y) || !Real(3, z))
+    if (!Coordinate(1, receiver->x) || !Coordinate(2, receiver->y) || !Coordinate(3, z))
         return false;
     receiver->z = float(z - (file->metric ? kReceiverHeightFt * kMetresPerFoot : double(kReceiverHeightFt)));
     receiver->height = kReceiverHeightFt;

@@ -36,6 +36,7 @@ inline constexpr unsigned IDS_BORE_TOO_FEW_VALUES = 25111;
 inline constexpr unsigned IDS_BORE_NOT_A_NUMBER = 25112;
 inline constexpr unsigned IDS_BORE_SHIELDING_COUNT = 25113;
 inline constexpr unsigned IDS_BORE_FAILED = 25114;
+inline constexpr unsigned IDS_BORE_OUT_OF_RANGE = 25115;
 
 inline constexpr const char* kBoreluxCaption = "Importing Borelux";
 inline constexpr const char* kBoreluxErrorCaption = "Borelux Import Error";
@@ -90,6 +91,11 @@ private:
     bool Fits();
     bool Need(int tokens);
     bool Real(int token, float& out);
+    // A real that the calculation can take as a coordinate or elevation, or as a length (never negative).
+    bool Coordinate(int token, float& out);
+    bool Distance(int token, float& out);
+    // The file's value in feet.
+    double Feet(float value) const;
     bool Integer(int token, int16& out);
     bool Malformed(unsigned id, const std::string& detail = {});
 

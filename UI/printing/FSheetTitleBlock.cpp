@@ -4,9 +4,11 @@
 #include "NOBJECT/Float32Converter.h"
 #include "UI/printing/FPageLocator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -72,6 +74,36 @@ private:
     int h;
 };
 
+// The title block's height, and the tallest line that lets its ten rows (five above the divider, five
+// of legend, each the line height plus 2, with 2 more at the divider) fit it.
+constexpr int kBlockHeight = 165;
+constexpr int kTallestBlockLine = (kBlockHeight - 22) / 10;
+
+// h: line height of the selected font; w: its widest character.
+void Measure(const TDC& dc, int& h, int& w) {
+    const TEXTMETRIC tm = dc.GetTextMetrics();
+    h = tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : 10;
+    w = tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 5;
+}
+
+// A font whose line is taller than the block's rows allow is replaced, in the same face, by a smaller one
+// whose rows fit; h and w are then its measures.
+void FitFontToBlock(TDC& dc, int& h, int& w) {
+    if (h <= kTallestBlockLine)
+        return;
+    TFont font = dc.SelectFont(TFont{});
+    dc.SelectFont(font);
+    const int sign = font.height < 0 ? -1 : 1;
+    const int height = std::abs(font.height == 0 ? 12 : font.height);
+    for (int size = std::clamp(height * kTallestBlockLine / h, 1, height); size >= 1; --size) {
+        font.height = sign * size;
+        dc.SelectFont(font);
+        Measure(dc, h, w);
+        if (h <= kTallestBlockLine)
+            return;
+    }
+}
+
 double Display(double feet, int16 unitSystem) {
     return unitSystem != 0 ? Float32MetersFeet().ToMetric(feet) : feet;
 }
@@ -89,9 +121,8 @@ void SetSheetDateToToday(FSheetView& view) {
 
 void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, const FPoint& first,
                          const FPoint& second, const FPreferences& preferences, FPageLocator& sheet) {
-    const TEXTMETRIC tm = dc.GetTextMetrics();
-    const int h = tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : 10;
-    const int w = tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 5;
+    int h = 0, w = 0;
+    Measure(dc, h, w);
     const TPen oldPen = dc.SelectPen(kThinPen);
     const TBrush oldBrush = dc.SelectBrush(kWhiteBrush);
     const int16 units = view.unitSystem;
@@ -104,7 +135,7 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
         if (sheet.bottomRow)
             B = bottom - 60;
     }
-    const int X0 = right - 520, Y0 = B - 20, T = Y0 - 165, Xm = X0 + 250, D = T + 5 * (h + 2) + 2;
+    const int X0 = right - 520, Y0 = B - 20, T = Y0 - kBlockHeight, Xm = X0 + 250;
     sheet.ComputeScaleBarStep(first, second, units);
     const double worldWide = double(second.x.value) - first.x.value;
     const double worldHigh = double(second.y.value) - first.y.value;
@@ -159,6 +190,11 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
         return;
     }
 
+    // The block is written in a font whose rows fit it, and nothing it holds is drawn outside it.
+    const int saved = dc.SaveDC();
+    FitFontToBlock(dc, h, w);
+    const int D = T + 5 * (h + 2) + 2;
+
     // The block's frame and dividers.
     dc.FillRect({X0, T, X0 + 500, Y0}, kWhiteBrush);
     dc.SelectPen(kThickPen);
@@ -167,6 +203,7 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
     Line(dc, Xm, T, Xm, D);
     Line(dc, X0, D, X0 + 500, D);
     dc.SelectPen(kThinPen);
+    dc.IntersectClipRect({X0, T, X0 + 500, Y0});
 
     const auto row = [&](int r) { return T + 2 + r * (h + 2); };
     const int lx = X0 + 4, rx = Xm + 4;
@@ -288,6 +325,7 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
         break;
     }
     }
+    dc.RestoreDC(saved);
     dc.SelectPen(oldPen);
     dc.SelectBrush(oldBrush);
 }

@@ -1,6 +1,7 @@
 #include "UI/shell/AboutDialog.h"
 
 #include "CALCSND/geometry/VEPAcousticTriangle.h"
+#include "platform/gdi/ShippedFonts.h"
 #include "platform/gui/Timers.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ AboutDialog::AboutDialog(QWidget* parent, bool s) : TDialog(parent, IDD_ABOUT), 
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* layout = new QVBoxLayout(frame);
-    QFont font("Arial");
+    QFont font = ShippedFont("Arial");
     font.setPointSize(8);
     setFont(font);
     auto* name = new QLabel("KOLM QAR: Quieter Approaches to Roads", frame);
@@ -47,6 +48,14 @@ AboutDialog::AboutDialog(QWidget* parent, bool s) : TDialog(parent, IDD_ABOUT), 
     credits->setWordWrap(true);
     credits->setAlignment(Qt::AlignCenter);
     layout->addWidget(credits);
+    auto* fonts = new QLabel(QStringLiteral("Fonts: %1, shipped with the program under the Bitstream Vera "
+                                            "Fonts licence (DejaVu changes are in the public domain).")
+                                 .arg(ShippedFontFamilies().join(QStringLiteral(", "))),
+                             frame);
+    fonts->setObjectName("ShippedFonts");
+    fonts->setWordWrap(true);
+    fonts->setAlignment(Qt::AlignCenter);
+    layout->addWidget(fonts);
     QPushButton* ok = AddButton(IDOK, "OK");
     ok->setParent(frame);
     layout->addWidget(ok, 0, Qt::AlignCenter);

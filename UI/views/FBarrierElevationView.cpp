@@ -232,6 +232,10 @@ void FBarrierElevationView::SelectSegment(const FPointOnDemand& start, const FPo
     CenterOnItem(&record);
 }
 
+namespace {
+constexpr unsigned IDS_ZERO_PERTURBATION_INCREMENT = 25605;
+} // namespace
+
 void FBarrierElevationView::Perturb(bool up) {
     if (selectionList.empty()) {
         SegmentError(25614);
@@ -241,6 +245,7 @@ void FBarrierElevationView::Perturb(bool up) {
         return;
     bool anySegment = false;
     bool changed = false;
+    bool heightMoved = false;
     FPreferences* preferences = GetVEPDocument() ? GetVEPDocument()->GetPreferences() : nullptr;
     const int16 units = preferences ? preferences->unitSystem : 0;
     if (preferences)
@@ -292,6 +297,7 @@ void FBarrierElevationView::Perturb(bool up) {
                 continue;
             }
             const int16 max = int16(start->perturbationsUp + start->perturbationsDown + 1);
+            const bool noStep = start->perturbationIncrement.value == 0.0f;
             entry->firstPoint.UnloadTarget();
             const int16 previous = entry->choice;
             int16 n = previous;
@@ -317,6 +323,8 @@ void FBarrierElevationView::Perturb(bool up) {
             SetDirty(true, true);
             NotifyPerturbation(design, wrapper, entry, previous, 0, false);
             changed = true;
+            // Between two heights a zero increment moves nothing; to or from 0 the walls come and go.
+            heightMoved = heightMoved || !noStep || previous == 0 || n == 0;
             wrapper->perturbations.PutBack(entry);
             design->wrappers.PutBack(wrapper);
         }
@@ -325,6 +333,9 @@ void FBarrierElevationView::Perturb(bool up) {
         UpdateLineOfSightMarkers();
         NotifyCode(vnPerturbFinished, 1, true);
         Invalidate(true);
+        // The step was taken, but the user would see nothing happen without being told why.
+        if (!heightMoved)
+            SegmentError(IDS_ZERO_PERTURBATION_INCREMENT);
     } else if (anySegment) {
         MessageBeep(0);
     } else {

@@ -332,7 +332,8 @@ void FInputObjectView::SubdivideSegment() {
 void FInputObjectView::DivideObject() {
     constexpr const char* kCaption = "Divide Object Error";
     if (selectionList.size() != 1) {
-        MessageBox(Handle(), Text(25626), "Object Divide Error", MB_OK);
+        // The count message, with how to select the segment the object is divided at.
+        MessageBox(Handle(), Text(25626) + "  " + Text(31423), "Object Divide Error", MB_OK);
         return;
     }
     if (!CheckAppliedEdits(25617))

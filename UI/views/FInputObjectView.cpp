@@ -821,6 +821,9 @@ void FInputObjectView::MoveDrag(unsigned keys, TPoint point) {
 void FInputObjectView::EndDrag(unsigned keys, TPoint point) {
     if (dragList) {
         if (keys & MK_CONTROL) {
+            // The lines go before any question is asked; a finished move repaints the view anyway.
+            if (mouseBandPoint.x != mouseAnchor.x || mouseBandPoint.y != mouseAnchor.y)
+                DrawDragLines(*dragList, mouseAnchor, mouseBandPoint);
             FinishDrag(*dragList, mouseAnchor, point);
         } else {
             DrawDragLines(*dragList, mouseAnchor, mouseBandPoint);

@@ -251,6 +251,7 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
         DeleteDxfObjects(db, gauge.get());
     }
     int16 result = import->Process(gauge.get());
+    bool headerBox = false; // the extents were taken from the background drawing's header
     if (own) {
         int16 code = result == 1 ? db->CommitTransaction() : db->AbortTransaction();
         if (code && result == 1) {
@@ -271,6 +272,7 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
         // The drawing data's extents follow the kit's where the background took them over.
         if (background && before != 0 && import->HeaderRead() && drawing->ExtentsMinimum() &&
             drawing->ExtentsMaximum()) {
+            headerBox = true;
             const QZ_RECT_3D& box = area->scrn_glb->dwg_box;
             *drawing->ExtentsMinimum() = screen_entity::PointAt(box.min.x, box.min.y, box.min.z);
             *drawing->ExtentsMaximum() = screen_entity::PointAt(box.max.x, box.max.y, box.max.z);
@@ -304,6 +306,20 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
     if (!report.empty())
         MessageBox(Handle(), report, "Import DXF File", MB_OK | MB_ICONINFORMATION);
     if (result == 1) {
+        // Full View shows the new objects at once, and still the background's own box where it has one.
+        if (drawing->Entities() && !drawing->Entities()->empty() && drawing->ExtentsMinimum() &&
+            drawing->ExtentsMaximum()) {
+            const FPoint lo = *drawing->ExtentsMinimum(), hi = *drawing->ExtentsMaximum();
+            drawing->RecomputeExtents();
+            if (headerBox) {
+                FPoint& min = *drawing->ExtentsMinimum();
+                FPoint& max = *drawing->ExtentsMaximum();
+                min = screen_entity::PointAt(std::min(min.x.value, lo.x.value), std::min(min.y.value, lo.y.value),
+                                             std::min(min.z.value, lo.z.value));
+                max = screen_entity::PointAt(std::max(max.x.value, hi.x.value), std::max(max.y.value, hi.y.value),
+                                             std::max(max.z.value, hi.z.value));
+            }
+        }
         NotifyCode(vnAllObjectsChanged, 1, false);
         FullView();
     }

@@ -219,6 +219,11 @@ bool FObjectView::VnRunReverted(std::intptr_t) {
     return true;
 }
 
+bool FObjectView::VnUnitsChanged(std::intptr_t) {
+    ShowPositionAgain();
+    return true;
+}
+
 bool FObjectView::VnCommit(bool) {
     SetDirty(false, true);
     return true;
@@ -228,6 +233,7 @@ void FObjectView::EvSetFocus() {
     FQZCADWindow::EvSetFocus();
     ShowFilterIndicators();
     ShowStatusText();
+    ClaimPositionFields();
 }
 
 void FObjectView::EvKillFocus() {

@@ -41,6 +41,8 @@ public:
     bool VnCommit(bool force) override;
     // The run's drawing is rebuilt next: the selection, which points into it, is dropped.
     bool VnRunReverted(std::intptr_t item) override;
+    // The status bar's position follows a change of the run's units at once.
+    bool VnUnitsChanged(std::intptr_t item) override;
     bool VnObjectSelected(ViewNotificationStruct* record) override;
     bool VnAllObjectsChanged(ViewNotificationStruct* record) override;
     bool Notification22(ViewNotificationStruct*) override { return true; }

@@ -156,6 +156,10 @@ void BM_CalculateRun(benchmark::State& state) {
     unsetenv("QAR_CALC_THREADS");
 }
 BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMillisecond);
+// Fixed counts of a threaded recalculation, so that its synchronisations can be counted from outside: the
+// difference of the two runs' counts over 10.
+BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(12)->Unit(benchmark::kMillisecond);
 
 // The sound-level contour grid, with its subgrids, of a 1800 by 1200 ft zone beside the walled roadway, on
 // the given number of threads.

@@ -1,6 +1,7 @@
 #include "platform/gdi/TPainterDC.h"
 
 #include "platform/gdi/DeviceCoordinates.h"
+#include "platform/gdi/ShippedFonts.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -261,7 +262,7 @@ COLORREF TPainterDC::GetPixel(int x, int y) const {
 }
 
 QFont TPainterDC::MakeFont() const {
-    QFont f(QString::fromStdString(state.font.face));
+    QFont f = ShippedFont(state.font.face);
     const int h = state.font.height == 0 ? 12 : state.font.height;
     f.setPixelSize(std::max(1, h < 0 ? -h : h));
     f.setWeight(state.font.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);

@@ -1,6 +1,9 @@
 #include "platform/gui/Printing.h"
 
+#include "platform/base/FResourceString.h"
+#include "platform/base/MessageBox.h"
 #include "platform/gdi/TPainterDC.h"
+#include "platform/gui/QtServices.h"
 
 #include <QImage>
 #include <QPageSetupDialog>
@@ -56,8 +59,10 @@ bool TPrinter::Print(QWidget* parent, TPrintout& printout, bool prompt) {
     toPage = to;
     printer->setDocName(QString::fromStdString(printout.GetTitle()));
     QPainter painter;
-    if (!painter.begin(printer.get()))
+    if (!painter.begin(printer.get())) {
+        ReportFailure(parent);
         return false;
+    }
     printout.BeginPrinting();
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     for (int p = from; p <= to && printout.HasPage(p); ++p) {
@@ -68,9 +73,46 @@ bool TPrinter::Print(QWidget* parent, TPrintout& printout, bool prompt) {
         printout.PrintPage(dc, p, {0, 0, page.width(), page.height()});
         ++pagesPrinted;
     }
-    painter.end();
+    const bool written = painter.end();
     printout.EndPrinting();
+    if (!written) {
+        ReportFailure(parent);
+        pagesPrinted = 0;
+    }
     return pagesPrinted > 0;
+}
+
+void TPrinter::ReportFailure(QWidget* parent) {
+    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat;
+    const std::string target = (toFile ? printer->outputFileName() : printer->printerName()).toStdString();
+    std::string text = FResourceString(ApplicationModule(), 255)
+                           .Load(target.empty() ? IDS_PRINT_NO_PRINTER
+                                 : toFile       ? IDS_PRINT_FILE_FAILED
+                                                : IDS_PRINT_PRINTER_FAILED);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, target);
+    // A printer whose start failed stays busy and refuses every later job and setting: a fresh one with
+    // the same settings takes its place.
+    Renew();
+    MessageBox(HandleOf(parent), text, "Print", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TPrinter::Renew() {
+    const QPrinter& old = *printer;
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fresh->setOutputFormat(old.outputFormat());
+    if (old.outputFormat() == QPrinter::NativeFormat)
+        fresh->setPrinterName(old.printerName());
+    fresh->setOutputFileName(old.outputFileName());
+    fresh->setPageLayout(old.pageLayout());
+    fresh->setFullPage(old.fullPage());
+    fresh->setCopyCount(old.copyCount());
+    fresh->setCollateCopies(old.collateCopies());
+    fresh->setColorMode(old.colorMode());
+    fresh->setDuplex(old.duplex());
+    fresh->setPageOrder(old.pageOrder());
+    fresh->setDocName(old.docName());
+    printer = std::move(fresh);
 }
 
 bool TPrinter::SetupOk() const {

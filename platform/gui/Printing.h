@@ -74,6 +74,11 @@ private:
     std::string title;
 };
 
+// Messages of a print job that could not be printed.
+inline constexpr unsigned IDS_PRINT_FILE_FAILED = 31420;
+inline constexpr unsigned IDS_PRINT_PRINTER_FAILED = 31421;
+inline constexpr unsigned IDS_PRINT_NO_PRINTER = 31422;
+
 class TPrinter {
 public:
     TPrinter();
@@ -82,6 +87,7 @@ public:
     // Prints to this PDF file instead of the printer.
     void SetOutputFile(const std::string& path);
     // With prompt, the print dialog offers the page range first; false when cancelled or nothing printed.
+    // A job that cannot start or be written is reported; the printer stays usable.
     bool Print(QWidget* parent, TPrintout& printout, bool prompt);
     // Page set-up dialog; false when cancelled.
     bool Setup(QWidget* parent);
@@ -95,6 +101,10 @@ public:
     bool SetupOk() const;
 
 private:
+    // Says that the job could not be printed, and leaves the printer usable for the next one.
+    void ReportFailure(QWidget* parent);
+    void Renew();
+
     std::unique_ptr<QPrinter> printer;
     int pagesPrinted = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/gui/TApplication.h"
 
+#include "platform/gui/ShippedApplicationFont.h"
 #include "platform/gui/TDialog.h"
 #include "platform/gui/TMDIFrame.h"
 
@@ -10,6 +11,7 @@
 
 TApplication::TApplication(const std::string& n, bool installServices) : name(n) {
     SetApplicationName(name.c_str());
+    UseShippedApplicationFont();
     if (installServices) {
         boxes = std::make_unique<QtMessageBoxService>();
         cursors = std::make_unique<QtWaitCursorService>();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -137,10 +138,29 @@ void TDialog::EvCommand(int id) {
     }
 }
 
+namespace {
+// Room the window manager's title bar takes for its icon and buttons beside the caption.
+constexpr int kTitleBarButtons = 140;
+} // namespace
+
 void TDialog::showEvent(QShowEvent* event) {
     if (!setUp) {
         setUp = true;
         SetupWindow();
+        // Set-up fills in texts (units, entries) after the window took its size: it grows to show them.
+        if (isWindow() && layout()) {
+            // Texts changed before the first show do not always reach the layouts of nested boxes.
+            for (QWidget* box : findChildren<QWidget*>())
+                if (box->layout()) {
+                    box->layout()->invalidate();
+                    box->layout()->activate();
+                }
+            layout()->invalidate();
+            layout()->activate();
+            // Wide enough that the title bar shows the caption whole beside its buttons.
+            const int title = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons;
+            resize(size().expandedTo(sizeHint()).expandedTo(QSize(title, 0)));
+        }
     }
     QDialog::showEvent(event);
 }

@@ -5,8 +5,12 @@
 #include "platform/gui/QtServices.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include <cerrno>
 #include <cmath>
@@ -45,6 +49,34 @@ bool TFilterValidator::IsValidInput(std::string& text, bool) {
         if (!Accepts(c))
             return false;
     return true;
+}
+
+namespace {
+std::string CharacterHint(bool sign, bool point) {
+    if (sign)
+        return point ? "Digits, a minus sign and a decimal point only" : "Digits and a minus sign only";
+    return point ? "Digits and a decimal point only" : "Digits only";
+}
+// A range end as the user would type it: no exponent, no trailing zeros.
+std::string RangeNumber(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    std::string text = buffer;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+std::string RangeHint(bool point, double min, double max) {
+    return CharacterHint(min < 0, point) + ", " + RangeNumber(min) + " to " + RangeNumber(max);
+}
+} // namespace
+
+std::string TFilterValidator::InputHint() const {
+    if (Accepts('0') && Accepts('9'))
+        return CharacterHint(Accepts('-'), Accepts('.'));
+    return "Only the characters " + set;
 }
 
 bool TFilterValidator::IsValid(const std::string& text) {
@@ -100,6 +132,10 @@ void TInt16RangeValidator::Error(QWidget* owner) {
     ShowValidatorError(owner, buffer);
 }
 
+std::string TInt16RangeValidator::InputHint() const {
+    return RangeHint(false, min, max);
+}
+
 int TInt16RangeValidator::Transfer(std::string& text, void* value, int direction) {
     if (!transferOption)
         return 0;
@@ -128,6 +164,10 @@ void TInt32RangeValidator::Error(QWidget* owner) {
     std::snprintf(buffer, sizeof buffer, "Value not in range %ld to %ld", static_cast<long>(min),
                   static_cast<long>(max));
     ShowValidatorError(owner, buffer);
+}
+
+std::string TInt32RangeValidator::InputHint() const {
+    return RangeHint(false, min, max);
 }
 
 int TInt32RangeValidator::Transfer(std::string& text, void* value, int direction) {
@@ -160,6 +200,10 @@ bool TFloat32RangeValidator::IsValid(const std::string& text) {
 
 void TFloat32RangeValidator::Error(QWidget* owner) {
     ShowValidatorError(owner, Format("Value not in range %f to %f", min, max));
+}
+
+std::string TFloat32RangeValidator::InputHint() const {
+    return RangeHint(true, min, max);
 }
 
 int TFloat32RangeValidator::Transfer(std::string& text, void* value, int direction) {
@@ -223,6 +267,13 @@ void TPictureValidator::Error(QWidget* owner) {
                        at == std::string::npos ? text : text.substr(0, at) + picture + text.substr(at + 2));
 }
 
+std::string TPictureValidator::InputHint() const {
+    std::string text = "One of:";
+    for (std::size_t i = 0; i < alternatives.size(); ++i)
+        text += (i ? ", " : " ") + alternatives[i];
+    return text;
+}
+
 int TPictureValidator::Transfer(std::string&, void*, int) {
     return 0;
 }
@@ -248,6 +299,33 @@ private:
 };
 } // namespace
 
+namespace {
+QStatusBar* StatusBarOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMainWindow*>(w))
+            return frame->statusBar();
+    // A top-level dialog without an owner: the program's main window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<QMainWindow*>(w))
+            return frame->statusBar();
+    return nullptr;
+}
+} // namespace
+
+void ShowStatusMessage(QWidget* widget, const std::string& text) {
+    if (QStatusBar* bar = StatusBarOf(widget)) {
+        if (text.empty())
+            bar->clearMessage();
+        else
+            bar->showMessage(QString::fromStdString(text));
+    }
+}
+
+std::string StatusMessage(QWidget* widget) {
+    QStatusBar* bar = StatusBarOf(widget);
+    return bar ? bar->currentMessage().toStdString() : std::string();
+}
+
 TValidatedEdit::TValidatedEdit(QLineEdit* e, std::unique_ptr<TValidator> v)
     : QObject(e), edit(e), validator(std::move(v)),
       keystrokes(std::make_unique<TKeystrokeFilter>(*validator)) {
@@ -264,7 +342,45 @@ bool TValidatedEdit::IsValid() {
     return ok;
 }
 
+bool TValidatedEdit::Refuses(const QKeyEvent& key) const {
+    if (edit->isReadOnly())
+        return false;
+    QString typed;
+    if (key.matches(QKeySequence::Paste)) {
+        typed = QApplication::clipboard()->text();
+    } else {
+        typed = key.text();
+        // Editing and movement keys carry no text, or a control character.
+        if (typed.isEmpty() || !typed.at(0).isPrint() || (key.modifiers() & Qt::ControlModifier))
+            return false;
+    }
+    QString text = edit->text();
+    const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    text.replace(from, edit->hasSelectedText() ? edit->selectedText().size() : 0, typed);
+    std::string candidate = text.toStdString();
+    return !validator->IsValidInput(candidate, true);
+}
+
 bool TValidatedEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit && event->type() == QEvent::KeyPress && edit->isEnabled() &&
+        Refuses(*static_cast<QKeyEvent*>(event))) {
+        // The line edit refuses the key itself; the user is told so.
+        MessageBeep(0);
+        const std::string hint = validator->InputHint();
+        if (!hint.empty())
+            ShowStatusMessage(edit, hint);
+        shownHint = hint;
+    }
+    if (watched == edit && event->type() == QEvent::FocusIn) {
+        shownHint = edit->property("statusHint").toString().toStdString();
+        if (!shownHint.empty())
+            ShowStatusMessage(edit, shownHint);
+    }
+    if (watched == edit && event->type() == QEvent::FocusOut && !shownHint.empty()) {
+        if (StatusMessage(edit) == shownHint)
+            ShowStatusMessage(edit, "");
+        shownHint.clear();
+    }
     if (watched == edit && event->type() == QEvent::FocusOut && edit->isEnabled() && edit->isVisible()) {
         // Leaving for the Cancel button, or for another window, checks nothing: the value is not taken.
         QWidget* next = QApplication::focusWidget();

@@ -29,6 +29,8 @@ public:
     virtual int Transfer(std::string& text, void* value, int direction) = 0;
     // IsValid, showing Error when not.
     bool Valid(const std::string& text, QWidget* owner);
+    // What the field takes, shown in the status bar when a keystroke is refused.
+    virtual std::string InputHint() const { return {}; }
 
     bool transferOption = true;
 };
@@ -40,6 +42,7 @@ public:
     bool IsValidInput(std::string& text, bool suppressFill) override;
     bool IsValid(const std::string& text) override;
     bool Accepts(char c) const;
+    std::string InputHint() const override;
 
 protected:
     std::string set;
@@ -55,6 +58,7 @@ public:
     bool IsValid(const std::string& text) override;
     void Error(QWidget* owner) override;
     int Transfer(std::string& text, void* value, int direction) override;
+    std::string InputHint() const override;
     int16 min, max, editWidth;
 };
 
@@ -64,6 +68,7 @@ public:
     bool IsValid(const std::string& text) override;
     void Error(QWidget* owner) override;
     int Transfer(std::string& text, void* value, int direction) override;
+    std::string InputHint() const override;
     int32 min, max;
     int16 editWidth;
 };
@@ -74,6 +79,7 @@ public:
     bool IsValid(const std::string& text) override;
     void Error(QWidget* owner) override;
     int Transfer(std::string& text, void* value, int direction) override;
+    std::string InputHint() const override;
     float min, max;
     int16 editWidth;
     std::string format;
@@ -89,6 +95,7 @@ public:
     bool IsValid(const std::string& text) override;
     void Error(QWidget* owner) override;
     int Transfer(std::string& text, void* value, int direction) override;
+    std::string InputHint() const override;
     std::string picture;
     unsigned messageId;
     bool autoFill;
@@ -101,7 +108,14 @@ private:
 bool ParseLong(const std::string& text, long long& value);
 bool ParseDouble(const std::string& text, double& value);
 
-// Binds a validator to a line edit: keystrokes are filtered, and leaving the field for another control of
+// Shows text as the main window's status-bar message (empty text clears it), for the window of widget.
+void ShowStatusMessage(QWidget* widget, const std::string& text);
+// The status bar's message now, "" when none is shown.
+std::string StatusMessage(QWidget* widget);
+
+// Binds a validator to a line edit: keystrokes are filtered, a refused keystroke (or a paste that holds a
+// refused character) beeps and the status bar says what the field takes; while the field has the focus the
+// status bar shows its hint ("statusHint" property), if it has one. Leaving the field for another control of
 // its window (but Cancel) with an invalid value shows the error and keeps the focus there. The edit owns
 // the validator.
 class TValidatedEdit : public QObject {
@@ -112,10 +126,14 @@ public:
     // The whole-value check, with the error box.
     bool IsValid();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the key would leave the field with a text the filter refuses.
+    bool Refuses(const class QKeyEvent& key) const;
 
 private:
     QLineEdit* edit;
     std::unique_ptr<TValidator> validator;
     std::unique_ptr<QValidator> keystrokes;
     bool checking = false;
+    std::string shownHint; // what this field put in the status bar
+
 };

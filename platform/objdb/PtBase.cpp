@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -238,7 +240,7 @@ sqlite3_stmt* PtBase::Prepare(const char* text) {
     return stmt;
 }
 
-int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder) {
+int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder, bool scratch) {
     if (!fromFolder || !toFolder)
         return PtBadArgument;
     // A connection of its own sees only what is committed, whatever transaction the run's owner holds open.
@@ -249,6 +251,8 @@ int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder) {
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2((fs::path(toFolder) / kDataFile).c_str(), &to,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK && scratch)
+        rc = sqlite3_exec(to, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(from, 2000);
         sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
@@ -273,7 +277,7 @@ bool PtIsUnfinishedCopy(const std::string& folder) {
     return name.size() > n && name.compare(name.size() - n, n, kPtCopySuffix) == 0;
 }
 
-int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) {
+int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* dictionary) {
     if (state == Disconnected)
         return PtNotConnected;
     if (state == Open)
@@ -306,6 +310,14 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
         return code;
     }
     sqlite3_extended_result_codes(sql, 0);
+    // A run is written from its first store on, and its log lives beside it: where that cannot be done the
+    // user is told so at once, not with the first failed store.
+    if (sqlite3_db_readonly(sql, "main") == 1 || access(folder, W_OK) != 0) {
+        sqlite3_close(sql);
+        sql = nullptr;
+        runLock.Unlock();
+        return PtReadOnlyRun;
+    }
     // A damaged, empty or foreign file fails here, before anything else reads it.
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(sql, "SELECT value FROM meta WHERE key='format'", -1, &stmt, nullptr);
@@ -340,7 +352,11 @@ int16 PtBase::OpenDatabase(const char* folder, int16, PtDictionary* dictionary) 
     // A commit appends to the write-ahead log without waiting for the disk; the log is synchronised when it
     // is folded into the file. A killed program loses nothing committed, and a power cut at worst the last
     // commits, never the file's soundness. Where the log cannot be used the run keeps its rollback journal.
-    sqlite3_exec(sql, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    // A scratch copy is thrown away after use: nothing of it needs to reach the disk.
+    sqlite3_exec(sql,
+                 mode == kPtOpenScratch ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;"
+                                        : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                 nullptr, nullptr, nullptr);
 
     path = folder;
     nextOid = blockEnd = highWater = 0;
@@ -495,6 +511,14 @@ int16 PtBase::BeginTransaction() {
 }
 
 int16 PtBase::CommitTransaction() {
+    return Commit(false);
+}
+
+int16 PtBase::CommitTransactionKeepingChanges() {
+    return Commit(true);
+}
+
+int16 PtBase::Commit(bool keep) {
     if (state != Open)
         return PtNotOpen;
     if (levels.empty())
@@ -504,11 +528,13 @@ int16 PtBase::CommitTransaction() {
     int16 code = Exec(text.c_str());
     if (code != PtOK) {
         if (depth == 1 && sqlite3_get_autocommit(sql)) {
-            // The database rolled the transaction back itself.
+            // The database rolled the transaction back itself. The objects in memory still hold its changes,
+            // which may be put into a new transaction; when they are not, they are given up.
             Level lost = std::move(levels.back());
             levels.pop_back();
             DropIdentityBlock();
-            RestoreTouched(lost);
+            if (!keep || !Reapply(lost))
+                RestoreTouched(lost);
         }
         // Otherwise (the database is busy) the transaction stays open with everything in it.
         return code;
@@ -518,6 +544,40 @@ int16 PtBase::CommitTransaction() {
     if (!levels.empty())
         levels.back().touched.insert(done.touched.begin(), done.touched.end());
     return PtOK;
+}
+
+bool PtBase::Reapply(const Level& lost) {
+    const std::string detail = lastDetail;
+    if (Exec("BEGIN") != PtOK) {
+        lastDetail = detail;
+        return false;
+    }
+    levels.emplace_back();
+    bool ok = true;
+    for (PtObjectId oid : lost.touched) {
+        if (oid >= kPtMemoryOidBase)
+            continue;
+        auto it = identity.find(oid);
+        if (it != identity.end() && it->second->stored) {
+            std::vector<PtObject*> storing;
+            ok = StoreObject(it->second, storing) == PtOK;
+        } else {
+            // Deleted in the lost transaction (and perhaps no longer held).
+            ok = DeleteRows(oid) == PtOK;
+            Touch(oid);
+        }
+        if (!ok)
+            break;
+    }
+    lastDetail = detail;
+    if (ok)
+        return true;
+    Level partial = std::move(levels.back());
+    levels.pop_back();
+    Exec("ROLLBACK");
+    lastDetail = detail;
+    RestoreTouched(partial);
+    return false;
 }
 
 int16 PtBase::AbortTransaction() {
@@ -902,22 +962,10 @@ int16 PtBase::DeleteObject(PtObject* object) {
         bool own = levels.empty();
         if (own && Exec("SAVEPOINT ptdelete") != PtOK)
             return CodeOf(sqlite3_errcode(sql));
-        for (const char* text : {"DELETE FROM objects WHERE oid=?", "DELETE FROM keys WHERE oid=?",
-                                 "DELETE FROM links WHERE src=?"}) {
-            sqlite3_stmt* del = Prepare(text);
-            int rc = del ? SQLITE_OK : sqlite3_errcode(sql);
-            if (del) {
-                sqlite3_bind_int64(del, 1, oid);
-                ++statements;
-                rc = sqlite3_step(del);
-                sqlite3_reset(del);
-            }
-            if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-                int16 code = SqlError(rc);
-                if (own)
-                    UndoOwnSavepoint("ptdelete");
-                return code;
-            }
+        if (int16 code = DeleteRows(oid)) {
+            if (own)
+                UndoOwnSavepoint("ptdelete");
+            return code;
         }
         if (own && Exec("RELEASE ptdelete") != PtOK) {
             int16 code = CodeOf(sqlite3_errcode(sql));
@@ -936,6 +984,23 @@ int16 PtBase::DeleteObject(PtObject* object) {
         delete object;
     } else {
         deletedAlive[oid] = object;
+    }
+    return PtOK;
+}
+
+int16 PtBase::DeleteRows(PtObjectId oid) {
+    for (const char* text : {"DELETE FROM objects WHERE oid=?", "DELETE FROM keys WHERE oid=?",
+                             "DELETE FROM links WHERE src=?"}) {
+        sqlite3_stmt* del = Prepare(text);
+        int rc = del ? SQLITE_OK : sqlite3_errcode(sql);
+        if (del) {
+            sqlite3_bind_int64(del, 1, oid);
+            ++statements;
+            rc = sqlite3_step(del);
+            sqlite3_reset(del);
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_OK)
+            return SqlError(rc);
     }
     return PtOK;
 }

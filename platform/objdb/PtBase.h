@@ -23,7 +23,11 @@ inline constexpr const char* kPtCopySuffix = ".saving";
 bool PtIsUnfinishedCopy(const std::string& folder);
 // Writes the committed state of the run in fromFolder as the data file of the folder toFolder, also while the
 // run is open; its index file is not copied.
-int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder);
+// A scratch copy is written without synchronising it to disk, for a copy that is thrown away after use.
+int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder, bool scratch = false);
+// The open mode of a scratch copy: read and written like a run, but nothing of it is synchronised to disk
+// and it keeps no log beside it, as it is thrown away after use.
+inline constexpr int16 kPtOpenScratch = 4;
 
 // The schema: which persistent classes a database may hold.
 class PtDictionary {
@@ -59,9 +63,9 @@ public:
 
     int16 ConnectDatabase(const char* location = "LOCAL");
     int16 DisconnectDatabase();
-    // path is the run's folder; mode 2 opens for reading and writing. One program at a time holds a run
-    // (PtRunInUse for the others); a run whose identities, classes or keys are not sound is refused as
-    // damaged.
+    // path is the run's folder; mode 2 opens for reading and writing, kPtOpenScratch a scratch copy. One
+    // program at a time holds a run (PtRunInUse for the others); a run whose identities, classes or keys are
+    // not sound is refused as damaged, one that cannot be written here as PtReadOnlyRun.
     int16 OpenDatabase(const char* path, int16 mode, PtDictionary* dictionary);
     int16 CloseDatabase();
     State GetState() const { return state; }
@@ -69,9 +73,14 @@ public:
     void SetOptionWord(int16 value) { optionWord = value; }
 
     // Nested: the outermost is a database transaction, inner ones are savepoints. Abort also brings the
-    // in-memory copies that the aborted transaction stored or deleted back to their stored state.
+    // in-memory copies that the aborted transaction stored or deleted back to their stored state. A commit
+    // refused with the transaction open (the database is busy) leaves it open.
     int16 BeginTransaction();
     int16 CommitTransaction();
+    // As CommitTransaction, but an outermost transaction the database threw away itself (a full disk) is
+    // begun again with what the objects in memory hold, so that nothing is lost and the caller may commit
+    // it later or abort it; the code of the refusal is returned.
+    int16 CommitTransactionKeepingChanges();
     int16 AbortTransaction();
     int16 TransactionDepth() const { return int16(levels.size()); }
 
@@ -122,6 +131,11 @@ private:
     };
 
     int16 Assign(PtObject* object);
+    int16 Commit(bool keep);
+    // Stores again, in a new transaction, what a transaction the database threw away had stored or
+    // deleted; false (nothing open) when that failed too.
+    bool Reapply(const Level& lost);
+    int16 DeleteRows(PtObjectId oid);
     int16 ReserveIdentities();
     // Identities reserved by a transaction that did not commit may go to another writer.
     void DropIdentityBlock() { blockEnd = nextOid; }

@@ -50,6 +50,16 @@ const char* ErrorText(int code) {
         return "A folder whose name ends in .saving holds an unfinished copy of a run; it is not a run.";
     case PtTransactionOpen:
         return "A transaction is still open.";
+    case PtReadOnlyRun:
+        return "The run's folder is read-only, so the run cannot be opened here. Copy the run's folder to a "
+               "place where you may write, and open the copy.";
+    case PtSqliteBase - SQLITE_FULL:
+        return "The disk is full. What was stored before is kept; free some space on the disk and try again.";
+    case PtSqliteBase - SQLITE_IOERR:
+        return "The database file could not be written (disk I/O error): the disk may be full, or the file "
+               "larger than this system allows.";
+    case PtSqliteBase - SQLITE_READONLY:
+        return "The database file is read-only: the run cannot be changed here.";
     default:
         break;
     }

@@ -27,6 +27,7 @@ inline constexpr int16 PtTransactionOpen = -2019;
 inline constexpr int16 PtNotARun = -2020;
 inline constexpr int16 PtRunInUse = -2021;
 inline constexpr int16 PtUnfinishedCopy = -2022;
+inline constexpr int16 PtReadOnlyRun = -2023;
 // SQLite's primary result code r reaches callers as PtSqliteBase - r.
 inline constexpr int16 PtSqliteBase = -2100;
 

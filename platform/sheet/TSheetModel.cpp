@@ -1,5 +1,7 @@
 #include "platform/sheet/TSheetModel.h"
 
+#include <algorithm>
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -103,6 +105,12 @@ QVariant TSheetModel::data(const QModelIndex& idx, int role) const {
             return {};
         if (format && format->type == TCellType::Button)
             return QString::fromStdString(format->label);
+        if (c && role == Qt::DisplayRole && format && format->shownDecimals >= 0) {
+            bool number = false;
+            const double value = QString::fromStdString(c->text).trimmed().toDouble(&number);
+            if (number)
+                return QString::number(value, 'f', std::min(format->shownDecimals, 15));
+        }
         return c ? QString::fromStdString(c->text) : QString();
     case Qt::CheckStateRole:
         if (format && format->type == TCellType::CheckBox)

@@ -1,6 +1,7 @@
 #include "platform/sheet/TSpreadSheet.h"
 
 #include "platform/sheet/TSheetModel.h"
+#include "platform/sheet/TSheetPrintout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -592,119 +593,33 @@ bool TSpreadSheet::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     return started;
 }
 
-namespace {
-// Draws a header or footer: /l, /c and /r start the parts, /p is the page number.
-void DrawBand(QPainter& p, const QRect& rect, const std::string& spec, int page) {
-    std::string parts[3];
-    int part = 0;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] == '/' && i + 1 < spec.size()) {
-            const char k = spec[i + 1];
-            if (k == 'l' || k == 'c' || k == 'r') {
-                part = k == 'l' ? 0 : k == 'c' ? 1 : 2;
-                ++i;
-                continue;
-            }
-            if (k == 'p') {
-                parts[part] += std::to_string(page);
-                ++i;
-                continue;
-            }
-        }
-        parts[part] += spec[i];
-    }
-    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(parts[0]));
-    p.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, QString::fromStdString(parts[1]));
-    p.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(parts[2]));
+void TSpreadSheet::HoldRows(int first, int last) {
+    if (!virtualMode)
+        return;
+    inVirtual = true;
+    if (heldCount > 0)
+        Discard(heldFirst, heldFirst + heldCount - 1);
+    heldFirst = first;
+    heldCount = last - first + 1;
+    Hold(first, last, first == 1 ? SS_VDIR_TOP : SS_VDIR_DOWN);
+    inVirtual = false;
 }
-} // namespace
 
 int TSpreadSheet::Print(QPrinter& printer, const TSheetPrintSpec& spec) {
-    int c1 = 1, r1 = 1, c2 = sheetModel->Cols(), r2 = sheetModel->Rows();
-    if (spec.blockOnly) {
-        c1 = std::max(1, spec.col1);
-        r1 = std::max(1, spec.row1);
-        c2 = spec.col2 < 0 ? sheetModel->Cols() : std::min(spec.col2, sheetModel->Cols());
-        r2 = spec.row2 < 0 ? sheetModel->Rows() : std::min(spec.row2, sheetModel->Rows());
-    }
-    if (c1 > c2 || r1 > r2)
+    TSheetPrintout printout(*this, spec, printer);
+    // A start that cannot succeed is not tried: a failed start leaves the printer busy.
+    if (printout.PageCount() == 0 ||
+        (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()))
         return 0;
-    if (virtualMode) {
-        // Every row of the range is asked for, as if it had scrolled into view.
-        inVirtual = true;
-        if (heldCount > 0)
-            Discard(heldFirst, heldFirst + heldCount - 1);
-        heldFirst = r1;
-        heldCount = r2 - r1 + 1;
-        Hold(r1, r2, r1 == 1 ? SS_VDIR_TOP : SS_VDIR_DOWN);
-        inVirtual = false;
-    }
     printer.setDocName(QString::fromStdString(spec.jobName));
-    printer.setPageMargins(
-        QMarginsF(spec.marginInches, spec.marginInches, spec.marginInches, spec.marginInches),
-        QPageLayout::Inch);
     QPainter p;
     if (!p.begin(&printer))
         return 0;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect area(0, 0, page.width(), page.height());
-    QFont font = this->font();
-    font.setPointSizeF(9);
-    p.setFont(font);
-    const QFontMetrics fm(font, &printer);
-    const int line = fm.height() + fm.height() / 3;
-    const int charWidth = std::max(1, fm.averageCharWidth());
-    std::vector<int> x{0};
-    for (int c = c1; c <= c2; ++c) {
-        const double w = GetColumnWidth(c);
-        x.push_back(x.back() + (w <= 0 ? 0 : static_cast<int>(std::lround(w * charWidth)) + charWidth));
-    }
-    const int top = line * 2;
-    const int bottom = area.height() - line * 2;
-    int pages = 0;
-    int r = r1;
-    while (r <= r2) {
-        if (pages > 0)
+    printout.BeginPrinting();
+    for (int page = 1; page <= printout.PageCount(); ++page) {
+        if (page > 1)
             printer.newPage();
-        ++pages;
-        DrawBand(p, QRect(0, 0, area.width(), line), spec.header, pages);
-        DrawBand(p, QRect(0, area.height() - line, area.width(), line), spec.footer, pages);
-        int y = top;
-        while (r <= r2 && y + line <= bottom) {
-            if (!isRowHidden(r - 1)) {
-                for (int c = c1; c <= c2; ++c) {
-                    const std::size_t k = static_cast<std::size_t>(c - c1);
-                    if (x[k + 1] == x[k])
-                        continue;
-                    const TSheetCell* cell = sheetModel->Find(c, r);
-                    QFont f = font;
-                    f.setBold(cell && cell->bold);
-                    p.setFont(f);
-                    const int a = cell ? cell->align : 0;
-                    const Qt::Alignment h = a == 1   ? Qt::AlignRight
-                                            : a == 2 ? Qt::AlignHCenter
-                                                     : Qt::AlignLeft;
-                    p.drawText(QRect(x[k], y, x[k + 1] - x[k] - charWidth / 2, line), h | Qt::AlignVCenter,
-                               cell ? QString::fromStdString(cell->text) : QString());
-                    if (cell && cell->border) {
-                        const QRect b(x[k], y, x[k + 1] - x[k], line);
-                        if (cell->border & 1)
-                            p.drawLine(b.topLeft(), b.bottomLeft());
-                        if (cell->border & 2)
-                            p.drawLine(b.topRight(), b.bottomRight());
-                        if (cell->border & 4)
-                            p.drawLine(b.topLeft(), b.topRight());
-                        if (cell->border & 8)
-                            p.drawLine(b.bottomLeft(), b.bottomRight());
-                    }
-                }
-                y += line;
-            }
-            ++r;
-        }
+        printout.DrawPage(p, page);
     }
-    p.end();
-    if (virtualMode)
-        RefreshVirtual();
-    return pages;
+    return p.end() ? printout.PageCount() : 0;
 }

@@ -24,9 +24,11 @@ enum class TCellType { Text, Integer, Float, CheckBox, Button, ComboList };
 
 struct TCellFormat {
     TCellType type = TCellType::Text;
-    int maxLength = 0;              // text cells; 0: no limit
-    double min = 0, max = 0;        // integer and float cells, when min < max
-    int decimals = 2;               // float cells
+    int maxLength = 0;       // text cells; 0: no limit
+    double min = 0, max = 0; // integer and float cells, when min < max
+    int decimals = 2;        // float cells
+    // A number is shown with this many decimals while its text keeps every digit; -1 shows the text.
+    int shownDecimals = -1;
     std::string label;              // button cells
     std::vector<std::string> items; // list cells
 };
@@ -130,7 +132,11 @@ public:
     // Asks for the rows now in view that are not held.
     void UpdateVirtualRows();
 
-    // Prints; returns the number of pages (0 when nothing was printed).
+    // Asks for every row of the range, as if it had scrolled into view (on-demand mode; printing).
+    void HoldRows(int first, int last);
+
+    // Prints without a dialog; returns the number of pages (0 when nothing was printed). A printer whose
+    // start failed stays with its owner to renew (TPrinter does).
     int Print(QPrinter& printer, const TSheetPrintSpec& spec);
 
     // Events.

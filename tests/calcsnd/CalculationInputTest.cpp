@@ -225,6 +225,32 @@ const BadValue kBadValues[] = {
     {"NegativeVolume",
      [](CalculationInput& t) { t.EditAutos([](FVehicleFlowStruct& f) { f.volume = -1000; }); },
      "Roadway 'Roadway1' point 1"},
+    // Values the input check refuses by its ranges, though they are finite and not far out.
+    {"NegativeWallHeight",
+     [](CalculationInput& t) {
+         t.EditPoint<FBarrierPoint>(t.Doc()->Barriers(), [](FBarrierPoint& p) { p.height.value = -12.0f; });
+     },
+     "the height of Barrier 'Barrier1' point 1 is -12"},
+    {"NegativePerturbationIncrement",
+     [](CalculationInput& t) {
+         t.EditPoint<FBarrierPoint>(t.Doc()->Barriers(),
+                                    [](FBarrierPoint& p) { p.perturbationIncrement.value = -2.0f; });
+     },
+     "the perturbation increment of Barrier 'Barrier1' point 1 is -2"},
+    {"NegativeReceiverHeight",
+     [](CalculationInput& t) {
+         FReceiver* r = t.Doc()->FindReceiverByName("R100");
+         r->heightAboveGround.value = -5.0f;
+         ASSERT_EQ(r->Store(3), PtOK);
+         r->Release();
+     },
+     "the height of Receiver 'R100' is -5"},
+    {"HugeHourlyVolume",
+     [](CalculationInput& t) { t.EditAutos([](FVehicleFlowStruct& f) { f.volume = 2147483647; }); },
+     "Automobile LAeq1h Hourly volume of Roadway 'Roadway1' point 1 is 2147483647"},
+    {"SpeedBeyondRange",
+     [](CalculationInput& t) { t.EditAutos([](FVehicleFlowStruct& f) { f.ldnSpeed.value = 250.0f; }); },
+     "Roadway 'Roadway1' point 1"},
 };
 
 } // namespace

@@ -541,6 +541,26 @@ TEST_F(LineOfSight, TheWallCrossesTheSightLinesToTheRoadwayAndBlocksThemAtItsHei
     EXPECT_EQ(design->roadways.Count(), 1);
 }
 
+// A wall height the input check refuses: the sight lines of before stay and one box says what is wrong.
+TEST_F(LineOfSight, ValuesTheCalculationRefusesStopItBeforeTheOldLinesGo) {
+    MakeDesign();
+    CalculateLineOfSight(nullptr, *design, *doc);
+    ASSERT_EQ(Lines().size(), 3u);
+    SetHeight(-12.0f);
+    FPoint* p = nullptr;
+    for (int16 c = barrier->GetFirstPoint(p); c == PtOK; c = barrier->GetNextPoint(p)) {
+        ASSERT_EQ(p->Store(3), PtOK);
+        barrier->ReleasePoint(p);
+    }
+    boxes.ClearRecord();
+    CalculateLineOfSight(nullptr, *design, *doc);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Line of Sight");
+    EXPECT_NE(boxes.Last().text.find("the height of Barrier 'Barrier1' point 1 is -12"), std::string::npos)
+        << boxes.Last().text;
+    EXPECT_EQ(Lines().size(), 3u);
+}
+
 TEST(LosStatus, BelowGroundAndDegenerateSegments) {
     FBarrierPoint b1, b2;
     b1.x.value = 0.0f;

@@ -133,19 +133,28 @@ TEST_F(ContourRun, ANodeWhereAReceiverStandsHasTheReceiversLevelAndFartherNodesA
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-TEST_F(ContourRun, TwoEqualDesignsDifferByNothing) {
-    LevelDiffCalculator diff(*doc, 4.92f, nullptr, nullptr, preferences);
+TEST_F(ContourRun, TwoEqualDesignsDifferByExactlyNothingAtEveryNode) {
+    WallAndDesign();
+    ASSERT_NE(design, nullptr);
+    LevelDiffCalculator diff(*doc, 4.92f, design, nullptr, preferences);
+    diff.secondDesign = design;
     NoiseReductionCalculator reduction(*doc, 4.92f, nullptr, nullptr, preferences);
     EXPECT_EQ(diff.GetContourType(), 2);
     EXPECT_EQ(reduction.GetContourType(), 1);
-    for (double y : {50.0, 150.0, 600.0}) {
-        SCOPED_TRACE(y);
-        // The first level is rounded to single precision before the second is taken from it.
-        EXPECT_NEAR(diff.EvaluatePoint(0.0, y, 0.0), 0.0f, 1e-5);
-        EXPECT_GT(diff.firstSum, 0.0f);
-        EXPECT_EQ(diff.firstSum, diff.secondSum);
-        EXPECT_NEAR(reduction.EvaluatePoint(0.0, y, 0.0), 0.0f, 1e-5) << "no barriers to take away";
-    }
+    // Nodes on both sides of the wall, behind it, beside the road's end and far off.
+    int nodes = 0;
+    for (double x = -600.0; x <= 600.0; x += 150.0)
+        for (double y = -300.0; y <= 700.0; y += 125.0) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const float level = diff.EvaluatePoint(x, y, 0.0);
+            ASSERT_GT(diff.firstSum, 0.0f);
+            EXPECT_EQ(diff.firstSum, diff.secondSum);
+            EXPECT_EQ(level, 0.0f);
+            ++nodes;
+        }
+    EXPECT_EQ(nodes, 81);
+    for (double y : {50.0, 150.0, 600.0})
+        EXPECT_EQ(reduction.EvaluatePoint(0.0, y, 0.0), 0.0f) << "no barriers to take away at " << y;
 }
 
 TEST_F(ContourRun, AFloatingPointFaultMarksItsNodeAndTheContourGoesOn) {

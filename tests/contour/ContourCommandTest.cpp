@@ -25,6 +25,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 
@@ -531,6 +533,64 @@ TEST(ContourTracker, StartsEmptyAndNamesItsGridFile) {
 
 } // namespace
 
+// A wall with a coordinate that is not a number: every kind of contour stops before its grid with the one
+// box of the read check, and the contours of before are kept.
+TEST_F(ContourCommand, AWallThatCannotBeReadStopsEveryKindBeforeItsGrid) {
+    FBarrier* wall = AddWall(0.0f, 0, 0);
+    ASSERT_NE(wall, nullptr);
+    FPoint* point = nullptr;
+    ASSERT_EQ(wall->GetFirstPoint(point), PtOK);
+    point->x.value = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_EQ(point->Store(3), PtOK);
+    wall->ReleasePoint(point);
+    wall->Release();
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->Commit(false));
+    for (int16 type : {int16(0), int16(1), int16(2)}) {
+        SCOPED_TRACE(type);
+        boxes.ClearRecord();
+        CalculateContours(view, type);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().caption, "Calculate Contour");
+        EXPECT_NE(boxes.Last().text.find("the x coordinate of Barrier 'Barrier1' point 1 is nan"),
+                  std::string::npos)
+            << boxes.Last().text;
+        EXPECT_FALSE(fs::exists(Run("temp.grd")));
+        EXPECT_TRUE(view.tracker.HasNoGridFile());
+        EXPECT_FALSE(SoundCalculationBusy());
+    }
+}
+
+// With no room in the temporary folder for the threads' copies of the run the grid is made on one thread,
+// the same grid, and the user is told why it took longer.
+TEST_F(ContourCommand, NoRoomForTheThreadsCopiesGivesTheSameGridOnOneThreadWithANote) {
+    const auto grid = [&] {
+        std::ifstream in(Run("temp.grd"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    setenv("QAR_CALC_THREADS", "4", 1);
+    CalculateContours(view, 0);
+    const std::string threaded = grid();
+    ASSERT_FALSE(threaded.empty());
+    const char* temp = std::getenv("TMPDIR");
+    const std::string saved = temp ? temp : "";
+    setenv("TMPDIR", (programs / "no such folder").c_str(), 1);
+    view.tracker.ClearGridFile();
+    fs::remove(Run("temp.grd"));
+    boxes.ClearRecord();
+    boxes.Answer(IDYES);
+    CalculateContours(view, 0);
+    temp ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
+    unsetenv("QAR_CALC_THREADS");
+    EXPECT_EQ(grid(), threaded);
+    const auto note = std::find_if(boxes.boxes.begin(), boxes.boxes.end(), [](const auto& box) {
+        return box.text.find("has no room for the copies of the run") != std::string::npos;
+    });
+    ASSERT_NE(note, boxes.boxes.end()) << boxes.Count();
+    EXPECT_EQ(note->caption, "Calculate Contour");
+    EXPECT_NE(note->text.find("ran on one thread"), std::string::npos);
+}
+
 // The grid file of a contour command, byte for byte, against the one recorded from one thread, with the
 // chord of a straight path allowed its rounding: sound levels and noise reductions.
 TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
@@ -541,8 +601,9 @@ TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
             h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
         return h;
     };
+    // The noise reduction subtracts two levels each rounded to single precision.
     for (auto [type, recorded] :
-         {std::pair<int16, std::uint64_t>{0, 0x2c829298db245c1full}, {1, 0xd6074717133736c5ull}}) {
+         {std::pair<int16, std::uint64_t>{0, 0x2c829298db245c1full}, {1, 0x6dcb2b5f2c45b11full}}) {
         for (const char* threads : {"1", "8"}) {
             SCOPED_TRACE(std::to_string(type) + ", " + threads);
             view.tracker.ClearGridFile();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 
 namespace {
 
@@ -302,6 +303,86 @@ TEST_F(BarrierDialogTest, AWallsCostsKeepResultsButABermsDoNot) {
     EXPECT_TRUE(dialog->IsDirty());
     ASSERT_GE(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text.rfind("Value not in range", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BarrierDialogTest, TheGeneralHeightsSayTheySetNewSegmentsAndANewPointTakesThem) {
+    QStatusBar* bar = app->Frame()->statusBar();
+    ClickTab(0);
+    dialog->window()->activateWindow();
+    QApplication::processEvents();
+    for (int id : {205, 209, 207, 208}) {
+        auto* edit = dialog->CurrentPage()->ControlAs<QLineEdit>(id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setFocus();
+        QApplication::processEvents();
+        EXPECT_NE(bar->currentMessage().toStdString().find("new segments take"), std::string::npos)
+            << id << ": " << bar->currentMessage().toStdString();
+    }
+    // Min. Height is a limit of the barrier's perturbations, not a default.
+    dialog->CurrentPage()->ControlAs<QLineEdit>(211)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->currentMessage().toStdString(), "");
+
+    const auto type = [&](int id, const char* text) {
+        auto* edit = dialog->CurrentPage()->ControlAs<QLineEdit>(id);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    type(205, "3");
+    type(209, "0.5");
+    type(207, "4");
+    Press(*dialog, IDC_APPLY);
+    EXPECT_FALSE(dialog->IsDirty());
+    // The segments already there keep their heights.
+    EXPECT_FLOAT_EQ(Point(0)->height.GetInUnits(0), 0.0f);
+
+    const int rows = dialog->Sheet()->GetMaxRows();
+    app->Frame()->Router().Execute(CM_APPEND_ROW);
+    ASSERT_EQ(dialog->Sheet()->GetMaxRows(), rows + 1);
+    FBarrierPoint* added = Point(rows);
+    ASSERT_NE(added, nullptr);
+    EXPECT_FLOAT_EQ(added->height.GetInUnits(0), 3.0f);
+    EXPECT_FLOAT_EQ(added->perturbationIncrement.GetInUnits(0), 0.5f);
+    EXPECT_EQ(added->perturbationsUp, 4);
+}
+
+TEST_F(BarrierDialogTest, EveryShownColumnOfThePointSheetShowsItsValuesWhole) {
+    // Values as long as the fields take, in every column.
+    for (int i = 0; i < 3; ++i) {
+        FBarrierPoint* p = Point(i);
+        p->x.SetInUnits(0, 999999.5);
+        p->y.SetInUnits(0, -99999.25);
+        p->z.SetInUnits(0, 12345.75);
+        p->height.SetInUnits(0, 99999.0);
+        p->perturbationIncrement.SetInUnits(0, 99999.0);
+        p->perturbationsUp = 30000;
+        p->perturbationsDown = 30000;
+        p->nrcLeft = 0.75f;
+        ASSERT_EQ(p->Store(3), PtOK);
+    }
+    dialog->Transfer(nullptr, TRANSFER_SET);
+    QApplication::processEvents();
+    TSpreadSheet* sheet = dialog->Sheet();
+    const QFontMetrics metrics(sheet->font());
+    for (int tab : {0, 1}) {
+        ClickTab(tab);
+        QApplication::processEvents();
+        ASSERT_GT(sheet->VirtualRowCount(), 0);
+        for (int c : Shown()) {
+            if (c >= kBarrierOnStructureColumn && c <= kBarrierEditColumn)
+                continue; // check boxes and buttons
+            for (int row = 1; row <= sheet->GetMaxRows(); ++row) {
+                const QString text = QString::fromStdString(sheet->GetCellText(c, row));
+                EXPECT_LE(metrics.horizontalAdvance(text) + 6, sheet->columnWidth(c - 1))
+                    << "tab " << tab << " column " << c << " row " << row << ": " << text.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

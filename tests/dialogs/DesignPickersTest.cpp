@@ -204,6 +204,8 @@ TEST_F(ContourLaunchTest, SoundLevelLaunchShowsTheZoneAndStartsOnADoubleClick) {
     EXPECT_EQ(Launch(false, 0, first, unused,
                      [&](FContourLaunchDialog& d) {
                          EXPECT_EQ(d.windowTitle().toStdString(), "Calculate Sound Level Contour");
+                         // Wide enough for its title bar to show the caption whole.
+                         EXPECT_GE(d.width(), d.fontMetrics().horizontalAdvance(d.windowTitle()) + 100);
                          d.SetDlgItemText(IDC_PRIMARY_NAME, "Missing");
                          Press(d, IDOK);
                          EXPECT_EQ(boxes.Last().text, "Barrier Design not Found.");

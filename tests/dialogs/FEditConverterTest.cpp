@@ -72,6 +72,31 @@ TEST_F(EditConverterTest, AnInvalidTextLeavesTheStoredValueAlone) {
     }
 }
 
+TEST_F(EditConverterTest, AnInvalidTextInAMetricRunDoesNotDriftTheStoredValueByARoundTrip) {
+    dialog.AddStatic(IDC_TEMPERATURE_LABEL, "Temperature");
+    FInt16EditConverter temperature(dialog, IDC_TEMPERATURE, 7, IDC_TEMPERATURE_LABEL,
+                                    std::make_unique<FInt16RangeValidator>(-999, 999, 7));
+    // Both values come back changed from metric and back: 70 F is 21 C, and 21 C is 69 F; 0.45 ft
+    // comes back in its last bit.
+    Int16DegreesCtoF degrees(70);
+    Int16DegreesCtoF roundTrip(70);
+    roundTrip.SetInUnits(kMetric, roundTrip.GetInUnits(kMetric));
+    ASSERT_NE(roundTrip.value, 70);
+    Float32MetersFeet feet(0.45f);
+    Float32MetersFeet feetTrip(0.45f);
+    feetTrip.SetInUnits(kMetric, float(feetTrip.GetInUnits(kMetric)));
+    ASSERT_NE(feetTrip.value, 0.45f);
+
+    for (const char* text : {"", "-1000", "abc", "2x", "1000000"}) {
+        temperature.Edit()->setText(text);
+        temperature.TransferValue(degrees, kMetric, TRANSFER_GET);
+        EXPECT_EQ(degrees.value, 70) << "\"" << text << "\"";
+        height->Edit()->setText(text);
+        height->TransferValue(feet, kMetric, TRANSFER_GET);
+        EXPECT_EQ(feet.value, 0.45f) << "\"" << text << "\"";
+    }
+}
+
 TEST_F(EditConverterTest, AValueLongerThanTheFieldIsShownWhole) {
     FFloat32EditConverter wide(dialog, 203, 11, 223,
                                std::make_unique<FFloat32RangeValidator>(-1e8f, 1e8f, 11));

@@ -4,6 +4,7 @@
 
 #include "platform/base/FTimerCondition.h"
 #include "platform/base/ScriptedServices.h"
+#include "platform/gdi/ShippedFonts.h"
 #include "platform/gui/QtServices.h"
 #include "platform/gui/Timers.h"
 #include "platform/sheet/TTabStrip.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +38,8 @@ TEST_F(GaugeDialogTest, SetUpGivesTheCaptionTheRangeAndEmptyLines) {
     EXPECT_EQ(dialog.GetDlgItemText(IDC_GAUGE_MESSAGE), "");
     EXPECT_EQ(dialog.GetDlgItemText(IDC_GAUGE_DETAIL), "");
     ASSERT_NE(dialog.ControlAs<TGauge>(IDC_GAUGE), nullptr);
+    EXPECT_TRUE(ShippedFontFamilies().contains(QFontInfo(dialog.font()).family()))
+        << "its \"Helvetica\" is the program's own sans-serif";
     EXPECT_EQ(dialog.Gauge()->maximum(), 40000) << "more than 32767 work items do not wrap";
     EXPECT_EQ(dialog.GetPosition(), 0);
     EXPECT_EQ(dialog.GetResultCode(), 0);

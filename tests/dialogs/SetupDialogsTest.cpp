@@ -138,6 +138,24 @@ TEST_F(SetupDialogsTest, GeneralShowsTheSubsourceHeightInEachUnitAndCancelRestor
     EXPECT_EQ(run->GetUnitSystem(), 1);
 }
 
+TEST_F(SetupDialogsTest, CancelRereadsThePreferencesFromTheRunAndWithoutARunOnlyCloses) {
+    Run<FGeneralPreferencesDialog>(150, [&](FGeneralPreferencesDialog& d) {
+        FPreferences* held = run->GetPreferences();
+        held->relativeHumidity = 99; // changed in memory, never stored
+        held->Release();
+        Click(d, IDCANCEL);
+    });
+    FPreferences* p = run->GetPreferences();
+    EXPECT_EQ(p->relativeHumidity, 50) << "Cancel takes back what was changed in memory";
+    p->Release();
+
+    // A dialog made without a run holds no preferences: Cancel has nothing to read again.
+    FGeneralPreferencesDialog bare(nullptr, nullptr);
+    QTimer::singleShot(0, [&] { Click(bare, IDCANCEL); });
+    EXPECT_EQ(bare.Execute(), IDCANCEL);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Last().text;
+}
+
 TEST_F(SetupDialogsTest, ChangingTheUnitsAnnouncesFiftyTwoFiftyOneFiftyWithTheUnitsSwitchingBetween) {
     Run<FGeneralPreferencesDialog>(150, [&](FGeneralPreferencesDialog& d) {
         Pick(d, IDC_UNITS, "English");

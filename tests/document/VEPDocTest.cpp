@@ -1,3 +1,4 @@
+#include "FaultVfs.h"
 #include "RollbackJournal.h"
 
 #include "NOBJECT/document/FPoetDocManager.h"
@@ -219,6 +220,74 @@ TEST_F(RunDocument, ASaveRefusedByALockThenASaveThatSucceedsKeepsEverything) {
         ASSERT_NE(r, nullptr) << name;
         r->Release();
     }
+}
+
+// A save the disk has no room for: the box says the disk is full, and the changes stay in the run, dirty,
+// for the save once there is room; an edit of a receiver and a deletion survive as well as new receivers.
+TEST_F(RunDocument, ASaveRefusedForAFullDiskKeepsTheChangesForTheNextSave) {
+    FaultVfsScope vfs;
+    Reopen();
+    const PtObjectId gone = AddReceiver("Gone");
+    const PtObjectId renamed = AddReceiver("Old name");
+    doc->MarkChanged(false, true);
+    ASSERT_TRUE(doc->Commit(false));
+    PtObject* object = nullptr;
+    ASSERT_EQ(db->Load(gone, object), PtOK);
+    ASSERT_EQ(object->Delete(), PtOK);
+    object->Release();
+    ASSERT_EQ(db->Load(renamed, object), PtOK);
+    auto* r = dynamic_cast<FReceiver*>(object);
+    ASSERT_NE(r, nullptr);
+    r->SetName("New name");
+    ASSERT_EQ(r->Store(3), PtOK);
+    r->Release();
+    for (int i = 0; i < 50; ++i)
+        AddReceiver(("R" + std::to_string(i)).c_str());
+    doc->MarkChanged(false, true);
+
+    vfs->FillDisk(runs / "site");
+    manager.CmFileSave();
+    vfs->FillDisk("");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("The disk is full."), std::string::npos) << boxes.Last().text;
+    EXPECT_TRUE(doc->IsDirty()) << "the next save stores it";
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_EQ(doc->Receivers()->Count(), 51);
+
+    boxes.ClearRecord();
+    manager.CmFileSave();
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+    EXPECT_FALSE(doc->IsDirty());
+    Reopen();
+    EXPECT_EQ(doc->Receivers()->Count(), 51);
+    for (const char* name : {"New name", "R0", "R49"}) {
+        FReceiver* found = doc->FindReceiverByName(name);
+        ASSERT_NE(found, nullptr) << name;
+        found->Release();
+    }
+    EXPECT_EQ(doc->FindReceiverByName("Gone"), nullptr);
+    EXPECT_EQ(doc->FindReceiverByName("Old name"), nullptr);
+}
+
+// A run whose file can only be read, as in a folder the user may not write: refused at once with a box
+// that says why and what to do, not with the first store that fails.
+TEST_F(RunDocument, ARunInAReadOnlyFolderIsRefusedWithAPlainReason) {
+    FaultVfsScope vfs;
+    manager.DeleteDocument(doc);
+    doc = nullptr;
+    vfs->ReadOnlyFolder(runs / "site");
+    files.Answer(runs / "site/objects.dat");
+    manager.CmFileOpen();
+    EXPECT_EQ(manager.GetCurrentDoc(), nullptr);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("The run's folder is read-only"), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find("open the copy"), std::string::npos);
+    vfs->ReadOnlyFolder("");
+    boxes.ClearRecord();
+    Reopen();
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {

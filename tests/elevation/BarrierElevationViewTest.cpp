@@ -338,3 +338,62 @@ TEST_F(ElevationTest, LineOfSightMarkersTakeTheColourOfTheirStatus) {
     EXPECT_TRUE(MatchesReference(view->BackingImage(), Reference("design-line-of-sight.png"), 0.002,
                                  "design-line-of-sight"));
 }
+
+TEST_F(ElevationTest, APerturbationWithAZeroIncrementTakesItsStepAndSaysWhyNothingMoved) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    SetUnits(*doc, 0);
+    FPoint* first = nullptr;
+    ASSERT_EQ(wall->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
+    auto* start = dynamic_cast<FBarrierPoint*>(first);
+    start->perturbationIncrement.value = 0.0f;
+    ASSERT_EQ(start->Store(3), PtOK);
+    wall->GetPointSet()->PutBack(first);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    auto segments = Segments(*view);
+    ASSERT_EQ(segments.size(), 2u);
+
+    Select(*view, {segments[0]});
+    boxes.ClearRecord();
+    Choose(248); // Perturb Up
+    EXPECT_EQ(Choices(design), (std::vector<int16>{4, 3})) << "the step is stored as with any increment";
+    EXPECT_EQ(TextOf(segments[0]->HeightLabel()), "10.00");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Barrier View Error");
+    EXPECT_EQ(boxes.Last().text, "The perturbation increment of the selected segment is 0, so its height does not "
+                                 "change. Set the increment in the Increment column of Input > Barriers.");
+
+    // With a segment whose height does move, nothing needs saying.
+    Select(*view, {segments[0], segments[1]});
+    boxes.ClearRecord();
+    Choose(248);
+    EXPECT_EQ(Choices(design), (std::vector<int16>{5, 4}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ElevationTest, AClickOnAWallsFacePicksItsSegmentForTheSegmentCommands) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    SetUnits(*doc, 0);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    auto segments = Segments(*view);
+    ASSERT_EQ(segments.size(), 2u);
+    // Halfway along the first segment and near the top of its wall, where the user sees it.
+    auto* s = segments[0];
+    const QZ_PNT_3D base = s->StartPoint(), end = s->EndPoint();
+    const FPoint& top = s->StartTop();
+    const QZ_PNT_3D middle{(base.x + end.x) / 2, (base.y + end.y) / 2, base.z + 0.8 * (top.z.value - base.z)};
+    int16 x = 0, y = 0;
+    ASSERT_TRUE(view->WorldToScreen(middle, x, y));
+    int16 bx = 0, by = 0;
+    ASSERT_TRUE(view->WorldToScreen(QZ_PNT_3D{middle.x, middle.y, base.z}, bx, by));
+    ASSERT_GT(std::abs(by - y), 25) << "the point is farther from the base line than a pick reaches";
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(x, y));
+    clock.Advance(300);
+    QApplication::processEvents();
+    ASSERT_EQ(view->SelectionList().size(), 1u);
+    EXPECT_EQ(view->SelectionList().front(), segments[0]);
+    boxes.ClearRecord();
+    Choose(246); // Next Segment
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+}

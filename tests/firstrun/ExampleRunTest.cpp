@@ -19,11 +19,15 @@
 #include "UI/shell/FStartRuns.h"
 #include "platform/gui/FileDialogs.h"
 
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -399,4 +404,119 @@ TEST_F(FirstRunTest, TheExamplesPlanPrintsToAPdfFile) {
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
     EXPECT_GT(app->GetPrinter().PagesPrinted(), 0);
     EXPECT_EQ(ReadText(pdf).substr(0, 5), "%PDF-");
+}
+
+namespace {
+
+// File > Print answered in the real print dialog: its Print button pressed, and the question whether the
+// file it names may be replaced answered with replace (or not). Returns the question's text, "" when
+// none was asked; a dialog left open by a refusal is cancelled.
+std::string PrintWithDialogButton(const std::function<void()>& choose, bool replace) {
+    std::string question;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        asked = true;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        if (!print) {
+            dialog->reject();
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text().toStdString();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        print->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    choose();
+    EXPECT_TRUE(asked) << "no print dialog";
+    return question;
+}
+
+std::string PdfText(const std::string& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    if (!p.waitForFinished(30000))
+        return {};
+    return p.readAllStandardOutput().toStdString();
+}
+
+std::string Trimmed(const std::string& s) {
+    return QString::fromStdString(s).trimmed().toStdString();
+}
+
+} // namespace
+
+TEST_F(FirstRunTest, TheSoundLevelsTablePrintsWholeAndAsksBeforeReplacingThePlansFile) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    FStartRuns start;
+    start.example = ExampleRunDir();
+    start.exampleCopy = runs / "example-site";
+    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+    FVEPDocument* run = app->CurrentRun();
+    FPlanView* plan = PlanOf(run);
+    ASSERT_NE(plan, nullptr);
+    ShowPlan(plan);
+    Choose(137);
+    ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
+
+    // The plan to plan.pdf.
+    const std::string pdf = runs / "plan.pdf";
+    app->GetPrinter().SetOutputFile(pdf);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    Choose(24337);
+    const std::string planBytes = ReadText(pdf);
+    ASSERT_EQ(planBytes.substr(0, 5), "%PDF-");
+
+    // Tables > Sound Levels, File > Print: the dialog proposes the same file and asks before replacing it.
+    Choose(131);
+    FSoundResultsByReceiverTable* table = nullptr;
+    for (TView* v : run->GetViews())
+        if (auto* t = dynamic_cast<FSoundResultsByReceiverTable*>(v))
+            table = t;
+    ASSERT_NE(table, nullptr);
+    const auto print = [this] { Choose(24337); };
+    const std::string question = PrintWithDialogButton(print, false);
+    EXPECT_NE(question.find("plan.pdf"), std::string::npos) << question;
+    EXPECT_NE(question.find("already exists"), std::string::npos) << question;
+    EXPECT_TRUE(ReadText(pdf) == planBytes) << "refused: the plan's file stays as it was";
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+
+    EXPECT_FALSE(PrintWithDialogButton(print, true).empty());
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+    EXPECT_GT(app->GetPrinter().PagesPrinted(), 0);
+    const std::string text = PdfText(pdf);
+    // The first heading whole, and each receiver's row with its name, its level without barriers and its
+    // level with them, the table's last filled column.
+    std::string heading;
+    for (int row = 1; row < 20 && heading.empty(); ++row)
+        for (int col = 1; col <= 3 && heading.empty(); ++col)
+            heading = Trimmed(table->Sheet().GetCellText(col, row));
+    ASSERT_FALSE(heading.empty());
+    EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+    constexpr int kFirstRow = 20;
+    PtAllSetBase* receivers = run->Receivers();
+    ASSERT_EQ(receivers->Count(), 20);
+    for (int row = kFirstRow; row < kFirstRow + 20; ++row) {
+        const std::string name = Trimmed(table->Sheet().GetCellText(1, row));
+        SCOPED_TRACE(name);
+        const std::size_t at = text.find("\n" + name + " ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        const std::size_t open = line.find(" " + Trimmed(table->Sheet().GetCellText(5, row)) + " ");
+        const std::size_t with = line.find(" " + Trimmed(table->Sheet().GetCellText(10, row)), open + 1);
+        EXPECT_NE(open, std::string::npos) << line;
+        EXPECT_NE(with, std::string::npos) << line;
+    }
 }

@@ -9,17 +9,9 @@
 #include <filesystem>
 
 #include "TempDir.h"
+#include "gdi/GdiTestApp.h"
 
 namespace {
-
-// Fonts and PDF writing need a GUI application object.
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_gdi";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    return *app;
-}
 
 QImage WhiteImage(int w = 40, int h = 40) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -39,7 +31,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 class TPainterDCTest : public ::testing::Test {
 protected:
-    void SetUp() override { App(); }
+    void SetUp() override { GdiTestApp(); }
 };
 
 TEST_F(TPainterDCTest, LineLeavesOutItsEndPixel) {

@@ -67,6 +67,26 @@ TEST_F(DialogsTest, RangeValidatorsKeepBothLimitsAndTheirFilters) {
     EXPECT_EQ(text, "12.2");
 }
 
+TEST_F(DialogsTest, Float32RangeTransferTakesOnlyAValueInRange) {
+    struct Case {
+        const char* text;
+        bool taken;
+        float value;
+    };
+    const Case cases[] = {{"300", true, 300.0f}, {"0", true, 0.0f},  {"12.5", true, 12.5f},
+                          {"300.5", false, 0},   {"-1", false, 0},   {"1e9", false, 0},
+                          {"", false, 0},        {"abc", false, 0},  {"nan", false, 0},
+                          {"inf", false, 0},     {"-0.01", false, 0}};
+    for (const Case& c : cases) {
+        TFloat32RangeValidator v(0, 300, 11, "%.1f");
+        float value = 77.0f;
+        std::string text = c.text;
+        EXPECT_EQ(v.Transfer(text, &value, TRANSFER_GET), 4) << c.text;
+        EXPECT_EQ(value, c.taken ? c.value : 77.0f) << c.text;
+        EXPECT_EQ(v.IsValid(c.text), c.taken) << c.text << ": the check and the transfer agree";
+    }
+}
+
 TEST_F(DialogsTest, PictureValidatorFillsAndChecksAlternatives) {
     TPictureValidator v("[Average][DGAC][OGAC][PCC]", 25639, true);
     std::string typed = "P";

@@ -1,6 +1,8 @@
 #pragma once
 // One QApplication for all widget tests of the executable.
 
+#include "ModalWatchdog.h"
+
 #include <QApplication>
 
 inline QApplication& GuiTestApp() {
@@ -8,5 +10,6 @@ inline QApplication& GuiTestApp() {
     static char name[] = "test_gui";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }

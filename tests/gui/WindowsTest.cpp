@@ -6,8 +6,10 @@
 #include "platform/gui/Timers.h"
 
 #include "GuiTestApp.h"
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -154,6 +156,16 @@ TEST_F(WindowsTest, MessageBoxesOfTheProgramShowAQMessageBox) {
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(service.Show(nullptr, "Save changes?", "KOLM QAR", MB_YESNOCANCEL | MB_ICONQUESTION), IDCANCEL);
+}
+
+TEST_F(WindowsTest, AMessageBoxNoTestAnswersFailsTheTestInsteadOfWaiting) {
+    QtMessageBoxService service;
+    ModalWatchdog watchdog(300);
+    int answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = service.Show(nullptr, "Save changes?", "KOLM QAR", MB_YESNOCANCEL),
+                            "a modal window no test answers: \"KOLM QAR\" Save changes?");
+    EXPECT_EQ(answer, IDCANCEL) << "closed as Escape would";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(WindowsTest, CursorsByNumber) {

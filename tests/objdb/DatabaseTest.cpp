@@ -121,6 +121,26 @@ TEST_F(RunDatabase, RereadDiscardsChangesInMemoryAndForgetCountsTheHoldsLeft) {
     EXPECT_EQ(thing->Forget(), 0) << "nothing holds a deleted object once its last holder forgets it";
 }
 
+TEST_F(RunDatabase, RereadOfAnObjectNeverStoredAnswersDeletedAlsoForMemoryRecords) {
+    // A record kept in memory only and an ordinary object, both assigned but never stored.
+    std::vector<PtObject*> objects = {new TRunTime(), new TThing()};
+    for (PtObject* o : objects) {
+        SCOPED_TRACE(o->ClassInfo()->name);
+        ASSERT_EQ(o->AssignToDatabase(&db), PtOK);
+        EXPECT_EQ(o->Reread(), PtObjectDeleted);
+        ASSERT_EQ(o->Store(), PtOK);
+        EXPECT_EQ(o->Reread(), PtOK) << "once stored it has a state to go back to";
+        o->Release();
+    }
+    auto* record = new TRunTime();
+    ASSERT_EQ(record->AssignToDatabase(&db), PtOK);
+    EXPECT_GE(record->ObjectId(), kPtMemoryOidBase);
+    record->energy = 3.0f;
+    EXPECT_EQ(record->Reread(), PtObjectDeleted);
+    EXPECT_EQ(record->energy, 3.0f) << "nothing is read over it";
+    record->Release();
+}
+
 TEST_F(RunDatabase, AnObjectWithoutFieldsIsStored) {
     auto* e = new TEmpty();
     e->AssignToDatabase(&db);

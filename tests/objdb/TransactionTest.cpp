@@ -1,4 +1,8 @@
+#include "FaultVfs.h"
 #include "TestClasses.h"
+
+#include <cstring>
+#include <utility>
 
 namespace {
 TThing* LoadThing(PtBase& db, PtObjectId oid) {
@@ -62,6 +66,41 @@ TEST_F(RunDatabase, AbortAtDepthTwoRestoresInMemoryCopies) {
     t->Release();
 }
 
+TEST_F(RunDatabase, AnInnerCommitIsUndoneWithTheOuterAbort) {
+    // An edit applied in a dialog (inner level committed), then the run reverted (outer level aborted).
+    PtObjectId a = Make<TThing>("a stored", 1);
+    PtObjectId b = Make<TThing>("b stored", 10);
+    TThing* ta = LoadThing(db, a);
+    TThing* tb = LoadThing(db, b);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    ta->count = 2;
+    ASSERT_EQ(ta->Store(), PtOK);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    ta->name = "a in edit";
+    ta->count = 3;
+    ASSERT_EQ(ta->Store(), PtOK);
+    tb->name = "b in edit";
+    tb->count = 11;
+    ASSERT_EQ(tb->Store(), PtOK);
+    PtObjectId made = Make<TThing>("made in edit");
+    ASSERT_EQ(db.CommitTransaction(), PtOK);
+    EXPECT_EQ(tb->count, 11) << "committed into the outer level";
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    EXPECT_STREQ(ta->name, "a stored");
+    EXPECT_EQ(ta->count, 1) << "the value stored before the outer level, not the inner level's start";
+    EXPECT_STREQ(tb->name, "b stored") << "changed only in the inner level";
+    EXPECT_EQ(tb->count, 10);
+    PtObject* none = nullptr;
+    EXPECT_EQ(db.Load(made, none), PtObjectDeleted);
+    ta->Release();
+    tb->Release();
+    Reopen();
+    TThing* again = LoadThing(db, b);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->count, 10);
+    again->Release();
+}
+
 TEST_F(RunDatabase, AbortAtDepthOneBringsBackDeletedObjects) {
     PtObjectId a = Make<TThing>("keep");
     TThing* t = LoadThing(db, a);
@@ -97,4 +136,57 @@ TEST_F(RunDatabase, StoreWithoutTransactionIsAtomicAndImmediate) {
     ASSERT_EQ(other.Load(a, seen), PtOK);
     seen->Release();
     other.CloseDatabase();
+}
+
+// A commit the database throws away itself (the disk is full) is begun again with everything the objects
+// in memory hold: new, changed and deleted objects alike, and the identities handed out stay unique.
+TEST_F(RunDatabase, ACommitThrownAwayForAFullDiskIsBegunAgainWithEverything) {
+    const PtObjectId kept = Make<TThing>("kept");
+    const PtObjectId gone = Make<TThing>("gone");
+    Reopen();
+    FaultVfsScope vfs;
+    Reopen(); // through the file layer
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    const PtObjectId added = Make<TThing>("added");
+    TThing* t = LoadThing(db, kept);
+    t->name = "changed";
+    ASSERT_EQ(t->Store(), PtOK);
+    t->Release();
+    t = LoadThing(db, gone);
+    ASSERT_EQ(t->Delete(), PtOK);
+    t->Release();
+
+    vfs->FillDisk(runDir);
+    EXPECT_EQ(db.CommitTransactionKeepingChanges(), PtSqliteBase - SQLITE_FULL);
+    vfs->FillDisk("");
+    EXPECT_EQ(db.TransactionDepth(), 1) << "open again, as after a refused commit";
+    const PtObjectId later = Make<TThing>("later");
+    EXPECT_NE(later, added);
+    EXPECT_NE(later, kept);
+    ASSERT_EQ(db.CommitTransaction(), PtOK);
+
+    Reopen();
+    PtAllSet<TThing> all(&db);
+    EXPECT_EQ(all.Count(), 3);
+    for (auto [oid, name] :
+         {std::pair<PtObjectId, const char*>{kept, "changed"}, {added, "added"}, {later, "later"}}) {
+        t = LoadThing(db, oid);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_STREQ(t->name, name);
+        t->Release();
+    }
+    PtObject* none = nullptr;
+    EXPECT_NE(db.Load(gone, none), PtOK);
+}
+
+// A run whose data file opens for reading only cannot be worked on: refused at the open with its own code.
+TEST_F(RunDatabase, ARunThatCanOnlyBeReadIsRefusedAtTheOpen) {
+    FaultVfsScope vfs;
+    db.CloseDatabase();
+    vfs->ReadOnlyFolder(runDir);
+    EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtReadOnlyRun);
+    EXPECT_EQ(db.GetState(), PtBase::Connected);
+    EXPECT_NE(std::string(ErrorText(PtReadOnlyRun)).find("open the copy"), std::string::npos);
+    vfs->ReadOnlyFolder("");
+    EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
 }

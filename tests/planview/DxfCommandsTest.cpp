@@ -514,3 +514,34 @@ TEST_F(DxfCommands, APredecessorFileJoinsTheRunsDrawingFromTheViewAndFromTheMain
 }
 
 } // namespace
+
+namespace {
+
+// Full View right after an import takes the imported objects in, as Recalculate Full View would, and
+// keeps the run's objects; a background's own box stays in it too.
+TEST_F(DxfCommands, FullViewAfterAnImportTakesTheImportedObjectsIn) {
+    AddStored(Make(&FPreferences::NewReceiver), {{-5000, -5000}});
+    Choose(312); // Recalculate Full View: the run as it is
+    Import("site.dxf", false);
+    const FPoint lo = plan->WindowMinimum(), hi = plan->WindowMaximum();
+    const FPoint extentMin = *Run()->ExtentsMinimum(), extentMax = *Run()->ExtentsMaximum();
+    EXPECT_FLOAT_EQ(extentMin.x.value, -5000.0f);
+    EXPECT_FLOAT_EQ(extentMax.x.value, 400.0f);
+    Choose(312);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, extentMin.x.value);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, extentMin.y.value);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, extentMax.x.value);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, extentMax.y.value);
+    EXPECT_FLOAT_EQ(plan->WindowMinimum().x.value, lo.x.value);
+    EXPECT_FLOAT_EQ(plan->WindowMaximum().y.value, hi.y.value);
+
+    // As a background (the first import's objects go): its box and the receiver.
+    boxes.answers.push_back(IDYES);
+    Import("site.dxf", true);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, -5000.0f);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, -5000.0f);
+    EXPECT_GE(Run()->ExtentsMaximum()->x.value, 400.0f);
+    EXPECT_GE(Run()->ExtentsMaximum()->y.value, 100.0f);
+}
+
+} // namespace

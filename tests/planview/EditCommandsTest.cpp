@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <set>
+
 namespace {
 
 class EditCommands : public PlanViewTest {
@@ -213,6 +215,13 @@ TEST_F(EditCommands, DivideCutsAtTheSelectedSegmentsStartAndRefusesBeforeMakingA
          "not be "
          "divided into two objects."},
     };
+    // Nothing selected: the message says how to select the segment.
+    plan->SelectionList().clear();
+    Choose(296);
+    EXPECT_EQ(boxes.Last().text,
+              "You must first select one segment.  Click the segment at whose start point "
+              "the object is to be divided, then choose Edit > Divide an Object in Two again.");
+    EXPECT_EQ(boxes.Last().caption, "Object Divide Error");
     for (const Refusal& r : refusals) {
         SelectSegment(r.id, r.segment);
         Choose(296);
@@ -310,6 +319,48 @@ TEST_F(EditCommands, CombineFindsTheJunctionAndJoinsOrRefuses) {
         EXPECT_EQ(all.back().first, "A-B");
         ExpectPoints(all.back().second, c.combined);
     }
+}
+
+// Another open view of the run that lists objects, as a table does: a row per object it was told of.
+class ObjectRows : public TView {
+public:
+    explicit ObjectRows(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Rows"; }
+    bool HandleNotification(int code, std::intptr_t item) override {
+        const auto* record = reinterpret_cast<ViewNotificationStruct*>(item);
+        if (record && code == vnObjectAdded)
+            rows.insert(record->object.TargetId());
+        if (record && code == vnObjectDeleted)
+            rows.erase(record->object.TargetId());
+        return code == vnCommit || code == vnRevert;
+    }
+    std::set<PtObjectId> rows;
+};
+
+TEST_F(EditCommands, CombineTakesTheTwoObjectsRowsOutOfTheOtherViewsAndAddsTheCombinedOne) {
+    const PtObjectId other = Add(Make(&FPreferences::NewTerrainLine), {{0, 50, 0}, {100, 50, 0}}, "O");
+    const PtObjectId a = Add(Make(&FPreferences::NewTerrainLine), {{0, 0, 0}, {100, 0, 0}}, "A");
+    const PtObjectId b = Add(Make(&FPreferences::NewTerrainLine), {{100.6f, 0, 0}, {200, 0, 0}}, "B");
+    auto* table = new ObjectRows(*doc);
+    table->rows = {other, a, b};
+    SelectSegment(b, 0);
+    SelectSegment(a, 0);
+    WhenDialogShows([](TDialog& d) { ClickControl(d, IDOK); });
+    Choose(211);
+    ASSERT_FALSE(Exists(a));
+    ASSERT_FALSE(Exists(b));
+    std::set<PtObjectId> stored;
+    PtAllSetBase* set = doc->ElevationLines();
+    for (int32 i = 0; i < set->Count(); ++i) {
+        PtObject* o = nullptr;
+        ASSERT_EQ(set->GetObject(o, i, PtFromStart), PtOK);
+        stored.insert(o->ObjectId());
+        set->PutBack(o);
+    }
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(table->rows, stored) << "the rows of the two originals go, the combined object's comes";
+    EXPECT_EQ(recorder->Count(vnObjectDeleted), 2);
+    EXPECT_EQ(recorder->Count(vnObjectAdded), 1);
 }
 
 TEST_F(EditCommands, CombineRefusesMiddleSegmentsAndOffersTheSegmentSelectedLastFirst) {

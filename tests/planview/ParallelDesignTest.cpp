@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,11 @@ public:
 class ParallelDesign : public PlanViewTest {
 protected:
     void SetUp() override {
+        // The stand-in, whichever view an earlier test of the program installed for the description.
+        const FViewClasses installed = ProgramViewClasses();
+        if (auto it = installed.find(kParallelView); it != installed.end())
+            previousView = it->second;
+        InstallProgramViewClasses({{kParallelView, ViewClassOf<StandInParallelView>()}});
         PlanViewTest::SetUp();
         ASSERT_NE(NewRun("site"), nullptr);
         centre = World({plan->width() / 2, plan->height() / 2});
@@ -47,7 +53,11 @@ protected:
     void TearDown() override {
         PlanAnalysisViews().setParallelDesign = nullptr;
         PlanViewTest::TearDown();
+        if (previousView)
+            InstallProgramViewClasses({{kParallelView, *previousView}});
     }
+    static constexpr const char* kParallelView = "Parallel Barrier View";
+    std::optional<FViewClass> previousView;
     XY W(float dx, float dy) const { return {centre.x + dx, centre.y + dy}; }
     std::vector<P3> Across(float dx, float z) const {
         return {{centre.x + dx, centre.y - 30, z}, {centre.x + dx, centre.y + 30, z}};

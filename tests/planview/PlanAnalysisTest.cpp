@@ -465,7 +465,8 @@ TEST_F(PlanContours, ACalculatedContourIsDrawnSavedAndLoadedAgain) {
     std::vector<std::string> kinds;
     for (const auto& [description, pattern] : load.filters)
         kinds.push_back(pattern);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"*.slc", "*.nrc", "*.ldc"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"*.slc;*.nrc;*.ldc", "*.slc", "*.nrc", "*.ldc"}))
+        << "the dialog opens listing every kind";
     EXPECT_EQ(LineLevels(RunDrawing()), levels);
     EXPECT_FALSE(tracker->HasContourSet()) << "loaded contours are saved ones";
     plan->UpdateWindow();

@@ -3,6 +3,7 @@
 // through the command router and open in their plan view, which the tests drive with mouse events and
 // scripted tablet packets.
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
 #include "NOBJECT/FBarrier.h"
@@ -46,6 +47,7 @@ inline QApplication& PlanTestApp() {
     static char name[] = "test_planview";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 

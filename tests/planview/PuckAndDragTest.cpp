@@ -4,6 +4,7 @@
 
 #include "UI/views/FZPuckDialog.h"
 
+#include <cmath>
 #include <cstring>
 
 class PuckInput : public PlanViewTest {
@@ -213,6 +214,53 @@ TEST_F(PointDrag, CtrlDragOnTheMiddleMovesTheWholeSelection) {
     ExpectAt(road[2], c);
 }
 
+TEST_F(PointDrag, CtrlDragOnASegmentShorterThanThePickDistanceMovesTheWholeSelection) {
+    // Both ends of the 4-pixel first segment are within reach of the press.
+    const XY p = World(At(-100, -100)), q = World(At(-96, -100)), r = World(At(-40, -160));
+    AddStored(Make(&FPreferences::NewBarrier), {p, q, r});
+    const TPoint from = Middle(p, q), to{from.x + 30, from.y - 20};
+    Select(from);
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    const XY delta{World(to).x - World(from).x, World(to).y - World(from).y};
+    Drag(from, to);
+    const auto barrier = Points(doc->Barriers()).at(0);
+    ExpectAt(barrier[0], {p.x + delta.x, p.y + delta.y});
+    ExpectAt(barrier[1], {q.x + delta.x, q.y + delta.y});
+    ExpectAt(barrier[2], r);
+    ExpectAt(Road()[0], a);
+}
+
+TEST_F(PointDrag, DraggingTheLastVertexOfAClosedZoneBandsTheClosingEdgeToVertexZero) {
+    const XY v0 = World(At(-60, -160)), v1 = World(At(60, -160)), v2 = World(At(60, -60)),
+             v3 = World(At(-60, -60));
+    AddStored(Make(&FPreferences::NewGroundZone), {v0, v1, v2, v3});
+    Select(Middle(v2, v3));
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    const TPoint from = Pixel(v3), to = At(-100, -30), zero = Pixel(v0);
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(plan->Action(), kActionDrag);
+    const QImage before = plan->BackingImage().copy();
+    Move(to, Qt::ControlModifier);
+    const QImage after = plan->BackingImage().copy();
+    // Some pixel near a point of the band from the moved vertex to vertex 0 is inverted.
+    const auto banded = [&](double t) {
+        const int x = int(std::lround(to.x + t * (zero.x - to.x))),
+                  y = int(std::lround(to.y + t * (zero.y - to.y)));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (before.pixel(x + dx, y + dy) != after.pixel(x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    for (double t : {0.3, 0.5, 0.7})
+        EXPECT_TRUE(banded(t)) << "the closing edge at " << t;
+    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::ControlModifier);
+    const auto zone = Points(doc->GroundZones()).at(0);
+    ASSERT_EQ(zone.size(), 4u);
+    ExpectAt(zone[0], v0);
+    ExpectAt(zone[3], {v3.x + World(to).x - World(from).x, v3.y + World(to).y - World(from).y});
+}
+
 TEST_F(PointDrag, LettingGoOfCtrlCancelsAndAnUnselectedSegmentStartsNothing) {
     Select(Middle(a, b));
     const TPoint from = Pixel(b);
@@ -230,6 +278,44 @@ TEST_F(PointDrag, LettingGoOfCtrlCancelsAndAnUnselectedSegmentStartsNothing) {
     Mouse(QEvent::MouseButtonPress, At(-100, -150), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(plan->Action(), 0);
     Mouse(QEvent::MouseButtonRelease, At(-100, -150), Qt::LeftButton, Qt::ControlModifier);
+}
+
+// An input dialog with changes not yet applied.
+class PendingEditView : public TView {
+public:
+    explicit PendingEditView(FVEPDocument& doc) : TView(doc) {}
+    const char* GetViewName() override { return "Roadway Input"; }
+    bool HandleNotification(int code, std::intptr_t) override { return code == vnObjectEditQuery; }
+};
+
+// Takes a copy of a window's picture when a box comes up, then lets the scripted boxes answer.
+class PictureAtBox final : public IMessageBoxService {
+public:
+    explicit PictureAtBox(const QImage& window) : window(window), next(SetMessageBoxService(this)) {}
+    ~PictureAtBox() override { SetMessageBoxService(next); }
+    int Show(HWND owner, std::string_view text, std::string_view caption, unsigned style) override {
+        picture = window.copy();
+        return next->Show(owner, text, caption, style);
+    }
+    const QImage& window;
+    IMessageBoxService* next;
+    QImage picture;
+};
+
+TEST_F(PointDrag, ADragRefusedForAnUnappliedDialogLeavesNoLinesBehind) {
+    Select(Middle(a, b));
+    plan->UpdateWindow();
+    const QImage before = plan->BackingImage().copy();
+    PendingEditView pending(*doc);
+    const TPoint from = Pixel(b), to{from.x + 30, from.y + 40};
+    boxes.ClearRecord();
+    PictureAtBox atBox(plan->BackingImage());
+    Drag(from, to);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "You must First Apply Changes in Input Dialog \"Roadway Input : " +
+                                     doc->GetTitle() + "\" before Moving a Point or Object(s).");
+    ExpectAt(Road()[1], b);
+    EXPECT_TRUE(atBox.picture == before) << "the drag lines are gone while the box is up";
 }
 
 TEST_F(PointDrag, AMoveThatCannotBeStoredIsReportedAndTakenBackWhole) {

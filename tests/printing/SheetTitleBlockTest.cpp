@@ -1,14 +1,20 @@
 // What a printed sheet carries over the drawing, recorded: rulers by the sheet's place in the grid, the
-// sheet-number box, and on the last sheet the title block with the scale line and the legend.
+// sheet-number box, and on the last sheet the title block with the scale line and the legend; a font too
+// tall for the block's rows is made smaller for the block, painted on an image.
 
 #include "NOBJECT/FPreferences.h"
 #include "UI/printing/FPageLocator.h"
 #include "UI/printing/FSheetTitleBlock.h"
+#include "platform/gdi/TPainterDC.h"
 #include "platform/gdi/TRecordingDC.h"
+
+#include "planview/PlanViewFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -186,6 +192,65 @@ TEST_F(SheetTitleBlockTest, SkewSectionAndParallelBarrierViewsHaveLegendsOfTheir
                              "TextOut(284,885,Absorptive Cross Section: )", "Ellipse(484,849,490,855)"})
         EXPECT_TRUE(Has(calls, call)) << call;
     EXPECT_FALSE(HasText(calls, "Receiver: "));
+}
+
+TEST_F(SheetTitleBlockTest, ATallFontIsMadeSmallerForTheBlockAndNothingOfItFallsOutside) {
+    PlanTestApp();
+    // Sheet 4: the bottom ruler, and the block from (280, 755) to (780, 920) above it, B = 940.
+    const TRect block{280, 755, 780, 920};
+    const int B = 940;
+    preferences.runTitle = std::string(60, 'W'); // wider than the block, too
+    for (FSheetLegend legend :
+         {FSheetLegend::Views, FSheetLegend::SkewSection, FSheetLegend::ParallelBarrier}) {
+        SCOPED_TRACE(int(legend));
+        view.legend = legend;
+        QImage page(kRect.right, kRect.bottom, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        const TFont tall{"Arial", -40, FW_NORMAL};
+        {
+            TPainterDC dc(&page);
+            dc.SelectFont(tall);
+            ASSERT_GT(dc.GetTextMetrics().tmHeight, 40) << "ten such rows would need far more than 165";
+            DrawSheetTitleBlock(view, dc, kRect, grid->back()->windowMin, grid->back()->windowMax,
+                                preferences, *grid->back());
+            EXPECT_EQ(dc.SelectFont(TFont{}), tall) << "the print-out's font is given back";
+        }
+        // Ink only inside the block (its thick frame reaches one unit out) and on the ruler from B - 10.
+        int outside = 0, legendInk = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                if (page.pixel(x, y) == qRgb(255, 255, 255))
+                    continue;
+                const bool inBlock = x >= block.left - 1 && x <= block.right + 1 && y >= block.top - 1 &&
+                                     y <= block.bottom + 1;
+                if (!inBlock && y < B - 10)
+                    ++outside;
+                // The left column's lowest legend row, clear of the frame and the divider at 530.
+                if (x > block.left + 2 && x < 528 && y > block.bottom - 25 && y < block.bottom - 2)
+                    ++legendInk;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(legendInk, 0);
+
+        // Recorded: every text of the block, legend and all, stands inside it in the font then selected.
+        TRecordingDC recorder;
+        recorder.SelectFont(tall);
+        DrawSheetTitleBlock(view, recorder, kRect, grid->back()->windowMin, grid->back()->windowMax,
+                            preferences, *grid->back());
+        int height = 40, texts = 0;
+        bool inBlock = false;
+        for (const std::string& call : recorder.calls) {
+            inBlock = inBlock || call == "FillRect(280,755,780,920,#ffffff)";
+            std::sscanf(call.c_str(), "SelectFont(Arial,%d,", &height);
+            int x = 0, y = 0;
+            if (inBlock && std::sscanf(call.c_str(), "TextOut(%d,%d,", &x, &y) == 2) {
+                ++texts;
+                EXPECT_GE(y, block.top) << call;
+                EXPECT_LE(y + std::abs(height), block.bottom) << call;
+            }
+        }
+        EXPECT_GE(texts, 14) << "the upper part's ten texts and at least four of legend";
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/sheet/TSpreadSheet.h"
+#include "platform/sheet/TSheetPrintout.h"
 #include "platform/sheet/TTabStrip.h"
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +12,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -22,6 +27,7 @@ QApplication& App() {
     static char name[] = "test_sheet";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 
@@ -110,6 +116,24 @@ TEST_F(SheetTest, CopyAndPasteAsTabAndCarriageReturnText) {
     EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 1), "\t\t\r");
 }
 
+TEST_F(SheetTest, CutCopiesTheBlockButClearsAndReportsOnlyTheUnlockedCells) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(3);
+    sheet.SetMaxRows(3);
+    sheet.SetBlockText(1, 1, -1, 3, "a\tb\tc\rd\t\tf\rg\th\ti\r");
+    sheet.SetLock(2, 1, 2, 3, true); // the middle column
+    sheet.SetLock(1, 3, 1, 3, true);
+    std::vector<std::pair<int, int>> changed;
+    sheet.onCellChanged = [&](int c, int r) { changed.push_back({c, r}); };
+    sheet.SelectBlock(1, 1, 3, 3);
+    sheet.CutSelection();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "a\tb\tc\r\nd\t\tf\r\ng\th\ti\r\n");
+    EXPECT_EQ(sheet.GetBlockText(1, 1, -1, 3), "\tb\t\r\t\t\rg\th\t\r");
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {3, 1}, {3, 2}, {3, 3}}))
+        << "locked cells, and the empty one, are not reported";
+}
+
 TEST_F(SheetTest, OnDemandModeAsksForRowsAsTheyScrollAndHandsThemBack) {
     Backing data;
     for (int i = 1; i <= 200; ++i)
@@ -177,6 +201,74 @@ TEST_F(SheetTest, PrintsHeaderFooterAndPagesToPdf) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), all);
+}
+
+TEST_F(SheetTest, PrintedColumnsShrinkToThePageWidthAndLongTextRunsOnOverEmptyCells) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    struct Case {
+        int cols;
+        double width; // characters
+        bool shrinks;
+    };
+    // Letter paper is 7.5 inches wide inside the half-inch margins.
+    for (const Case& c : {Case{3, 10.0, false}, Case{14, 12.0, true}}) {
+        SCOPED_TRACE(c.cols);
+        TSpreadSheet sheet;
+        sheet.SetMaxCols(c.cols);
+        sheet.SetMaxRows(3);
+        std::string row;
+        for (int col = 1; col <= c.cols; ++col) {
+            sheet.SetColumnWidth(col, c.width);
+            row += "c" + std::to_string(col) + "v" + std::to_string(col * 7) + "\t";
+        }
+        sheet.SetBlockText(1, 1, -1, 1, "A HEADING LONGER THAN ITS OWN COLUMN\r");
+        sheet.SetBlockText(1, 3, -1, 3, row + "\r");
+        TSheetPrintSpec spec;
+        spec.jobName = "Wide";
+        const std::string file = dir / (std::to_string(c.cols) + ".pdf");
+        printer.setOutputFileName(QString::fromStdString(file));
+        {
+            TSheetPrintout layout(sheet, spec, printer);
+            EXPECT_EQ(layout.PageCount(), 1);
+            if (c.shrinks) {
+                EXPECT_LT(layout.CellPoints(), 9.0);
+                EXPECT_GT(layout.CellPoints(), 5.0);
+            } else {
+                EXPECT_EQ(layout.CellPoints(), 9.0);
+            }
+        }
+        ASSERT_EQ(sheet.Print(printer, spec), 1);
+        QProcess p;
+        p.start("pdftotext", {"-layout", QString::fromStdString(file), "-"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const std::string text = p.readAllStandardOutput().toStdString();
+        EXPECT_NE(text.find("A HEADING LONGER THAN ITS OWN COLUMN"), std::string::npos) << text;
+        for (int col = 1; col <= c.cols; ++col)
+            EXPECT_NE(text.find("c" + std::to_string(col) + "v" + std::to_string(col * 7)), std::string::npos)
+                << col << "\n"
+                << text;
+    }
+}
+
+TEST_F(SheetTest, APrinterWithNoFileIsNotStartedAndStaysUsable) {
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(1);
+    sheet.SetMaxRows(1);
+    sheet.SetCellText(1, 1, "x");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TSheetPrintSpec spec;
+    EXPECT_EQ(sheet.Print(printer, spec), 0);
+    TempDir dir;
+    printer.setOutputFileName(QString::fromStdString(dir / "after.pdf"));
+    EXPECT_EQ(printer.outputFileName().toStdString(), dir / "after.pdf");
+    EXPECT_EQ(sheet.Print(printer, spec), 1);
 }
 
 TEST_F(SheetTest, ColumnWidthsInCharactersAndHiding) {

@@ -417,3 +417,37 @@ TEST_F(ResultTableTest, SelectionRunsBothWaysBetweenAResultRowAndItsReceiver) {
     a->Release();
     b->Release();
 }
+// A heading wider than its column runs on over the empty cells after it, as far as it needs.
+TEST_F(ResultTableTest, AHeadingRunsOnOverTheEmptyCellsAfterIt) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    StoreResults(a, 1e7f, 1e6f);
+    SetResultsState(2);
+    auto* t = OpenFor<FSoundResultsByReceiverTable>(nullptr);
+    ASSERT_NE(t, nullptr);
+    TSpreadSheet& sheet = t->Sheet();
+    QFont bold = sheet.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const auto text = [&](int c, int r) { return QString::fromStdString(sheet.GetCellText(c, r)).trimmed(); };
+    std::vector<std::string> whole;
+    for (int r = 1; r <= t->HeadingRowCount(); ++r) {
+        for (int c = 1; c <= sheet.GetMaxCols(); c += std::max(1, sheet.columnSpan(r - 1, c - 1))) {
+            const QString shown = text(c, r);
+            if (shown.isEmpty())
+                continue;
+            const int span = sheet.columnSpan(r - 1, c - 1);
+            int width = 0;
+            for (int k = 0; k < span; ++k)
+                width += sheet.columnWidth(c - 1 + k);
+            const bool fits = metrics.horizontalAdvance(" " + shown) + 8 <= width;
+            if (fits)
+                whole.push_back(shown.toStdString());
+            // Cut only where the next cell holds a text of its own, or at the table's edge.
+            const int next = c + span;
+            EXPECT_TRUE(fits || next > sheet.GetMaxCols() || !text(next, r).isEmpty())
+                << "row " << r << " column " << c << ": \"" << shown.toStdString() << "\"";
+        }
+    }
+    for (const char* heading : {"No Barrier", "With Barrier", "Noise Reduction", "RESULTS: SOUND LEVELS"})
+        EXPECT_NE(std::find(whole.begin(), whole.end(), heading), whole.end()) << heading;
+}

@@ -8,11 +8,16 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -66,6 +71,19 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
         }
     }
     return rows;
+}
+
+// File > Print, answering the print dialog with its proposal; false when no print dialog came up.
+bool PrintThroughDialog(const std::function<void(int)>& choose) {
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->accept();
+        }
+    });
+    choose(CM_TABLE_PRINT);
+    return asked;
 }
 
 std::string PdfText(const std::string& pdf) {
@@ -456,7 +474,8 @@ TEST_F(TableTest, HiddenRowsPrintAndAreHiddenAgainAfterwards) {
     ASSERT_TRUE(t->Sheet().IsRowHidden(kFirstDataRow));
     const std::string pdf = runs / "table.pdf";
     app->GetPrinter().SetOutputFile(pdf);
-    Choose(CM_TABLE_PRINT);
+    const auto choose = [this](int id) { Choose(id); };
+    ASSERT_TRUE(PrintThroughDialog(choose));
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("Alpha"), std::string::npos) << text;
     EXPECT_NE(text.find("Bravo"), std::string::npos);
@@ -474,13 +493,13 @@ TEST_F(TableTest, HiddenRowsPrintAndAreHiddenAgainAfterwards) {
 
     // A block of one row prints the whole table; a block of two rows or more only those rows.
     t->Sheet().SelectBlock(0, kFirstDataRow + 2, -1, kFirstDataRow + 2);
-    Choose(CM_TABLE_PRINT);
+    ASSERT_TRUE(PrintThroughDialog(choose));
     const std::string one = PdfText(pdf);
     EXPECT_NE(one.find("Alpha"), std::string::npos) << one;
     EXPECT_NE(one.find("RECEIVERS: Test Table"), std::string::npos);
     Choose(CM_TABLE_SHOW_ALL_ROWS);
     t->Sheet().SelectBlock(0, kFirstDataRow + 1, -1, kFirstDataRow + 2);
-    Choose(CM_TABLE_PRINT);
+    ASSERT_TRUE(PrintThroughDialog(choose));
     const std::string block = PdfText(pdf);
     EXPECT_EQ(block.find("Alpha"), std::string::npos) << block;
     EXPECT_NE(block.find("Bravo"), std::string::npos);
@@ -488,6 +507,45 @@ TEST_F(TableTest, HiddenRowsPrintAndAreHiddenAgainAfterwards) {
     a->Release();
     b->Release();
     c->Release();
+}
+
+TEST_F(TableTest, APrintThatCannotStartIsReportedAndThePrinterPrintsTheNextJob) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    FReceiver* a = AddReceiver("Alpha");
+    FTestTable* t = OpenTestTable();
+    ASSERT_NE(t, nullptr);
+    const auto choose = [this](int id) { Choose(id); };
+    const std::string missing = runs / "no such folder/table.pdf";
+    // No system printer and no file (the print dialog proposes the home folder), and a file in a
+    // folder that does not exist.
+    for (const std::string& file : {std::string(), missing}) {
+        SCOPED_TRACE(file);
+        QPrinter& device = app->GetPrinter().Device();
+        device.setOutputFileName(QString::fromStdString(file));
+        device.setOutputFormat(QPrinter::PdfFormat);
+        boxes.ClearRecord();
+        ASSERT_TRUE(PrintThroughDialog(choose));
+        const std::string target = app->GetPrinter().Device().outputFileName().toStdString();
+        if (!file.empty()) {
+            EXPECT_EQ(target, file);
+        }
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().caption, "Print");
+        EXPECT_EQ(boxes.Last().text,
+                  "Unable to print to the file \"" + target +
+                      "\".  Check that its folder exists and that the file may be written.");
+        EXPECT_FALSE(FTableView::Printing());
+        EXPECT_EQ(app->printing, 0);
+        // The same printer takes the next job.
+        const std::string pdf = runs / "table.pdf";
+        std::filesystem::remove(pdf);
+        app->GetPrinter().SetOutputFile(pdf);
+        ASSERT_TRUE(PrintThroughDialog(choose));
+        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_NE(PdfText(pdf).find("Alpha"), std::string::npos);
+    }
+    a->Release();
 }
 
 TEST_F(TableTest, RowsMarkedAfterAPerturbationAreRewrittenUnlessHidden) {

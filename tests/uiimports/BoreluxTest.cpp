@@ -275,6 +275,44 @@ TEST_F(Borelux, MalformedLinesAreReportedWithTheirNumbersAndNothingIsImported) {
     EXPECT_FALSE(doc->IsDirty());
 }
 
+// Values the calculation would refuse are refused at import, with their line, as malformed ones are.
+TEST_F(Borelux, ValuesTheCalculationRefusesAreRefusedWithTheirLine) {
+    const std::string road = "T\n2 1\nR\nL /\n";
+    const std::string wall = "T\n3 1\nW\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* value;
+    } cases[] = {
+        {"road coordinate 1e20", road + "P1 1e20 2 3\nL /\n", 5, "1e20"},
+        {"road elevation 1e38", road + "P1 1 2 1e38\nL /\n", 5, "1e38"},
+        {"wall coordinate -2147483649", wall + "W1 -2147483649 0 10 0\nA /\n", 4, "-2147483649"},
+        {"wall top 1e9 ft above its base", wall + "W1 0 0 1e9 0\nA /\n", 4, "1e9"},
+        {"metric coordinate beyond 1e9 ft", "*Y\n" + road + "P1 4e8 0 0\nL /\n", 6, "4e8"},
+        {"negative perturbation increment", wall + "W1 0 0 10 0 -2 1\nA /\n", 4, "-2"},
+        {"receiver elevation 1e20", "T\n5 1\nR1 1 2 1e20\n", 3, "1e20"},
+    };
+    for (const Case& c : cases) {
+        boxes.ClearRecord();
+        const std::string path = Write(c.text);
+        const std::string file = path.substr(path.find_last_of('/') + 1);
+        EXPECT_EQ(Import(path, true), 0) << c.name;
+        ASSERT_EQ(boxes.Count(), 1u) << c.name;
+        EXPECT_EQ(boxes.Last().caption, "Borelux Import Error") << c.name;
+        EXPECT_NE(boxes.Last().text.find("Line " + std::to_string(c.line) + " of " + file + " holds \"" +
+                                         c.value + "\", a value beyond what the calculation can take"),
+                  std::string::npos)
+            << c.name << ": " << boxes.Last().text;
+        EXPECT_NE(boxes.Last().text.find("Nothing has been imported."), std::string::npos) << c.name;
+        EXPECT_EQ(Objects(), 0) << c.name;
+    }
+    // The largest values the calculation takes still come in.
+    boxes.ClearRecord();
+    EXPECT_EQ(Import(Write(road + "P1 -1e9 1e9 0\nP2 1 0 0\nL /\n")), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(Borelux, ASiteComesInWithTrafficStructuresAndShielding) {
     FPreferences* p = doc->GetPreferences();
     const int16 roadPointsBefore = p->roadwayPointCounter;

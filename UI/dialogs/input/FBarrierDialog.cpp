@@ -94,6 +94,15 @@ public:
         minimum = Field(211, 231, "Min. Height", 99999.0f);
         maximum = Field(206, 229, "Max. Height", 99999.0f);
         Row()->addStretch(1);
+        // These are the barrier's defaults, not its segments' values: say so where the user types them.
+        const std::pair<QLineEdit*, const char*> hints[] = {
+            {height->Edit(), "The height new segments take (a segment's own height is in the Height column)"},
+            {increment->Edit(), "The perturbation increment new segments take"},
+            {up->Edit(), "The number of perturbations up new segments take"},
+            {down->Edit(), "The number of perturbations down new segments take"},
+        };
+        for (const auto& [edit, hint] : hints)
+            edit->setProperty("statusHint", QString(hint));
         connect(type, &QComboBox::activated, this, [this](int index) { TypeChosen(index); });
     }
     void SetupWindow() override {
@@ -415,6 +424,11 @@ void FBarrierDialog::FormatSheet() {
     sheet->SetBackColor(1, 1, 1, -1, kNormal);
     sheet->SetLock(2, 1, 2, -1, true);
     sheet->SetBackColor(2, 1, 2, -1, kDimmed);
+    // Lengths and coefficients show two decimals, as the tables do; the row texts keep every digit.
+    TCellFormat number;
+    number.shownDecimals = 2;
+    sheet->SetCellFormat(3, 1, 7, -1, number);
+    sheet->SetCellFormat(kBarrierEditColumn + 1, 1, kBarrierEditColumn + 2, -1, number);
     TCellFormat check;
     check.type = TCellType::CheckBox;
     sheet->SetCellFormat(kBarrierOnStructureColumn, 1, kBarrierReflectionsColumn, -1, check);

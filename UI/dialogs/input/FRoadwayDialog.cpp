@@ -59,6 +59,9 @@ public:
         auto* policy = AddStatic(-1, "Average pavement type shall be used unless a State highway agency "
                                      "substantiates the use of a different type with the approval of KOLM");
         policy->setWordWrap(true);
+        // The policy takes what the values leave of the row, never their room, and wraps in it.
+        policy->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy->setMinimumWidth(policy->fontMetrics().averageCharWidth() * 36);
         Row()->addWidget(policy, 1);
         for (QLineEdit* e : {width->Edit(), pavement})
             connect(e, &QLineEdit::textEdited, this, [this] { Changed(); });

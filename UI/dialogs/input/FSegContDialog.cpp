@@ -182,6 +182,7 @@ void FSegContDialog::SetupWindow() {
     SetupSheet();
     FTabDialog::SetupWindow();
     SetColumnUnits();
+    FitColumns(1, 0);
     Sheet()->SetLock(1, 1, 1, -1, true);
     Sheet()->SetBackColor(1, 1, 1, -1, RGB(192, 192, 192));
     setWindowTitle(QString::fromStdString(DialogCaption()));
@@ -192,6 +193,7 @@ int FSegContDialog::Transfer(void* buffer, int direction) {
     int moved = TransferSheet(direction);
     if (direction == TRANSFER_SET) {
         SetColumnUnits();
+        FitColumns(1, 0);
         Sheet()->SetLock(1, 1, 1, -1, true);
     }
     if (currentPage) {

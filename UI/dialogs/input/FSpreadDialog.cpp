@@ -11,13 +11,20 @@
 #include "platform/objdb/PtCodes.h"
 #include "platform/sheet/TSpreadSheet.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+// What a cell's frame and text margins take beyond the 6 pixels a column width adds.
+constexpr int kCellMargins = 4;
 constexpr const char* kSource = "UI\\SPRDDLG";
 
 HWND Owner(TDialog& dialog) {
@@ -160,6 +167,7 @@ void FSpreadDialog::SetupSheet() {
     sheet->SetVirtualOverscan(10);
     PtSetBase* list = GetRowSet();
     sheet->SetMaxRows(list ? int(list->Count()) : 0);
+    FitColumns(1, 0);
 }
 
 int FSpreadDialog::TransferSheet(int direction) {
@@ -207,6 +215,7 @@ void FSpreadDialog::RowsWanted(TQueryData& q) {
         if (!text.empty())
             sheet->SetBlockText(1, row, -1, row, text);
     }
+    FitColumns(q.row, std::min(q.row + q.rowsNeeded - 1, maxRows));
     q.rowsLoaded = loaded;
     q.atTop = q.direction == SS_VDIR_TOP;
     q.atBottom = q.direction == SS_VDIR_BOTTOM;
@@ -393,6 +402,36 @@ void FSpreadDialog::ApplyWidths(const std::vector<double>& widths) {
     for (std::size_t c = 0; c < widths.size(); ++c)
         sheet->SetColumnWidth(int(c), widths[c]);
     sheet->SetRedraw(true);
+}
+
+void FSpreadDialog::FitColumns(int first, int last) {
+    if (columnCount == 0)
+        return;
+    // Measured in the sheet's own font, whatever number format the rows use; widths only grow, so a
+    // column never jumps back and forth while the user scrolls.
+    const QFontMetrics metrics(sheet->font());
+    const QFontMetrics headings(sheet->horizontalHeader()->font());
+    const int headingMargins = 2 * (sheet->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1);
+    const double average = std::max(1, metrics.averageCharWidth());
+    bool changed = false;
+    for (int c = 1; c < columnCount; ++c) {
+        // Pixels the column needs: its heading and the rows' texts with their margins.
+        int needed = headings.horizontalAdvance(QString::fromStdString(sheet->GetCellText(c, 0))) + headingMargins;
+        for (int row = std::max(first, 1); row <= last; ++row)
+            needed = std::max(needed, metrics.horizontalAdvance(QString::fromStdString(sheet->GetCellText(c, row))) +
+                                          6 + kCellMargins);
+        // A width counts characters and adds its own 6 pixels.
+        const double chars = std::ceil((needed - 6) / average);
+        for (std::vector<double>* widths : {&designWidths, &collapsedWidths}) {
+            double& w = (*widths)[std::size_t(c)];
+            if (w > 0 && w < chars) {
+                w = chars;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        ApplyWidths(expanded ? designWidths : collapsedWidths);
 }
 
 void FSpreadDialog::HideColumns(const std::vector<int>& columns) {

@@ -78,6 +78,8 @@ public:
     // The 1-based field columns the current page does not concern; none shows every column.
     void HideColumns(const std::vector<int>& columns);
     void ToggleColumns();
+    // Widens the shown columns that are narrower than their heading or the text of rows first to last.
+    void FitColumns(int first, int last);
 
     TSpreadSheet* Sheet() const { return sheet; }
     bool IsExpanded() const { return expanded; }

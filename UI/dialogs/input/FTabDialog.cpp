@@ -9,9 +9,79 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// The width a page's controls may take before they wrap, beside the dialog's buttons at its opening size.
+constexpr int kPageRoom = 520;
+
+// The controls of a page are never squeezed below their text: a label, button or check box keeps its
+// text's width, an edit room for the digits it is meant for, a combo its current entry.
+void KeepTextWhole(QWidget& page) {
+    for (QWidget* w : page.findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->wordWrap() && !l->text().isEmpty())
+                l->setMinimumWidth(l->sizeHint().width());
+        } else if (qobject_cast<QAbstractButton*>(w)) {
+            w->setMinimumWidth(w->sizeHint().width());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(e->parentWidget())) {
+            const QFontMetrics m(e->font());
+            const int chars = std::clamp(e->maxLength(), 4, 11);
+            const int text = std::max(m.horizontalAdvance(QString(chars, QChar('0'))),
+                                      m.horizontalAdvance(e->text()));
+            e->setMinimumWidth(text + 12);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            c->setMinimumWidth(std::max(c->minimumSizeHint().width(),
+                                        QFontMetrics(c->font()).horizontalAdvance(c->currentText()) + 36));
+        }
+    }
+}
+
+// A page whose one row of controls is wider than the room is laid out in several rows; a label stays
+// with the control after it.
+void WrapRow(QWidget& page, int room) {
+    auto* row = qobject_cast<QBoxLayout*>(page.layout());
+    if (!row || row->direction() != QBoxLayout::LeftToRight || page.minimumSizeHint().width() <= room)
+        return;
+    std::vector<QWidget*> widgets;
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            widgets.push_back(w);
+        delete item;
+    }
+    row->setDirection(QBoxLayout::TopToBottom);
+    const int spacing = std::max(row->spacing(), 6);
+    QHBoxLayout* line = nullptr;
+    int used = 0;
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        std::vector<QWidget*> group{widgets[i]};
+        if (qobject_cast<QLabel*>(widgets[i]) && i + 1 < widgets.size() && !qobject_cast<QLabel*>(widgets[i + 1]))
+            group.push_back(widgets[++i]);
+        int width = 0;
+        for (QWidget* w : group)
+            width += std::max(w->minimumWidth(), w->minimumSizeHint().width()) + spacing;
+        if (!line || (used > 0 && used + width > room)) {
+            if (line)
+                line->addStretch(1);
+            line = new QHBoxLayout;
+            row->addLayout(line);
+            used = 0;
+        }
+        for (QWidget* w : group)
+            line->addWidget(w);
+        used += width;
+    }
+    if (line)
+        line->addStretch(1);
+}
+} // namespace
 
 FChildTabDialog::FChildTabDialog(QWidget* parent, int resourceId) : TDialog(parent, resourceId) {
     setWindowFlags(Qt::Widget);
@@ -116,7 +186,14 @@ void FTabDialog::SelectTab(int index, bool force) {
     currentPage = page;
     pageArea->addWidget(page);
     page->Transfer(nullptr, TRANSFER_SET);
+    KeepTextWhole(*page);
+    WrapRow(*page, kPageRoom);
     page->show();
     page->raise();
     currentIndex = int16(index);
+    // The window opened before its first page existed: it grows to what the page needs.
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()); child && child->widget() == this) {
+        const QSize frame = child->size() - size();
+        child->resize(child->size().expandedTo(minimumSizeHint() + frame));
+    }
 }

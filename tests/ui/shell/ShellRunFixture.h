@@ -2,6 +2,7 @@
 // The program's application object on a temporary installation, with small views of the tests' own
 // registered under the template descriptions of the real ones, so that runs open in the shell.
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
 #include "NOBJECT/FPreferences.h"
@@ -38,6 +39,7 @@ inline QApplication& ShellTestApp() {
     static char* argv[] = {name, nullptr};
     // One application per process, whichever test makes it first.
     static QApplication* app = qApp ? qApp : new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 

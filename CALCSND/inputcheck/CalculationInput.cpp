@@ -1,4 +1,4 @@
-#include "CALCSND/CalculationInput.h"
+#include "CALCSND/inputcheck/CalculationInput.h"
 
 #include "CALCSND/inputcheck/CheckRanges.h"
 #include "CALCSND/inputcheck/FCheck.h"
@@ -10,19 +10,16 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
+#include "platform/base/MessageBox.h"
 #include "platform/objdb/PtCodes.h"
 
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
-
-// The input check's bounds, taken as magnitudes: a run the check passes is never stopped here.
-constexpr double kPlanLimit = kMaxCheckCoordinate;
-constexpr double kElevationLimit = kMaxCheckCoordinate;
-constexpr double kHeightLimit = kMaxCheckLength;
-constexpr double kSpeedLimit = kMaxCheckSpeed;
 
 std::string Describe(const FPolylineObject* object) {
     PtString name;
@@ -40,16 +37,17 @@ std::string Shown(double value) {
     return out.str();
 }
 
-bool Within(double value, double limit) {
-    return std::isfinite(value) && std::fabs(value) <= limit;
+std::string Shown(int32 value) {
+    return std::to_string(value);
 }
 
 // The speed and volumes of one entry type (unused volumes 0): the speed must be usable, and above 0 where
-// there is traffic.
+// there is traffic. Volumes are counts of vehicles, percentages are shares of the choice's own volume.
 struct FlowEntry {
     int16 descriptor;
     float speed;
-    std::array<double, 3> volumes;
+    std::array<int32, 3> volumes;
+    bool counts;
 };
 
 class InputReader {
@@ -88,44 +86,35 @@ private:
         fault.text = "Calculation stopped: the " + value + " of " + where + " is " + why +
                      ".\nCorrect the input and calculate again.";
     }
-    void Check(double value, double limit, const char* name, const std::string& where) {
-        if (!Within(value, limit))
-            Unusable(name, where, Shown(value));
-    }
-
+    // The values are judged by the input check's own ranges, so that a run the check would refuse is
+    // refused here too when the check is switched off.
     void ReadObject(FPolylineObject* object) {
-        if (auto* receiver = dynamic_cast<FReceiver*>(object))
-            Check(receiver->heightAboveGround.value, kHeightLimit, "height", Describe(object));
-        else if (auto* road = dynamic_cast<FRoadway*>(object))
-            Check(road->width.value, kHeightLimit, "width", Describe(object));
-        else if (auto* building = dynamic_cast<FBuilding*>(object))
-            Check(building->averageHeight.value, kHeightLimit, "height", Describe(object));
-        else if (auto* trees = dynamic_cast<FTreeZone*>(object))
-            Check(trees->averageHeight.value, kHeightLimit, "height", Describe(object));
+        std::vector<FPoint*> points;
         FPoint* point = nullptr;
         int16 code = object->GetFirstPoint(point);
         while (code == PtOK) {
-            ReadPoint(object, point);
-            object->ReleasePoint(point);
-            if (fault.Found())
-                return;
+            points.push_back(point);
             code = object->GetNextPoint(point);
         }
         if (code != PtOK && code != PtEndOfSet)
             Unreadable(code, "a point of " + Describe(object));
+        const std::vector<FValueFault> faults = ValueFaults(*object, points);
+        if (!faults.empty()) {
+            const FValueFault& f = faults.front();
+            Unusable(NameOf(f.field), f.point ? Describe(object, f.point) : Describe(object),
+                     Shown(f.value->value));
+        }
+        for (FPoint* p : points) {
+            if (auto* r = dynamic_cast<FRoadPoint*>(p))
+                ReadTraffic(*r, Describe(object, p));
+            object->ReleasePoint(p);
+        }
     }
 
-    void ReadPoint(FPolylineObject* object, FPoint* point) {
-        const std::string where = Describe(object, point);
-        Check(point->x.value, kPlanLimit, "x coordinate", where);
-        Check(point->y.value, kPlanLimit, "y coordinate", where);
-        Check(point->z.value, kElevationLimit, "elevation", where);
-        if (auto* b = dynamic_cast<FBarrierPoint*>(point)) {
-            Check(b->height.value, kHeightLimit, "height", where);
-            Check(b->perturbationIncrement.value, kHeightLimit, "perturbation increment", where);
-        } else if (auto* r = dynamic_cast<FRoadPoint*>(point)) {
-            ReadTraffic(*r, where);
-        }
+    static std::string NameOf(const std::string& field) {
+        if (field == "x" || field == "y")
+            return field + " coordinate";
+        return field == "z" ? "elevation" : field;
     }
 
     void ReadTraffic(FRoadPoint& point, const std::string& where) {
@@ -134,6 +123,12 @@ private:
         FTrafficChoice* traffic = nullptr;
         if (const int16 code = point.trafficChoice.LoadTarget(traffic); code || !traffic)
             return Unreadable(code ? code : PtNotFound, "the traffic of " + where);
+        const std::pair<int32, int16> totals[] = {{traffic->hourlyVolume, kLAeq1hPercentages},
+                                                  {traffic->dailyVolumeLdn, kLdn},
+                                                  {traffic->dailyVolumeLden, kLden}};
+        for (const auto& [total, descriptor] : totals)
+            if (!VolumeInRange(total))
+                Unusable(std::string(CheckDescriptorName(descriptor)) + " volume", where, Shown(total));
         FVehicleFlowStruct* flow = nullptr;
         int16 code = traffic->vehicles.Get(flow, 0, PtFromStart);
         while (code == PtOK) {
@@ -151,21 +146,19 @@ private:
     void ReadFlow(const FVehicleFlowStruct& f, const std::string& where) {
         const std::string vehicle = CheckVehicleName(f.vehicleType);
         const FlowEntry entries[] = {
-            {kLAeq1hVolumes, f.volumeSpeed.value, {double(f.volume)}},
-            {kLAeq1hPercentages, f.percentSpeed.value, {double(f.percent)}},
-            {kLdn, f.ldnSpeed.value, {double(f.ldnDayPercent), double(f.ldnNightPercent)}},
-            {kLden,
-             f.ldenSpeed.value,
-             {double(f.ldenDayPercent), double(f.ldenEveningPercent), double(f.ldenNightPercent)}}};
+            {kLAeq1hVolumes, f.volumeSpeed.value, {f.volume}, true},
+            {kLAeq1hPercentages, f.percentSpeed.value, {f.percent}, false},
+            {kLdn, f.ldnSpeed.value, {f.ldnDayPercent, f.ldnNightPercent}, false},
+            {kLden, f.ldenSpeed.value, {f.ldenDayPercent, f.ldenEveningPercent, f.ldenNightPercent}, false}};
         for (const FlowEntry& e : entries) {
             const std::string name = vehicle + " " + CheckDescriptorName(e.descriptor);
             bool traffic = false;
-            for (double v : e.volumes) {
-                if (v < 0.0)
+            for (int32 v : e.volumes) {
+                if (e.counts ? !VolumeInRange(v) : v < 0)
                     Unusable(name + " volume", where, Shown(v));
-                traffic = traffic || v > 0.0;
+                traffic = traffic || v > 0;
             }
-            if (!Within(e.speed, kSpeedLimit) || e.speed < 0.0f)
+            if (!SpeedInRange(e.speed))
                 Unusable(name + " speed", where, Shown(e.speed));
             else if (traffic && e.speed < kMinCheckSpeed)
                 Unusable(name + " speed", where, Shown(e.speed) + " while its volume is above 0");
@@ -187,4 +180,12 @@ FCalculationInputFault FindCalculationInputFault(PtBase* db) {
     reader.ReadAll<FGroundZone>("Ground zone");
     reader.ReadAll<FTreeZone>("Tree zone");
     return reader.fault;
+}
+
+bool InputIsCalculable(HWND window, PtBase* db, const char* caption) {
+    const FCalculationInputFault fault = FindCalculationInputFault(db);
+    if (!fault.Found())
+        return true;
+    MessageBox(window, fault.text.c_str(), caption, MB_OK | MB_ICONHAND);
+    return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Before its first receiver the sound calculation reads every object it computes with and looks at every
-// coordinate, height, speed and volume: an object that cannot be read, or a value that is not a number or
-// lies beyond any real site, stops the calculation before a level is made without it or from it.
+// Before it computes anything, every calculation (sound levels, contours, line of sight, parallel barriers)
+// reads every object it computes with and looks at every coordinate, height, speed and volume by the input
+// check's own ranges: an object that cannot be read, or a value the input check refuses, stops the
+// calculation before a level is made without it or from it.
 
 #include "platform/base/WinTypes.h"
 
@@ -20,3 +21,5 @@ struct FCalculationInputFault {
 // The first fault of the run's receivers, roadways and their traffic, barriers, building rows, terrain
 // lines, ground zones and tree zones, in that order.
 FCalculationInputFault FindCalculationInputFault(PtBase* db);
+// False after the first fault was shown in a box with the caption.
+bool InputIsCalculable(HWND window, PtBase* db, const char* caption);

@@ -1,0 +1,129 @@
+// Keystrokes the numeric fields of the object dialogs refuse: each refused key beeps and the status bar
+// says what the field takes; a paste that holds a refused character is refused whole.
+#include "SegmentListsFixture.h"
+
+#include "UI/dialogs/input/FReceiverDialog.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QStatusBar>
+
+namespace {
+
+constexpr const char* kUnsignedFloat = "Digits and a decimal point only, 0 to 999999";
+constexpr const char* kSignedFloat =
+    "Digits, a minus sign and a decimal point only, -100000000 to 100000000";
+constexpr const char* kInt16 = "Digits only, 0 to 30000";
+constexpr const char* kInt32 = "Digits only, 0 to 999999";
+
+struct Typing {
+    int command; // 65 roadways, 66 receivers
+    int tab;
+    int edit;
+    const char* kind;
+    const char* typed;
+    const char* shown;
+    std::size_t beeps;
+    const char* hint; // status bar after the last refused key ("" when none was refused)
+};
+
+const Typing kTypings[] = {
+    {65, 0, 203, "float", "1e400", "1400", 1, kUnsignedFloat},
+    {65, 0, 203, "float", "-5", "5", 1, kUnsignedFloat},
+    {65, 0, 203, "float", "1,2", "12", 1, kUnsignedFloat},
+    {65, 0, 203, "float", "12abc", "12", 3, kUnsignedFloat},
+    {65, 0, 203, "float", "12.5", "12.5", 0, ""},
+    {66, 0, 221, "signed float", "-5", "-5", 0, ""},
+    {66, 0, 221, "signed float", "1e400", "1400", 1, kSignedFloat},
+    {66, 0, 230, "int16", "1e400", "1400", 1, kInt16},
+    {66, 0, 230, "int16", "-5", "5", 1, kInt16},
+    {66, 0, 230, "int16", "1,2", "12", 1, kInt16},
+    {66, 0, 230, "int16", "12abc", "12", 3, kInt16},
+    {66, 0, 230, "int16", "1.5", "15", 1, kInt16},
+    {66, 1, 201, "int32", "1e400", "1400", 1, kInt32},
+    {66, 1, 201, "int32", "-5", "5", 1, kInt32},
+    {66, 1, 201, "int32", "1,2", "12", 1, kInt32},
+    {66, 1, 201, "int32", "12abc", "12", 3, kInt32},
+};
+
+class RefusedKeystrokes : public SegmentListsTest {
+protected:
+    FSegContDialog* Open(int command, int tab) {
+        Choose(command);
+        QApplication::processEvents();
+        const int resource = command == 65 ? 29000 : IDD_RECEIVER_INPUT;
+        FSegContDialog* dialog = nullptr;
+        for (TView* view : doc->GetViews())
+            if (auto* d = dynamic_cast<FSegContDialog*>(view); d && d->GetResourceId() == resource)
+                dialog = d;
+        if (dialog && tab != 0) {
+            dialog->TabControl()->SetCurrentTab(tab);
+            dialog->TabControl()->onTabClicked(tab);
+        }
+        return dialog;
+    }
+    QLineEdit* Field(FSegContDialog& dialog, int id) { return dialog.CurrentPage()->ControlAs<QLineEdit>(id); }
+    // The field cleared and given the focus, as a click into it does.
+    QLineEdit* Cleared(FSegContDialog& dialog, int id) {
+        QLineEdit* edit = Field(dialog, id);
+        if (!edit)
+            return nullptr;
+        edit->window()->activateWindow();
+        QApplication::processEvents();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        boxes.beeps.clear();
+        boxes.ClearRecord();
+        app->Frame()->statusBar()->clearMessage();
+        return edit;
+    }
+    std::string Status() { return app->Frame()->statusBar()->currentMessage().toStdString(); }
+};
+
+TEST_F(RefusedKeystrokes, EachRefusedKeyBeepsAndTheStatusBarSaysWhatTheFieldTakes) {
+    for (const Typing& t : kTypings) {
+        SCOPED_TRACE(std::string(t.kind) + " field " + std::to_string(t.edit) + " typed " + t.typed);
+        FSegContDialog* dialog = Open(t.command, t.tab);
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* edit = Cleared(*dialog, t.edit);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, t.typed);
+        EXPECT_EQ(edit->text().toStdString(), t.shown);
+        EXPECT_EQ(boxes.beeps.size(), t.beeps);
+        EXPECT_EQ(Status(), t.hint);
+        EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : ""); // a refused key shows no box
+        // Editing keys are never refused.
+        boxes.beeps.clear();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Left);
+        EXPECT_TRUE(boxes.beeps.empty());
+    }
+}
+
+TEST_F(RefusedKeystrokes, APasteWithARefusedCharacterIsRefusedWholeAndSignalled) {
+    FSegContDialog* dialog = Open(66, 0);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* edit = Cleared(*dialog, 230);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "7");
+    QApplication::clipboard()->setText("12a");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), "7");
+    EXPECT_EQ(boxes.beeps.size(), 1u);
+    EXPECT_EQ(Status(), kInt16);
+
+    boxes.beeps.clear();
+    QApplication::clipboard()->setText("25");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), "725");
+    EXPECT_TRUE(boxes.beeps.empty());
+
+    // Leaving the field takes its refusal message away.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    Field(*dialog, 209)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Status(), "");
+}
+
+} // namespace

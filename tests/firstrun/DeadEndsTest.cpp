@@ -1,0 +1,205 @@
+// What a user meets in a working session on the example: the dialogs, captions and status-bar fields that
+// must tell them what to do next.
+
+#include "FirstRunFixture.h"
+
+#include "NOBJECT/FRoadway.h"
+#include "UI/dialogs/input/FBarrierDialog.h"
+#include "UI/shell/FStartRuns.h"
+#include "UI/shell/FVEPStatusBar.h"
+#include "UI/views/FArcView.h"
+#include "UI/views/FPerspectiveView.h"
+#include "UI/views/FPlanView.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/TDialog.h"
+#include "platform/sheet/TSheetModel.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+// Setup > General and the other set-up dialogs, as the program installs them.
+void RunSetupDialog(QWidget* parent, FVEPDocument& run, int resourceId);
+
+namespace {
+
+// The plain Open and Save dialogs as the program shows them, for as long as it lives.
+class RealFileDialogs {
+public:
+    RealFileDialogs() : previous(SetFileDialogService(&real)) {}
+    ~RealFileDialogs() { SetFileDialogService(previous); }
+    RealFileDialogs(const RealFileDialogs&) = delete;
+    RealFileDialogs& operator=(const RealFileDialogs&) = delete;
+
+private:
+    QtFileDialogService real;
+    IFileDialogService* previous;
+};
+
+} // namespace
+
+class DeadEndsTest : public FirstRunTest {
+protected:
+    FPlanView* OpenExample() {
+        FStartRuns start;
+        start.example = ExampleRunDir();
+        start.exampleCopy = runs / "example-site";
+        EXPECT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+        FPlanView* plan = PlanOf(app->CurrentRun());
+        if (plan)
+            ShowPlan(plan);
+        return plan;
+    }
+    QWidget* ActiveView() {
+        QMdiSubWindow* child = app->Frame()->GetClientWindow()->activeSubWindow();
+        return child ? child->widget() : nullptr;
+    }
+    FVEPStatusBar& Bar() { return *app->StatusBar(); }
+    std::string Fields() {
+        return Bar().FirstCoordinateText() + "|" + Bar().SecondCoordinateText() + "|" + Bar().UnitText();
+    }
+    // The mouse moved over a window without a button, and a window given the focus, as the window system
+    // delivers them.
+    static void MoveOver(QWidget* w, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    static void Focus(QWidget* w) {
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(w, &in);
+    }
+    // Gives the command and hands the modal window it opens, of type W, to act, which must close it.
+    template <class W> void WithModal(int command, const std::function<void(W&)>& act) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            shown = true;
+            act(*w);
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the window stayed open";
+                static_cast<QDialog*>(w)->done(QDialog::Rejected);
+            }
+        });
+        Choose(command);
+        EXPECT_TRUE(shown) << "no window came up for " << command;
+    }
+};
+
+TEST_F(DeadEndsTest, FileNewAsksForTheRunsFolderUnderItsOwnCaptionAndWithoutAnEmptyFilter) {
+    RealFileDialogs real;
+    WithModal<QFileDialog>(24331, [](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "New Run");
+        for (const QString& f : d.nameFilters())
+            EXPECT_NE(f.toStdString(), "Plan View ()");
+        d.reject();
+    });
+    EXPECT_EQ(app->CurrentRun(), nullptr);
+}
+
+TEST_F(DeadEndsTest, LoadContourSetOpensListingEveryKindOfSet) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    std::ofstream(runs / "example-site/south.nrc") << "0\nEOF\n";
+    RealFileDialogs real;
+    WithModal<QFileDialog>(232, [](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Load Contour");
+        const std::string shown = d.selectedNameFilter().toStdString();
+        EXPECT_EQ(shown, "Contour Sets (*.slc *.nrc *.ldc)");
+        d.reject();
+    });
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+}
+
+TEST_F(DeadEndsTest, TheUnitLabelFollowsASwitchOfUnitsAtOnce) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    MoveOver(plan, {200, 200});
+    ASSERT_EQ(Bar().UnitText(), "m");
+    const std::string metric = Bar().FirstCoordinateText();
+    app->SetSetupDialog(150, RunSetupDialog);
+    // Setup > General: English units, OK; the mouse stays where it was.
+    WithModal<TDialog>(150, [](TDialog& d) {
+        auto* units = d.ControlAs<QComboBox>(210);
+        ASSERT_NE(units, nullptr);
+        units->setCurrentIndex(units->findText("English"));
+        QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+        if (d.isVisible())
+            d.done(IDCANCEL);
+    });
+    EXPECT_EQ(Bar().UnitText(), "ft");
+    const double metres = std::stod(metric.substr(3));
+    EXPECT_NEAR(std::stod(Bar().FirstCoordinateText().substr(3)), metres / 0.3048, 0.06)
+        << metric << " then " << Bar().FirstCoordinateText();
+}
+
+TEST_F(DeadEndsTest, ThePerspectiveViewShowsNoneOfTheProfilesFields) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    // A click on the middle of the first roadway's first segment, then View > New View > Roadway Profile.
+    PtObject* found = nullptr;
+    ASSERT_EQ(app->CurrentRun()->Roadways()->GetObject(found, 0, PtFromStart), PtOK);
+    auto* road = dynamic_cast<FRoadway*>(found);
+    ASSERT_NE(road, nullptr);
+    FPoint* first = nullptr;
+    FPoint* second = nullptr;
+    ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
+    ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
+    const FPoint middle =
+        MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2);
+    first->Release();
+    second->Release();
+    road->Release();
+    int16 x = 0, y = 0;
+    ASSERT_TRUE(plan->WorldPointToScreen(middle, x, y));
+    QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
+    clock.Advance(300);
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    Choose(59);
+    auto* profile = dynamic_cast<FArcView*>(ActiveView());
+    ASSERT_NE(profile, nullptr);
+    profile->UpdateWindow();
+    MoveOver(profile, {profile->width() / 2, profile->height() / 2});
+    ASSERT_EQ(Bar().FirstCoordinateText().substr(0, 2), "H:") << Fields();
+
+    Choose(58);
+    auto* perspective = dynamic_cast<FPerspectiveView*>(ActiveView());
+    ASSERT_NE(perspective, nullptr);
+    Focus(perspective);
+    EXPECT_EQ(Fields(), "X: |Y: |");
+    MoveOver(perspective, {50, 50});
+    EXPECT_EQ(Fields(), "X: |Y: |");
+}
+
+TEST_F(DeadEndsTest, TheBarrierSheetShowsLengthsWithTwoDecimalsAndKeepsEveryDigit) {
+    ASSERT_NE(OpenExample(), nullptr);
+    Choose(67);
+    QApplication::processEvents();
+    FBarrierDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = dynamic_cast<FBarrierDialog*>(w))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    TSpreadSheet* sheet = dialog->Sheet();
+    ASSERT_GE(sheet->GetMaxRows(), 1);
+    for (int col = 3; col <= 7; ++col) {
+        SCOPED_TRACE(col);
+        const std::string text = sheet->GetCellText(col, 1);
+        ASSERT_FALSE(text.empty());
+        const std::size_t point = text.find('.');
+        ASSERT_NE(point, std::string::npos) << text;
+        EXPECT_EQ(text.size() - point - 1, 6u) << "the row text keeps every digit: " << text;
+        const std::string shown =
+            sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
+        EXPECT_EQ(shown, QString::number(std::stod(text), 'f', 2).toStdString());
+    }
+}
