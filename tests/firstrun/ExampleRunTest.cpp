@@ -464,7 +464,7 @@ TEST_F(FirstRunTest, TheSoundLevelsTablePrintsWholeAndAsksBeforeReplacingThePlan
     FVEPDocument* run = app->CurrentRun();
     FPlanView* plan = PlanOf(run);
     ASSERT_NE(plan, nullptr);
-    ShowPlan(plan);
+    PaintPlan(plan);
     Choose(137);
     ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
 
