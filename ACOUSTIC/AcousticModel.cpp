@@ -9,6 +9,21 @@ thread_local HAFastWaveNumber* ModelWaveNumbers = nullptr;
 thread_local float* ModelAirAbsorption = nullptr;
 thread_local HFastFresnelLookupTable* ModelFresnelTable = nullptr;
 
+namespace {
+// The standard Fresnel table depends on constants only: built once per process on first use and read,
+// never changed, by every thread.
+struct SharedFresnelTable {
+    HFastFresnelLookupTable table{0};
+    // Set by the table's construction on the thread that built it.
+    HFresnelTableEntry* entries = FresnelTableData;
+};
+
+SharedFresnelTable& StandardFresnelTable() {
+    static SharedFresnelTable shared;
+    return shared;
+}
+} // namespace
+
 float ModelTemperatureFromFahrenheit(int16 fahrenheit) {
     return static_cast<float>((fahrenheit - 32.0) / 1.8 + 273.15);
 }
@@ -26,8 +41,9 @@ void SetUpAcousticModel(std::ostream* trace, float temperatureKelvin, float humi
     ModelTemperature = temperatureKelvin;
     ModelHumidity = humidityPercent;
     if (!FresnelTableData) {
-        delete ModelFresnelTable;
-        ModelFresnelTable = new HFastFresnelLookupTable(0);
+        SharedFresnelTable& shared = StandardFresnelTable();
+        ModelFresnelTable = &shared.table;
+        FresnelTableData = shared.entries;
     }
     delete ModelWaveNumbers;
     ModelWaveNumbers = new HAFastWaveNumber;
@@ -40,7 +56,9 @@ void SetUpAcousticModel(std::ostream* trace, float temperatureKelvin, float humi
 }
 
 void ReleaseAcousticModel() {
-    delete ModelFresnelTable;
+    // The shared table stays for the next calculation; this thread just stops using it.
+    if (ModelFresnelTable)
+        FresnelTableData = nullptr;
     ModelFresnelTable = nullptr;
     delete ModelWaveNumbers;
     ModelWaveNumbers = nullptr;

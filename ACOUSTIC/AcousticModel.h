@@ -10,7 +10,8 @@ class HAFastWaveNumber;
 class HFastFresnelLookupTable;
 
 // The model's state and trace stream are each thread's own, so calculation threads each build and
-// release their own.
+// release their own; the tables that depend on constants only (the standard Fresnel table, the impedance
+// and boundary-loss tables) are built once per process and shared.
 // Trace stream; null means no trace.
 extern thread_local std::ostream* AcousticTrace;
 extern thread_local HAFastWaveNumber* ModelWaveNumbers;
@@ -28,5 +29,5 @@ float FlowResistivityOfGroundType(int16 groundType);
 // the impedance and boundary-loss tables.
 void SetUpAcousticModel(std::ostream* trace, float temperatureKelvin, float humidityPercent,
                         float flowResistivityCgs);
-// Frees what SetUpAcousticModel built, the Fresnel table included; safe to call twice.
+// Frees what SetUpAcousticModel built and lets go of the shared tables; safe to call twice.
 void ReleaseAcousticModel();

@@ -9,13 +9,10 @@
 const float FlowResistivityClasses[FlowResistivityClassCount] = {
     20000, 5000, 1570, 865, 500, 385, 300, 214, 150, 129, 102, 81, 64, 50, 40, 30, 22, 16, 10, 5.5f, 0.1f};
 
-thread_local Complex (*VFastImpedance)[BandCount] = nullptr;
-thread_local HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
+thread_local const Complex (*VFastImpedance)[BandCount] = nullptr;
+thread_local const HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
 
 namespace {
-// The table's magnitude grid, kept beside it so a lookup does not work the grid out again.
-thread_local double BoundaryLossMagnitudes[BoundaryLossMagnitudeSteps];
-
 // What each impedance table entry gives every reflection: its admittance and magnitude, with the
 // entry they were worked out from, so a changed entry is worked out again.
 struct DerivedImpedance {
@@ -23,7 +20,24 @@ struct DerivedImpedance {
     Complex admittance;
     double magnitude;
 };
-thread_local DerivedImpedance (*VFastDerived)[BandCount] = nullptr;
+
+// The tables depend on constants only: built once per process, then read by every thread.
+struct ImpedanceTableSet {
+    ImpedanceTableSet();
+    Complex impedance[FlowResistivityClassCount][BandCount];
+    DerivedImpedance derived[FlowResistivityClassCount][BandCount];
+    // The boundary-loss magnitude grid, kept beside the table so a lookup does not work it out again.
+    double magnitudes[BoundaryLossMagnitudeSteps];
+    HBoundaryLossEntry boundaryLoss[BoundaryLossPhaseSteps][BoundaryLossMagnitudeSteps];
+};
+
+const ImpedanceTableSet& SharedTables() {
+    static const ImpedanceTableSet tables;
+    return tables;
+}
+
+// This thread's view of the shared tables: null outside a calculation.
+thread_local const ImpedanceTableSet* Tables = nullptr;
 
 // The classes fall and the band centres rise strictly, so an entry equal to a value is its only one.
 const Complex* ImpedanceEntry(float f, float sigmaCgs, int& row, int& band) {
@@ -174,7 +188,7 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
         q = 0;
     if (q > BoundaryLossMagnitudeSteps - 1)
         q = BoundaryLossMagnitudeSteps - 1;
-    if (q == BoundaryLossMagnitudeSteps - 1 || !BoundaryLossTable)
+    if (q == BoundaryLossMagnitudeSteps - 1 || !BoundaryLossTable || !Tables)
         return ComplexZero;
     const int q1 = q + 1;
     int p = static_cast<int>((phi + 0.208) * 20.0 / 1.779);
@@ -185,7 +199,7 @@ Complex HFastSurfaceImpedance::BoundaryLoss(const Complex& z) {
     if (p > BoundaryLossPhaseSteps - 2)
         p = BoundaryLossPhaseSteps - 2;
     const int p1 = p + 1;
-    const double rq = BoundaryLossMagnitudes[q], rq1 = BoundaryLossMagnitudes[q1];
+    const double rq = Tables->magnitudes[q], rq1 = Tables->magnitudes[q1];
     const double tp = BoundaryLossPhase(p), tp1 = BoundaryLossPhase(p1);
     const double t = (m - rq) / (rq1 - rq);
     const double u = (phi - tp) / (tp1 - tp);
@@ -204,9 +218,9 @@ void HFastSurfaceImpedance::Prepare(float psi, float f) {
     int& b = lastBand;
     const Complex* entry = ImpedanceEntry(f, sigmaCgs, r, b);
     impedance = entry ? *entry : DelanyBazley(f, sigmaCgs * 1000.0f);
-    if (entry && VFastDerived && SameBits(VFastDerived[r][b].from, impedance)) {
-        admittance = VFastDerived[r][b].admittance;
-        impedanceMagnitude = VFastDerived[r][b].magnitude;
+    if (entry && Tables && SameBits(Tables->derived[r][b].from, impedance)) {
+        admittance = Tables->derived[r][b].admittance;
+        impedanceMagnitude = Tables->derived[r][b].magnitude;
     } else {
         admittance = Admittance(impedance);
         impedanceMagnitude = Abs(impedance);
@@ -237,37 +251,37 @@ Complex HBarrierSurfaceImpedance::ReflectionCoefficient(float psi, float f, floa
     return ComplexZero;
 }
 
-void BuildImpedanceTables() {
-    FreeImpedanceTables();
-    VFastImpedance = new Complex[FlowResistivityClassCount][BandCount];
+namespace {
+ImpedanceTableSet::ImpedanceTableSet() {
     for (int r = 0; r < FlowResistivityClassCount; ++r)
         for (int b = 0; b < BandCount; ++b)
-            VFastImpedance[r][b] =
-                DelanyBazley(BandCentreFrequencies[b], FlowResistivityClasses[r] * 1000.0f);
-    VFastDerived = new DerivedImpedance[FlowResistivityClassCount][BandCount];
+            impedance[r][b] = DelanyBazley(BandCentreFrequencies[b], FlowResistivityClasses[r] * 1000.0f);
     for (int r = 0; r < FlowResistivityClassCount; ++r)
         for (int b = 0; b < BandCount; ++b) {
-            const Complex& z = VFastImpedance[r][b];
-            VFastDerived[r][b] = {z, Admittance(z), Abs(z)};
+            const Complex& z = impedance[r][b];
+            derived[r][b] = {z, Admittance(z), Abs(z)};
         }
-    BoundaryLossTable = new HBoundaryLossEntry[BoundaryLossPhaseSteps][BoundaryLossMagnitudeSteps];
     for (int p = 0; p < BoundaryLossPhaseSteps; ++p) {
         const double theta = BoundaryLossPhase(p);
         for (int q = 0; q < BoundaryLossMagnitudeSteps; ++q) {
             const double r = BoundaryLossMagnitude(q);
-            BoundaryLossMagnitudes[q] = r;
+            magnitudes[q] = r;
             const Complex F = DirectBoundaryLoss(Complex(r * std::cos(theta), r * std::sin(theta)));
-            BoundaryLossTable[p][q].magnitude = static_cast<float>(Abs(F));
-            BoundaryLossTable[p][q].phase = static_cast<float>(Arg(F));
+            boundaryLoss[p][q].magnitude = static_cast<float>(Abs(F));
+            boundaryLoss[p][q].phase = static_cast<float>(Arg(F));
         }
     }
 }
+} // namespace
+
+void BuildImpedanceTables() {
+    Tables = &SharedTables();
+    VFastImpedance = Tables->impedance;
+    BoundaryLossTable = Tables->boundaryLoss;
+}
 
 void FreeImpedanceTables() {
-    delete[] VFastImpedance;
+    Tables = nullptr;
     VFastImpedance = nullptr;
-    delete[] VFastDerived;
-    VFastDerived = nullptr;
-    delete[] BoundaryLossTable;
     BoundaryLossTable = nullptr;
 }

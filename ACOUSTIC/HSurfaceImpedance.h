@@ -20,9 +20,10 @@ struct HBoundaryLossEntry {
     float phase;
 };
 
-// Null until BuildImpedanceTables.
-extern thread_local Complex (*VFastImpedance)[BandCount];
-extern thread_local HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps];
+// This thread's tables: null until BuildImpedanceTables. The tables are shared by every thread and
+// never change.
+extern thread_local const Complex (*VFastImpedance)[BandCount];
+extern thread_local const HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps];
 
 // Delany-Bazley impedance in mks rayls at frequency f for flow resistivity sigma in mks rayls.
 Complex DelanyBazley(float f, float sigma);
@@ -108,6 +109,7 @@ public:
 // Class index an NRC selects.
 int FlowResistivityClassOfNRC(float nrc);
 
-// The model-wide tables; built once per calculation, freed at its end.
+// The model-wide tables: BuildImpedanceTables gives this thread the process's tables, building them on
+// first use; FreeImpedanceTables takes them away from this thread again (they stay for the next).
 void BuildImpedanceTables();
 void FreeImpedanceTables();

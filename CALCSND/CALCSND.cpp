@@ -457,6 +457,8 @@ struct ReceiverOutcome {
     // A database error that ends the calculation, and where it arose.
     int16 errorCode = 0;
     int errorLine = 0;
+    // The error was shown where it arose.
+    bool reported = false;
 };
 
 // The evaluation of one receiver: every entry of its energy list, every leg pair and elemental of it and
@@ -574,6 +576,7 @@ bool ReceiverEvaluation::EvaluateEntry(FRoadSegment* segment) {
         const int16 code = legs.status;
         legs.Clear();
         Fail(code, 2907);
+        outcome.reported = legs.buildFailure != 0;
         return false;
     }
     legs.Clear();
@@ -834,7 +837,8 @@ ReceiverLoopEnd RunReceiverLoop(HWND window, CalculationContext& c, ReceiverWalk
         invalidCount = int16(invalidCount + outcome.faults);
         NoteInvalidated(c, walk.receiver, outcome.fault);
         if (outcome.errorCode) {
-            ReportDBError(window, outcome.errorCode, kCalcSndFile, outcome.errorLine);
+            if (!outcome.reported)
+                ReportDBError(window, outcome.errorCode, kCalcSndFile, outcome.errorLine);
             end.failed = true;
             return end;
         }
@@ -869,6 +873,7 @@ struct ComputedReceiver {
     const char* fault = nullptr;
     int16 errorCode = 0;
     int errorLine = 0;
+    bool reported = false;
     std::exception_ptr exception; // what ended the thread's evaluation, to be raised on the calling thread
     std::string lastDetail;       // the gauge detail line the evaluation ended with
     bool hasResults = false;
@@ -884,6 +889,7 @@ void CopyOutcome(const ReceiverOutcome& outcome, ComputedReceiver& out) {
     out.fault = outcome.fault;
     out.errorCode = outcome.errorCode;
     out.errorLine = outcome.errorLine;
+    out.reported = outcome.reported;
     FReceiverResults* results = outcome.results;
     if (!results)
         return;
@@ -1167,7 +1173,8 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
                 break;
             }
             if (computed.errorCode) {
-                ReportDBError(window, computed.errorCode, kCalcSndFile, computed.errorLine);
+                if (!computed.reported)
+                    ReportDBError(window, computed.errorCode, kCalcSndFile, computed.errorLine);
                 end.failed = true;
                 break;
             }

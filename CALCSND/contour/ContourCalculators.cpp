@@ -226,7 +226,8 @@ float ContourEvaluation::Evaluate(ContourCalculator& calc, double x, double y, d
         if (legs->status != PtOK && legs->status != PtEndOfSet && calc.errorFlag == 0) {
             const int16 code = legs->status;
             legs->Clear();
-            return Failed(code, 2907);
+            // A failed build was reported where it failed.
+            return legs->buildFailure ? GridNoValue : Failed(code, 2907);
         }
         legs->Clear();
         if (calc.errorFlag != 0)

@@ -50,12 +50,18 @@ int16 CalcLegs::ReadAttenuators(int line) {
         code = all.Get(object, 1, PtFromCurrent);
     }
     if (code != PtEndOfSet) {
-        Report(code, line);
+        BuildFailed(code, line);
         attenuators.Clear();
         return code;
     }
     attenuatorsRead = true;
     return PtOK;
+}
+
+void CalcLegs::BuildFailed(int16 code, int line) {
+    Report(code, line);
+    if (!buildFailure)
+        buildFailure = code;
 }
 
 CalcLegs::~CalcLegs() {
@@ -85,6 +91,7 @@ void CalcLegs::Run(FReceiver* receiver, FSegment* segment, FPolylineObject* grou
                    FPolylineObject* tree, int16 tMode) {
     Clear();
     status = 0;
+    buildFailure = 0;
     groundZone.Set(ground);
     groundMode = gMode;
     treeZone.Set(tree);
@@ -119,6 +126,10 @@ void CalcLegs::SeekRightLeg() {
 void CalcLegs::FirstPair() {
     ReleaseLegs();
     pairNumber = 1;
+    if (buildFailure) {
+        status = buildFailure;
+        return;
+    }
     if ((status = legs.Get(leftLeg, 0, PtFromStart))) {
         leftLeg = nullptr;
         return;
@@ -160,12 +171,14 @@ void CalcLegs::SortLegs() {
 
 void CalcLegs::BuildDirectLegs(FReceiver* receiver, FSegment* source) {
     if (int16 code = AddLeg(database, &legs, nullptr, 0.0f, 0.0f, 0.0f))
-        return Report(code, 897);
+        return BuildFailed(code, 897);
     if (int16 code = AddLeg(database, &legs, nullptr, 1.0f, 0.0f, 1.0f))
-        return Report(code, 899);
+        return BuildFailed(code, 899);
     FPoint r;
-    if (CopyReceiverPoint(receiver, r, kLegsFile, 909))
+    if (const int16 code = CopyReceiverPoint(receiver, r, kLegsFile, 909)) {
+        buildFailure = code; // reported
         return;
+    }
     FSegment leftLine(source->firstPoint, &r);
     FSegment rightLine(source->secondPoint, &r);
 
@@ -177,7 +190,7 @@ void CalcLegs::BuildDirectLegs(FReceiver* receiver, FSegment* source) {
     int16 failed = 0;
     auto add = [&](int16 code, int line) {
         if (code && !failed) {
-            Report(code, line);
+            BuildFailed(code, line);
             failed = code;
         }
     };
@@ -235,7 +248,7 @@ void CalcLegs::BuildDirectLegs(FReceiver* receiver, FSegment* source) {
         }
     }
     if (!failed && it.status != PtOK && it.status != PtEndOfSet)
-        Report(it.status, 1092);
+        BuildFailed(it.status, 1092);
     work->Release();
     // Sorted even after a failure: the pairs must follow the base.
     SortLegs();
@@ -246,8 +259,10 @@ void CalcLegs::BuildImageLegs(FReceiver* receiver, FSegment* image) {
     if (!reflector)
         return;
     FPoint r;
-    if (CopyReceiverPoint(receiver, r, kLegsFile, 330))
+    if (const int16 code = CopyReceiverPoint(receiver, r, kLegsFile, 330)) {
+        buildFailure = code; // reported
         return;
+    }
     ParamInterval onReflector, onImage;
     if (!ShadowOverlap(r, *reflector, *image, onReflector, onImage))
         return;
@@ -258,7 +273,7 @@ void CalcLegs::BuildImageLegs(FReceiver* receiver, FSegment* image) {
     int16 failed = 0;
     auto add = [&](int16 code, int line) {
         if (code && !failed) {
-            Report(code, line);
+            BuildFailed(code, line);
             failed = code;
         }
         return failed == 0;
@@ -427,7 +442,7 @@ void CalcLegs::BuildImageLegs(FReceiver* receiver, FSegment* image) {
         }
     }
     if (!failed && it.status != PtOK && it.status != PtEndOfSet)
-        Report(it.status, 872);
+        BuildFailed(it.status, 872);
     work->Release();
     real->Release();
     SortLegs();

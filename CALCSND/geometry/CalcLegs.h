@@ -43,6 +43,9 @@ public:
     int16 groundOnBoundary = 0;
     int16 treeOnBoundary = 0;
     int16 status = 0;
+    // The database error that ended the last build, already reported: the pairs then give it as status,
+    // since the legs built so far do not cover the triangle.
+    int16 buildFailure = 0;
     FLeg* rightLeg = nullptr;
     FLeg* leftLeg = nullptr;
     int16 pairNumber = 1;
@@ -52,6 +55,8 @@ public:
 
 private:
     int16 ReadAttenuators(int line);
+    // Reports the build's failure and keeps the first.
+    void BuildFailed(int16 code, int line);
     void BuildDirectLegs(FReceiver* receiver, FSegment* segment);
     void BuildImageLegs(FReceiver* receiver, FSegment* segment);
     void SortLegs();

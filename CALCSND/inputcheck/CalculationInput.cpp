@@ -2,6 +2,7 @@
 
 #include "CALCSND/inputcheck/CheckRanges.h"
 #include "CALCSND/inputcheck/FCheck.h"
+#include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FElevationLine.h"
@@ -71,9 +72,29 @@ public:
             Unreadable(code, std::string("a ") + kind + " of this run");
     }
 
+    // The surfaces, analysis locations and sources of a parallel-barrier design, with the values its model
+    // takes: coordinates, absorption, pavement and the hourly traffic.
+    void ReadDesign(EMDesign& design) {
+        ReadMembers(design.surfaces, "Surface");
+        ReadMembers(design.receivers, "Receiver");
+        ReadMembers(design.sources, "Source");
+    }
+
     FCalculationInputFault fault;
 
 private:
+    template <class T> void ReadMembers(PtLSet<T>& set, const char* kind) {
+        const int32 n = set.Count();
+        for (int32 k = 0; k < n && !fault.Found(); ++k) {
+            T* object = nullptr;
+            if (const int16 code = set.Get(object, k, PtFromStart))
+                return Unreadable(code, std::string("a ") + kind + " of this design");
+            object->Retain();
+            set.PutBack(object);
+            ReadObject(object);
+            object->Release();
+        }
+    }
     void Unreadable(int16 code, const std::string& what) {
         if (fault.Found())
             return;
@@ -106,8 +127,15 @@ private:
         }
         for (FPoint* p : points) {
             if (auto* r = dynamic_cast<FRoadPoint*>(p))
-                ReadTraffic(*r, Describe(object, p));
+                ReadTraffic(r->trafficChoice, Describe(object, p), false);
+            else if (auto* s = dynamic_cast<EMSurfacePoint*>(p); s && !(s->nrc >= 0.0 && s->nrc <= 1.0))
+                Unusable("noise reduction coefficient", Describe(object, p), Shown(s->nrc));
             object->ReleasePoint(p);
+        }
+        if (auto* source = dynamic_cast<EMSource*>(object)) {
+            if (source->pavement < 0 || source->pavement > 3) // Average, DGAC, OGAC, PCC
+                Unusable("pavement type", Describe(object), Shown(int32(source->pavement)));
+            ReadTraffic(source->trafficChoice, Describe(object), true);
         }
     }
 
@@ -117,22 +145,23 @@ private:
         return field == "z" ? "elevation" : field;
     }
 
-    void ReadTraffic(FRoadPoint& point, const std::string& where) {
-        if (fault.Found() || !point.trafficChoice.HasTarget())
+    // hourlyOnly: the hourly volumes and their speeds alone, all that the parallel model takes.
+    void ReadTraffic(FTrafficChoiceOnDemand& choice, const std::string& where, bool hourlyOnly) {
+        if (fault.Found() || !choice.HasTarget())
             return;
         FTrafficChoice* traffic = nullptr;
-        if (const int16 code = point.trafficChoice.LoadTarget(traffic); code || !traffic)
+        if (const int16 code = choice.LoadTarget(traffic); code || !traffic)
             return Unreadable(code ? code : PtNotFound, "the traffic of " + where);
         const std::pair<int32, int16> totals[] = {{traffic->hourlyVolume, kLAeq1hPercentages},
                                                   {traffic->dailyVolumeLdn, kLdn},
                                                   {traffic->dailyVolumeLden, kLden}};
         for (const auto& [total, descriptor] : totals)
-            if (!VolumeInRange(total))
+            if (!hourlyOnly && !VolumeInRange(total))
                 Unusable(std::string(CheckDescriptorName(descriptor)) + " volume", where, Shown(total));
         FVehicleFlowStruct* flow = nullptr;
         int16 code = traffic->vehicles.Get(flow, 0, PtFromStart);
         while (code == PtOK) {
-            ReadFlow(*flow, where);
+            ReadFlow(*flow, where, hourlyOnly);
             traffic->vehicles.PutBack(flow);
             if (fault.Found())
                 break;
@@ -140,10 +169,10 @@ private:
         }
         if (code != PtOK && code != PtEndOfSet)
             Unreadable(code, "the traffic of " + where);
-        point.trafficChoice.UnloadTarget();
+        choice.UnloadTarget();
     }
 
-    void ReadFlow(const FVehicleFlowStruct& f, const std::string& where) {
+    void ReadFlow(const FVehicleFlowStruct& f, const std::string& where, bool hourlyOnly) {
         const std::string vehicle = CheckVehicleName(f.vehicleType);
         const FlowEntry entries[] = {
             {kLAeq1hVolumes, f.volumeSpeed.value, {f.volume}, true},
@@ -151,6 +180,8 @@ private:
             {kLdn, f.ldnSpeed.value, {f.ldnDayPercent, f.ldnNightPercent}, false},
             {kLden, f.ldenSpeed.value, {f.ldenDayPercent, f.ldenEveningPercent, f.ldenNightPercent}, false}};
         for (const FlowEntry& e : entries) {
+            if (hourlyOnly && e.descriptor != kLAeq1hVolumes)
+                continue;
             const std::string name = vehicle + " " + CheckDescriptorName(e.descriptor);
             bool traffic = false;
             for (int32 v : e.volumes) {
@@ -182,10 +213,25 @@ FCalculationInputFault FindCalculationInputFault(PtBase* db) {
     return reader.fault;
 }
 
-bool InputIsCalculable(HWND window, PtBase* db, const char* caption) {
-    const FCalculationInputFault fault = FindCalculationInputFault(db);
+FCalculationInputFault FindDesignInputFault(EMDesign& design) {
+    InputReader reader(design.DatabaseOf());
+    reader.ReadDesign(design);
+    return reader.fault;
+}
+
+namespace {
+bool Calculable(HWND window, const FCalculationInputFault& fault, const char* caption) {
     if (!fault.Found())
         return true;
     MessageBox(window, fault.text.c_str(), caption, MB_OK | MB_ICONHAND);
     return false;
+}
+} // namespace
+
+bool InputIsCalculable(HWND window, PtBase* db, const char* caption) {
+    return Calculable(window, FindCalculationInputFault(db), caption);
+}
+
+bool DesignIsCalculable(HWND window, EMDesign& design, const char* caption) {
+    return Calculable(window, FindDesignInputFault(design), caption);
 }

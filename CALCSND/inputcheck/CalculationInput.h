@@ -8,6 +8,7 @@
 
 #include <string>
 
+class EMDesign;
 class PtBase;
 
 struct FCalculationInputFault {
@@ -21,5 +22,9 @@ struct FCalculationInputFault {
 // The first fault of the run's receivers, roadways and their traffic, barriers, building rows, terrain
 // lines, ground zones and tree zones, in that order.
 FCalculationInputFault FindCalculationInputFault(PtBase* db);
+// The first fault of a parallel-barrier design's own objects: its surfaces, analysis locations and sources
+// with their traffic, in that order.
+FCalculationInputFault FindDesignInputFault(EMDesign& design);
 // False after the first fault was shown in a box with the caption.
 bool InputIsCalculable(HWND window, PtBase* db, const char* caption);
+bool DesignIsCalculable(HWND window, EMDesign& design, const char* caption);

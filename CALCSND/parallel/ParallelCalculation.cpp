@@ -1,6 +1,7 @@
 #include "CALCSND/parallel/ParallelCalculation.h"
 
 #include "CALCSND/EMIT.h"
+#include "CALCSND/inputcheck/CalculationInput.h"
 #include "CALCSND/parallel/Echomar.h"
 #include "CALCSND/parallel/FCheckParallelInput.h"
 #include "CALCSND/parallel/ParallelEmission.h"
@@ -40,6 +41,9 @@ int16 CalculateParallelDesign(HWND owner, FVEPDocument& doc, EMDesign& design) {
         return pcNotRun;
     RunningScope scope;
     if (!CheckParallelInput(owner, doc, &design))
+        return pcNotRun;
+    // Before the question, so that a refused design keeps its results.
+    if (!DesignIsCalculable(owner, design, kParallelDesignCaption))
         return pcNotRun;
     if (design.state == 1 && MessageBox(owner, "Current data is valid.\nDiscard and recalculate?",
                                         kParallelDesignCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)

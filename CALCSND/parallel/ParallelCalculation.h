@@ -17,7 +17,8 @@ inline constexpr const char* kParallelDesignCaption = "Parallel barrier design";
 // The report written while qar.ini's [Diagnostics] parallel is nonzero, in the current directory.
 inline constexpr const char* kEchomarReportFile = "echomar.vep";
 
-// Runs the input check, asks before discarding valid results, then loads, prepares and runs the model under
-// the "Echomar Calculation" gauge and stores its results, and says how it ended. The caller (the view)
-// makes sure the design was remembered first, and tells the other views (67) unless pcNotRun.
+// Runs the input check and the read and range check of the design, asks before discarding valid results, then
+// loads, prepares and runs the model under the "Echomar Calculation" gauge and stores its results, and says
+// how it ended. The caller (the view) makes sure the design was remembered first, and tells the other views
+// (67) unless pcNotRun.
 int16 CalculateParallelDesign(HWND owner, FVEPDocument& doc, EMDesign& design);

@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -160,6 +162,22 @@ BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMil
 // difference of the two runs' counts over 10.
 BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// Plane evaluations of one receiver behind a wall beside a roadway of the given number of segments: two
+// planes for each evaluation of an elemental's attenuations, counted, not timed.
+void BM_PlaneEvaluations(benchmark::State& state) {
+    Run run(1, true, true, int(state.range(0)) + 1);
+    std::atomic<std::int64_t> evaluations{0};
+    SetAttenuationProbe([&evaluations](int) { evaluations.fetch_add(1, std::memory_order_relaxed); });
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        CalculateSoundLevels(nullptr, *run.doc);
+        ++runs;
+    }
+    SetAttenuationProbe(nullptr);
+    state.counters["planes_per_receiver"] = double(2 * evaluations.load()) / double(runs);
+}
+BENCHMARK(BM_PlaneEvaluations)->Arg(4)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The sound-level contour grid, with its subgrids, of a 1800 by 1200 ft zone beside the walled roadway, on
 // the given number of threads.

@@ -84,10 +84,16 @@ unsigned ManualTimers::Interval(unsigned id) const {
 namespace {
 class RecordingGauge final : public IProgressGauge {
 public:
-    RecordingGauge(std::shared_ptr<FRecordedGauge> r, int cancel) : record(std::move(r)), cancelAt(cancel) {}
+    RecordingGauge(std::shared_ptr<FRecordedGauge> r, int cancel, bool keep)
+        : record(std::move(r)), cancelAt(cancel), keepDetails(keep) {}
     ~RecordingGauge() override { record->destroyed = true; }
     void SetMessageText(const std::string& text) override { record->messages.push_back(text); }
-    void SetDetailText(const std::string& text) override { record->details.push_back(text); }
+    void SetDetailText(const std::string& text) override {
+        record->lastDetail = text;
+        ++record->detailCount;
+        if (keepDetails)
+            record->details.push_back(text);
+    }
     void SetRange(int minimum, int maximum) override {
         record->minimum = minimum;
         record->maximum = maximum;
@@ -108,6 +114,7 @@ public:
 private:
     std::shared_ptr<FRecordedGauge> record;
     int cancelAt;
+    bool keepDetails;
     int result = 0;
 };
 } // namespace
@@ -126,5 +133,5 @@ std::unique_ptr<IProgressGauge> ScriptedGauges::Create(HWND, int minimum, int ma
     gauges.push_back(record);
     int cancel = cancelAt;
     cancelAt = -1;
-    return std::make_unique<RecordingGauge>(record, cancel);
+    return std::make_unique<RecordingGauge>(record, cancel, keepDetails);
 }

@@ -106,12 +106,16 @@ private:
     ISystemTimerService* previous = nullptr;
 };
 
-// Gauges that record what they were told; Cancel can be pressed at a chosen step.
+// Gauges that record what they were told; Cancel can be pressed at a chosen step. Of the detail texts,
+// which a calculation sets many times a receiver, only the last and their count are kept unless the
+// factory was asked to keep them all.
 struct FRecordedGauge {
     std::string caption;
     int minimum = 0, maximum = 0;
     std::vector<std::string> messages;
-    std::vector<std::string> details;
+    std::string lastDetail;
+    std::size_t detailCount = 0;
+    std::vector<std::string> details; // every detail text, with KeepDetails only
     std::vector<int> positions;
     bool okEnabled = true, cancelEnabled = true, shown = false, destroyed = false;
 };
@@ -124,10 +128,13 @@ public:
                                            const std::string& caption) override;
     // The next gauge answers Cancel (2) from the step whose position reaches cancelAt.
     void CancelAt(int position) { cancelAt = position; }
+    // Gauges created from now on keep every detail text in details.
+    void KeepDetails() { keepDetails = true; }
 
     std::vector<std::shared_ptr<FRecordedGauge>> gauges;
 
 private:
     int cancelAt = -1;
+    bool keepDetails = false;
     IProgressGaugeFactory* previous;
 };

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,36 @@ TEST(AcousticModel, SetUpBuildsAndReleaseFreesTheModelWideState) {
     EXPECT_EQ(VFastImpedance, nullptr);
     EXPECT_EQ(BoundaryLossTable, nullptr);
     ReleaseAcousticModel();
+    InitializeModelParameters();
+}
+
+TEST(AcousticModel, ThreadsShareOneStandardFresnelTableEqualToAFreshOne) {
+    InitializeModelParameters();
+    constexpr int threads = 4;
+    const HFresnelTableEntry* seen[threads] = {};
+    const HFastFresnelLookupTable* model[threads] = {};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            SetUpAcousticModel(nullptr, 293.15f, 70.0f, 300.0f);
+            seen[t] = FresnelTableData;
+            model[t] = ModelFresnelTable;
+            ReleaseAcousticModel();
+            EXPECT_EQ(FresnelTableData, nullptr);
+            EXPECT_EQ(ModelFresnelTable, nullptr);
+        });
+    for (auto& w : workers)
+        w.join();
+    for (int t = 1; t < threads; ++t) {
+        EXPECT_EQ(seen[t], seen[0]);
+        EXPECT_EQ(model[t], model[0]);
+    }
+    ASSERT_NE(model[0], nullptr);
+    ASSERT_EQ(model[0]->Entries(), seen[0]);
+    const HFastFresnelLookupTable fresh(0);
+    ASSERT_EQ(fresh.Count(), model[0]->Count());
+    const std::size_t bytes = sizeof(HFresnelTableEntry) * std::size_t(fresh.Count());
+    EXPECT_EQ(std::memcmp(fresh.Entries(), model[0]->Entries(), bytes), 0);
     InitializeModelParameters();
 }
 

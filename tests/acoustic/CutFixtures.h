@@ -4,6 +4,7 @@
 #include "ACOUSTIC/AcousticModel.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
 #include "ACOUSTIC/HVGPoint.h"
+#include "ACOUSTIC/SoundPressureLevel.h"
 
 #include <memory>
 #include <vector>
@@ -56,8 +57,13 @@ private:
     std::vector<HVGPoint*> list;
 };
 
-// The model-wide state for one test: 68 F, 50 %, lawn.
+// The model-wide state for one test: 68 F, 50 %, lawn, and the whole evaluated band range (an earlier
+// evaluation of fewer bands leaves its range behind).
 struct ModelScope {
-    ModelScope() { SetUpAcousticModel(nullptr, 293.15f, 50.0f, 300.0f); }
+    ModelScope() {
+        SetUpAcousticModel(nullptr, 293.15f, 50.0f, 300.0f);
+        EvaluatedFirstBand = FirstEvaluatedBand;
+        EvaluatedLastBand = LastEvaluatedBand;
+    }
     ~ModelScope() { ReleaseAcousticModel(); }
 };

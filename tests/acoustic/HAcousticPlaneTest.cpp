@@ -39,7 +39,10 @@ protected:
         package.sourcePoint = &roadPoint;
         package.Add(&roadway, &roadPoint, 0.0f, 0, 0);
     }
-    void TearDown() override { ReleaseAcousticModel(); }
+    void TearDown() override {
+        ReleaseAcousticModel();
+        InitializeModelParameters();
+    }
     void Receiver(float height = 5.0f) { package.Add(&receiver, nullptr, 1.0f, 0, height); }
     void Prepare() {
         plane.Build(&package);

@@ -63,7 +63,13 @@ double Db(float v) {
     return 10.0 * std::log10(v);
 }
 
-TEST(HQARAcousticTriangle, ConstructionSetsAndTheDestructorReleasesTheModelState) {
+// A facade sets the model-wide parameters from its preferences; each test leaves the start-up values.
+class HQARAcousticTriangleTest : public ::testing::Test {
+protected:
+    void TearDown() override { InitializeModelParameters(); }
+};
+
+TEST_F(HQARAcousticTriangleTest, ConstructionSetsAndTheDestructorReleasesTheModelState) {
     std::ostringstream trace;
     {
         HQARAcousticTriangle facade(50, 68, 0, &trace);
@@ -86,7 +92,7 @@ TEST(HQARAcousticTriangle, ConstructionSetsAndTheDestructorReleasesTheModelState
     EXPECT_EQ(ModelFlowResistivity, 10.0f);
 }
 
-TEST(HQARAcousticTriangle, FlatCutOverPavement) {
+TEST_F(HQARAcousticTriangleTest, FlatCutOverPavement) {
     Objects o;
     HQARAcousticTriangle facade(50, 68, 0, nullptr);
     Cut right(o), left(o);
@@ -112,7 +118,7 @@ TEST(HQARAcousticTriangle, FlatCutOverPavement) {
     EXPECT_EQ(facade.SelectPerturbableBarriers()[0], nullptr) << "no perturbable barrier crossed";
 }
 
-TEST(HQARAcousticTriangle, ThinBarrierLowersTheKilohertzBandMoreAsItGrowsTaller) {
+TEST_F(HQARAcousticTriangleTest, ThinBarrierLowersTheKilohertzBandMoreAsItGrowsTaller) {
     Objects o;
     // Over pavement, so that the wall's shielding is not mixed with the loss of a soft ground effect.
     HQARAcousticTriangle facade(50, 68, 0, nullptr);
@@ -133,7 +139,7 @@ TEST(HQARAcousticTriangle, ThinBarrierLowersTheKilohertzBandMoreAsItGrowsTaller)
     EXPECT_LT(Db(previous) - Db(open), -10.0) << "a 25 ft wall midway takes over 10 dB off at 1 kHz";
 }
 
-TEST(HQARAcousticTriangle, PerturbableBarriersAreSelectedAndTheirHeightsSet) {
+TEST_F(HQARAcousticTriangleTest, PerturbableBarriersAreSelectedAndTheirHeightsSet) {
     Objects o;
     HQARAcousticTriangle facade(50, 68, 0, nullptr);
     FBarrier walls[3];
@@ -179,7 +185,7 @@ TEST(HQARAcousticTriangle, PerturbableBarriersAreSelectedAndTheirHeightsSet) {
     EXPECT_EQ(back, base) << "combinations do not influence one another";
 }
 
-TEST(HQARAcousticTriangle, TraceOnlyWhenAStreamIsGiven) {
+TEST_F(HQARAcousticTriangleTest, TraceOnlyWhenAStreamIsGiven) {
     Objects o;
     Cut cut(o);
     cut.Receiver(o);
@@ -201,7 +207,7 @@ TEST(HQARAcousticTriangle, TraceOnlyWhenAStreamIsGiven) {
     EXPECT_EQ(AcousticTrace, nullptr);
 }
 
-TEST(HQARAcousticTriangle, SoftGroundDip) {
+TEST_F(HQARAcousticTriangleTest, SoftGroundDip) {
     Objects o;
     Cut flat(o);
     flat.Receiver(o);
@@ -227,7 +233,7 @@ TEST(HQARAcousticTriangle, SoftGroundDip) {
     EXPECT_GT(Db(soft[24 + 16]), 0.0);
 }
 
-TEST(HQARAcousticTriangle, OverLawnTheTireReflectionIsHardUntilItPassesThePavementEdge) {
+TEST_F(HQARAcousticTriangleTest, OverLawnTheTireReflectionIsHardUntilItPassesThePavementEdge) {
     // A 12 ft roadway and a receiver 4.92 ft (1.5 m) up: the tire source's (0.1 m) ground reflection lies
     // at 1/16 of the leg, so it passes the pavement's edge (6 ft out) between legs of 96 and 97 ft. The
     // edge is the near point of the path, the ground line is split there and each piece holds one
@@ -255,7 +261,7 @@ TEST(HQARAcousticTriangle, OverLawnTheTireReflectionIsHardUntilItPassesThePaveme
 // Receivers every 0.05 ft from 95 to 97 ft across the same pavement edge: the chord of a straight path
 // comes out of single precision a rounding step longer than the path, which must not read as a broken
 // path and send the tire column to the cap (+6.02 dB) in a band where both neighbours stay below it.
-TEST(HQARAcousticTriangle, NoTireBandJumpsToTheCapAcrossThePavementEdge) {
+TEST_F(HQARAcousticTriangleTest, NoTireBandJumpsToTheCapAcrossThePavementEdge) {
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);
     std::vector<std::vector<float>> sweep;
@@ -277,7 +283,7 @@ TEST(HQARAcousticTriangle, NoTireBandJumpsToTheCapAcrossThePavementEdge) {
                 << Db(sweep[k + 1][b]);
 }
 
-TEST(HQARAcousticTriangle, ZeroHeightReflectingBarrier) {
+TEST_F(HQARAcousticTriangleTest, ZeroHeightReflectingBarrier) {
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);
     Cut right(o);
@@ -290,7 +296,7 @@ TEST(HQARAcousticTriangle, ZeroHeightReflectingBarrier) {
         EXPECT_EQ(v, 1.0e-15f);
 }
 
-TEST(HQARAcousticTriangle, FailureFillWithTheStatusOfThePlane) {
+TEST_F(HQARAcousticTriangleTest, FailureFillWithTheStatusOfThePlane) {
     ScriptedMessageBox boxes;
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);
@@ -319,7 +325,7 @@ TEST(HQARAcousticTriangle, FailureFillWithTheStatusOfThePlane) {
     }
 }
 
-TEST(HQARAcousticTriangle, InvalidCutNeverAddsAStaleAttenuation) {
+TEST_F(HQARAcousticTriangleTest, InvalidCutNeverAddsAStaleAttenuation) {
     ScriptedMessageBox boxes;
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);
@@ -335,7 +341,7 @@ TEST(HQARAcousticTriangle, InvalidCutNeverAddsAStaleAttenuation) {
         EXPECT_FLOAT_EQ(out[i], (1.0e-10f + both[i]) / 2.0f) << i;
 }
 
-TEST(HQARAcousticTriangle, TerrainAndABuildingRow) {
+TEST_F(HQARAcousticTriangleTest, TerrainAndABuildingRow) {
     Objects o;
     o.row.buildingPercentage = 60;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,21 @@ class ImpedanceTables : public ::testing::Test {
 protected:
     void SetUp() override { BuildImpedanceTables(); }
     void TearDown() override { FreeImpedanceTables(); }
+};
+
+// While it lives, this thread reads a copy of the shared impedance table with one entry changed.
+class ChangedEntry {
+public:
+    ChangedEntry(int r, int b, Complex value) : shared(VFastImpedance) {
+        std::memcpy(copy, VFastImpedance, sizeof copy);
+        copy[r][b] = value;
+        VFastImpedance = copy;
+    }
+    ~ChangedEntry() { VFastImpedance = shared; }
+
+private:
+    const Complex (*shared)[BandCount];
+    Complex copy[FlowResistivityClassCount][BandCount];
 };
 
 TEST(DelanyBazley, AgreesWithIndependentReference) {
@@ -48,13 +66,13 @@ TEST_F(ImpedanceTables, LookupUsesTheTableOnlyForClassesAndBandCentres) {
     EXPECT_EQ(FlowResistivityClasses[6], 300.0f);
     EXPECT_EQ(VFastImpedance[6][13], DelanyBazley(1000.0f, 300000.0f));
     EXPECT_EQ(ImpedanceLookup(1000.0f, 300.0f), VFastImpedance[6][13]);
-    // Make the table entry distinguishable to see which way a lookup went.
-    const Complex saved = VFastImpedance[6][13];
-    VFastImpedance[6][13] = Complex(1.0, 2.0);
-    EXPECT_EQ(ImpedanceLookup(1000.0f, 300.0f), Complex(1.0, 2.0));
-    EXPECT_EQ(ImpedanceLookup(1000.0f, 301.0f), DelanyBazley(1000.0f, 301000.0f));
-    EXPECT_EQ(ImpedanceLookup(1001.0f, 300.0f), DelanyBazley(1001.0f, 300000.0f));
-    VFastImpedance[6][13] = saved;
+    // Make the table entry distinguishable, in a copy of the shared table, to see which way a lookup went.
+    {
+        ChangedEntry changed(6, 13, Complex(1.0, 2.0));
+        EXPECT_EQ(ImpedanceLookup(1000.0f, 300.0f), Complex(1.0, 2.0));
+        EXPECT_EQ(ImpedanceLookup(1000.0f, 301.0f), DelanyBazley(1000.0f, 301000.0f));
+        EXPECT_EQ(ImpedanceLookup(1001.0f, 300.0f), DelanyBazley(1001.0f, 300000.0f));
+    }
     for (int r = 0; r < FlowResistivityClassCount; ++r)
         for (int b = 0; b < BandCount; ++b)
             EXPECT_EQ(VFastImpedance[r][b],
@@ -72,13 +90,11 @@ TEST_F(ImpedanceTables, FastSurfacesTakeEveryEntryAndFollowAChangedOne) {
             EXPECT_EQ(z.admittance, Complex(AirImpedance) / expected) << r << " " << b;
             EXPECT_EQ(z.impedanceMagnitude, Abs(expected)) << r << " " << b;
         }
-    const Complex saved = VFastImpedance[6][13];
-    VFastImpedance[6][13] = Complex(800.0, 300.0);
+    ChangedEntry changed(6, 13, Complex(800.0, 300.0));
     HGroundSurfaceImpedance lawn(300.0f);
     lawn.Prepare(0.3f, 1000.0f);
     EXPECT_EQ(lawn.admittance, Complex(AirImpedance) / Complex(800.0, 300.0));
     EXPECT_EQ(lawn.impedanceMagnitude, Abs(Complex(800.0, 300.0)));
-    VFastImpedance[6][13] = saved;
 }
 
 TEST_F(ImpedanceTables, OneSurfaceAskedForAnglesInTurnAnswersAsFreshOnes) {
@@ -151,6 +167,57 @@ TEST_F(ImpedanceTables, TableMethodInterpolatesTheDirectOne) {
     }
     const Complex small = fast.BoundaryLoss(Complex(1e-20, 0.0));
     EXPECT_NEAR(small.re, 1.0, 1e-3);
+}
+
+TEST_F(ImpedanceTables, SharedBoundaryLossTableEqualsAFreshBuild) {
+    HSurfaceImpedance direct(300.0f);
+    for (int p = 0; p < BoundaryLossPhaseSteps; ++p) {
+        const double theta = BoundaryLossPhase(p);
+        for (int q = 0; q < BoundaryLossMagnitudeSteps; ++q) {
+            const double r = BoundaryLossMagnitude(q);
+            const Complex F = direct.BoundaryLoss(Complex(r * std::cos(theta), r * std::sin(theta)));
+            const float magnitude = static_cast<float>(Abs(F)), phase = static_cast<float>(Arg(F));
+            EXPECT_EQ(std::memcmp(&BoundaryLossTable[p][q].magnitude, &magnitude, sizeof magnitude), 0)
+                << p << " " << q;
+            EXPECT_EQ(std::memcmp(&BoundaryLossTable[p][q].phase, &phase, sizeof phase), 0) << p << " " << q;
+        }
+    }
+}
+
+TEST(ImpedanceTablesShared, ThreadsBuildingAtOnceShareOneSetAndAnswerAlike) {
+    constexpr int threads = 8;
+    const Complex* impedance[threads] = {};
+    const HBoundaryLossEntry* loss[threads] = {};
+    Complex reflection[threads];
+    {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                BuildImpedanceTables();
+                impedance[t] = VFastImpedance[0];
+                loss[t] = BoundaryLossTable[0];
+                reflection[t] = HGroundSurfaceImpedance(300.0f).ReflectionCoefficient(0.1f, 1000.0f, 50.0f);
+                FreeImpedanceTables();
+            });
+        for (auto& w : workers)
+            w.join();
+    }
+    EXPECT_EQ(VFastImpedance, nullptr) << "each thread has its own view";
+    BuildImpedanceTables();
+    const Complex here = HGroundSurfaceImpedance(300.0f).ReflectionCoefficient(0.1f, 1000.0f, 50.0f);
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_EQ(impedance[t], VFastImpedance[0]) << t;
+        EXPECT_EQ(loss[t], BoundaryLossTable[0]) << t;
+        EXPECT_EQ(std::memcmp(&reflection[t], &here, sizeof here), 0) << t;
+    }
+    // Released here, the tables stay for the next calculation.
+    const Complex* shared = VFastImpedance[0];
+    FreeImpedanceTables();
+    EXPECT_EQ(VFastImpedance, nullptr);
+    EXPECT_EQ(BoundaryLossTable, nullptr);
+    BuildImpedanceTables();
+    EXPECT_EQ(VFastImpedance[0], shared);
+    FreeImpedanceTables();
 }
 
 TEST_F(ImpedanceTables, GroundReflectionCoefficient) {

@@ -46,6 +46,23 @@ TEST(ScriptedWaitCursor, CountsTheStack) {
     EXPECT_FALSE(cursor.underflow);
 }
 
+TEST(ScriptedGauges, KeepTheLastDetailAndItsCountAndEveryDetailOnlyWhenAsked) {
+    ScriptedGauges gauges;
+    std::unique_ptr<IProgressGauge> g = CreateProgressGauge(nullptr, 0, 20, "Calculating");
+    for (const char* text : {"one", "two", "three"})
+        g->SetDetailText(text);
+    EXPECT_EQ(gauges.gauges[0]->lastDetail, "three");
+    EXPECT_EQ(gauges.gauges[0]->detailCount, 3u);
+    EXPECT_TRUE(gauges.gauges[0]->details.empty());
+    gauges.KeepDetails();
+    std::unique_ptr<IProgressGauge> kept = CreateProgressGauge(nullptr, 0, 20, "Kept");
+    kept->SetDetailText("one");
+    kept->SetDetailText("two");
+    EXPECT_EQ(gauges.gauges[1]->details, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(gauges.gauges[1]->lastDetail, "two");
+    EXPECT_EQ(gauges.gauges[1]->detailCount, 2u);
+}
+
 TEST(ScriptedGauges, RecordStepsAndCancelFromTheChosenPosition) {
     ScriptedGauges gauges;
     gauges.CancelAt(10);

@@ -242,6 +242,45 @@ TEST_F(RunSafety, OldResultsStayWhenTheReadCheckRefusesTheRun) {
     EXPECT_EQ(Energies(), before);
 }
 
+// A wall point gone from the database while the third receiver is calculated: its leg walk cannot finish,
+// so the calculation stops with one box as for any database error, and no level is stored without the
+// wall.
+TEST_F(RunSafety, ADatabaseErrorInTheLegWalkStopsTheCalculationWithOneBox) {
+    Site();
+    const std::vector<float> reference = Reference();
+    ScopedEnv threads("QAR_CALC_THREADS", "1");
+    bool deleted = false;
+    SetAttenuationProbe([this, &deleted](int receiver) {
+        if (receiver != 2 || deleted)
+            return;
+        deleted = true;
+        FBarrier* wall = dynamic_cast<FBarrier*>(doc->GetObjectAt(doc->Barriers(), 0));
+        ASSERT_NE(wall, nullptr);
+        FPoint* first = nullptr;
+        ASSERT_EQ(wall->GetFirstPoint(first), PtOK);
+        FPoint* point = first;
+        ASSERT_EQ(wall->GetNextPoint(point), PtOK);
+        wall->ReleasePoint(first);
+        ASSERT_EQ(point->Delete(), PtOK);
+        wall->ReleasePoint(point);
+        wall->Release();
+    });
+    CalculateSoundLevels(nullptr, *doc);
+    SetAttenuationProbe(nullptr);
+
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("LEGS"), std::string::npos) << boxes.Last().text;
+    EXPECT_NE(State(), 2);
+    const std::vector<float> partial = Energies();
+    EXPECT_TRUE(std::isnan(partial[2])) << partial[2];
+    for (std::size_t i = 0; i < partial.size(); ++i) {
+        if (!std::isnan(partial[i])) {
+            EXPECT_EQ(partial[i], reference[i]) << kNames[i];
+        }
+    }
+}
+
 // A receiver whose old results cannot be removed: one box, nothing removed, nothing calculated.
 TEST_F(RunSafety, AnErrorWhileRemovingOldResultsStopsAtOnceAndKeepsThemAll) {
     Site();

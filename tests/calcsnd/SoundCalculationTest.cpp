@@ -587,6 +587,7 @@ TEST(LosStatus, BelowGroundAndDegenerateSegments) {
 }
 
 TEST_F(SoundRun, ProgressTextsAndTheNotificationOfANormalEnd) {
+    gauges.KeepDetails();
     Road(1000, 100);
     Receiver("R100", 100.0f);
     Save();
@@ -606,6 +607,8 @@ TEST_F(SoundRun, ProgressTextsAndTheNotificationOfANormalEnd) {
     EXPECT_TRUE(has(g.messages, "calculating at receivers..."));
     EXPECT_TRUE(has(g.messages, "Calculating R100 ..."));
     EXPECT_TRUE(has(g.details, "Building energy list"));
+    EXPECT_EQ(g.detailCount, g.details.size());
+    EXPECT_EQ(g.lastDetail, g.details.back());
     EXPECT_EQ(std::count(view->codes.begin(), view->codes.end(), vnSoundLevelsCalculated), 1);
 }
 

@@ -12,9 +12,9 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "RunFixture.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "RunFixture.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 
@@ -214,4 +214,28 @@ TEST_F(ContourRun, ANodeWhoseWalkMeetsADatabaseErrorGetsNoValue) {
     ASSERT_GE(boxes.Count(), 1u) << "the error is reported";
     for (const auto& box : boxes.boxes)
         EXPECT_EQ(box.caption.substr(0, 3), "DB ") << box.text;
+}
+
+// A wall point gone from the database under the calculator: the leg walk cannot finish, so the node has no
+// value rather than the level of a site without the rest of the wall, and the one box says where.
+TEST_F(ContourRun, ANodeWhoseLegWalkMeetsADatabaseErrorGetsNoValueAndOneBox) {
+    FBarrier* wall = AddWall(0.0f, 0, 0);
+    ASSERT_NE(wall, nullptr);
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->Commit(false));
+    SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
+    ASSERT_GT(calc.EvaluatePoint(0.0, 100.0, 0.0), 40.0f);
+    ASSERT_EQ(boxes.Count(), 0u);
+    FPoint* first = nullptr;
+    ASSERT_EQ(wall->GetFirstPoint(first), PtOK);
+    FPoint* point = first;
+    ASSERT_EQ(wall->GetNextPoint(point), PtOK);
+    wall->ReleasePoint(first);
+    ASSERT_EQ(point->Delete(), PtOK);
+    wall->ReleasePoint(point);
+    wall->Release();
+    EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), GridNoValue);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("LEGS"), std::string::npos) << boxes.Last().text;
 }

@@ -53,6 +53,7 @@ protected:
 };
 
 TEST_F(RunMaintenanceTest, RenumberingGivesEachTypeItsOwnNumbersAndResetsTheCounters) {
+    gauges.KeepDetails();
     FPreferences* p = run->GetPreferences();
     Add(p->NewReceiver(), "R1", {17});
     Add(p->NewReceiver(), "R2", {40});

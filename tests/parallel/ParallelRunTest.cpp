@@ -7,9 +7,9 @@
 
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FTrafficChoice.h"
-#include "TempDir.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "TempDir.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 #include "platform/objdb/PtBase.h"
@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -511,7 +512,7 @@ TEST_F(ParallelRun, CheckStopsAtFiftyErrors) {
     EXPECT_EQ(lines[51], "Found 50 errors in input data");
 }
 
-TEST_F(ParallelRun, ALoadErrorIsReportedAndEndsAsAborted) {
+TEST_F(ParallelRun, ALocationDeletedUnderTheDesignIsReportedByTheLoadAndRefusedByTheCalculate) {
     TwoWalls(100.0f, 0.0);
     EMReceiver* r = nullptr;
     ASSERT_EQ(design->receivers.Get(r, 1, PtFromStart), PtOK);
@@ -521,14 +522,21 @@ TEST_F(ParallelRun, ALoadErrorIsReportedAndEndsAsAborted) {
     r->Release();
     doc->Commit(true);
     boxes.ClearRecord();
-    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcFailed);
-    EXPECT_EQ(boxes.Last().text, "Process Aborted");
+    {
+        Echomar model;
+        EXPECT_NE(model.Load(*design), PtOK);
+    }
     bool reported = false;
     for (const auto& b : boxes.boxes)
         reported |=
             b.caption == "DB Error" && b.text.find("line: 267 of ..\\CALCSND\\ECHOMAR") != std::string::npos;
     EXPECT_TRUE(reported);
-    EXPECT_EQ(design->state, 2);
+    // The Calculate's read check finds the missing location first: nothing is calculated or marked.
+    boxes.ClearRecord();
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcNotRun);
+    EXPECT_NE(boxes.Last().text.find("a Receiver of this design cannot be read"), std::string::npos)
+        << boxes.Last().text;
+    EXPECT_EQ(design->state, 0);
 }
 
 TEST_F(ParallelRun, AReportThatCannotBeCreatedIsLeftOutSilently) {
@@ -541,4 +549,180 @@ TEST_F(ParallelRun, AReportThatCannotBeCreatedIsLeftOutSilently) {
     ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
     EXPECT_EQ(boxes.Count(), 2u); // the check's list and the closing message
     EXPECT_EQ(boxes.Last().text, "Process completed successfully");
+}
+
+namespace {
+
+// Changes one stored value of the design's first member of a set, or of that member's first point.
+template <class O, class F> void ChangeMember(PtLSet<O>& set, F change) {
+    O* object = nullptr;
+    ASSERT_EQ(set.Get(object, 0, PtFromStart), PtOK);
+    object->Retain();
+    set.PutBack(object);
+    change(*object);
+    ASSERT_EQ(object->Store(3), PtOK);
+    object->Release();
+}
+template <class P, class O, class F> void ChangeFirstPoint(O& object, F change) {
+    FPoint* point = nullptr;
+    ASSERT_EQ(object.points.Get(point, 0, PtFromStart), PtOK);
+    P* typed = dynamic_cast<P*>(point);
+    ASSERT_NE(typed, nullptr);
+    change(*typed);
+    ASSERT_EQ(point->Store(3), PtOK);
+    object.points.PutBack(point);
+}
+void ChangeFirstFlow(EMSource& source, void (*change)(FVehicleFlowStruct&)) {
+    FTrafficChoice* traffic = nullptr;
+    ASSERT_EQ(source.trafficChoice.LoadTarget(traffic), PtOK);
+    FVehicleFlowStruct* flow = nullptr;
+    ASSERT_EQ(traffic->vehicles.Get(flow, 0, PtFromStart), PtOK);
+    change(*flow);
+    ASSERT_EQ(flow->Store(3), PtOK);
+    traffic->vehicles.PutBack(flow);
+    source.trafficChoice.UnloadTarget();
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct DamagedDesign {
+    const char* name;
+    void (*damage)(EMDesign&);
+    void (*repair)(EMDesign&);
+    const char* message;
+};
+
+const DamagedDesign kDamagedDesigns[] = {
+    {"ReceiverXNaN",
+     [](EMDesign& d) {
+         ChangeMember(d.receivers, [](EMReceiver& r) {
+             ChangeFirstPoint<FPoint>(r, [](FPoint& p) { p.x.value = kNaN; });
+         });
+     },
+     [](EMDesign& d) {
+         ChangeMember(d.receivers, [](EMReceiver& r) {
+             ChangeFirstPoint<FPoint>(r, [](FPoint& p) { p.x.value = 75.0f; });
+         });
+     },
+     "the x coordinate of Receiver 'PReceiver1' point 0 is nan"},
+    {"SourceHeightHuge",
+     [](EMDesign& d) {
+         ChangeMember(d.sources,
+                      [](EMSource& s) { ChangeFirstPoint<FPoint>(s, [](FPoint& p) { p.y.value = 1e30f; }); });
+     },
+     [](EMDesign& d) {
+         ChangeMember(d.sources,
+                      [](EMSource& s) { ChangeFirstPoint<FPoint>(s, [](FPoint& p) { p.y.value = 0.0f; }); });
+     },
+     "the y coordinate of Source 'Source1' point 0 is 1e+30"},
+    {"SurfaceNrcAboveOne",
+     [](EMDesign& d) {
+         ChangeMember(d.surfaces, [](EMSurface& s) {
+             ChangeFirstPoint<EMSurfacePoint>(s, [](EMSurfacePoint& p) { p.nrc = 1.5; });
+         });
+     },
+     [](EMDesign& d) {
+         ChangeMember(d.surfaces, [](EMSurface& s) {
+             ChangeFirstPoint<EMSurfacePoint>(s, [](EMSurfacePoint& p) { p.nrc = 0.0; });
+         });
+     },
+     "the noise reduction coefficient of Surface 'Surface1' point 0 is 1.5"},
+    {"SurfaceNrcNaN",
+     [](EMDesign& d) {
+         ChangeMember(d.surfaces, [](EMSurface& s) {
+             ChangeFirstPoint<EMSurfacePoint>(s, [](EMSurfacePoint& p) { p.nrc = kNaN; });
+         });
+     },
+     [](EMDesign& d) {
+         ChangeMember(d.surfaces, [](EMSurface& s) {
+             ChangeFirstPoint<EMSurfacePoint>(s, [](EMSurfacePoint& p) { p.nrc = 0.0; });
+         });
+     },
+     "the noise reduction coefficient of Surface 'Surface1' point 0 is nan"},
+    {"PavementUnknown", [](EMDesign& d) { ChangeMember(d.sources, [](EMSource& s) { s.pavement = 7; }); },
+     [](EMDesign& d) { ChangeMember(d.sources, [](EMSource& s) { s.pavement = 0; }); },
+     "the pavement type of Source 'Source1' is 7"},
+    {"HourlySpeedNaN",
+     [](EMDesign& d) {
+         ChangeMember(d.sources, [](EMSource& s) {
+             ChangeFirstFlow(s, [](FVehicleFlowStruct& f) { f.volumeSpeed.value = kNaN; });
+         });
+     },
+     [](EMDesign& d) {
+         ChangeMember(d.sources, [](EMSource& s) {
+             ChangeFirstFlow(s, [](FVehicleFlowStruct& f) { f.volumeSpeed.value = 60.0f; });
+         });
+     },
+     "speed of Source 'Source1' is nan"},
+    {"HourlyVolumeNegative",
+     [](EMDesign& d) {
+         ChangeMember(d.sources,
+                      [](EMSource& s) { ChangeFirstFlow(s, [](FVehicleFlowStruct& f) { f.volume = -5; }); });
+     },
+     [](EMDesign& d) {
+         ChangeMember(d.sources, [](EMSource& s) {
+             ChangeFirstFlow(s, [](FVehicleFlowStruct& f) { f.volume = 1000; });
+         });
+     },
+     "volume of Source 'Source1' is -5"},
+};
+
+void PrintTo(const DamagedDesign& d, std::ostream* out) {
+    *out << d.name;
+}
+
+class DamagedParallelRun : public ParallelRun, public ::testing::WithParamInterface<DamagedDesign> {};
+
+} // namespace
+
+// A value the model cannot take refuses the Calculate with a box that names it, before the question, and
+// the results stay valid; repaired, the design calculates exactly as before.
+TEST_P(DamagedParallelRun, RefusesTheCalculateAndKeepsTheResults) {
+    TwoWalls(100.0f, 0.0);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    const std::vector<float> before = Levels();
+    GetParam().damage(*design);
+    doc->Commit(true);
+    boxes.ClearRecord();
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcNotRun);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, kParallelDesignCaption);
+    EXPECT_EQ(boxes.Last().text.rfind("Calculation stopped: ", 0), 0u) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find(GetParam().message), std::string::npos) << boxes.Last().text;
+    EXPECT_EQ(design->state, 1);
+    EXPECT_EQ(Levels(), before);
+
+    GetParam().repair(*design);
+    doc->Commit(true);
+    boxes.Answer(IDOK); // the check's list
+    boxes.Answer(IDYES);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    EXPECT_EQ(Levels(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DamagedParallelRun, ::testing::ValuesIn(kDamagedDesigns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A location's point gone from the run: refused before the question, the results kept valid.
+TEST_F(ParallelRun, ADesignWhosePointCannotBeReadIsRefusedAndKeepsItsResults) {
+    TwoWalls(100.0f, 0.0);
+    ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+    const std::vector<float> before = Levels();
+    ChangeMember(design->sources, [](EMSource& s) {
+        FPoint* point = nullptr;
+        ASSERT_EQ(s.points.Get(point, 0, PtFromStart), PtOK);
+        point->Retain();
+        s.points.PutBack(point);
+        ASSERT_EQ(point->Delete(1), PtOK);
+        point->Release();
+    });
+    doc->Commit(true);
+    boxes.ClearRecord();
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcNotRun);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, kParallelDesignCaption);
+    EXPECT_NE(boxes.Last().text.find("Source 'Source1' cannot be read"), std::string::npos)
+        << boxes.Last().text;
+    EXPECT_EQ(design->state, 1);
+    EXPECT_EQ(Levels(), before);
 }

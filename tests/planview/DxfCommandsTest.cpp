@@ -401,7 +401,7 @@ TEST_F(DxfCommands, FindDxfPathWalksTheChainAndTellsWhenThereIsNone) {
     EXPECT_EQ(selection.front(), c);
     EXPECT_EQ(selection.back(), a);
     EXPECT_EQ(gauges.gauges.back()->caption, "Find Path");
-    EXPECT_EQ(gauges.gauges.back()->details.back(), "Connection found.");
+    EXPECT_EQ(gauges.gauges.back()->lastDetail, "Connection found.");
     // Segments on two separate chains.
     selection = {SegmentBetween({300, 0}, {400, 0}), a};
     Choose(CM_FIND_DXF_PATH);

@@ -470,6 +470,7 @@ TEST_F(Borelux, CancelWhileReadingLeavesTheRunAsItWas) {
 }
 
 TEST_F(Borelux, TheGaugeTellsEachPass) {
+    gauges.KeepDetails();
     ASSERT_EQ(Import(Data("site.dat"), true), 1);
     ASSERT_EQ(gauges.gauges.size(), 1u);
     const FRecordedGauge& g = *gauges.gauges[0];

@@ -135,6 +135,7 @@ TEST_F(ImportFixture, ProcessShowsItsStepsAndCountsEveryEntityAndBlock) {
             .Group(0, "ENDBLK");
     dxf.EndSection().Eof();
     FDXFFileImport import(nullptr, Write("steps.dxf", dxf.str()), &db);
+    gauges.KeepDetails();
     auto gauge = CreateProgressGauge(nullptr, 0, 0, "DXF Import");
     ASSERT_EQ(import.Process(gauge.get()), 1);
     const FRecordedGauge& g = *gauges.gauges.at(0);
