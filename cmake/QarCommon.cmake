@@ -17,7 +17,7 @@ endfunction()
 
 # qar_add_test(LABEL <label> [NAME <target>] SOURCES ... LIBS ...)
 # One test executable per library, its tests carrying the library's label; NAME (default test_<label>)
-# when one label has several executables.
+# when one label has several executables. Each executable also runs whole, shuffled, as <target>.whole.
 function(qar_add_test)
     cmake_parse_arguments(A "" "LABEL;NAME" "SOURCES;LIBS" ${ARGN})
     set(target test_${A_LABEL})
@@ -33,4 +33,11 @@ function(qar_add_test)
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${A_LABEL}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QAR_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data")
+    # The whole program once more in one process, in a random order: a test must not lean on state
+    # another left behind (or on its absence). Its own folder keeps its files apart from the single runs.
+    set(whole ${CMAKE_CURRENT_BINARY_DIR}/${target}-whole)
+    file(MAKE_DIRECTORY ${whole})
+    add_test(NAME ${target}.whole COMMAND ${target} --gtest_shuffle WORKING_DIRECTORY ${whole})
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${A_LABEL};whole"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QAR_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()

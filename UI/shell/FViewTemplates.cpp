@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -190,6 +191,16 @@ TView* CreateBarrierElevationView(FVEPDocument& doc) {
     return NewView(doc, "Barrier View");
 }
 TView* CreateListView(FVEPDocument& doc) {
+    // A run has one report list: each check writes over the last one's lines in the same window.
+    for (TView* view : doc.GetViews())
+        if (std::string_view(view->GetViewName()) == "List View") {
+            auto* window = static_cast<QWidget*>(view->GetWindow());
+            if (auto* child = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr)
+                if (QMdiArea* area = child->mdiArea())
+                    area->setActiveSubWindow(child);
+            view->BringWindowToTop();
+            return view;
+        }
     return NewView(doc, "List View");
 }
 
@@ -223,6 +234,10 @@ FViewClasses& InstalledViewClasses() {
 void InstallProgramViewClasses(const FViewClasses& classes) {
     for (const auto& [description, viewClass] : classes)
         InstalledViewClasses()[description] = viewClass;
+}
+
+void ReplaceProgramViewClasses(const FViewClasses& classes) {
+    InstalledViewClasses() = classes;
 }
 
 FViewClasses ProgramViewClasses() {

@@ -56,6 +56,8 @@ void RegisterViewTemplates(TDocManager& manager, const FViewClasses& classes);
 FViewClasses ProgramViewClasses();
 // Adds view classes (a description installed again is replaced); the program does it at start.
 void InstallProgramViewClasses(const FViewClasses& classes);
+// Makes classes the whole set, dropping the others (a test puts back the set it found).
+void ReplaceProgramViewClasses(const FViewClasses& classes);
 
 // The open view of doc named title, shown (restored when minimised) and brought to the top; without a
 // title or an open view of that name, a new view of tmpl on doc. nullptr when tmpl does not take doc or

@@ -106,8 +106,21 @@ void newproApp::InitInstance() {
         splash->hide();
         splash->deleteLater();
         splash = nullptr;
+        // The main window takes the keys again, as it had them before the splash.
+        if (frame && frame->isVisible())
+            frame->activateWindow();
     });
     splash->show();
+}
+
+bool newproApp::eventFilter(QObject* watched, QEvent* event) {
+    // A box or dialog raised while the splash is up would open under it: the splash gives way.
+    if (splash && event->type() == QEvent::Show && watched != splash && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && window->isModal())
+            splash->CloseWindow(IDCANCEL);
+    }
+    return TApplication::eventFilter(watched, event);
 }
 
 TDocManager* newproApp::GetDocManager() const {
@@ -134,7 +147,7 @@ newproMDIChild* newproApp::EvNewView(TView& view) {
     child->setProperty("iconId", iconId);
     if (const QIcon icon = ShellIcon(iconId); !icon.isNull())
         child->setWindowIcon(icon);
-    child->show();
+    child->ShowLikeActive();
     return child;
 }
 

@@ -70,6 +70,8 @@ public:
     // the view no window.
     newproMDIChild* EvNewView(TView& view);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void InitMainWindow() override;
     void InitInstance() override;

@@ -344,7 +344,8 @@ QTransform TPainterDC::Mapping() const {
 }
 
 void TPainterDC::ApplyMapping() {
-    painter->setWorldTransform(Mapping());
+    // Device units are the borrowed painter's own (a preview draws printer pixels scaled down).
+    painter->setWorldTransform(Mapping() * base);
 }
 
 int TPainterDC::SetMapMode(int mode) {
@@ -385,7 +386,25 @@ void TPainterDC::LPtoDP(TPoint* points, int count) const {
     }
 }
 
+void TPainterDC::StandFor(const QPaintDevice& device) {
+    shown = Caps{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
+}
+
 int TPainterDC::GetDeviceCaps(int index) const {
+    if (shown) {
+        switch (index) {
+        case HORZRES:
+            return shown->width;
+        case VERTRES:
+            return shown->height;
+        case LOGPIXELSX:
+            return shown->dpiX;
+        case LOGPIXELSY:
+            return shown->dpiY;
+        default:
+            break;
+        }
+    }
     const QPaintDevice* d = painter->device();
     if (!d)
         return 0;

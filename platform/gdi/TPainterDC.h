@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QImage;
@@ -66,6 +67,10 @@ public:
     int SaveDC() override;
     bool RestoreDC(int saved) override;
 
+    // Drawing that shows another device scaled (a printer page in a preview) reports that device's size
+    // and resolution, so what is drawn is laid out as on that device.
+    void StandFor(const QPaintDevice& device);
+
     // Whether the device takes the raster operations (true for images).
     bool HasRasterOps() const { return rasterOps; }
 
@@ -83,6 +88,10 @@ private:
     void ApplyMapping();
     QFont MakeFont() const;
 
+    struct Caps {
+        int width, height, dpiX, dpiY;
+    };
+    std::optional<Caps> shown;
     std::unique_ptr<QPainter> ownPainter;
     QPainter* painter;
     // A borrowed painter's own transform (a preview's scaling); the mapping applies on top of it.

@@ -1,11 +1,15 @@
 #include "platform/gui/Help.h"
 
+#include "platform/gui/QtServices.h"
 #include "platform/gui/ResourceTables.h"
 
+#include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -46,6 +50,39 @@ public:
 private:
     std::string folder;
 };
+
+// The window that asked: the active modal dialog when one is up (nothing else takes input then), else
+// the owner's own window, else the program's active window.
+QWidget* OwnerWindow(HWND owner) {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* w = WidgetOf(owner))
+        return w->window();
+    return QApplication::activeWindow();
+}
+
+// The help window belongs to the window that asked, so it stays above it and takes input while that
+// window is modal. It opens inside that window's work area, clear of its menu and tool bars.
+void ShowAbove(QWidget* help, QWidget* owner) {
+    if (owner && help->parentWidget() != owner) {
+        help->setParent(owner, Qt::Window);
+        help->setAttribute(Qt::WA_DeleteOnClose, false);
+        help->setProperty("placed", false);
+    }
+    if (owner && !help->property("placed").toBool()) {
+        QRect area = owner->geometry();
+        if (auto* main = qobject_cast<QMainWindow*>(owner); main && main->centralWidget())
+            area = QRect(main->centralWidget()->mapToGlobal(QPoint(0, 0)), main->centralWidget()->size());
+        const QSize size = help->size().boundedTo(area.size().expandedTo(QSize(200, 150)));
+        const QPoint topLeft(std::max(area.left(), area.right() - size.width() - 16),
+                             area.top() + std::min(16, std::max(0, area.height() - size.height())));
+        help->setGeometry(QRect(topLeft, size));
+        help->setProperty("placed", true);
+    }
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
 
 } // namespace
 
@@ -88,7 +125,7 @@ QtHelpService::~QtHelpService() {
     delete impl;
 }
 
-bool QtHelpService::WinHelp(HWND, const std::string& file, unsigned command, unsigned long data) {
+bool QtHelpService::WinHelp(HWND owner, const std::string& file, unsigned command, unsigned long data) {
     const std::string folder = FolderOf(file);
     QPointer<THelpBrowser>& window = impl->windows[folder];
     if (command == HELP_QUIT) {
@@ -101,8 +138,7 @@ bool QtHelpService::WinHelp(HWND, const std::string& file, unsigned command, uns
     if (!window)
         window = new THelpBrowser(folder);
     window->setSource(QUrl(QString::fromStdString(page.substr(page.find('/') + 1))));
-    window->show();
-    window->raise();
+    ShowAbove(window, OwnerWindow(owner));
     return true;
 }
 

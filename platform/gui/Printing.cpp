@@ -195,6 +195,7 @@ void TPreviewPage::paintEvent(QPaintEvent*) {
         QPainter p(&image);
         p.scale(static_cast<double>(width()) / paper.width(), static_cast<double>(height()) / paper.height());
         TPainterDC dc(p);
+        dc.StandFor(printer);
         printout.SetPrintParams(dc, {paper.width(), paper.height()});
         printout.PrintPage(dc, page, {0, 0, paper.width(), paper.height()});
     }

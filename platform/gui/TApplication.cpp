@@ -1,11 +1,13 @@
 #include "platform/gui/TApplication.h"
 
 #include "platform/gui/ShippedApplicationFont.h"
+#include "platform/gui/TDialog.h"
 #include "platform/gui/TMDIFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 
 TApplication::TApplication(const std::string& n, bool installServices) : name(n) {
     SetApplicationName(name.c_str());
@@ -87,6 +89,22 @@ bool TApplication::HelpUsed(const std::string& file) const {
     return file == "kolm.hlp" ? policyHelpUsed : mainHelpUsed;
 }
 
+void TApplication::DialogHelp(QWidget* modal) {
+    auto* dialog = dynamic_cast<TDialog*>(modal);
+    if (!dialog)
+        return;
+    // The dialog's own Help button, so the dialog knows to close its help when it closes.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text().remove('&') == "Help" && button->isVisible()) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    if (dialog->GetResourceId() > 0)
+        WinHelp(HandleOf(dialog), "qar.hlp", HELP_CONTEXT,
+                static_cast<unsigned long>(dialog->GetResourceId()));
+}
+
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -94,8 +112,11 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
             const bool press = event->type() == QEvent::KeyPress;
             if (press && !key->isAutoRepeat() && !f1Down) {
                 f1Down = true;
-                // Only modeless windows of the program answer F1 with the contents.
-                if (!QApplication::activeModalWidget())
+                // Modeless windows of the program answer F1 with the contents; a modal dialog with its
+                // own page.
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    DialogHelp(modal);
+                else
                     Help("qar.hlp", HELP_CONTENTS, 0);
             } else if (!press && !key->isAutoRepeat()) {
                 f1Down = false;

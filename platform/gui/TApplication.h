@@ -47,6 +47,9 @@ protected:
     int showCommand = 1; // SW_SHOWNORMAL; 3 maximised, 7 minimised without activation
 
 private:
+    // F1 in a modal dialog: its Help button, or the page of its resource number.
+    void DialogHelp(QWidget* modal);
+
     std::string name;
     TDecoratedMDIFrame* mainWindow = nullptr;
     bool f1Down = false;

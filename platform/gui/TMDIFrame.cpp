@@ -13,10 +13,15 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 // A button face: the initials of the button's name in a frame (the bitmaps are the program's own choice).
@@ -83,6 +88,34 @@ TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
         SetEnabler(id, haveChildren);
 }
 
+int TMDIClient::NextCascadePlace() const {
+    int normal = 0;
+    for (QMdiSubWindow* w : subWindowList())
+        if (!w->isMinimized() && !w->isMaximized() && w->isVisible())
+            ++normal;
+    return normal % kCascadeSteps;
+}
+
+QRect TMDIClient::CascadeRect(int place) const {
+    // As Window > Cascade places them: each new child one title bar lower and to the right, as large as
+    // the steps leave room for, starting again at the corner after the last step.
+    const QSize area = viewport()->size().expandedTo(QSize(1, 1));
+    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const int offset = place * step;
+    const QSize size(std::max(area.width() / 2, area.width() - (kCascadeSteps - 1) * step),
+                     std::max(area.height() / 2, area.height() - (kCascadeSteps - 1) * step));
+    return {QPoint(offset, offset), size};
+}
+
+void TMDIClient::resizeEvent(QResizeEvent* event) {
+    QMdiArea::resizeEvent(event);
+    // Children still where they were put when they opened follow the workspace (it may get its final size
+    // only after they open, as when the window manager maximises the frame); those the user moved stay.
+    for (QMdiSubWindow* w : subWindowList())
+        if (auto* child = dynamic_cast<TMDIChild*>(w))
+            child->FollowCascade();
+}
+
 bool TMDIClient::CloseChildren() {
     if (!CanCloseChildren())
         return false;
@@ -113,8 +146,45 @@ TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clie
     setWidget(clientWindow);
     setWindowTitle(QString::fromStdString(title));
     client.addSubWindow(this);
-    if (shrinkToClient && clientWindow)
+    // The frame's Ctrl+F4 closes the active child; each child's own menu keys would make it ambiguous.
+    if (QMenu* menu = systemMenu())
+        for (QAction* a : menu->actions())
+            a->setShortcuts({});
+    if (shrinkToClient && clientWindow) {
+        // Its own size, at the next cascade place.
         resize(clientWindow->sizeHint().expandedTo(clientWindow->size()) + (size() - contentsRect().size()));
+        move(client.CascadeRect(client.NextCascadePlace()).topLeft());
+    } else
+        cascadePlace = client.NextCascadePlace();
+    FollowCascade();
+    // The child goes with its window: a view closed by its run leaves no empty frame behind.
+    if (clientWindow)
+        windowGone = connect(clientWindow, &QObject::destroyed, this, [this] { close(); });
+}
+
+TMDIChild::~TMDIChild() {
+    // Deleting the child deletes its window; that is no reason to close it again.
+    disconnect(windowGone);
+}
+
+void TMDIChild::FollowCascade() {
+    auto* client = dynamic_cast<TMDIClient*>(mdiArea());
+    if (cascadePlace < 0 || !client || isMaximized() || isMinimized())
+        return;
+    if (placed.isValid() && geometry() != placed) {
+        cascadePlace = -1; // moved or sized since: the user's place
+        return;
+    }
+    placed = client->CascadeRect(cascadePlace);
+    setGeometry(placed);
+}
+
+void TMDIChild::ShowLikeActive() {
+    QMdiSubWindow* active = mdiArea() ? mdiArea()->activeSubWindow() : nullptr;
+    if (active && active != this && active->isMaximized())
+        showMaximized();
+    else
+        show();
 }
 
 TDecoratedMDIFrame::TDecoratedMDIFrame(const std::string& title, TMDIClient* c, TCommandTarget* app)
@@ -125,6 +195,52 @@ TDecoratedMDIFrame::TDecoratedMDIFrame(const std::string& title, TMDIClient* c, 
     statusBar()->setSizeGripEnabled(false);
     setAcceptDrops(true);
     SetCommand(24310, [this] { close(); });
+    // The MDI keys: Ctrl+F4 closes the active child, Ctrl+F6 goes to the next.
+    const auto key = [this](const char* keys, auto act) {
+        auto* a = new QAction(this);
+        a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, act);
+        addAction(a);
+    };
+    key("Ctrl+F4", [this] { client->closeActiveSubWindow(); });
+    key("Ctrl+F6", [this] { client->activateNextSubWindow(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { TakeKeysFromClosedMenu(); });
+}
+
+void TDecoratedMDIFrame::TakeKeysFromClosedMenu() {
+    // Some platforms leave a closed menu the active window, so the frame's keys would go nowhere.
+    QTimer::singleShot(0, this, [this] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activeWindow());
+        if (isVisible() && menu && !menu->isVisible())
+            activateWindow();
+    });
+}
+
+void TDecoratedMDIFrame::ListChildren(QMenu* menu) {
+    for (QAction* a : menu->actions())
+        if (a->property("windowList").toBool())
+            delete a;
+    const auto children = client->subWindowList();
+    if (children.isEmpty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("windowList", true);
+    QMdiSubWindow* active = client->activeSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* child : children) {
+        if (++n > 9)
+            break;
+        auto* a = new QAction(QString("&%1 %2").arg(n).arg(child->windowTitle()), menu);
+        a->setProperty("windowList", true);
+        a->setCheckable(true);
+        a->setChecked(child == active);
+        connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(child)] {
+            if (w)
+                client->setActiveSubWindow(w);
+        });
+        menu->addAction(a);
+    }
 }
 
 TDecoratedMDIFrame::~TDecoratedMDIFrame() = default;
@@ -156,7 +272,15 @@ QMenu* TDecoratedMDIFrame::BuildPopup(const TMenuEntry& popup, QWidget* parent) 
         actions->UpdateAll();
         SetHint(first);
     });
-    connect(menu, &QMenu::aboutToHide, this, [this] { SetHint(0); });
+    // The popup holding Window > Cascade lists the open children below its own items.
+    const bool windowMenu = std::any_of(popup.children.begin(), popup.children.end(),
+                                        [](const TMenuEntry& e) { return e.id == 24361; });
+    if (windowMenu)
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { ListChildren(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        SetHint(0);
+        TakeKeysFromClosedMenu();
+    });
     connect(menu, &QMenu::hovered, this, [this](QAction* a) {
         if (a->menu())
             return; // its own aboutToShow sets the hint

@@ -30,8 +30,13 @@ public:
     virtual bool CanCloseChildren() { return true; }
 
     void SetDropHandler(TFileDropHandler handler) { onDrop = std::move(handler); }
+    // Where a new child opens: the next of the cascade's places, each at the cascade size.
+    static constexpr int kCascadeSteps = 4;
+    int NextCascadePlace() const;
+    QRect CascadeRect(int place) const;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -45,7 +50,17 @@ public:
     // The child shows clientWindow; with shrinkToClient its frame is sized around it.
     TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
               bool shrinkToClient = false);
+    ~TMDIChild() override;
     QWidget* GetClientWindow() const { return widget(); }
+    // Shows the child maximised when the active child is, else at its place.
+    void ShowLikeActive();
+    // A child at its cascade place takes the place's new size when the workspace's size changes.
+    void FollowCascade();
+
+private:
+    int cascadePlace = -1; // -1: sized around its window, or placed by the user
+    QRect placed;
+    QMetaObject::Connection windowGone;
 };
 
 class TDecoratedMDIFrame : public QMainWindow, public TCommandTarget {
@@ -85,6 +100,9 @@ protected:
 
 private:
     QMenu* BuildPopup(const TMenuEntry& popup, QWidget* parent);
+    // The Window menu's list of children, the active one checked.
+    void ListChildren(QMenu* menu);
+    void TakeKeysFromClosedMenu();
 
     TMDIClient* client;
     TCommandTarget* application;

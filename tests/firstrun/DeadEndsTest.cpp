@@ -54,7 +54,7 @@ protected:
         EXPECT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
         FPlanView* plan = PlanOf(app->CurrentRun());
         if (plan)
-            ShowPlan(plan);
+            PaintPlan(plan);
         return plan;
     }
     QWidget* ActiveView() {
@@ -138,7 +138,8 @@ TEST_F(DeadEndsTest, TheUnitLabelFollowsASwitchOfUnitsAtOnce) {
     });
     EXPECT_EQ(Bar().UnitText(), "ft");
     const double metres = std::stod(metric.substr(3));
-    EXPECT_NEAR(std::stod(Bar().FirstCoordinateText().substr(3)), metres / 0.3048, 0.06)
+    // Each text is rounded to 0.1 of its unit: they agree to half a step of each.
+    EXPECT_NEAR(std::stod(Bar().FirstCoordinateText().substr(3)), metres / 0.3048, 0.05 / 0.3048 + 0.05)
         << metric << " then " << Bar().FirstCoordinateText();
 }
 

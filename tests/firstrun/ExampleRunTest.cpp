@@ -226,18 +226,15 @@ TEST_F(FirstRunTest, TheShippedExampleIsTheRunItsInputFileMakes) {
 }
 
 TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCheckedInOnes) {
-    FStartRuns start;
-    start.example = ExampleRunDir();
-    start.exampleCopy = runs / "example-site";
-    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
-    FVEPDocument* run = app->CurrentRun();
+    FVEPDocument* run = OpenTheStartRuns();
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(fs::path(run->GetDocPath()), fs::path(start.exampleCopy))
-        << "the user's copy, not the shipped run";
+    const std::string copy = ProgramStartRuns({}, ExamplesDir()).exampleCopy;
+    EXPECT_EQ(copy.rfind(home.path(), 0), 0u) << copy << ": in the user's own folder";
+    EXPECT_EQ(fs::path(run->GetDocPath()), fs::path(copy)) << "the user's copy, not the shipped run";
     FPlanView* plan = PlanOf(run);
     ASSERT_NE(plan, nullptr) << "the example opens in its plan view";
-    ShowPlan(plan);
-    EXPECT_EQ(RecentRuns().front(), start.exampleCopy) << "File > Open offers it";
+    PaintPlan(plan);
+    EXPECT_EQ(RecentRuns().front(), copy) << "File > Open offers it";
     Actions().UpdateAll();
     EXPECT_FALSE(Actions().Find(288)->isEnabled()) << "Important Reflections has no command behind it";
     CheckScreenshot(app->Frame()->grab().toImage(), "plan-view");
@@ -301,15 +298,11 @@ void AnswerContourLaunch(const QString& design, std::string& zoneShown) {
 } // namespace
 
 TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
-    FStartRuns start;
-    start.example = ExampleRunDir();
-    start.exampleCopy = runs / "example-site";
-    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
-    FVEPDocument* run = app->CurrentRun();
+    FVEPDocument* run = OpenTheStartRuns();
     ASSERT_NE(run, nullptr);
     FPlanView* plan = PlanOf(run);
     ASSERT_NE(plan, nullptr);
-    ShowPlan(plan);
+    PaintPlan(plan);
     Choose(137);
     ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
 
@@ -336,11 +329,6 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
         r->results.UnloadTarget();
         r->Release();
     }
-    if (auto* child =
-            qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(table->GetWindow())->parentWidget())) {
-        child->move(0, 0);
-        child->resize(990, 560);
-    }
     QApplication::processEvents();
     Actions().UpdateAll();
     CheckScreenshot(app->Frame()->grab().toImage(), "sound-levels");
@@ -361,8 +349,8 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
         EXPECT_TRUE(exported == ReadText(checkedIn))
             << "The exported Sound Levels table differs from " << checkedIn << ":\n"
             << FirstDifferences(exported, ReadText(checkedIn));
-    if (auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(table->GetWindow())->parentWidget()))
-        child->close();
+    // Ctrl+F4 closes the table's window, the active one.
+    QTest::keyClick(app->Frame(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
 
     // Contours > Calculate Sound Level Contour on the contour zone, picked in the plan view. qar.ini names no
@@ -370,8 +358,10 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     SetContourPollInterval(20);
     char entry[256] = {0};
     ASSERT_EQ(ReadNMPlotExecutable(entry, sizeof entry), 0);
-    app->Frame()->GetClientWindow()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
-    ShowPlan(plan);
+    ASSERT_EQ(app->Frame()->GetClientWindow()->activeSubWindow(), plan->parentWidget())
+        << "the plan view is active again, not "
+        << app->Frame()->GetClientWindow()->activeSubWindow()->windowTitle().toStdString();
+    PaintPlan(plan);
     int16 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 350.0f), x0, y0));
     ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 360.0f), x1, y1));
@@ -388,7 +378,7 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
     EXPECT_TRUE(plan->GetContourTracker()->HasContourSet());
 
-    ShowPlan(plan);
+    PaintPlan(plan);
     Actions().UpdateAll();
     CheckScreenshot(app->Frame()->grab().toImage(), "contours");
     SetContourPollInterval(2000);
@@ -396,13 +386,9 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
 }
 
 TEST_F(FirstRunTest, TheExamplesPlanPrintsToAPdfFile) {
-    FStartRuns start;
-    start.example = ExampleRunDir();
-    start.exampleCopy = runs / "example-site";
-    ASSERT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
-    FPlanView* plan = PlanOf(app->CurrentRun());
+    FPlanView* plan = PlanOf(OpenTheStartRuns());
     ASSERT_NE(plan, nullptr);
-    ShowPlan(plan);
+    PaintPlan(plan);
     const std::string pdf = runs / "plan.pdf";
     app->GetPrinter().SetOutputFile(pdf);
     // File > Print, every page the print dialog proposes.
@@ -478,7 +464,7 @@ TEST_F(FirstRunTest, TheSoundLevelsTablePrintsWholeAndAsksBeforeReplacingThePlan
     FVEPDocument* run = app->CurrentRun();
     FPlanView* plan = PlanOf(run);
     ASSERT_NE(plan, nullptr);
-    ShowPlan(plan);
+    PaintPlan(plan);
     Choose(137);
     ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
 

@@ -6,6 +6,7 @@
 
 #include "NOBJECT/RunDataClasses.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "NOBJECT/document/QarInstallation.h"
 #include "TABLES/openers/FTableOpeners.h"
 #include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
@@ -17,6 +18,7 @@
 #include "UI/shell/newproApp.h"
 #include "UI/views/FPlanView.h"
 #include "UI/views/FProgramViews.h"
+#include "app/QarProgram.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 #include "platform/docview/TDocManager.h"
@@ -32,15 +34,49 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline QApplication& FirstRunApp() {
     static int argc = 1;
     static char name[] = "test_firstrun";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* qt = new QApplication(argc, argv);
+        QApplication::setApplicationName("KOLM QAR"); // as main() names it: the user's folders follow it
+        return qt;
+    }();
     return *app;
 }
+
+// An empty home folder for the test's lifetime: the user's settings and data folders are inside it, and no
+// QAR_INI_DIR points elsewhere.
+class ScopedEmptyHome : public TempDir {
+public:
+    ScopedEmptyHome() {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "QAR_INI_DIR"})
+            if (const char* v = std::getenv(name))
+                saved.emplace_back(name, v);
+            else
+                saved.emplace_back(name, std::nullopt);
+        setenv("HOME", path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (*this / ".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (*this / ".local/share").c_str(), 1);
+        unsetenv("QAR_INI_DIR");
+    }
+    ~ScopedEmptyHome() {
+        for (const auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
 
 // The examples folder of the sources, and whether the tests write what they make back into it
 // (QAR_WRITE_EXAMPLES=1) in place of comparing with it.
@@ -57,30 +93,28 @@ inline bool WritingExamples() {
 
 class FirstRunTest : public ::testing::Test {
 protected:
+    // The program as main() starts it, on an empty home folder; the splash goes at a click, as the user
+    // would close it.
     void SetUp() override {
         FirstRunApp();
-        ASSERT_EQ(RegisterRunDataClasses(), PtOK);
-        const std::string dic = ini / "qar.dic";
-        ASSERT_EQ(WriteDictionary(dic.c_str()), PtOK);
-        WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
-        WritePrivateProfileString("QAR", "DiskSpaceCheck", "NO", "qar.ini");
-        InstallDrawingDataFactory();
-        InstallContourDrawingImport();
-        InstallProgramViews();
-        InstallObjectInputDialogs();
-        InstallParallelBarrierViews();
-        InstallParallelTables();
-        app = std::make_unique<newproApp>(false);
-        InstallTableOpeners(*app->GetDocManager());
-        app->Start();
-        // The splash goes at a click, as the user would close it.
+        InstallProgramParts();
+        ASSERT_TRUE(EnsureInstallationSettings());
+        app = MakeProgramApp(false);
+        StartProgram(*app);
         if (AboutDialog* splash = app->Splash())
             QTest::mouseClick(splash, Qt::LeftButton);
-        app->Frame()->showNormal();
-        app->Frame()->resize(1000, 700);
         QApplication::processEvents();
     }
     void TearDown() override { app.reset(); }
+
+    // The runs a start without arguments opens (the example, the first time), once the event loop runs.
+    FVEPDocument* OpenTheStartRuns() {
+        OpenStartRunsWhenRunning(*app, ProgramStartRuns({}, ExamplesDir()));
+        if (!QTest::qWaitFor([this] { return app->CurrentRun() != nullptr; }, 20000))
+            return nullptr;
+        QApplication::processEvents();
+        return app->CurrentRun();
+    }
 
     TCommandActions& Actions() { return app->Frame()->Actions(); }
     // A command through its menu item, as a click gives it.
@@ -98,13 +132,8 @@ protected:
                     return p;
         return nullptr;
     }
-    // The plan view's window at a known size, painted.
-    void ShowPlan(FPlanView* plan) {
-        if (auto* child = qobject_cast<QMdiSubWindow*>(plan->parentWidget())) {
-            child->showNormal();
-            child->move(0, 0);
-            child->resize(760, 540);
-        }
+    // The plan view painted at the size the program gave it.
+    void PaintPlan(FPlanView* plan) {
         QApplication::processEvents();
         plan->UpdateWindow();
         QApplication::processEvents();
@@ -115,7 +144,7 @@ protected:
     void MakeExampleRun(const std::string& folder);
     std::string ReportsShown();
 
-    ScopedIniDir ini;
+    ScopedEmptyHome home;
     TempDir runs;
     ScriptedMessageBox boxes;
     ScriptedWaitCursor cursors;

@@ -17,7 +17,9 @@
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/FViewTemplates.h"
 #include "UI/shell/newproApp.h"
+#include "UI/views/FPlanAnalysisViews.h"
 #include "UI/views/FPlanView.h"
 #include "UI/views/FProgramViews.h"
 #include "platform/base/PrivateProfile.h"
@@ -53,8 +55,27 @@ struct XY {
     float x, y;
 };
 
+// The process-wide view classes and plan-view hooks a test installs are put back as they were after it.
+class ScopedViewClasses {
+public:
+    ScopedViewClasses() : classes(ProgramViewClasses()), hooks(PlanAnalysisViews()) {}
+    ~ScopedViewClasses() {
+        ReplaceProgramViewClasses(classes);
+        PlanAnalysisViews() = hooks;
+    }
+    ScopedViewClasses(const ScopedViewClasses&) = delete;
+    ScopedViewClasses& operator=(const ScopedViewClasses&) = delete;
+
+private:
+    FViewClasses classes;
+    FPlanAnalysisViews hooks;
+};
+
 class PlanViewTest : public ::testing::Test {
 protected:
+    // First, so that it is made before SetUp installs anything and goes after TearDown.
+    ScopedViewClasses installed;
+
     void SetUp() override {
         PlanTestApp();
         ASSERT_EQ(RegisterRunDataClasses(), PtOK);
@@ -73,7 +94,6 @@ protected:
     void StartApp() {
         app = std::make_unique<newproApp>(false);
         app->Start();
-        app->Frame()->resize(1000, 800);
     }
 
     TCommandActions& Actions() { return app->Frame()->Actions(); }

@@ -150,9 +150,8 @@ TEST_F(MainWindowTest, PictureOfTheMainWindowWithARunOpen) {
     app->StatusBar()->ShowViewFilter(shown);
     app->StatusBar()->ShowCoordinates(FCoordinate(1250.0f), FCoordinate(-310.5f), true, 0);
     app->StatusBar()->SetMessageText("Pick the first point");
+    // As the program shows it: maximised, the run's view at its size.
     QMainWindow* frame = app->Frame();
-    frame->showNormal();
-    frame->resize(1000, 640);
     QTest::qWait(250); // the buttons follow the enablers on the idle refresh
     Actions().UpdateAll();
     const QImage picture = frame->grab().toImage();

@@ -29,7 +29,8 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    // One application per process, whichever test makes it first.
+    static QApplication* app = qApp ? qApp : new QApplication(argc, argv);
     return *app;
 }
 } // namespace
