@@ -84,7 +84,7 @@ protected:
         return table;
     }
 
-    // The table's rows as the sheet shows them, from the first row after the heading.
+    // The table's rows as the sheet holds them, from the first row after the heading.
     std::vector<std::string> DataRows(FTableView& t) {
         // Every row asked for, as printing asks for them, so that rows out of view are held too.
         QApplication::processEvents();
