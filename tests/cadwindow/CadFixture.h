@@ -2,6 +2,7 @@
 // A run in a temporary folder, a CAD window of 640 x 480 on a drawing of it, and builders for one object
 // of each input type. The window records the gestures it hands on.
 
+#include "ModalWatchdog.h"
 #include "RunFixture.h"
 #include "cadkitdraw/DrawFixture.h"
 
@@ -29,6 +30,7 @@ inline QApplication& TestApplication() {
     static char name[] = "test_cadwindow";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 

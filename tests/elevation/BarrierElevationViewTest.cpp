@@ -206,7 +206,7 @@ TEST_F(ElevationTest, ShiftKeysWithoutADesignSayToSelectASegment) {
     ASSERT_NE(NewDesignSite(), nullptr);
     auto* view = dynamic_cast<FBarrierElevationView*>(CreateBarrierElevationView(*doc));
     ASSERT_NE(view, nullptr);
-    Size(*view, 400, 300);
+    Paint(*view);
     QTest::keyClick(view, Qt::Key_A, Qt::ShiftModifier);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, "You must select a single Barrier Segment.");

@@ -87,7 +87,7 @@ protected:
         if (!view)
             return nullptr;
         view->SetDesign(shown);
-        Size(*view, 400, 300);
+        Paint(*view);
         Client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
         view->setFocus();
         return view;

@@ -46,7 +46,7 @@ protected:
         view = dynamic_cast<FArcView*>(CreateArcView(*doc));
         ASSERT_NE(view, nullptr);
         view->SetRoadway(road);
-        Size(*view, 400, 300);
+        Paint(*view);
         Client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
         view->setFocus();
     }

@@ -2,6 +2,7 @@
 // The program's main window with its real views and tables on a temporary installation, and the example run
 // shipped in examples/: how it is made from its input file, where its copies go.
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
 #include "NOBJECT/RunDataClasses.h"
@@ -52,6 +53,7 @@ inline QApplication& FirstRunApp() {
         QApplication::setApplicationName("KOLM QAR"); // as main() names it: the user's folders follow it
         return qt;
     }();
+    WatchModalWindows();
     return *app;
 }
 

@@ -147,7 +147,7 @@ protected:
         if (!view)
             return nullptr;
         view->SetDesign(shown);
-        Size(*view, 400, 300);
+        Paint(*view);
         Activate(*view);
         return view;
     }
@@ -192,11 +192,6 @@ protected:
         for (TView* v : doc->GetViews())
             if (auto* t = dynamic_cast<T*>(v))
                 table = t;
-        if (table)
-            if (auto* child = qobject_cast<QMdiSubWindow*>(table->parentWidget())) {
-                child->resize(800, 500);
-                child->show();
-            }
         QApplication::processEvents();
         return table;
     }

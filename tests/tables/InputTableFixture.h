@@ -84,14 +84,11 @@ protected:
         return table;
     }
 
-    // The table's rows as the sheet shows them, from the first row after the heading.
+    // The table's rows as the sheet holds them, from the first row after the heading.
     std::vector<std::string> DataRows(FTableView& t) {
-        // Tall enough for every row to be held by the sheet.
-        auto* frame = static_cast<QWidget*>(t.GetWindow())->parentWidget();
-        if (frame && frame->height() < 2000)
-            frame->resize(frame->width(), 2000);
+        // Every row asked for, as printing asks for them, so that rows out of view are held too.
         QApplication::processEvents();
-        t.Sheet().UpdateVirtualRows();
+        t.Sheet().HoldRows(1, t.Sheet().GetMaxRows());
         std::vector<std::string> out;
         for (int r = t.HeadingRowCount() + 1; r <= t.Sheet().GetMaxRows(); ++r)
             out.push_back(t.Sheet().GetBlockText(1, r, -1, r));

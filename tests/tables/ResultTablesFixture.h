@@ -238,10 +238,8 @@ protected:
     }
     void Show(FTableView& t) {
         auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(t.GetWindow())->parentWidget());
-        if (child) {
+        if (child)
             app->Frame()->GetClientWindow()->setActiveSubWindow(child);
-            child->show();
-        }
         QApplication::processEvents();
     }
 

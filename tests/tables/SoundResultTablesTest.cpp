@@ -451,6 +451,7 @@ TEST_F(ResultTableTest, AHeadingRunsOnOverTheEmptyCellsAfterIt) {
     }
     for (const char* heading : {"No Barrier", "With Barrier", "Noise Reduction", "RESULTS: SOUND LEVELS"})
         EXPECT_NE(std::find(whole.begin(), whole.end(), heading), whole.end()) << heading;
+    a->Release();
 }
 
 // Opened through the Tables menu, every cell of a table shows as many characters of its text as its

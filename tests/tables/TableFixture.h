@@ -3,6 +3,7 @@
 // the program's application object on a temporary installation so that commands reach the table through
 // the menus' router.
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 
 #include "NOBJECT/FPreferences.h"
@@ -38,6 +39,7 @@ inline QApplication& TablesTestApp() {
     static char name[] = "test_tables";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 
@@ -266,10 +268,8 @@ protected:
             return nullptr;
         auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(table->GetWindow())->parentWidget());
         EXPECT_NE(child, nullptr);
-        if (child) {
+        if (child)
             app->Frame()->GetClientWindow()->setActiveSubWindow(child);
-            child->show();
-        }
         QApplication::processEvents();
         return table;
     }

@@ -26,7 +26,7 @@ TEST_F(ViewsTest, AClickInOneViewSelectsAndMarksTheSegmentInTheOther) {
     auto* b = Open<TestPlanView>(*doc, "Plan View");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(b->size(), QSize(400, 300));
+    ASSERT_EQ(b->size(), a->size()) << "both at the program's cascade size, for one picture";
 
     ClickAt(*a, 200, 60); // the wall's only segment
     ASSERT_EQ(a->SelectionList().size(), 1u);

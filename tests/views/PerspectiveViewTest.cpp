@@ -14,7 +14,7 @@ TEST_F(ViewsTest, ThePerspectiveViewTakesTwentyFiveStepsUpAndBeepsAtTheNext) {
     Choose(58); // View > New View > Perspective
     auto* view = dynamic_cast<FPerspectiveView*>(Client()->activeSubWindow()->widget());
     ASSERT_NE(view, nullptr);
-    Size(*view, 400, 300);
+    Paint(*view);
     EXPECT_STREQ(view->GetViewName(), "Perspective View");
     EXPECT_EQ(view->windowTitle().toStdString(), "Perspective View : " + doc->GetTitle());
     EXPECT_NEAR(view->PolarAngle(), kStartPolar, 1e-6);

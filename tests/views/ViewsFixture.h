@@ -2,6 +2,7 @@
 // The program's application object on a temporary installation with the real views, a plan-like view of
 // the tests' own under the plan view's template (the plan view comes later), and a small site.
 
+#include "ModalWatchdog.h"
 #include "TempDir.h"
 #include "cadkitdraw/DrawFixture.h"
 
@@ -45,6 +46,7 @@ inline QApplication& ViewsTestApp() {
     static char name[] = "test_views";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    WatchModalWindows();
     return *app;
 }
 
@@ -167,22 +169,17 @@ protected:
         p->Release();
     }
 
-    // A new view of a template on the run, in an MDI child sized to give the view width x height pixels,
-    // painted once.
-    template <class V>
-    V* Open(FVEPDocument& doc, const char* description, int width = 400, int height = 300) {
+    // A new view of a template on the run, in the MDI child the program opens for it, painted once.
+    template <class V> V* Open(FVEPDocument& doc, const char* description) {
         TView* view = doc.GetDocManager().CreateView(doc, FindRunTemplate(doc, description));
         auto* v = dynamic_cast<V*>(view);
         if (!v)
             return nullptr;
-        Size(*v, width, height);
+        Paint(*v);
         return v;
     }
-    static void Size(QWidget& view, int width, int height) {
-        if (auto* child = qobject_cast<QMdiSubWindow*>(view.parentWidget())) {
-            child->resize(child->size() - view.size() + QSize(width, height));
-            child->show();
-        }
+    // The view at the size the program gave its window, painted once.
+    static void Paint(QWidget& view) {
         QApplication::processEvents();
         if (auto* w = dynamic_cast<TWindow*>(&view))
             w->UpdateWindow();
