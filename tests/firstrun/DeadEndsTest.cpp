@@ -62,6 +62,26 @@ protected:
         return child ? child->widget() : nullptr;
     }
     FVEPStatusBar& Bar() { return *app->StatusBar(); }
+    // A click on the middle of the first roadway's first segment.
+    void ClickFirstRoadway(FPlanView* plan) {
+        PtObject* found = nullptr;
+        ASSERT_EQ(app->CurrentRun()->Roadways()->GetObject(found, 0, PtFromStart), PtOK);
+        auto* road = dynamic_cast<FRoadway*>(found);
+        ASSERT_NE(road, nullptr);
+        FPoint* first = nullptr;
+        FPoint* second = nullptr;
+        ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
+        ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
+        const FPoint middle =
+            MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2);
+        first->Release();
+        second->Release();
+        road->Release();
+        int16 x = 0, y = 0;
+        ASSERT_TRUE(plan->WorldPointToScreen(middle, x, y));
+        QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
+        clock.Advance(300);
+    }
     std::string Fields() {
         return Bar().FirstCoordinateText() + "|" + Bar().SecondCoordinateText() + "|" + Bar().UnitText();
     }
@@ -146,24 +166,8 @@ TEST_F(DeadEndsTest, TheUnitLabelFollowsASwitchOfUnitsAtOnce) {
 TEST_F(DeadEndsTest, ThePerspectiveViewShowsNoneOfTheProfilesFields) {
     FPlanView* plan = OpenExample();
     ASSERT_NE(plan, nullptr);
-    // A click on the middle of the first roadway's first segment, then View > New View > Roadway Profile.
-    PtObject* found = nullptr;
-    ASSERT_EQ(app->CurrentRun()->Roadways()->GetObject(found, 0, PtFromStart), PtOK);
-    auto* road = dynamic_cast<FRoadway*>(found);
-    ASSERT_NE(road, nullptr);
-    FPoint* first = nullptr;
-    FPoint* second = nullptr;
-    ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
-    ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
-    const FPoint middle =
-        MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2);
-    first->Release();
-    second->Release();
-    road->Release();
-    int16 x = 0, y = 0;
-    ASSERT_TRUE(plan->WorldPointToScreen(middle, x, y));
-    QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
-    clock.Advance(300);
+    // A click on the first roadway, then View > New View > Roadway Profile.
+    ClickFirstRoadway(plan);
     ASSERT_EQ(plan->SelectionList().size(), 1u);
     Choose(59);
     auto* profile = dynamic_cast<FArcView*>(ActiveView());
@@ -210,24 +214,9 @@ TEST_F(DeadEndsTest, ObjectsShownStayAfterAContourGivenUpAndAnUndo) {
     ASSERT_NE(plan, nullptr);
     const std::string everything = Bar().ShownIndicators();
     ASSERT_EQ(everything, "181 180 179 178 177 176 175 237");
-    // An edit to undo: the first roadway, clicked in the middle of its first segment, reversed.
-    PtObject* found = nullptr;
-    ASSERT_EQ(app->CurrentRun()->Roadways()->GetObject(found, 0, PtFromStart), PtOK);
-    auto* road = dynamic_cast<FRoadway*>(found);
-    ASSERT_NE(road, nullptr);
-    FPoint* first = nullptr;
-    FPoint* second = nullptr;
-    ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
-    ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
-    const FPoint middle =
-        MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2);
-    first->Release();
-    second->Release();
-    road->Release();
-    int16 x = 0, y = 0;
-    ASSERT_TRUE(plan->WorldPointToScreen(middle, x, y));
-    QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
-    clock.Advance(300);
+    // An edit to undo: the first roadway reversed.
+    ClickFirstRoadway(plan);
+    ASSERT_FALSE(HasFailure());
     Choose(298);
     // Contours > Calculate Sound Level Contour on the zone's west edge; its dialog is cancelled.
     int16 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
