@@ -81,11 +81,18 @@ namespace {
 // The window whose cursor position the status bar shows, and that position.
 const FQZCADWindow* positionShownBy = nullptr;
 TPoint positionShown;
+// The window whose filter the object indicators show.
+const FQZCADWindow* indicatorsShownBy = nullptr;
 } // namespace
 
 FQZCADWindow::~FQZCADWindow() {
     if (positionShownBy == this)
         positionShownBy = nullptr;
+    if (indicatorsShownBy == this) {
+        indicatorsShownBy = nullptr;
+        if (theStatusBar)
+            theStatusBar->HideObjectIndicators();
+    }
 }
 
 HWND FQZCADWindow::Handle() const {
@@ -430,6 +437,10 @@ void FQZCADWindow::ShowPositionAgain() {
         ShowPosition(positionShown);
 }
 
+void FQZCADWindow::ClaimObjectIndicators() {
+    indicatorsShownBy = this;
+}
+
 void FQZCADWindow::ClaimPositionFields() {
     if (!theStatusBar || positionShownBy == this)
         return;
@@ -568,8 +579,11 @@ void FQZCADWindow::EvKeyDown(unsigned key, unsigned, unsigned) {
 }
 
 void FQZCADWindow::EvKillFocus() {
-    if (!theStatusBar)
+    // A box, dialog or menu over the main window leaves this view the active one, drawing what it drew: the
+    // window system need not give the focus back when it closes, and nothing would show the indicators again.
+    if (!theStatusBar || FocusLostWithItsWindow())
         return;
+    indicatorsShownBy = nullptr;
     theStatusBar->HideObjectIndicators();
     theStatusBar->SetMessageText("");
 }

@@ -114,6 +114,8 @@ protected:
     void ShowPositionAgain();
     // Clears a position another window left in the status bar, down to this window's labels.
     void ClaimPositionFields();
+    // The status bar's object indicators were set from this window's filter.
+    void ClaimObjectIndicators();
 
     double viewDirection[3];
     double lensLength;

@@ -246,8 +246,10 @@ void FObjectView::ShowStatusText() {
 }
 
 void FObjectView::ShowFilterIndicators() {
-    if (theStatusBar)
-        theStatusBar->ShowViewFilter(IndicatorsOf(shownFilter));
+    if (!theStatusBar)
+        return;
+    theStatusBar->ShowViewFilter(IndicatorsOf(shownFilter));
+    ClaimObjectIndicators();
 }
 
 // ---- marks

@@ -247,5 +247,6 @@ void TWindow::focusInEvent(QFocusEvent* e) {
 
 void TWindow::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
+    lostWithItsWindow = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
     EvKillFocus();
 }

@@ -82,6 +82,9 @@ public:
     virtual void EvKeyUp(unsigned /*key*/, unsigned /*repeatCount*/, unsigned /*flags*/) {}
     virtual void EvSetFocus() {}
     virtual void EvKillFocus() {}
+    // Whether the focus last lost went to a menu or to another top-level window, this window staying the
+    // focus of its own; such a focus comes back only when the window system activates this one again.
+    bool FocusLostWithItsWindow() const { return lostWithItsWindow; }
     virtual void EvSize(int /*width*/, int /*height*/) {}
     // Draws the client area into dc (the backing image) for rect.
     virtual void Paint(TDC& /*dc*/, bool /*erase*/, const TRect& /*rect*/) {}
@@ -106,4 +109,5 @@ private:
     bool eraseOnPaint = true;
     bool painting = false;
     bool setUp = false;
+    bool lostWithItsWindow = false;
 };

@@ -62,6 +62,26 @@ protected:
         return child ? child->widget() : nullptr;
     }
     FVEPStatusBar& Bar() { return *app->StatusBar(); }
+    // A click on the middle of the first roadway's first segment.
+    void ClickFirstRoadway(FPlanView* plan) {
+        PtObject* found = nullptr;
+        ASSERT_EQ(app->CurrentRun()->Roadways()->GetObject(found, 0, PtFromStart), PtOK);
+        auto* road = dynamic_cast<FRoadway*>(found);
+        ASSERT_NE(road, nullptr);
+        FPoint* first = nullptr;
+        FPoint* second = nullptr;
+        ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
+        ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
+        const FPoint middle =
+            MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2);
+        first->Release();
+        second->Release();
+        road->Release();
+        int16 x = 0, y = 0;
+        ASSERT_TRUE(plan->WorldPointToScreen(middle, x, y));
+        QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
+        clock.Advance(300);
+    }
     std::string Fields() {
         return Bar().FirstCoordinateText() + "|" + Bar().SecondCoordinateText() + "|" + Bar().UnitText();
     }
@@ -146,24 +166,8 @@ TEST_F(DeadEndsTest, TheUnitLabelFollowsASwitchOfUnitsAtOnce) {
 TEST_F(DeadEndsTest, ThePerspectiveViewShowsNoneOfTheProfilesFields) {
     FPlanView* plan = OpenExample();
     ASSERT_NE(plan, nullptr);
-    // A click on the middle of the first roadway's first segment, then View > New View > Roadway Profile.
-    PtObject* found = nullptr;
-    ASSERT_EQ(app->CurrentRun()->Roadways()->GetObject(found, 0, PtFromStart), PtOK);
-    auto* road = dynamic_cast<FRoadway*>(found);
-    ASSERT_NE(road, nullptr);
-    FPoint* first = nullptr;
-    FPoint* second = nullptr;
-    ASSERT_EQ(road->GetPointSet()->Get(first, 0, PtFromStart), PtOK);
-    ASSERT_EQ(road->GetPointSet()->Get(second, 1, PtFromStart), PtOK);
-    const FPoint middle =
-        MakeViewPoint((first->x.value + second->x.value) / 2, (first->y.value + second->y.value) / 2);
-    first->Release();
-    second->Release();
-    road->Release();
-    int16 x = 0, y = 0;
-    ASSERT_TRUE(plan->WorldPointToScreen(middle, x, y));
-    QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x, y));
-    clock.Advance(300);
+    // A click on the first roadway, then View > New View > Roadway Profile.
+    ClickFirstRoadway(plan);
     ASSERT_EQ(plan->SelectionList().size(), 1u);
     Choose(59);
     auto* profile = dynamic_cast<FArcView*>(ActiveView());
@@ -203,4 +207,36 @@ TEST_F(DeadEndsTest, TheBarrierSheetShowsLengthsWithTwoDecimalsAndKeepsEveryDigi
             sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
         EXPECT_EQ(shown, QString::number(std::stod(text), 'f', 2).toStdString());
     }
+}
+
+TEST_F(DeadEndsTest, ObjectsShownStayAfterAContourGivenUpAndAnUndo) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    const std::string everything = Bar().ShownIndicators();
+    ASSERT_EQ(everything, "181 180 179 178 177 176 175 237");
+    // An edit to undo: the first roadway reversed.
+    ClickFirstRoadway(plan);
+    ASSERT_FALSE(HasFailure());
+    Choose(298);
+    // Contours > Calculate Sound Level Contour on the zone's west edge; its dialog is cancelled.
+    int16 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 350.0f), x0, y0));
+    ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(-1000.0f, 360.0f), x1, y1));
+    QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(x0, (y0 + y1) / 2));
+    clock.Advance(300);
+    {
+        FContourLaunchDialogs launch;
+        WithModal<FContourLaunchDialog>(234, [](FContourLaunchDialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(IDC_ZONE_NAME), "North Side");
+            for (QPushButton* button : d.findChildren<QPushButton*>())
+                if (button->text() == "Cancel")
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    }
+    EXPECT_EQ(Bar().ShownIndicators(), everything);
+    // Edit > Undo: the plan draws every object again, and the bar says so.
+    Choose(24321);
+    PaintPlan(plan);
+    EXPECT_EQ(Bar().ShownIndicators(), everything);
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 }

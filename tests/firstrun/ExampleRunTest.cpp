@@ -276,25 +276,6 @@ std::string ReadText(const std::string& file) {
     return text.str();
 }
 
-// Answers the contour launch dialog as the user does: picks the design by name in its list and presses
-// OK. A dialog it cannot answer so is cancelled, so that the test never waits on it.
-void AnswerContourLaunch(const QString& design, std::string& zoneShown) {
-    QTimer::singleShot(0, [design, &zoneShown] {
-        auto* dialog = dynamic_cast<FContourLaunchDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        zoneShown = dialog->GetDlgItemText(IDC_ZONE_NAME);
-        if (auto* list = dialog->findChild<QListWidget*>())
-            for (QListWidgetItem* item : list->findItems(design, Qt::MatchExactly))
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == "OK")
-                QTest::mouseClick(button, Qt::LeftButton);
-        if (QDialog* still = dialog; still->isVisible())
-            still->reject();
-    });
-}
-
 } // namespace
 
 TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {

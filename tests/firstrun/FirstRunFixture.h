@@ -11,6 +11,7 @@
 #include "TABLES/openers/FTableOpeners.h"
 #include "TABLES/parallel/FParallelTableClasses.h"
 #include "UI/cadwindow/FQZData.h"
+#include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "UI/parallel/FParallelViews.h"
@@ -30,8 +31,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -91,6 +95,25 @@ inline std::string ExampleRunDir() {
 inline bool WritingExamples() {
     const char* v = std::getenv("QAR_WRITE_EXAMPLES");
     return v && std::string(v) == "1";
+}
+
+// Answers the contour launch dialog as the user does: picks the design by name in its list and presses
+// OK. A dialog it cannot answer so is cancelled, so that the test never waits on it.
+inline void AnswerContourLaunch(const QString& design, std::string& zoneShown) {
+    QTimer::singleShot(0, [design, &zoneShown] {
+        auto* dialog = dynamic_cast<FContourLaunchDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        zoneShown = dialog->GetDlgItemText(IDC_ZONE_NAME);
+        if (auto* list = dialog->findChild<QListWidget*>())
+            for (QListWidgetItem* item : list->findItems(design, Qt::MatchExactly))
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "OK")
+                QTest::mouseClick(button, Qt::LeftButton);
+        if (QDialog* still = dialog; still->isVisible())
+            still->reject();
+    });
 }
 
 class FirstRunTest : public ::testing::Test {
