@@ -2,12 +2,15 @@
 // coincident points refused, and the matrix stored in the run.
 #include "views/ViewsFixture.h"
 
+#include "UI/views/FPlanView.h"
 #include "UI/views/FRegisterDialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -35,6 +38,49 @@ protected:
     }
     FPreferences* Prefs() { return doc->GetPreferences(); }
     FVEPDocument* doc = nullptr;
+};
+
+// Setup > Register Plan on the program's own plan view, its dialog driven while it runs modally.
+class PlanRegistrationTest : public ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        // The fixture's plan view has no registration commands: start again on the program's.
+        app.reset();
+        InstallProgramViewClasses({{"Plan View", ViewClassOf<FPlanView>()}});
+        app = std::make_unique<newproApp>(false);
+        app->Start();
+        doc = NewSite();
+        ASSERT_NE(doc, nullptr);
+        FPreferences* p = doc->GetPreferences();
+        p->unitSystem = 0;
+        p->Release();
+        plan = Open<FPlanView>(*doc, "Plan View");
+        ASSERT_NE(plan, nullptr);
+        Client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
+    }
+    void TearDown() override {
+        ViewsTest::TearDown();
+        ReplaceProgramViewClasses(saved);
+    }
+    // Gives the command and runs act on its dialog once the dialog is up.
+    template <class D> void Register(int command, std::function<void(D&)> act) {
+        bool ran = false;
+        QTimer::singleShot(0, [&ran, act] {
+            auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            act(*dialog);
+        });
+        Choose(command);
+        EXPECT_TRUE(ran) << command;
+    }
+    FPreferences* Prefs() { return doc->GetPreferences(); }
+    static constexpr int kRegisterPlanMatch = 143;
+    static constexpr int kRegisterPlanTyped = 145;
+    const FViewClasses saved = ProgramViewClasses();
+    FVEPDocument* doc = nullptr;
+    FPlanView* plan = nullptr;
 };
 
 } // namespace
@@ -134,29 +180,29 @@ TEST_F(RegistrationTest, RetryEndsWithFourAndCoincidentPointsAreRefused) {
               "The Coordinate Registration for this view has changed.  Do You Wish To Save?");
 }
 
-TEST_F(RegistrationTest, TheTypedDialogWaitsForThreeTabletPointsAndSixTypedValues) {
-    FRegisterPlanTypedDialog d(nullptr, *doc);
-    d.show();
-    EXPECT_EQ(d.windowTitle().toStdString(), "Register Plan with Typed Coordinates");
-    auto* ok = d.ControlAs<QPushButton>(IDOK);
-    auto* compute = d.ControlAs<QPushButton>(IDC_REGISTER_COMPUTE);
-    const int tablet[3][2] = {{0, 0}, {1000, 0}, {1000, 1000}};
-    for (auto [x, y] : tablet)
-        d.DigitizedPoint(x, y);
-    EXPECT_EQ(d.Step(), 3);
-    EXPECT_FALSE(ok->isEnabled());
-    const std::pair<int, const char*> typed[] = {{203, "100"}, {204, "200"}, {209, "600"},
-                                                 {210, "200"}, {215, "600"}, {216, "700"}};
-    for (auto [id, text] : typed) {
-        EXPECT_FALSE(compute->isEnabled()) << id;
-        auto* edit = d.ControlAs<QLineEdit>(id);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    EXPECT_TRUE(ok->isEnabled());
-    EXPECT_TRUE(compute->isEnabled());
-    d.EvCommand(IDOK);
-    EXPECT_EQ(d.result(), IDOK);
+TEST_F(PlanRegistrationTest, TheTypedDialogWaitsForThreeTabletPointsAndSixTypedValues) {
+    Register<FRegisterPlanTypedDialog>(kRegisterPlanTyped, [](FRegisterPlanTypedDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Register Plan with Typed Coordinates");
+        auto* ok = d.ControlAs<QPushButton>(IDOK);
+        auto* compute = d.ControlAs<QPushButton>(IDC_REGISTER_COMPUTE);
+        const int tablet[3][2] = {{0, 0}, {1000, 0}, {1000, 1000}};
+        for (auto [x, y] : tablet)
+            d.DigitizedPoint(x, y);
+        EXPECT_EQ(d.Step(), 3);
+        EXPECT_FALSE(ok->isEnabled());
+        const std::pair<int, const char*> typed[] = {{203, "100"}, {204, "200"}, {209, "600"},
+                                                     {210, "200"}, {215, "600"}, {216, "700"}};
+        for (auto [id, text] : typed) {
+            EXPECT_FALSE(compute->isEnabled()) << id;
+            auto* edit = d.ControlAs<QLineEdit>(id);
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_TRUE(compute->isEnabled());
+        d.EvCommand(IDOK);
+        EXPECT_EQ(d.result(), IDOK);
+    });
     EXPECT_EQ(boxes.Count(), 0u);
     FPreferences* p = Prefs();
     EXPECT_EQ(p->planRegistered, 1);
@@ -168,7 +214,7 @@ TEST_F(RegistrationTest, TheTypedDialogWaitsForThreeTabletPointsAndSixTypedValue
     p->Release();
 }
 
-TEST_F(RegistrationTest, TheMatchLineMovesTheRegistrationWithTheSheet) {
+TEST_F(PlanRegistrationTest, TheMatchLineMovesTheRegistrationWithTheSheet) {
     // The current registration: tablet counts are feet, shifted by (100, 200).
     FPreferences* p = Prefs();
     for (int r = 0; r < 4; ++r)
@@ -177,17 +223,17 @@ TEST_F(RegistrationTest, TheMatchLineMovesTheRegistrationWithTheSheet) {
     p->planRegistration[3][0] = 100.0;
     p->planRegistration[3][1] = 200.0;
     p->Release();
-    FRegisterPlanMatchDialog d(nullptr, *doc);
-    d.show();
-    EXPECT_EQ(d.windowTitle().toStdString(), "Register Plan with Match Line");
-    for (auto [x, y] : {std::pair{0, 0}, {500, 0}, {500, 500}})
-        d.DigitizedPoint(x, y);
-    EXPECT_EQ(d.Phase(), 0);
-    // The sheet moved by (1000, 1000) counts and was turned a quarter right.
-    for (auto [x, y] : {std::pair{1000, 1000}, {1000, 500}, {1500, 500}})
-        d.DigitizedPoint(x, y);
-    d.EvCommand(IDOK);
-    EXPECT_EQ(d.result(), IDOK);
+    Register<FRegisterPlanMatchDialog>(kRegisterPlanMatch, [](FRegisterPlanMatchDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Register Plan with Match Line");
+        for (auto [x, y] : {std::pair{0, 0}, {500, 0}, {500, 500}})
+            d.DigitizedPoint(x, y);
+        EXPECT_EQ(d.Phase(), 0);
+        // The sheet moved by (1000, 1000) counts and was turned a quarter right.
+        for (auto [x, y] : {std::pair{1000, 1000}, {1000, 500}, {1500, 500}})
+            d.DigitizedPoint(x, y);
+        d.EvCommand(IDOK);
+        EXPECT_EQ(d.result(), IDOK);
+    });
     EXPECT_EQ(boxes.Count(), 0u);
     p = Prefs();
     FPoint out;

@@ -64,45 +64,60 @@ TEST_F(ViewsTest, ShowHideChangesTheViewOnOkAndNothingOnCancel) {
 }
 
 TEST_F(ViewsTest, ShowHideKeepsReceiversAndContoursApartAndDisablesWhatTheViewCannotShow) {
-    FViewFilter offered;
-    offered.SetAllObjects(1);
-    offered.SetShowContours(1);
-    offered.SetShowTreeZones(0);
-    FViewFilter edited;
-    edited.SetShowRoadways(1);
-    FFilterDialog dialog(nullptr, 26800, &edited, &offered);
-    dialog.show();
-    QApplication::processEvents();
+    FVEPDocument* doc = NewSite();
+    ASSERT_NE(doc, nullptr);
+    auto* view = Open<TestPlanView>(*doc, "Plan View");
+    ASSERT_NE(view, nullptr);
+    Client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    // The plan view offers contours with every object kind; take the tree zones off its offer.
+    view->OfferedFilter().SetShowTreeZones(0);
 
-    for (int id : {203, 209, 215, 233, 234})
-        EXPECT_FALSE(dialog.Control(id)->isEnabled()) << id << ": not offered";
-    EXPECT_TRUE(dialog.Control(224)->isEnabled());
-    EXPECT_TRUE(dialog.Control(237)->isEnabled());
+    WhenDialogShows([](FFilterDialog& d) {
+        Click(d, FFilterDialog::IDC_CLEARALLOBJECTS);
+        Click(d, 224); // only the roadways shown
+        Click(d, IDOK);
+    });
+    Choose(119);
+    ASSERT_EQ(view->ShownFilter().ShowRoadways(), 1);
+    ASSERT_EQ(view->ShownFilter().ShowReceivers(), 0);
+    ASSERT_EQ(view->ShownFilter().ShowContours(), 0);
 
-    Click(dialog, FFilterDialog::IDC_SETALLOBJECTS);
-    EXPECT_TRUE(dialog.IsDlgButtonChecked(223)) << "with both offered, the receivers win";
-    EXPECT_FALSE(dialog.IsDlgButtonChecked(237));
-    EXPECT_FALSE(dialog.IsDlgButtonChecked(203)) << "tree zones are not offered";
-    EXPECT_FALSE(dialog.IsDlgButtonChecked(FFilterDialog::IDC_SETALLOBJECTS)) << "the button unchecks itself";
-    EXPECT_TRUE(dialog.Control(237)->isEnabled()) << "Set All of the objects does not change enabling";
+    bool ran = false;
+    WhenDialogShows([&ran](FFilterDialog& dialog) {
+        ran = true;
+        for (int id : {203, 209, 215, 233, 234})
+            EXPECT_FALSE(dialog.Control(id)->isEnabled()) << id << ": not offered";
+        EXPECT_TRUE(dialog.Control(224)->isEnabled());
+        EXPECT_TRUE(dialog.Control(237)->isEnabled());
 
-    Click(dialog, 223); // receivers off: the contours box stays usable
-    Click(dialog, 206); // receiver names on
-    EXPECT_FALSE(dialog.Control(237)->isEnabled());
-    Click(dialog, 206);
-    EXPECT_TRUE(dialog.Control(237)->isEnabled());
-    Click(dialog, 237);
-    for (int id : {223, 206, 212})
-        EXPECT_FALSE(dialog.Control(id)->isEnabled()) << id;
-    Click(dialog, FFilterDialog::IDC_SETALLTEXT);
-    EXPECT_FALSE(dialog.IsDlgButtonChecked(206)) << "no receiver names while contours are shown";
-    EXPECT_TRUE(dialog.IsDlgButtonChecked(208));
-    Click(dialog, 237);
-    for (int id : {223, 206, 212})
-        EXPECT_TRUE(dialog.Control(id)->isEnabled()) << id;
+        Click(dialog, FFilterDialog::IDC_SETALLOBJECTS);
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(223)) << "with both offered, the receivers win";
+        EXPECT_FALSE(dialog.IsDlgButtonChecked(237));
+        EXPECT_FALSE(dialog.IsDlgButtonChecked(203)) << "tree zones are not offered";
+        EXPECT_FALSE(dialog.IsDlgButtonChecked(FFilterDialog::IDC_SETALLOBJECTS)) << "the button unchecks itself";
+        EXPECT_TRUE(dialog.Control(237)->isEnabled()) << "Set All of the objects does not change enabling";
 
-    Click(dialog, IDOK);
-    EXPECT_EQ(dialog.result(), IDOK);
+        Click(dialog, 223); // receivers off: the contours box stays usable
+        Click(dialog, 206); // receiver names on
+        EXPECT_FALSE(dialog.Control(237)->isEnabled());
+        Click(dialog, 206);
+        EXPECT_TRUE(dialog.Control(237)->isEnabled());
+        Click(dialog, 237);
+        for (int id : {223, 206, 212})
+            EXPECT_FALSE(dialog.Control(id)->isEnabled()) << id;
+        Click(dialog, FFilterDialog::IDC_SETALLTEXT);
+        EXPECT_FALSE(dialog.IsDlgButtonChecked(206)) << "no receiver names while contours are shown";
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(208));
+        Click(dialog, 237);
+        for (int id : {223, 206, 212})
+            EXPECT_TRUE(dialog.Control(id)->isEnabled()) << id;
+
+        Click(dialog, IDOK);
+        EXPECT_EQ(dialog.result(), IDOK);
+    });
+    Choose(119);
+    ASSERT_TRUE(ran);
+    const FViewFilter& edited = view->ShownFilter();
     EXPECT_EQ(edited.ShowContours(), 0);
     EXPECT_EQ(edited.ShowReceivers(), 0);
     EXPECT_EQ(edited.ShowBarrierText(), 1);
