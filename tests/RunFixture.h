@@ -24,6 +24,39 @@
 #include <vector>
 
 // The view a run opens into: it records the notifications and accepts commit and revert.
+// Gives a new area or line object its points (ft), stores it and lets it go.
+inline void PlaceAndRelease(FPolylineObject* object, FPreferences* p, PtBase* db,
+                            std::initializer_list<std::array<float, 3>> points) {
+    ASSERT_NE(object, nullptr);
+    for (const auto& xyz : points) {
+        FPoint* point = object->CreatePoint(p, nullptr);
+        ASSERT_NE(point, nullptr);
+        point->x.value = xyz[0];
+        point->y.value = xyz[1];
+        point->z.value = xyz[2];
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        object->GetPointSet()->Append(point);
+        point->Release();
+    }
+    ASSERT_EQ(object->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(object->Store(3), PtOK);
+    object->Release();
+}
+
+// Deletes the object's second point from the database behind the object's back, as damage would, and lets
+// the object go.
+inline void DeleteSecondPointAndRelease(FPolylineObject* object) {
+    FPoint* first = nullptr;
+    ASSERT_EQ(object->GetFirstPoint(first), PtOK);
+    FPoint* point = first;
+    ASSERT_EQ(object->GetNextPoint(point), PtOK);
+    object->ReleasePoint(first);
+    ASSERT_EQ(point->Delete(), PtOK);
+    object->ReleasePoint(point);
+    object->Release();
+}
+
 class RunFixtureView : public TView {
 public:
     explicit RunFixtureView(FVEPDocument& doc) : TView(doc) {}
@@ -137,23 +170,9 @@ protected:
 
     // Gives a new area or line object its points (ft), stores it and lets it go.
     void Place(FPolylineObject* object, std::initializer_list<std::array<float, 3>> points) {
-        ASSERT_NE(object, nullptr);
         FPreferences* p = doc->GetPreferences();
-        for (const auto& xyz : points) {
-            FPoint* point = object->CreatePoint(p, nullptr);
-            ASSERT_NE(point, nullptr);
-            point->x.value = xyz[0];
-            point->y.value = xyz[1];
-            point->z.value = xyz[2];
-            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(point->Store(3), PtOK);
-            object->GetPointSet()->Append(point);
-            point->Release();
-        }
+        PlaceAndRelease(object, p, db, points);
         p->Release();
-        ASSERT_EQ(object->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(object->Store(3), PtOK);
-        object->Release();
     }
 
     // A receiver at (x, y, z) ft.

@@ -256,14 +256,7 @@ TEST_F(RunSafety, ADatabaseErrorInTheLegWalkStopsTheCalculationWithOneBox) {
         deleted = true;
         FBarrier* wall = dynamic_cast<FBarrier*>(doc->GetObjectAt(doc->Barriers(), 0));
         ASSERT_NE(wall, nullptr);
-        FPoint* first = nullptr;
-        ASSERT_EQ(wall->GetFirstPoint(first), PtOK);
-        FPoint* point = first;
-        ASSERT_EQ(wall->GetNextPoint(point), PtOK);
-        wall->ReleasePoint(first);
-        ASSERT_EQ(point->Delete(), PtOK);
-        wall->ReleasePoint(point);
-        wall->Release();
+        DeleteSecondPointAndRelease(wall);
     });
     CalculateSoundLevels(nullptr, *doc);
     SetAttenuationProbe(nullptr);

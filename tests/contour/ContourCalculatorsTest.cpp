@@ -226,14 +226,7 @@ TEST_F(ContourRun, ANodeWhoseLegWalkMeetsADatabaseErrorGetsNoValueAndOneBox) {
     SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
     ASSERT_GT(calc.EvaluatePoint(0.0, 100.0, 0.0), 40.0f);
     ASSERT_EQ(boxes.Count(), 0u);
-    FPoint* first = nullptr;
-    ASSERT_EQ(wall->GetFirstPoint(first), PtOK);
-    FPoint* point = first;
-    ASSERT_EQ(wall->GetNextPoint(point), PtOK);
-    wall->ReleasePoint(first);
-    ASSERT_EQ(point->Delete(), PtOK);
-    wall->ReleasePoint(point);
-    wall->Release();
+    DeleteSecondPointAndRelease(wall);
     EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), GridNoValue);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().caption, "DB Error");

@@ -4,6 +4,7 @@
 #include "FirstRunFixture.h"
 
 #include "ImageCompare.h"
+#include "PdfText.h"
 
 #include "CALCSND/contour/ContourCommands.h"
 #include "CALCSND/contour/FContourTracker.h"
@@ -419,14 +420,6 @@ std::string PrintWithDialogButton(const std::function<void()>& choose, bool repl
     choose();
     EXPECT_TRUE(asked) << "no print dialog";
     return question;
-}
-
-std::string PdfText(const std::string& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-    if (!p.waitForFinished(30000))
-        return {};
-    return p.readAllStandardOutput().toStdString();
 }
 
 std::string Trimmed(const std::string& s) {

@@ -3,6 +3,7 @@
 // terrain lines, ground and tree zones, a building row, a contour zone and a barrier design) is added
 // through the run's own objects, as the input dialogs would add them.
 #include "FirstRunFixture.h"
+#include "RunFixture.h"
 
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBarrierDesign.h"
@@ -22,25 +23,6 @@
 namespace {
 
 using XYZ = std::array<float, 3>;
-
-// Gives the object its points (feet), stores it and lets it go.
-void Place(FPolylineObject* object, FPreferences* p, PtBase* db, std::initializer_list<XYZ> points) {
-    ASSERT_NE(object, nullptr);
-    for (const XYZ& xyz : points) {
-        FPoint* point = object->CreatePoint(p, nullptr);
-        ASSERT_NE(point, nullptr);
-        point->x.value = xyz[0];
-        point->y.value = xyz[1];
-        point->z.value = xyz[2];
-        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(point->Store(3), PtOK);
-        object->GetPointSet()->Append(point);
-        point->Release();
-    }
-    ASSERT_EQ(object->AssignToDatabase(db), PtOK);
-    ASSERT_EQ(object->Store(3), PtOK);
-    object->Release();
-}
 
 // Buses and motorcycles join the autos and trucks of every roadway's traffic.
 void AddBusesAndMotorcycles(FVEPDocument& run, PtBase* db) {
@@ -75,35 +57,35 @@ void AddTheRest(FVEPDocument& run) {
 
     FElevationLine* north = p->NewTerrainLine();
     north->SetName("North Verge");
-    ASSERT_NO_FATAL_FAILURE(Place(north, p, db, {{-2000, 60, 0}, {0, 60, 0}, {2000, 60, 0}}));
+    ASSERT_NO_FATAL_FAILURE(PlaceAndRelease(north, p, db, {{-2000, 60, 0}, {0, 60, 0}, {2000, 60, 0}}));
     FElevationLine* south = p->NewTerrainLine();
     south->SetName("South Verge");
-    ASSERT_NO_FATAL_FAILURE(Place(south, p, db, {{-200, -60, 0}, {900, -60, 0}, {2000, -60, 0}}));
+    ASSERT_NO_FATAL_FAILURE(PlaceAndRelease(south, p, db, {{-200, -60, 0}, {900, -60, 0}, {2000, -60, 0}}));
 
     FGroundZone* grass = p->NewGroundZone();
     grass->SetName("Park");
     grass->groundType = 5; // field grass
     grass->flowResistivity = 150;
     ASSERT_NO_FATAL_FAILURE(
-        Place(grass, p, db, {{-1100, 100, 0}, {1100, 100, 0}, {1100, 600, 0}, {-1100, 600, 0}}));
+        PlaceAndRelease(grass, p, db, {{-1100, 100, 0}, {1100, 100, 0}, {1100, 600, 0}, {-1100, 600, 0}}));
 
     FTreeZone* trees = p->NewTreeZone();
     trees->SetName("Woods");
     trees->averageHeight.value = 30.0f;
     ASSERT_NO_FATAL_FAILURE(
-        Place(trees, p, db, {{1200, -120, 0}, {1900, -120, 0}, {1900, -600, 0}, {1200, -600, 0}}));
+        PlaceAndRelease(trees, p, db, {{1200, -120, 0}, {1900, -120, 0}, {1900, -600, 0}, {1200, -600, 0}}));
 
     FBuilding* row = p->NewBuilding();
     row->SetName("South Terrace");
     row->averageHeight.value = 25.0f;
     row->buildingPercentage = 40;
-    ASSERT_NO_FATAL_FAILURE(Place(row, p, db, {{-1000, -180, 0}, {0, -180, 0}, {1000, -180, 0}}));
+    ASSERT_NO_FATAL_FAILURE(PlaceAndRelease(row, p, db, {{-1000, -180, 0}, {0, -180, 0}, {1000, -180, 0}}));
 
     FContourZone* zone = p->NewContourZone();
     zone->SetName("North Side");
     zone->minimumGridSpacing.value = 100.0f;
     ASSERT_NO_FATAL_FAILURE(
-        Place(zone, p, db, {{-1000, 90, 0}, {1000, 90, 0}, {1000, 600, 0}, {-1000, 600, 0}}));
+        PlaceAndRelease(zone, p, db, {{-1000, 90, 0}, {1000, 90, 0}, {1000, 600, 0}, {-1000, 600, 0}}));
 
     // What Setup > Run Identification and Contours > Define Contour Levels would enter.
     p->runTitle = "Example Site";

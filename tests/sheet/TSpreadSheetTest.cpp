@@ -3,6 +3,7 @@
 #include "platform/sheet/TTabStrip.h"
 
 #include "ModalWatchdog.h"
+#include "PdfText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -244,10 +245,8 @@ TEST_F(SheetTest, PrintedColumnsShrinkToThePageWidthAndLongTextRunsOnOverEmptyCe
             }
         }
         ASSERT_EQ(sheet.Print(printer, spec), 1);
-        QProcess p;
-        p.start("pdftotext", {"-layout", QString::fromStdString(file), "-"});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        const std::string text = p.readAllStandardOutput().toStdString();
+        const std::string text = PdfText(file);
+        ASSERT_FALSE(text.empty());
         EXPECT_NE(text.find("A HEADING LONGER THAN ITS OWN COLUMN"), std::string::npos) << text;
         for (int col = 1; col <= c.cols; ++col)
             EXPECT_NE(text.find("c" + std::to_string(col) + "v" + std::to_string(col * 7)), std::string::npos)

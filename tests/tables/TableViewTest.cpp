@@ -1,6 +1,7 @@
 // The table framework driven as the program drives it: opened through its template, commands through the
 // menus' router, notifications as the views send them.
 #include "TableFixture.h"
+#include "PdfText.h"
 
 #include "platform/gui/QtServices.h"
 
@@ -84,14 +85,6 @@ bool PrintThroughDialog(const std::function<void(int)>& choose) {
     });
     choose(CM_TABLE_PRINT);
     return asked;
-}
-
-std::string PdfText(const std::string& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-    if (!p.waitForFinished(30000))
-        return {};
-    return p.readAllStandardOutput().toStdString();
 }
 
 } // namespace
