@@ -10,9 +10,12 @@
 #include "ACOUSTIC/HVGPoint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <typeinfo>
 
 thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
 thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
@@ -67,8 +70,8 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
     const float grazing = static_cast<float>(delta);
     auto* ground = GroundOf(face.geometryPoint);
     HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
-    const bool patches = face.surfaceKind != 4 && face.surfaceKind != 5 && regression &&
-                         regression->RemovedCount() > 1;
+    const bool patches =
+        face.surfaceKind != 4 && face.surfaceKind != 5 && regression && regression->RemovedCount() > 1;
     // The patches are weighed about the point where the link meets the face; a link that meets the face's
     // line only beyond its ends (a short ground face of a cut) has no such point.
     const VPoint p = patches ? VSegment::IntersectionPoint(s, face) : VPoint();
@@ -101,6 +104,158 @@ void AddBuildings(const VSegment& carrier, const VSegment& s, LOSlink& link) {
     link.buildingCount = static_cast<int16>(link.buildingCount + c);
     if (temporary[ReferenceBand] > link.buildingAttenuation[ReferenceBand])
         std::copy(temporary, temporary + BandCount, link.buildingAttenuation);
+}
+
+std::atomic<bool> LinkReuseOn{true};
+std::atomic<bool> LinkReuseChecked{false};
+std::atomic<bool> LinkReuseCounted{false};
+
+struct SharedLinkCounts {
+    std::atomic<std::int64_t> made{0};
+    std::atomic<std::int64_t> reused{0};
+    std::atomic<std::int64_t> madeRows{0};
+    std::atomic<std::int64_t> reusedRows{0};
+    std::atomic<std::int64_t> sourceLinks{0};
+    std::atomic<std::int64_t> mismatches{0};
+};
+SharedLinkCounts LinkCounts;
+
+// An x87 extended value holds its 80 bits in the first 10 bytes; the rest is padding with no set value.
+constexpr std::size_t LongDoubleBytes =
+    std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+
+void PutBytes(std::string& key, const void* p, std::size_t n) {
+    key.append(static_cast<const char*>(p), n);
+}
+void Put(std::string& key, long double v) {
+    PutBytes(key, &v, LongDoubleBytes);
+}
+void Put(std::string& key, float v) {
+    PutBytes(key, &v, sizeof v);
+}
+void Put(std::string& key, int16 v) {
+    PutBytes(key, &v, sizeof v);
+}
+void Put(std::string& key, const void* p) {
+    PutBytes(key, &p, sizeof p);
+}
+void Put(std::string& key, bool v) {
+    key.push_back(v ? '\1' : '\0');
+}
+void Put(std::string& key, const VPoint& p) {
+    Put(key, p.x);
+    Put(key, p.y);
+}
+
+// The class decides which coefficient is worked out, the flow resistivity every value of it.
+void PutSurface(std::string& key, const HSurfaceImpedance* z) {
+    Put(key, z != nullptr);
+    if (!z)
+        return;
+    Put(key, static_cast<const void*>(&typeid(*z)));
+    Put(key, z->flowResistivity);
+}
+
+// Everything a link reads of a segment: its own fields, its surface, its ground point's kind and ground line
+// (whose removed points bound the ground patches), and its row of buildings.
+void PutSegment(std::string& key, const VSegment& s) {
+    Put(key, s.start);
+    Put(key, s.end);
+    Put(key, s.direction);
+    Put(key, s.normal);
+    Put(key, s.length);
+    Put(key, s.imageOrder);
+    Put(key, s.behind);
+    Put(key, s.reversed);
+    Put(key, s.surfaceKind);
+    Put(key, s.flip);
+    PutSurface(key, s.impedance);
+    Put(key, s.geometryPoint != nullptr);
+    if (s.geometryPoint) {
+        Put(key, s.geometryPoint->Kind());
+        const HVGGroundPoint* ground = GroundOf(s.geometryPoint);
+        const HRegressionLineSegment* line = ground ? ground->RegressionSegment() : nullptr;
+        Put(key, ground != nullptr);
+        Put(key, line != nullptr);
+        if (line) {
+            Put(key, line->RemovedCount());
+            for (const HRegressRemovedPoint& r : line->RemovedPoints()) {
+                Put(key, r.offset);
+                Put(key, r.fraction);
+                const HVGGroundPoint* g = GroundOf(r.point);
+                Put(key, r.point != nullptr);
+                Put(key, g != nullptr);
+                if (g)
+                    PutSurface(key, &g->impedance);
+            }
+        }
+    }
+    Put(key, s.attenuator != nullptr);
+    if (s.attenuator) {
+        Put(key, s.attenuator->Count());
+        Put(key, static_cast<int16>(s.attenuator->Buildings().size()));
+        for (const HABuildingObject& b : s.attenuator->Buildings()) {
+            Put(key, b.top);
+            Put(key, b.mirroredTop);
+            Put(key, b.ground);
+            Put(key, b.gapFraction);
+        }
+    }
+}
+
+void PutModel(std::string& key) {
+    key.clear();
+    Put(key, ReferenceBand);
+    Put(key, ImpedanceSeriesTerms);
+    Put(key, ImpedanceAsymptoticTerms);
+    Put(key, ImpedanceMaxDistance);
+    Put(key, BoundaryLossArgumentLimit);
+    Put(key, BoundaryLossSeriesLimit);
+    Put(key, ImpedanceLogStep);
+    Put(key, static_cast<const void*>(VFastImpedance));
+    Put(key, static_cast<const void*>(BoundaryLossTable));
+}
+
+// The inputs of the links leaving point i > 0 of a cut of n points but the segment before the point: the
+// segments from the point to the receiver, the vertex angles the links read and the receiver.
+void PutRow(std::string& key, const ReflectGeometry& g, const Deflection& from, int16 i, int16 n) {
+    key.clear();
+    Put(key, n);
+    Put(key, i);
+    Put(key, from.Capacity());
+    Put(key, EvaluatedFirstBand);
+    Put(key, EvaluatedLastBand);
+    Put(key, g.Receiver());
+    for (int16 k = i; k < n - 2 && k < static_cast<int16>(g.vertexAngles.size()); ++k)
+        Put(key, g.VertexAngle(k));
+    for (int16 k = i; k < g.SegmentCount(); ++k)
+        PutSegment(key, g.Segment(k));
+}
+
+// Link k of a stored row as it leaves the point after the given segment: the links read of that segment
+// only its direction and sense, for the angle they leave at.
+LOSlink StoredLink(const LinkRowCache::Row& row, std::size_t k, const VSegment& before) {
+    LOSlink link = row.links[k];
+    link.departureAngle = DepartureAngle(before, row.directions[k]);
+    return link;
+}
+
+bool SameBytes(const void* a, const void* b, std::size_t n) {
+    return std::memcmp(a, b, n) == 0;
+}
+
+// Field by field, so that padding is never compared; the factors only in the bands evaluated.
+bool SameLink(const LOSlink& a, const LOSlink& b) {
+    return SameBytes(a.buildingAttenuation, b.buildingAttenuation, sizeof a.buildingAttenuation) &&
+           SameBytes(&a.buildingCount, &b.buildingCount, sizeof a.buildingCount) &&
+           SameBytes(&a.target, &b.target, sizeof a.target) &&
+           SameBytes(&a.length, &b.length, sizeof a.length) &&
+           SameBytes(&a.direction, &b.direction, sizeof a.direction) &&
+           SameBytes(&a.vertexAngle, &b.vertexAngle, sizeof a.vertexAngle) &&
+           SameBytes(&a.arrivalAngle, &b.arrivalAngle, sizeof a.arrivalAngle) &&
+           SameBytes(&a.departureAngle, &b.departureAngle, sizeof a.departureAngle) &&
+           SameBytes(a.factor + EvaluatedFirstBand, b.factor + EvaluatedFirstBand,
+                     sizeof(Complex) * static_cast<std::size_t>(EvaluatedLastBand - EvaluatedFirstBand + 1));
 }
 
 void ResetFactor(LOSlink& link) {
@@ -141,7 +296,7 @@ void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, con
         AddBuildings(g.Segment(k), s, link);
 }
 
-void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
+void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link, long double* direction) {
     const int16 n = static_cast<int16>(g.SegmentCount() + 1);
     ResetFactor(link);
     std::optional<VSegment> made;
@@ -167,6 +322,8 @@ void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
     }
     link.direction = static_cast<float>(s->direction);
     link.length = static_cast<float>(s->length);
+    if (direction)
+        *direction = s->direction;
     if (i < n - 2) {
         link.vertexAngle = g.VertexAngle(i);
         link.arrivalAngle = ArrivalAngle(g.Segment(i), s->direction);
@@ -192,7 +349,7 @@ void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
 }
 
 int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g, int16 i, int16 j,
-                      const int16* mask, LOSlink& link) {
+                      const int16* mask, LOSlink& link, long double* linkDirection) {
     const int16 n = static_cast<int16>(g.SegmentCount() + 1);
     const int16 first = i == 0 ? int16{0} : static_cast<int16>(i + 1);
     const int16 last = j == n - 1 ? static_cast<int16>(n - 2) : j;
@@ -251,6 +408,8 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
         }
         s.ComputeLength();
         MakeLink(g, i, static_cast<int16>(j - 1), s, LevelChangeList, link);
+        if (linkDirection)
+            *linkDirection = s.direction;
     }
     return ok;
 }
@@ -384,6 +543,14 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
     }
     EvaluatedFirstBand = first;
     EvaluatedLastBand = last;
+    if (linkCache) {
+        // Rows made under other model-wide values are no longer the rows these links would be.
+        PutModel(linkCache->key);
+        if (linkCache->key != linkCache->model) {
+            linkCache->rows.clear();
+            linkCache->model = linkCache->key;
+        }
+    }
     float d = static_cast<float>(geometry->Source().Distance(geometry->Receiver()));
     if (d < 0.1f)
         d = 0.1f;
@@ -479,18 +646,113 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
                              ? SameOrder
                              : g.Segment(i).imageOrder;
     }
+    const bool counted = LinkReuseCounted.load(std::memory_order_relaxed);
+    const bool checked = LinkReuseChecked.load(std::memory_order_relaxed);
+    LinkRowCache* cache = LinkReuseOn.load(std::memory_order_relaxed) ? linkCache : nullptr;
+    std::int64_t made = 0, reused = 0, madeRows = 0, reusedRows = 0, sourceLinks = 0, mismatches = 0;
     LOSlink link;
     for (int16 i = 0; i < redo; ++i) {
-        for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
-            if (j == i + 1) {
-                MakeAdjacentLink(g, i, link);
-                deflections[i].AddLink(j, link);
-            } else if (TestLineOfSight(deflections[i], deflections[j], g, i, j, levelChange.data(), link)) {
-                deflections[i].AddLink(j, link);
-            }
+        Deflection& from = deflections[i];
+        // The links leaving the source follow its height: they are always made.
+        const bool keyed = cache && i > 0;
+        const LinkRowCache::Row* stored = nullptr;
+        if (keyed) {
+            PutRow(cache->key, g, from, i, n);
+            const auto found = cache->rows.find(cache->key);
+            if (found != cache->rows.end())
+                stored = &found->second;
         }
+        if (!stored) {
+            MakeRow(g, i, link, rowDirections);
+            made += from.LinkCount();
+            ++madeRows;
+            if (i == 0)
+                sourceLinks += from.LinkCount();
+            if (keyed) {
+                LinkRowCache::Row& row = cache->rows[cache->key];
+                row.links.clear();
+                for (int16 k = 0; k < from.LinkCount(); ++k)
+                    row.links.push_back(from.Link(k));
+                row.directions = rowDirections;
+            }
+            continue;
+        }
+        const VSegment& before = g.Segment(static_cast<int16>(i - 1));
+        reused += static_cast<std::int64_t>(stored->links.size());
+        ++reusedRows;
+        if (!checked) {
+            for (std::size_t k = 0; k < stored->links.size(); ++k)
+                from.AddLink(stored->links[k].target, StoredLink(*stored, k, before));
+            continue;
+        }
+        // The check: the row made again must be the stored one, link for link.
+        MakeRow(g, i, link, rowDirections);
+        const std::size_t count = static_cast<std::size_t>(from.LinkCount());
+        if (count != stored->links.size()) {
+            mismatches += static_cast<std::int64_t>(std::max(count, stored->links.size()));
+            continue;
+        }
+        for (std::size_t k = 0; k < count; ++k)
+            if (!SameLink(from.Link(static_cast<int16>(k)), StoredLink(*stored, k, before)))
+                ++mismatches;
+    }
+    if (counted || checked) {
+        LinkCounts.made.fetch_add(made, std::memory_order_relaxed);
+        LinkCounts.reused.fetch_add(reused, std::memory_order_relaxed);
+        LinkCounts.madeRows.fetch_add(madeRows, std::memory_order_relaxed);
+        LinkCounts.reusedRows.fetch_add(reusedRows, std::memory_order_relaxed);
+        LinkCounts.sourceLinks.fetch_add(sourceLinks, std::memory_order_relaxed);
+        LinkCounts.mismatches.fetch_add(mismatches, std::memory_order_relaxed);
     }
     linksToRedo = 0;
+}
+
+void SoundPressureLevel::MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link,
+                                 std::vector<long double>& directions) {
+    const int16 n = pointCount;
+    directions.clear();
+    long double direction = 0.0L;
+    for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
+        if (j == i + 1) {
+            MakeAdjacentLink(g, i, link, &direction);
+        } else if (!TestLineOfSight(deflections[i], deflections[j], g, i, j, levelChange.data(), link,
+                                    &direction)) {
+            continue;
+        }
+        // A full table takes no more links; the directions follow the links it holds.
+        const int16 before = deflections[i].LinkCount();
+        deflections[i].AddLink(j, link);
+        if (deflections[i].LinkCount() > before)
+            directions.push_back(direction);
+    }
+}
+
+void LinkRowCache::Clear() {
+    rows.clear();
+    model.clear();
+}
+
+void SetLinkReuse(bool on) {
+    LinkReuseOn.store(on);
+}
+
+void SetLinkReuseCheck(bool on) {
+    LinkReuseChecked.store(on);
+}
+
+void SetLinkReuseCounting(bool on) {
+    LinkReuseCounted.store(on);
+}
+
+LinkReuseCounts TakeLinkReuseCounts() {
+    LinkReuseCounts c;
+    c.made = LinkCounts.made.exchange(0);
+    c.reused = LinkCounts.reused.exchange(0);
+    c.madeRows = LinkCounts.madeRows.exchange(0);
+    c.reusedRows = LinkCounts.reusedRows.exchange(0);
+    c.sourceLinks = LinkCounts.sourceLinks.exchange(0);
+    c.mismatches = LinkCounts.mismatches.exchange(0);
+    return c;
 }
 
 void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {

@@ -8,7 +8,10 @@
 #include "ACOUSTIC/Pathmaker.h"
 #include "ACOUSTIC/ReflectGeometry.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class HRegressionLineSegment;
@@ -21,14 +24,15 @@ extern thread_local int16 EvaluatedLastBand;
 // dB by band: the most a row of buildings takes off a path.
 extern const float BuildingAttenuationLimit[BandCount];
 
-// Link from point i to point i + 1 of the geometry.
-void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link);
+// Link from point i to point i + 1 of the geometry; direction, when given, receives the link's direction
+// in full precision.
+void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link, long double* direction = nullptr);
 // Link from point i along the straight segment s that ends on the end of segment e.
 void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, const std::vector<int16>& faces,
               LOSlink& link);
 // 1 when the two points see each other past the profile between them; the link is then computed.
 int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g, int16 i, int16 j,
-                      const int16* mask, LOSlink& link);
+                      const int16* mask, LOSlink& link, long double* direction = nullptr);
 
 float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
                            float vertexAngle);
@@ -48,6 +52,47 @@ private:
 };
 Complex DiffractionCoefficient(float k, float d, float L, float X);
 
+// The rows of links (all links leaving one point) that earlier cuts of one plane made, each stored under
+// the bytes of everything its links read but the segment before the point: the segments from the point to
+// the receiver, what their faces, grounds and building rows hold, the vertex angles, the receiver and the
+// band range. A row is taken again only when those bytes are the same, and the angle each link leaves the
+// point at is then made again from the segment before it, so it is the row that would be made.
+class LinkRowCache {
+public:
+    struct Row {
+        std::vector<LOSlink> links;
+        // Each link's direction in full precision, from which its angle at the point is made again.
+        std::vector<long double> directions;
+    };
+
+    void Clear();
+    std::size_t RowCount() const { return rows.size(); }
+
+private:
+    friend class SoundPressureLevel;
+    // The model-wide values and tables the links read; a change empties the cache.
+    std::string model;
+    std::unordered_map<std::string, Row> rows;
+    std::string key;
+};
+
+// Link reuse is on unless turned off; the check makes every reused row again and compares it byte for
+// byte. Counting (on with the check) adds up, over all threads, the links made and reused.
+struct LinkReuseCounts {
+    std::int64_t made = 0;
+    std::int64_t reused = 0;
+    std::int64_t madeRows = 0;
+    std::int64_t reusedRows = 0;
+    // Links leaving the source, which depend on its height and are never reused; part of made.
+    std::int64_t sourceLinks = 0;
+    std::int64_t mismatches = 0;
+};
+void SetLinkReuse(bool on);
+void SetLinkReuseCheck(bool on);
+void SetLinkReuseCounting(bool on);
+// The counts since the last call, which zeroes them.
+LinkReuseCounts TakeLinkReuseCounts();
+
 class SoundPressureLevel {
 public:
     // points: null-terminated vertical-geometry points from source to receiver.
@@ -61,6 +106,8 @@ public:
     ~SoundPressureLevel();
 
     void SetSource(const HPoint& source);
+    // Rows of links to take again when their inputs match, and to keep for later cuts; null for none.
+    void UseLinkCache(LinkRowCache* cache) { linkCache = cache; }
     // Fills out[first..last] (confined to the evaluated bands) and the filled bands beside them.
     void Evaluate(float* out, int16 first, int16 last);
 
@@ -80,6 +127,7 @@ public:
 private:
     void Prepare();
     void Recurse(int16 a, const ReflectGeometry& g);
+    void MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link, std::vector<long double>& directions);
 
     int16 pointCount = 0;
     int16 segmentCount = 0;
@@ -98,4 +146,6 @@ private:
     // The free spherical wave from the cut's own source, by band, and the distance it was made for.
     Complex sourceWave[BandCount];
     float sourceWaveDistance = 0.0f;
+    LinkRowCache* linkCache = nullptr;
+    std::vector<long double> rowDirections;
 };
