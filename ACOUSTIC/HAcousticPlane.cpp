@@ -53,8 +53,7 @@ const HVGReceiverPoint* ReceiverOf(HSimpleGroundPointList& list) {
 
 // -------------------------------------------------------------------------------------------------
 
-HAcousticPlane::HAcousticPlane()
-    : vg(std::make_unique<HVerticalGeometry>()), linkRows(std::make_unique<LinkRowCache>()) {
+HAcousticPlane::HAcousticPlane() : vg(std::make_unique<HVerticalGeometry>()) {
     Fill(0.0f);
 }
 
@@ -62,7 +61,6 @@ HAcousticPlane::~HAcousticPlane() = default;
 
 int16 HAcousticPlane::Build(HLegPackage* package) {
     buildResult = 0;
-    linkRows->Clear();
     if (package) {
         Trace("Calling vg->Build(list)");
         vg->Reset();
@@ -84,7 +82,6 @@ void HAcousticPlane::Restore() {
 }
 
 void HAcousticPlane::Release() {
-    linkRows->Clear();
     vg->Reset();
 }
 
@@ -229,9 +226,6 @@ void HSimpleAcousticPlane::PrunePathPoints() {
 }
 
 int16 HSimpleAcousticPlane::CalculateAttenuations(int16 h) {
-    // Rows of links are kept over the heights of one combination of barrier heights: so many stay small.
-    if (h == 0)
-        linkRows->Clear();
     const float fraction = vg->GetTreeFraction();
     HSimpleGroundPointList& list = vg->GroundPoints();
     const int16 n = static_cast<int16>(list.GetWorkingList().Count());
@@ -337,7 +331,6 @@ int16 HSimpleAcousticPlane::CalculateAttenuations(int16 h) {
             SoundPressureLevel level(segments, sourcePosition, receiver->Position(0),
                                      const_cast<HVGReceiverPoint*>(receiver), fraction);
             Trace(" After creation of receiverlvl ");
-            level.UseLinkCache(linkRows.get());
             level.SetSource(sourcePosition);
             if (pass == 0) {
                 level.Evaluate(attenuation[h], 6, static_cast<int16>(SplitBand() - 1));

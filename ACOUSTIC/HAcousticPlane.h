@@ -12,7 +12,6 @@
 
 class HLegPackage;
 class HVGPoint;
-class LinkRowCache;
 
 inline constexpr uint16 PlaneNotEvaluated = 0x8000;
 inline constexpr uint16 PlaneGeometryError = 0xD020;
@@ -49,8 +48,6 @@ protected:
     float attenuation[3][BandCount];
     uint16 status = PlaneNotEvaluated;
     int16 buildResult = 0;
-    // Rows of links kept from this plane's cuts since it was built.
-    std::unique_ptr<LinkRowCache> linkRows;
 };
 
 class HSimpleAcousticPlane : public HAcousticPlane {

@@ -13,9 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
-#include <typeinfo>
 
 thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
 thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
@@ -120,132 +118,14 @@ struct SharedLinkCounts {
 };
 SharedLinkCounts LinkCounts;
 
-// An x87 extended value holds its 80 bits in the first 10 bytes; the rest is padding with no set value.
-constexpr std::size_t LongDoubleBytes =
-    std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
-
-void PutBytes(std::string& key, const void* p, std::size_t n) {
-    key.append(static_cast<const char*>(p), n);
-}
-void Put(std::string& key, long double v) {
-    PutBytes(key, &v, LongDoubleBytes);
-}
-void Put(std::string& key, float v) {
-    PutBytes(key, &v, sizeof v);
-}
-void Put(std::string& key, int16 v) {
-    PutBytes(key, &v, sizeof v);
-}
-void Put(std::string& key, const void* p) {
-    PutBytes(key, &p, sizeof p);
-}
-void Put(std::string& key, bool v) {
-    key.push_back(v ? '\1' : '\0');
-}
-void Put(std::string& key, const VPoint& p) {
-    Put(key, p.x);
-    Put(key, p.y);
-}
-
-// The class decides which coefficient is worked out, the flow resistivity every value of it.
-void PutSurface(std::string& key, const HSurfaceImpedance* z) {
-    Put(key, z != nullptr);
-    if (!z)
-        return;
-    Put(key, static_cast<const void*>(&typeid(*z)));
-    Put(key, z->flowResistivity);
-}
-
-// Everything a link reads of a segment: its own fields, its surface, its ground point's kind and ground line
-// (whose removed points bound the ground patches), and its row of buildings.
-void PutSegment(std::string& key, const VSegment& s) {
-    Put(key, s.start);
-    Put(key, s.end);
-    Put(key, s.direction);
-    Put(key, s.normal);
-    Put(key, s.length);
-    Put(key, s.imageOrder);
-    Put(key, s.behind);
-    Put(key, s.reversed);
-    Put(key, s.surfaceKind);
-    Put(key, s.flip);
-    PutSurface(key, s.impedance);
-    Put(key, s.geometryPoint != nullptr);
-    if (s.geometryPoint) {
-        Put(key, s.geometryPoint->Kind());
-        const HVGGroundPoint* ground = GroundOf(s.geometryPoint);
-        const HRegressionLineSegment* line = ground ? ground->RegressionSegment() : nullptr;
-        Put(key, ground != nullptr);
-        Put(key, line != nullptr);
-        if (line) {
-            Put(key, line->RemovedCount());
-            for (const HRegressRemovedPoint& r : line->RemovedPoints()) {
-                Put(key, r.offset);
-                Put(key, r.fraction);
-                const HVGGroundPoint* g = GroundOf(r.point);
-                Put(key, r.point != nullptr);
-                Put(key, g != nullptr);
-                if (g)
-                    PutSurface(key, &g->impedance);
-            }
-        }
-    }
-    Put(key, s.attenuator != nullptr);
-    if (s.attenuator) {
-        Put(key, s.attenuator->Count());
-        Put(key, static_cast<int16>(s.attenuator->Buildings().size()));
-        for (const HABuildingObject& b : s.attenuator->Buildings()) {
-            Put(key, b.top);
-            Put(key, b.mirroredTop);
-            Put(key, b.ground);
-            Put(key, b.gapFraction);
-        }
-    }
-}
-
-void PutModel(std::string& key) {
-    key.clear();
-    Put(key, ReferenceBand);
-    Put(key, ImpedanceSeriesTerms);
-    Put(key, ImpedanceAsymptoticTerms);
-    Put(key, ImpedanceMaxDistance);
-    Put(key, BoundaryLossArgumentLimit);
-    Put(key, BoundaryLossSeriesLimit);
-    Put(key, ImpedanceLogStep);
-    Put(key, static_cast<const void*>(VFastImpedance));
-    Put(key, static_cast<const void*>(BoundaryLossTable));
-}
-
-// The inputs of the links leaving point i > 0 of a cut of n points but the segment before the point: the
-// segments from the point to the receiver, the vertex angles the links read and the receiver.
-void PutRow(std::string& key, const ReflectGeometry& g, const Deflection& from, int16 i, int16 n) {
-    key.clear();
-    Put(key, n);
-    Put(key, i);
-    Put(key, from.Capacity());
-    Put(key, EvaluatedFirstBand);
-    Put(key, EvaluatedLastBand);
-    Put(key, g.Receiver());
-    for (int16 k = i; k < n - 2 && k < static_cast<int16>(g.vertexAngles.size()); ++k)
-        Put(key, g.VertexAngle(k));
-    for (int16 k = i; k < g.SegmentCount(); ++k)
-        PutSegment(key, g.Segment(k));
-}
-
-// Link k of a stored row as it leaves the point after the given segment: the links read of that segment
-// only its direction and sense, for the angle they leave at.
-LOSlink StoredLink(const LinkRowCache::Row& row, std::size_t k, const VSegment& before) {
-    LOSlink link = row.links[k];
-    link.departureAngle = DepartureAngle(before, row.directions[k]);
-    return link;
-}
-
 bool SameBytes(const void* a, const void* b, std::size_t n) {
     return std::memcmp(a, b, n) == 0;
 }
 
-// Field by field, so that padding is never compared; the factors only in the bands evaluated.
+// Field by field, so that padding is never compared; the factors only in the bands evaluated, the only
+// ones a link is given.
 bool SameLink(const LOSlink& a, const LOSlink& b) {
+    const std::size_t bands = static_cast<std::size_t>(EvaluatedLastBand - EvaluatedFirstBand + 1);
     return SameBytes(a.buildingAttenuation, b.buildingAttenuation, sizeof a.buildingAttenuation) &&
            SameBytes(&a.buildingCount, &b.buildingCount, sizeof a.buildingCount) &&
            SameBytes(&a.target, &b.target, sizeof a.target) &&
@@ -254,8 +134,7 @@ bool SameLink(const LOSlink& a, const LOSlink& b) {
            SameBytes(&a.vertexAngle, &b.vertexAngle, sizeof a.vertexAngle) &&
            SameBytes(&a.arrivalAngle, &b.arrivalAngle, sizeof a.arrivalAngle) &&
            SameBytes(&a.departureAngle, &b.departureAngle, sizeof a.departureAngle) &&
-           SameBytes(a.factor + EvaluatedFirstBand, b.factor + EvaluatedFirstBand,
-                     sizeof(Complex) * static_cast<std::size_t>(EvaluatedLastBand - EvaluatedFirstBand + 1));
+           SameBytes(a.factor + EvaluatedFirstBand, b.factor + EvaluatedFirstBand, sizeof(Complex) * bands);
 }
 
 void ResetFactor(LOSlink& link) {
@@ -523,6 +402,7 @@ void SoundPressureLevel::Prepare() {
     levelChange.assign(static_cast<std::size_t>(std::max<int16>(pointCount, 1)), 0);
     LevelChangeList.reserve(static_cast<std::size_t>(std::max<int16>(segmentCount, 1)));
     paths = std::make_unique<Pathmaker>(pointCount);
+    linkDirections.assign(static_cast<std::size_t>(pointCount) * static_cast<std::size_t>(pointCount), 0.0L);
 }
 
 void SoundPressureLevel::SetSource(const HPoint& source) {
@@ -543,14 +423,6 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
     }
     EvaluatedFirstBand = first;
     EvaluatedLastBand = last;
-    if (linkCache) {
-        // Rows made under other model-wide values are no longer the rows these links would be.
-        PutModel(linkCache->key);
-        if (linkCache->key != linkCache->model) {
-            linkCache->rows.clear();
-            linkCache->model = linkCache->key;
-        }
-    }
     float d = static_cast<float>(geometry->Source().Distance(geometry->Receiver()));
     if (d < 0.1f)
         d = 0.1f;
@@ -558,6 +430,7 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
         p = Complex(0.0, 0.0);
     // A cut with fewer than two real points has no path.
     linksToRedo = pointCount;
+    rowsHeld = false;
     sourceWaveDistance = d;
     if (ModelWaveNumbers)
         for (int i = first; i <= last; ++i)
@@ -630,8 +503,17 @@ void SoundPressureLevel::Recurse(int16 a, const ReflectGeometry& g) {
 void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
     const int16 n = pointCount;
     const int16 redo = std::min(linksToRedo, n);
+    // Since the cut linked last, images moved only segments before the point redo - 1, the mirror of the
+    // latest: the links leaving that point cross the same segments as they did, and of the segment before
+    // the point read only the angle they leave at, which is made again. The source's links, and all links
+    // of an evaluation's first cut, are always made.
+    const bool checked = LinkReuseChecked.load(std::memory_order_relaxed);
+    const int16 kept = rowsHeld && redo >= 2 && redo <= n - 1 && LinkReuseOn.load(std::memory_order_relaxed)
+                           ? static_cast<int16>(redo - 1)
+                           : int16{-1};
     for (int16 i = 0; i < redo; ++i)
-        deflections[i].ResetLinks();
+        if (i != kept)
+            deflections[i].ResetLinks();
     deflections[0].SetCoordinates(g.Source());
     deflections[0].SetHPP(1);
     deflections[static_cast<std::size_t>(n - 1)].SetCoordinates(g.Receiver());
@@ -646,90 +528,78 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
                              ? SameOrder
                              : g.Segment(i).imageOrder;
     }
-    const bool counted = LinkReuseCounted.load(std::memory_order_relaxed);
-    const bool checked = LinkReuseChecked.load(std::memory_order_relaxed);
-    LinkRowCache* cache = LinkReuseOn.load(std::memory_order_relaxed) ? linkCache : nullptr;
-    std::int64_t made = 0, reused = 0, madeRows = 0, reusedRows = 0, sourceLinks = 0, mismatches = 0;
     LOSlink link;
-    for (int16 i = 0; i < redo; ++i) {
-        Deflection& from = deflections[i];
-        // The links leaving the source follow its height: they are always made.
-        const bool keyed = cache && i > 0;
-        const LinkRowCache::Row* stored = nullptr;
-        if (keyed) {
-            PutRow(cache->key, g, from, i, n);
-            const auto found = cache->rows.find(cache->key);
-            if (found != cache->rows.end())
-                stored = &found->second;
-        }
-        if (!stored) {
-            MakeRow(g, i, link, rowDirections);
-            made += from.LinkCount();
-            ++madeRows;
-            if (i == 0)
-                sourceLinks += from.LinkCount();
-            if (keyed) {
-                LinkRowCache::Row& row = cache->rows[cache->key];
-                row.links.clear();
-                for (int16 k = 0; k < from.LinkCount(); ++k)
-                    row.links.push_back(from.Link(k));
-                row.directions = rowDirections;
-            }
-            continue;
-        }
-        const VSegment& before = g.Segment(static_cast<int16>(i - 1));
-        reused += static_cast<std::int64_t>(stored->links.size());
-        ++reusedRows;
-        if (!checked) {
-            for (std::size_t k = 0; k < stored->links.size(); ++k)
-                from.AddLink(stored->links[k].target, StoredLink(*stored, k, before));
-            continue;
-        }
-        // The check: the row made again must be the stored one, link for link.
-        MakeRow(g, i, link, rowDirections);
-        const std::size_t count = static_cast<std::size_t>(from.LinkCount());
-        if (count != stored->links.size()) {
-            mismatches += static_cast<std::int64_t>(std::max(count, stored->links.size()));
-            continue;
-        }
-        for (std::size_t k = 0; k < count; ++k)
-            if (!SameLink(from.Link(static_cast<int16>(k)), StoredLink(*stored, k, before)))
-                ++mismatches;
-    }
-    if (counted || checked) {
+    for (int16 i = 0; i < redo; ++i)
+        if (i != kept)
+            MakeRow(g, i, link);
+    std::int64_t mismatches = 0;
+    if (kept >= 0)
+        mismatches = KeepRow(g, kept, checked, link);
+    if (checked || LinkReuseCounted.load(std::memory_order_relaxed)) {
+        std::int64_t made = 0;
+        for (int16 i = 0; i < redo; ++i)
+            if (i != kept)
+                made += deflections[i].LinkCount();
+        const int16 madeRows = static_cast<int16>(kept >= 0 ? redo - 1 : redo);
         LinkCounts.made.fetch_add(made, std::memory_order_relaxed);
-        LinkCounts.reused.fetch_add(reused, std::memory_order_relaxed);
         LinkCounts.madeRows.fetch_add(madeRows, std::memory_order_relaxed);
-        LinkCounts.reusedRows.fetch_add(reusedRows, std::memory_order_relaxed);
-        LinkCounts.sourceLinks.fetch_add(sourceLinks, std::memory_order_relaxed);
-        LinkCounts.mismatches.fetch_add(mismatches, std::memory_order_relaxed);
+        if (redo > 0 && kept != 0)
+            LinkCounts.sourceLinks.fetch_add(deflections[0].LinkCount(), std::memory_order_relaxed);
+        if (kept >= 0) {
+            LinkCounts.reused.fetch_add(deflections[kept].LinkCount(), std::memory_order_relaxed);
+            LinkCounts.reusedRows.fetch_add(1, std::memory_order_relaxed);
+            LinkCounts.mismatches.fetch_add(mismatches, std::memory_order_relaxed);
+        }
     }
+    rowsHeld = true;
     linksToRedo = 0;
 }
 
-void SoundPressureLevel::MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link,
-                                 std::vector<long double>& directions) {
+void SoundPressureLevel::MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link) {
     const int16 n = pointCount;
-    directions.clear();
+    Deflection& from = deflections[i];
+    // The source's row is never kept: its directions are not wanted.
+    long double* directions =
+        i > 0 ? linkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n) : nullptr;
     long double direction = 0.0L;
+    long double* wanted = directions ? &direction : nullptr;
     for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
-        if (j == i + 1) {
-            MakeAdjacentLink(g, i, link, &direction);
-        } else if (!TestLineOfSight(deflections[i], deflections[j], g, i, j, levelChange.data(), link,
-                                    &direction)) {
+        if (j == i + 1)
+            MakeAdjacentLink(g, i, link, wanted);
+        else if (!TestLineOfSight(from, deflections[j], g, i, j, levelChange.data(), link, wanted))
             continue;
-        }
-        // A full table takes no more links; the directions follow the links it holds.
-        const int16 before = deflections[i].LinkCount();
-        deflections[i].AddLink(j, link);
-        if (deflections[i].LinkCount() > before)
-            directions.push_back(direction);
+        // A row holds fewer links than the cut has points.
+        if (directions && from.LinkCount() < n)
+            directions[from.LinkCount()] = direction;
+        from.AddLink(j, link);
     }
 }
 
-void LinkRowCache::Clear() {
-    rows.clear();
-    model.clear();
+std::int64_t SoundPressureLevel::KeepRow(const ReflectGeometry& g, int16 i, bool checked, LOSlink& link) {
+    Deflection& from = deflections[i];
+    const VSegment& before = g.Segment(static_cast<int16>(i - 1));
+    const long double* directions =
+        linkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(pointCount);
+    if (!checked) {
+        for (int16 k = 0; k < from.LinkCount(); ++k)
+            from.SetDepartureAngle(k, DepartureAngle(before, directions[k]));
+        return 0;
+    }
+    keptRow.clear();
+    for (int16 k = 0; k < from.LinkCount(); ++k) {
+        keptRow.push_back(from.Link(k));
+        keptRow.back().departureAngle = DepartureAngle(before, directions[k]);
+    }
+    from.ResetLinks();
+    MakeRow(g, i, link);
+    const std::size_t count = static_cast<std::size_t>(from.LinkCount());
+    if (count != keptRow.size())
+        return static_cast<std::int64_t>(std::max(count, keptRow.size()));
+    std::int64_t differing = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        if (!SameLink(from.Link(static_cast<int16>(k)), keptRow[k]))
+            ++differing;
+    return differing;
 }
 
 void SetLinkReuse(bool on) {

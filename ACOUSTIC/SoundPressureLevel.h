@@ -10,8 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 class HRegressionLineSegment;
@@ -52,38 +50,16 @@ private:
 };
 Complex DiffractionCoefficient(float k, float d, float L, float X);
 
-// The rows of links (all links leaving one point) that earlier cuts of one plane made, each stored under
-// the bytes of everything its links read but the segment before the point: the segments from the point to
-// the receiver, what their faces, grounds and building rows hold, the vertex angles, the receiver and the
-// band range. A row is taken again only when those bytes are the same, and the angle each link leaves the
-// point at is then made again from the segment before it, so it is the row that would be made.
-class LinkRowCache {
-public:
-    struct Row {
-        std::vector<LOSlink> links;
-        // Each link's direction in full precision, from which its angle at the point is made again.
-        std::vector<long double> directions;
-    };
-
-    void Clear();
-    std::size_t RowCount() const { return rows.size(); }
-
-private:
-    friend class SoundPressureLevel;
-    // The model-wide values and tables the links read; a change empties the cache.
-    std::string model;
-    std::unordered_map<std::string, Row> rows;
-    std::string key;
-};
-
-// Link reuse is on unless turned off; the check makes every reused row again and compares it byte for
-// byte. Counting (on with the check) adds up, over all threads, the links made and reused.
+// The links leaving the point of an image's mirror are those the cut before the image made there, but for
+// the angle they leave at, which is made again (see BuildLinks). That reuse is on unless turned off; the
+// check makes every reused row again and compares it byte for byte. Counting (on with the check) adds up,
+// over all threads, the links made and reused.
 struct LinkReuseCounts {
     std::int64_t made = 0;
     std::int64_t reused = 0;
     std::int64_t madeRows = 0;
     std::int64_t reusedRows = 0;
-    // Links leaving the source, which depend on its height and are never reused; part of made.
+    // Links leaving the source, part of made: they follow the source's height and its images.
     std::int64_t sourceLinks = 0;
     std::int64_t mismatches = 0;
 };
@@ -106,8 +82,6 @@ public:
     ~SoundPressureLevel();
 
     void SetSource(const HPoint& source);
-    // Rows of links to take again when their inputs match, and to keep for later cuts; null for none.
-    void UseLinkCache(LinkRowCache* cache) { linkCache = cache; }
     // Fills out[first..last] (confined to the evaluated bands) and the filled bands beside them.
     void Evaluate(float* out, int16 first, int16 last);
 
@@ -127,13 +101,22 @@ public:
 private:
     void Prepare();
     void Recurse(int16 a, const ReflectGeometry& g);
-    void MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link, std::vector<long double>& directions);
+    // Makes the links leaving point i, noting each one's direction.
+    void MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link);
+    // Gives the links leaving point i the angle they leave at after segment i - 1; the count of links that
+    // differ from the row made afresh when checked.
+    std::int64_t KeepRow(const ReflectGeometry& g, int16 i, bool checked, LOSlink& link);
 
     int16 pointCount = 0;
     int16 segmentCount = 0;
     // Count of leading points whose links BuildLinks must make again; the links leaving later points
     // still hold, since an image moves only the segments before its mirror.
     int16 linksToRedo = 0x7fff;
+    // Whether every row holds the links of the cut linked last in this evaluation.
+    bool rowsHeld = false;
+    // The direction of each link in full precision: row i's at i * pointCount + its position in the row.
+    std::vector<long double> linkDirections;
+    std::vector<LOSlink> keptRow;
     float treeFraction = 0.0f;
     std::unique_ptr<ReflectGeometry> geometry;
     std::unique_ptr<Pathmaker> paths;
@@ -146,6 +129,4 @@ private:
     // The free spherical wave from the cut's own source, by band, and the distance it was made for.
     Complex sourceWave[BandCount];
     float sourceWaveDistance = 0.0f;
-    LinkRowCache* linkCache = nullptr;
-    std::vector<long double> rowDirections;
 };
