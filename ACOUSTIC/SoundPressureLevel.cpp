@@ -31,6 +31,9 @@ constexpr float ChordRoundingTolerance = 1e-6f;
 
 // Segment indices of the faces the link under test must cross, in increasing order.
 thread_local std::vector<int16> LevelChangeList;
+// The direction of each link of the cut being linked in full precision: row i's at i * pointCount + its
+// position in the row. One cut is linked at a time on a thread.
+thread_local std::vector<long double> LinkDirections;
 
 long double Normalised(long double x) {
     long double r = std::fmod(x, VTwoPi);
@@ -402,7 +405,10 @@ void SoundPressureLevel::Prepare() {
     levelChange.assign(static_cast<std::size_t>(std::max<int16>(pointCount, 1)), 0);
     LevelChangeList.reserve(static_cast<std::size_t>(std::max<int16>(segmentCount, 1)));
     paths = std::make_unique<Pathmaker>(pointCount);
-    linkDirections.assign(static_cast<std::size_t>(pointCount) * static_cast<std::size_t>(pointCount), 0.0L);
+    const std::size_t directions =
+        static_cast<std::size_t>(pointCount) * static_cast<std::size_t>(pointCount);
+    if (LinkDirections.size() < directions)
+        LinkDirections.resize(directions);
 }
 
 void SoundPressureLevel::SetSource(const HPoint& source) {
@@ -560,7 +566,7 @@ void SoundPressureLevel::MakeRow(const ReflectGeometry& g, int16 i, LOSlink& lin
     Deflection& from = deflections[i];
     // The source's row is never kept: its directions are not wanted.
     long double* directions =
-        i > 0 ? linkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n) : nullptr;
+        i > 0 ? LinkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n) : nullptr;
     long double direction = 0.0L;
     long double* wanted = directions ? &direction : nullptr;
     for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
@@ -579,7 +585,7 @@ std::int64_t SoundPressureLevel::KeepRow(const ReflectGeometry& g, int16 i, bool
     Deflection& from = deflections[i];
     const VSegment& before = g.Segment(static_cast<int16>(i - 1));
     const long double* directions =
-        linkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(pointCount);
+        LinkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(pointCount);
     if (!checked) {
         for (int16 k = 0; k < from.LinkCount(); ++k)
             from.SetDepartureAngle(k, DepartureAngle(before, directions[k]));

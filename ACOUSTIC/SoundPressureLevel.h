@@ -114,8 +114,6 @@ private:
     int16 linksToRedo = 0x7fff;
     // Whether every row holds the links of the cut linked last in this evaluation.
     bool rowsHeld = false;
-    // The direction of each link in full precision: row i's at i * pointCount + its position in the row.
-    std::vector<long double> linkDirections;
     std::vector<LOSlink> keptRow;
     float treeFraction = 0.0f;
     std::unique_ptr<ReflectGeometry> geometry;
