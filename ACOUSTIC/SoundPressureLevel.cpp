@@ -71,8 +71,8 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
     const float grazing = static_cast<float>(delta);
     auto* ground = GroundOf(face.geometryPoint);
     HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
-    const bool patches =
-        face.surfaceKind != 4 && face.surfaceKind != 5 && regression && regression->RemovedCount() > 1;
+    const bool patches = face.surfaceKind != 4 && face.surfaceKind != 5 && regression &&
+                         regression->RemovedCount() > 1;
     // The patches are weighed about the point where the link meets the face; a link that meets the face's
     // line only beyond its ends (a short ground face of a cut) has no such point.
     const VPoint p = patches ? VSegment::IntersectionPoint(s, face) : VPoint();
@@ -549,7 +549,7 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
         const int16 madeRows = static_cast<int16>(kept >= 0 ? redo - 1 : redo);
         LinkCounts.made.fetch_add(made, std::memory_order_relaxed);
         LinkCounts.madeRows.fetch_add(madeRows, std::memory_order_relaxed);
-        if (redo > 0 && kept != 0)
+        if (redo > 0)
             LinkCounts.sourceLinks.fetch_add(deflections[0].LinkCount(), std::memory_order_relaxed);
         if (kept >= 0) {
             LinkCounts.reused.fetch_add(deflections[kept].LinkCount(), std::memory_order_relaxed);

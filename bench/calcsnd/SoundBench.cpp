@@ -211,9 +211,9 @@ void BM_ContourGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ContourGrid)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// The links between deflection points made and taken again from an earlier cut of the same plane, for one
-// receiver behind a wall beside a roadway of the given number of segments: counted, not timed. The second
-// argument turns the reuse off (0) or on (1).
+// The links between deflection points made, and kept from the cut linked before, for one receiver behind a
+// wall beside a roadway of the given number of segments: counted, not timed. The second argument turns the
+// reuse off (0) or on (1).
 void BM_LinkReuse(benchmark::State& state) {
     Run run(1, true, true, int(state.range(0)) + 1);
     SetLinkReuse(state.range(1) != 0);
