@@ -106,6 +106,32 @@ std::deque<Leg> Legs(Objects& o, int count) {
 
 } // namespace
 
+TEST(PlaneReuse, EveryCombinationOfAGroundStripCutGivesTheSameBitsWhateverCameBefore) {
+    ScriptedMessageBox boxes;
+    Objects o;
+    Leg leg(o, 200.0f, 0.2f);
+    HQARAcousticTriangle facade(50, 68, 0, nullptr);
+    facade.UseLegs(&leg, &leg);
+    facade.SelectPerturbableBarriers();
+    std::vector<float> first(72), other(72), again(72);
+    for (auto [top, out] : {std::pair{10.0f, &first}, {14.0f, &other}, {10.0f, &again}}) {
+        leg.Wall(top);
+        facade.SetSelectedPerturbableBarriers();
+        ASSERT_EQ(facade.CalcAttenuations(out->data()), 0);
+    }
+    EXPECT_FALSE(SameBits(first, other));
+    EXPECT_TRUE(SameBits(first, again)) << "1 kHz " << first[13] << " then " << again[13];
+    // The tire row is the first evaluation of each restored cut; the higher sources come after it.
+    Leg fresh(o, 200.0f, 0.2f);
+    HQARAcousticTriangle alone(50, 68, 0, nullptr);
+    alone.UseLegs(&fresh, &fresh);
+    alone.SelectPerturbableBarriers();
+    std::vector<float> once(72);
+    ASSERT_EQ(alone.CalcAttenuations(once.data()), 0);
+    EXPECT_TRUE(SameBits(once, first));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST(PlaneReuse, ARowOfElementalsGivesTheBitsOfEvaluatingEveryPlane) {
     ScriptedMessageBox boxes;
     Objects o;
