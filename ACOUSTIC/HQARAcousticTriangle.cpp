@@ -78,7 +78,8 @@ void SetTops(HLegPackage& package, const std::vector<float>& values) {
 }
 
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 void EvaluateHeights(HSimpleAcousticDesignPlane& plane) {
@@ -179,8 +180,9 @@ bool HSimpleAcoustic3DDesignTriangle::Follows(StepKind kind, const Step*& step) 
     if (!following)
         return false;
     if (Recording() && position < previous.steps.size()) {
-        const bool selectedAlike = position > 0 || (previous.selectionTaken &&
-                                                    previous.selected == SelectionKey(*rightPlane, selections));
+        const bool selectedAlike =
+            position > 0 ||
+            (previous.selectionTaken && previous.selected == SelectionKey(*rightPlane, selections));
         const Step& s = previous.steps[position];
         bool same = selectedAlike && s.kind == kind && !s.warned;
         if (same && kind != StepKind::Status) {

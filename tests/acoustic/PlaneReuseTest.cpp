@@ -64,7 +64,8 @@ struct Outcome {
 
 // Elemental i uses legs i and i + 1 as the calculation does: both legs of an elemental see the
 // combination's wall top.
-Outcome Row(std::deque<Leg>& legs, const Combinations& combinations, bool reuse, std::ostream* trace = nullptr) {
+Outcome Row(std::deque<Leg>& legs, const Combinations& combinations, bool reuse,
+            std::ostream* trace = nullptr) {
     SetPlaneReuse(reuse);
     Outcome out;
     const std::int64_t before = PlaneEvaluationCount();
