@@ -53,10 +53,11 @@ protected:
     float result[3][BandCount] = {};
 
 private:
-    // A plane's evaluations depend on its earlier ones: its points keep what an evaluation gave them
-    // (ground-zone flow resistivities, hull flags). So a right plane takes over the left plane's results
-    // only step by step, while it is asked for exactly the steps the left plane ran, on the same
-    // crossing values; at the first step that differs it runs the skipped ones itself.
+    // A plane's evaluation may depend on its earlier ones: the working list holds the master list's own
+    // points, and an evaluation leaves marks on them (hull and near-point flags). So a right plane takes
+    // over the left plane's results only step by step, while it is asked for exactly the steps the left
+    // plane ran, on the same crossing values; at the first step that differs it runs the skipped ones
+    // itself.
     enum class StepKind : std::uint8_t { Restore, Status, Evaluate };
     struct Step {
         StepKind kind;
