@@ -14,3 +14,5 @@ inline constexpr const char* AcousticWarningCaption = "Acoustic Warning";
 
 // Shows "message\nline N of file" and returns the button pressed.
 int AcousticWarning(HWND owner, const char* message, const char* file, int line);
+// Warnings shown on this thread so far.
+int AcousticWarningCount();

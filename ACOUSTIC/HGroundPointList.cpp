@@ -235,7 +235,7 @@ HVGBarrierPoint HGroundPointList::MakeBarrierPoint(HLegCrossing& crossing, float
     const HVGGroundPoint ground(HPoint(x, zg), ModelFlowResistivity, 1, point ? point->onStructure : 0, 0);
     const float nrcLeft = point ? point->nrcLeft : 0.0f;
     const float nrcRight = point ? point->nrcRight : 0.0f;
-    const bool swapped = (crossing.Flags() & 0x10) != 0;
+    const bool swapped = (crossing.Flags() & CrossingSidesSwapped) != 0;
     const HBarrierSurfaceImpedance right = HBarrierSurfaceImpedance::FromNRC(swapped ? nrcLeft : nrcRight);
     const HBarrierSurfaceImpedance left = HBarrierSurfaceImpedance::FromNRC(swapped ? nrcRight : nrcLeft);
     return HVGBarrierPoint(ground, HPoint(x, zt), inputHeight, increment, point ? point->perturbationsUp : 0,

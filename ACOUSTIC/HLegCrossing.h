@@ -27,6 +27,9 @@ public:
     virtual FPoint* CrossedFirstPoint() const = 0;
 };
 
+// The one bit of a crossing's flags the model reads: the crossed barrier's sides face the other way.
+inline constexpr int16 CrossingSidesSwapped = 0x10;
+
 // Type code of the crossed object, 0 when there is none.
 int16 CrossedTypeCode(const HLegCrossing& crossing);
 // Name of the crossed object; empty when it has none.

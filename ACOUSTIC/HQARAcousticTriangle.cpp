@@ -1,9 +1,14 @@
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 
 #include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/HLegCrossing.h"
+#include "ACOUSTIC/HLegPackage.h"
 #include "ACOUSTIC/HVGPoint.h"
 #include "NOBJECT/FPreferences.h"
+
+#include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -12,7 +17,93 @@ void Trace(const char* text) {
         *AcousticTrace << text << std::endl;
 }
 
+std::atomic<bool> planeReuse{true};
+std::atomic<std::int64_t> planeEvaluations{0};
+
+template <class T> void Put(std::vector<unsigned char>& key, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    key.insert(key.end(), bytes, bytes + sizeof value);
+}
+
+// The bytes of everything a plane's build reads of its package.
+std::vector<unsigned char> BuildKey(HLegPackage& package) {
+    std::vector<unsigned char> key;
+    Put(key, package.LegLength());
+    HLegCrossing* c = nullptr;
+    int16 rc = package.First(c);
+    for (; rc == 0 && c; rc = package.Next(c)) {
+        Put(key, c->FromBase());
+        Put(key, c->Zground());
+        Put(key, c->Ztop());
+        Put(key, c->Angle());
+        Put(key, static_cast<int16>(c->Flags() & CrossingSidesSwapped));
+        Put(key, c->CrossedObject());
+        Put(key, c->CrossedFirstPoint());
+        Put(key, CrossedTypeCode(*c));
+        Put(key, package.IsSourceSegment(*c));
+        Put(key, package.IsReflectingSegment(*c));
+        package.PutBack(*c);
+    }
+    Put(key, rc);
+    return key;
+}
+
+// Which of the plane's perturbable points its selections kept.
+std::vector<unsigned char> SelectionKey(const HSimpleAcousticDesignPlane& plane, int16 selections) {
+    std::vector<unsigned char> key;
+    Put(key, selections);
+    Put(key, plane.PerturbableCount());
+    for (const HVGPoint* p : plane.PerturbablePoints())
+        key.push_back(p ? 1 : 0);
+    return key;
+}
+
+void ReadCrossings(HLegPackage& package, std::vector<float>& out) {
+    out.clear();
+    HLegCrossing* c = nullptr;
+    for (int16 rc = package.First(c); rc == 0 && c; rc = package.Next(c)) {
+        out.push_back(c->Ztop());
+        out.push_back(c->Angle());
+        package.PutBack(*c);
+    }
+}
+
+void SetTops(HLegPackage& package, const std::vector<float>& values) {
+    HLegCrossing* c = nullptr;
+    std::size_t i = 0;
+    for (int16 rc = package.First(c); rc == 0 && c && i < values.size(); rc = package.Next(c), i += 2) {
+        c->SetZtop(values[i]);
+        package.PutBack(*c);
+    }
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+void EvaluateHeights(HSimpleAcousticDesignPlane& plane) {
+    for (int16 h = 0; h < 3; ++h) {
+        plane.Restore();
+        plane.PrepareHeight(h);
+        plane.CalculateAttenuations(h);
+    }
+    planeEvaluations.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace
+
+void SetPlaneReuse(bool on) {
+    planeReuse.store(on);
+}
+
+bool PlaneReuse() {
+    return planeReuse.load();
+}
+
+std::int64_t PlaneEvaluationCount() {
+    return planeEvaluations.load();
+}
 
 HSimpleAcoustic3DDesignTriangle::HSimpleAcoustic3DDesignTriangle() {
     leftPlane = std::make_unique<HSimpleAcousticDesignPlane>();
@@ -25,35 +116,202 @@ HSimpleAcoustic3DDesignTriangle::~HSimpleAcoustic3DDesignTriangle() {
 }
 
 void HSimpleAcoustic3DDesignTriangle::BuildGeometries(HLegPackage* right, HLegPackage* left) {
+    StartHistories(right, left, false);
+    rightPlane->Build(right);
+    leftPlane->Build(left);
+}
+
+void HSimpleAcoustic3DDesignTriangle::BuildFollowingGeometries(HLegPackage* right, HLegPackage* left) {
+    StartHistories(right, left, true);
     rightPlane->Build(right);
     leftPlane->Build(left);
 }
 
 void HSimpleAcoustic3DDesignTriangle::ReleaseGeometries() {
+    EndHistories();
     rightPlane->Release();
     leftPlane->Release();
 }
 
-void HSimpleAcoustic3DDesignTriangle::RestorePlanes() {
-    rightPlane->Restore();
+bool HSimpleAcoustic3DDesignTriangle::Recording() const {
+    return planeReuse.load(std::memory_order_relaxed) && !AcousticTrace;
+}
+
+// The keys are read before the builds: a build moves the tops of crossings it does not use.
+void HSimpleAcoustic3DDesignTriangle::StartHistories(HLegPackage* right, HLegPackage* left, bool follows) {
+    following = false;
+    position = 0;
+    selections = 0;
+    if (follows && right && current.usable && Recording()) {
+        previous = std::move(current);
+        following = previous.built == BuildKey(*right);
+    } else {
+        previous = History();
+    }
+    current = History();
+    if (right && left && Recording()) {
+        current.usable = true;
+        current.built = BuildKey(*left);
+    }
+    rightPackage = right;
+    leftPackage = left;
+}
+
+void HSimpleAcoustic3DDesignTriangle::EndHistories() {
+    previous = History();
+    current = History();
+    following = false;
+    position = 0;
+    rightPackage = leftPackage = nullptr;
+}
+
+void HSimpleAcoustic3DDesignTriangle::BeforeSelection() {
+    if (following && position > 0) {
+        CatchUp();
+        following = false;
+    }
+    if (!current.steps.empty())
+        current.open = false;
+    ++selections;
+}
+
+bool HSimpleAcoustic3DDesignTriangle::Follows(StepKind kind, const Step*& step) {
+    step = nullptr;
+    if (!following)
+        return false;
+    if (Recording() && position < previous.steps.size()) {
+        const bool selectedAlike =
+            position > 0 ||
+            (previous.selectionTaken && previous.selected == SelectionKey(*rightPlane, selections));
+        const Step& s = previous.steps[position];
+        bool same = selectedAlike && s.kind == kind && !s.warned;
+        if (same && kind != StepKind::Status) {
+            std::vector<float> now;
+            ReadCrossings(*rightPackage, now);
+            same = SameBits(now, s.crossings);
+        }
+        if (same) {
+            ++position;
+            step = &s;
+            return true;
+        }
+    }
+    CatchUp();
+    following = false;
+    return false;
+}
+
+// Runs the steps the right plane took over, on the crossing values each ran on, so that the plane is
+// where it would be had it run them.
+void HSimpleAcoustic3DDesignTriangle::CatchUp() {
+    if (position == 0)
+        return;
+    std::vector<float> now;
+    ReadCrossings(*rightPackage, now);
+    for (std::size_t i = 0; i < position; ++i) {
+        const Step& s = previous.steps[i];
+        switch (s.kind) {
+        case StepKind::Restore:
+            SetTops(*rightPackage, s.crossings);
+            rightPlane->Restore();
+            break;
+        case StepKind::Status:
+            rightPlane->Status();
+            break;
+        case StepKind::Evaluate:
+            SetTops(*rightPackage, s.crossings);
+            EvaluateHeights(*rightPlane);
+            break;
+        }
+    }
+    SetTops(*rightPackage, now);
+    position = 0;
+}
+
+HSimpleAcoustic3DDesignTriangle::Step* HSimpleAcoustic3DDesignTriangle::Record(StepKind kind) {
+    if (!current.usable || !current.open || !Recording())
+        return nullptr;
+    if (!current.selectionTaken) {
+        current.selected = SelectionKey(*leftPlane, selections);
+        current.selectionTaken = true;
+    }
+    Step& s = current.steps.emplace_back();
+    s.kind = kind;
+    if (kind != StepKind::Status)
+        ReadCrossings(*leftPackage, s.crossings);
+    return &s;
+}
+
+void HSimpleAcoustic3DDesignTriangle::RestoreRight() {
+    const Step* s = nullptr;
+    if (!Follows(StepKind::Restore, s))
+        rightPlane->Restore();
+}
+
+void HSimpleAcoustic3DDesignTriangle::RestoreLeft() {
+    const int warnings = AcousticWarningCount();
+    Step* s = Record(StepKind::Restore);
     leftPlane->Restore();
+    if (s)
+        s->warned = AcousticWarningCount() != warnings;
+}
+
+uint16 HSimpleAcoustic3DDesignTriangle::RightStatus() {
+    const Step* s = nullptr;
+    if (Follows(StepKind::Status, s))
+        return s->status;
+    return rightPlane->Status();
+}
+
+uint16 HSimpleAcoustic3DDesignTriangle::LeftStatus() {
+    const int warnings = AcousticWarningCount();
+    Step* s = Record(StepKind::Status);
+    const uint16 status = leftPlane->Status();
+    if (s) {
+        s->status = status;
+        s->warned = AcousticWarningCount() != warnings;
+    }
+    return status;
+}
+
+void HSimpleAcoustic3DDesignTriangle::RestorePlanes() {
+    RestoreRight();
+    RestoreLeft();
 }
 
 void HSimpleAcoustic3DDesignTriangle::Evaluate() {
+    const Step* taken = nullptr;
+    const bool rightTaken = Follows(StepKind::Evaluate, taken);
+    Step* recorded = Record(StepKind::Evaluate);
+    bool warned = false;
     for (int16 h = 0; h < 3; ++h) {
-        RestorePlanes();
-        rightPlane->PrepareHeight(h);
-        rightPlane->CalculateAttenuations(h);
+        if (!rightTaken)
+            rightPlane->Restore();
+        int warnings = AcousticWarningCount();
+        leftPlane->Restore();
+        warned = warned || AcousticWarningCount() != warnings;
+        if (!rightTaken) {
+            rightPlane->PrepareHeight(h);
+            rightPlane->CalculateAttenuations(h);
+        }
+        warnings = AcousticWarningCount();
         leftPlane->PrepareHeight(h);
         leftPlane->CalculateAttenuations(h);
-        const float(*r)[BandCount] = rightPlane->RawAttenuation();
-        const float(*l)[BandCount] = leftPlane->RawAttenuation();
+        warned = warned || AcousticWarningCount() != warnings;
+        const float* r = rightTaken ? taken->rows[h] : rightPlane->RawAttenuation()[h];
+        const float* l = leftPlane->RawAttenuation()[h];
+        if (recorded)
+            std::memcpy(recorded->rows[h], l, sizeof recorded->rows[h]);
         for (int b = 0; b < BandCount; ++b)
-            result[h][b] = static_cast<float>((r[h][b] + l[h][b]) / 2.0);
+            result[h][b] = static_cast<float>((r[b] + l[b]) / 2.0);
     }
+    if (recorded)
+        recorded->warned = warned;
+    planeEvaluations.fetch_add(rightTaken ? 1 : 2, std::memory_order_relaxed);
 }
 
 void HSimpleAcoustic3DDesignTriangle::SelectPerturbablePair() {
+    BeforeSelection();
     rightPlane->SelectPerturbablePair();
     if (leftPlane->Geometry().GetStatus() == 0) {
         leftPlane->SelectPerturbablePair();
@@ -65,6 +323,7 @@ void HSimpleAcoustic3DDesignTriangle::SelectPerturbablePair() {
 }
 
 void HSimpleAcoustic3DDesignTriangle::DropUnselectedPerturbablePoints() {
+    BeforeSelection();
     rightPlane->DropUnselectedPerturbablePoints();
     leftPlane->DropUnselectedPerturbablePoints();
 }
@@ -74,9 +333,9 @@ HVGPoint* HSimpleAcoustic3DDesignTriangle::SelectedPairPoint(bool right, int16 w
 }
 
 int16 HSimpleAcoustic3DDesignTriangle::PlaneStatus() {
-    if (rightPlane->Status() == PlaneGeometryError)
+    if (RightStatus() == PlaneGeometryError)
         return 9;
-    if (leftPlane->Status() == PlaneGeometryError)
+    if (LeftStatus() == PlaneGeometryError)
         return 10;
     return 0;
 }
@@ -117,6 +376,14 @@ void HQARAcousticTriangle::UseLegs(HLegPackage* right, HLegPackage* left, float,
     rightLeg = right;
     leftLeg = left;
     BuildGeometries(right, left);
+    Trace("UseLegs() End");
+}
+
+void HQARAcousticTriangle::UseFollowingLegs(HLegPackage* right, HLegPackage* left) {
+    Trace("UseLegs()");
+    rightLeg = right;
+    leftLeg = left;
+    BuildFollowingGeometries(right, left);
     Trace("UseLegs() End");
 }
 

@@ -7,12 +7,21 @@
 #include "ACOUSTIC/HSurfaceImpedance.h"
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 class FPoint;
 class FPreferences;
 class HLegPackage;
+
+// Whether an elemental's right plane takes over what its package gave as the last elemental's left plane
+// (on unless switched off; the switch is there to compare the two).
+void SetPlaneReuse(bool on);
+bool PlaneReuse();
+// Plane evaluations (one plane, all three source heights) run in this process so far.
+std::int64_t PlaneEvaluationCount();
 
 class HSimpleAcoustic3DDesignTriangle {
 public:
@@ -22,6 +31,9 @@ public:
     ~HSimpleAcoustic3DDesignTriangle();
 
     void BuildGeometries(HLegPackage* right, HLegPackage* left);
+    // The same, where right is the package the last build gave as left, still alive and unchanged but
+    // for the tops of its crossings.
+    void BuildFollowingGeometries(HLegPackage* right, HLegPackage* left);
     void ReleaseGeometries();
     void Evaluate();
     void SelectPerturbablePair();
@@ -39,6 +51,54 @@ protected:
     std::unique_ptr<HSimpleAcousticDesignPlane> rightPlane;
     std::unique_ptr<HSimpleAcousticDesignPlane> leftPlane;
     float result[3][BandCount] = {};
+
+private:
+    // A plane's evaluation may depend on its earlier ones: the working list holds the master list's own
+    // points, and an evaluation leaves marks on them (hull and near-point flags). So a right plane takes
+    // over the left plane's results only step by step, while it is asked for exactly the steps the left
+    // plane ran, on the same crossing values; at the first step that differs it runs the skipped ones
+    // itself.
+    enum class StepKind : std::uint8_t { Restore, Status, Evaluate };
+    struct Step {
+        StepKind kind;
+        // Top and angle of every crossing when it ran (the only crossing values a restore or an
+        // evaluation reads).
+        std::vector<float> crossings;
+        uint16 status = 0;
+        float rows[3][BandCount] = {};
+        // A warning came up: the step must run again to show it.
+        bool warned = false;
+    };
+    struct History {
+        bool usable = false;
+        std::vector<unsigned char> built;
+        std::vector<unsigned char> selected;
+        bool selectionTaken = false;
+        std::vector<Step> steps;
+        // Steps are still added; a later selection changes the plane and ends the history.
+        bool open = true;
+    };
+
+    bool Recording() const;
+    void StartHistories(HLegPackage* right, HLegPackage* left, bool follows);
+    void EndHistories();
+    void BeforeSelection();
+    // The right plane's step: true (and step set) when the followed history answers it.
+    bool Follows(StepKind kind, const Step*& step);
+    void CatchUp();
+    Step* Record(StepKind kind);
+    void RestoreRight();
+    void RestoreLeft();
+    uint16 RightStatus();
+    uint16 LeftStatus();
+
+    HLegPackage* rightPackage = nullptr;
+    HLegPackage* leftPackage = nullptr;
+    History previous;
+    History current;
+    bool following = false;
+    std::size_t position = 0;
+    int16 selections = 0;
 };
 
 class HQARAcousticTriangle : public HSimpleAcoustic3DDesignTriangle {
@@ -51,6 +111,9 @@ public:
 
     void UseLegs(HLegPackage* right, HLegPackage* left, float unused1 = 0.0f, int16 unused2 = 0,
                  int16 unused3 = 0);
+    // The next elemental: right is the package the last call gave as left, still alive and unchanged
+    // but for the tops of its crossings.
+    void UseFollowingLegs(HLegPackage* right, HLegPackage* left);
     // 72 floats: source height h (tire, engine, stack) times 24 plus band b.
     int16 CalcAttenuations(float* out);
     // Null-terminated: the barrier points that begin the crossed segments of the selected pair.

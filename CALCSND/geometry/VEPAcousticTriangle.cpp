@@ -254,7 +254,13 @@ int16 VEPAcousticTriangle::UseLegs(FIntersectPackage* a, FIntersectPackage* b, f
     // The new adapters replace the old ones only after the model has dropped the geometry built on them.
     auto right = a ? std::make_unique<FLegPackageAdapter>(a) : nullptr;
     auto left = b ? std::make_unique<FLegPackageAdapter>(b) : nullptr;
-    model->UseLegs(right.get(), left.get(), viewingAngle, stackSourcesPresent, firstCall);
+    // The last left package, still held by its adapter, is now the right one: the model may take over
+    // what it gave.
+    const bool follows = a && leftLeg && leftLeg->package == a && !leftLeg->status && !right->status;
+    if (follows)
+        model->UseFollowingLegs(right.get(), left.get());
+    else
+        model->UseLegs(right.get(), left.get(), viewingAngle, stackSourcesPresent, firstCall);
     rightLeg = std::move(right);
     leftLeg = std::move(left);
     if (rightLeg && rightLeg->status)

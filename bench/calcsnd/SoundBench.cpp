@@ -1,6 +1,7 @@
 // A whole sound calculation: one receiver, and a small run of four receivers behind a wall, each made
 // through the run document and the factory and recalculated every iteration; and a contour grid.
 
+#include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "CALCSND/CALCSND.h"
 #include "CALCSND/contour/ContourCalculators.h"
 #include "CALCSND/contour/ContourCommands.h"
@@ -165,19 +166,23 @@ BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMil
 BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(12)->Unit(benchmark::kMillisecond);
 
-// Plane evaluations of one receiver behind a wall beside a roadway of the given number of segments: two
-// planes for each evaluation of an elemental's attenuations, counted, not timed.
+// Plane evaluations of one receiver behind a wall beside a roadway of the given number of segments,
+// counted, not timed: the planes asked for (two for each evaluation of an elemental's attenuations) and
+// those the model evaluated rather than took over.
 void BM_PlaneEvaluations(benchmark::State& state) {
     Run run(1, true, true, int(state.range(0)) + 1);
     std::atomic<std::int64_t> evaluations{0};
     SetAttenuationProbe([&evaluations](int) { evaluations.fetch_add(1, std::memory_order_relaxed); });
     std::int64_t runs = 0;
+    const std::int64_t before = PlaneEvaluationCount();
     for (auto _ : state) {
         CalculateSoundLevels(nullptr, *run.doc);
         ++runs;
     }
+    const std::int64_t evaluated = PlaneEvaluationCount() - before;
     SetAttenuationProbe(nullptr);
     state.counters["planes_per_receiver"] = double(2 * evaluations.load()) / double(runs);
+    state.counters["planes_evaluated_per_receiver"] = double(evaluated) / double(runs);
 }
 BENCHMARK(BM_PlaneEvaluations)->Arg(4)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
