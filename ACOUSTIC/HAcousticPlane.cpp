@@ -78,10 +78,6 @@ int16 HAcousticPlane::Build(HLegPackage* package) {
 
 void HAcousticPlane::Restore() {
     vg->GroundPoints().RestoreFromMaster();
-    // The working list holds the master's own points: the ground zones of the last evaluation set their
-    // flow resistivities, and a zone's end would otherwise take the zone's value from the second
-    // evaluation on.
-    vg->GroundPoints().RestoreFlowResistivities();
     vg->GroundPoints().ReprocessBerms();
 }
 

@@ -517,6 +517,7 @@ HSimpleGroundPointList::~HSimpleGroundPointList() {
 }
 
 int16 HSimpleGroundPointList::Reset() {
+    saved.clear();
     for (HVGPoint* p : masterList)
         workingList.Detach(p, false);
     workingList.Empty(true);
@@ -539,18 +540,30 @@ void HSimpleGroundPointList::Print() const {
 }
 
 int16 HSimpleGroundPointList::ReplaceByGroundPoint(HVGPoint* point, int16 permanent) {
-    if (permanent == 1)
+    if (permanent == 1) {
         masterList.Detach(point, false);
+        const HVGGroundPoint* ground = GroundOf(point);
+        std::erase_if(saved, [ground](const SavedPoint& s) { return ground && s.point == ground; });
+    }
     return HGroundPointList::ReplaceByGroundPoint(point, permanent);
 }
 
 int16 HSimpleGroundPointList::SaveToMaster() {
     Synchronise(workingList, masterList);
+    saved.clear();
+    for (HVGPoint* p : masterList)
+        if (HVGGroundPoint* g = GroundOf(p)) {
+            auto state = std::make_unique<HVGGroundPoint>();
+            *state = *g;
+            saved.push_back({g, std::move(state)});
+        }
     return 0;
 }
 
 int16 HSimpleGroundPointList::RestoreFromMaster() {
     Synchronise(masterList, workingList);
+    for (const SavedPoint& s : saved)
+        *s.point = *s.state;
     return 0;
 }
 

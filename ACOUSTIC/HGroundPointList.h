@@ -118,5 +118,12 @@ public:
 
 private:
     HSortedPointList masterList;
+    // The master's points are the working list's own: an evaluation marks them (hull flags, what may be
+    // ignored, zone flow resistivities), so each is given back the state it was saved with.
+    struct SavedPoint {
+        HVGGroundPoint* point;
+        std::unique_ptr<HVGGroundPoint> state;
+    };
+    std::vector<SavedPoint> saved;
     std::vector<HVGPoint*> scratch;
 };

@@ -53,11 +53,10 @@ protected:
     float result[3][BandCount] = {};
 
 private:
-    // A plane's evaluation may depend on its earlier ones: the working list holds the master list's own
-    // points, and an evaluation leaves marks on them (hull and near-point flags). So a right plane takes
-    // over the left plane's results only step by step, while it is asked for exactly the steps the left
-    // plane ran, on the same crossing values; at the first step that differs it runs the skipped ones
-    // itself.
+    // A right plane takes over the left plane's results only step by step, while it is asked for exactly
+    // the steps the left plane ran, in their order and on the same crossing values, so that nothing rests
+    // on one evaluation leaving nothing behind for the next; at the first step that differs it runs the
+    // skipped ones itself.
     enum class StepKind : std::uint8_t { Restore, Status, Evaluate };
     struct Step {
         StepKind kind;

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -209,6 +211,58 @@ TEST(PlaneReuse, APackageThatChangedOrATraceEvaluatesEveryPlane) {
         const Outcome withTrace = Row(b, same, true, &traced);
         EXPECT_EQ(withTrace.evaluations, every.evaluations) << "a trace shows every evaluation";
         EXPECT_EQ(traced.str(), quiet.str());
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Walls of random heights and places, some perturbable, and a grass zone somewhere: the hull flags and
+// the flow resistivities an evaluation leaves on the points are not the next one's.
+TEST(PlaneReuse, AnyCutGivesACombinationTheSameBitsWhateverCameBefore) {
+    ScriptedMessageBox boxes;
+    std::mt19937 draw(7);
+    std::uniform_real_distribution<float> U(0.0f, 1.0f);
+    for (int trial = 0; trial < 300; ++trial) {
+        Objects o;
+        FBarrier walls[4];
+        FBarrierPoint points[4];
+        FakeLegPackage cut;
+        cut.legLength = 100.0f + 300.0f * U(draw);
+        cut.sourceObject = &o.roadway;
+        cut.sourcePoint = &o.roadPoint;
+        cut.Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
+        const int count = 1 + static_cast<int>(U(draw) * 3.99f);
+        for (int i = 0; i < count; ++i) {
+            points[i].perturbationIncrement.value = U(draw) < 0.6f ? 2.0f : 0.0f;
+            cut.Add(&walls[i], &points[i], 0.1f + 0.8f * U(draw), 0, 3.0f + 15.0f * U(draw));
+        }
+        if (U(draw) < 0.5f) {
+            const float from = -0.2f + 0.6f * U(draw);
+            cut.Add(&o.zone, nullptr, from, 0, 0);
+            cut.Add(&o.zone, nullptr, from + 0.5f * U(draw), 0, 0);
+        }
+        std::stable_sort(
+            cut.crossings.begin(), cut.crossings.end(),
+            [](const FakeLegCrossing& a, const FakeLegCrossing& b) { return a.fromBase < b.fromBase; });
+        cut.Add(&o.receiver, nullptr, 1.0f, 0, 5.0f + 20.0f * U(draw));
+        std::vector<float> tops;
+        for (const FakeLegCrossing& c : cut.crossings)
+            tops.push_back(c.ztop);
+        const auto raise = [&](float by) {
+            for (std::size_t i = 0; i < tops.size(); ++i)
+                if (cut.crossings[i].firstPoint && cut.crossings[i].object != &o.roadway)
+                    cut.crossings[i].ztop = tops[i] + by;
+        };
+        HQARAcousticTriangle facade(50, 68, 4, nullptr);
+        facade.UseLegs(&cut, &cut);
+        facade.SelectPerturbableBarriers();
+        std::vector<float> first(72), other(72), again(72);
+        for (auto [by, out] : {std::pair{0.0f, &first}, {4.0f, &other}, {0.0f, &again}}) {
+            raise(by);
+            facade.SetSelectedPerturbableBarriers();
+            facade.CalcAttenuations(out->data());
+        }
+        EXPECT_TRUE(SameBits(first, again))
+            << "trial " << trial << ": 1 kHz " << first[13] << " then " << again[13];
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
