@@ -58,6 +58,9 @@ public:
     // Position of the link to target in the table, -1 when there is none.
     int16 LinkTo(int16 target) const;
     const LOSlink& Link(int16 position) const { return links[static_cast<std::size_t>(position)]; }
+    void SetDepartureAngle(int16 position, float angle) {
+        links[static_cast<std::size_t>(position)].departureAngle = angle;
+    }
     int16 LinkCount() const { return linkCount; }
     int16 Capacity() const { return capacity; }
     HVGPoint* GeometryPoint() const { return geometryPoint; }

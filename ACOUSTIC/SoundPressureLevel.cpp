@@ -10,6 +10,7 @@
 #include "ACOUSTIC/HVGPoint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -30,6 +31,9 @@ constexpr float ChordRoundingTolerance = 1e-6f;
 
 // Segment indices of the faces the link under test must cross, in increasing order.
 thread_local std::vector<int16> LevelChangeList;
+// The direction of each link of the cut being linked in full precision: row i's at i * pointCount + its
+// position in the row. One cut is linked at a time on a thread.
+thread_local std::vector<long double> LinkDirections;
 
 long double Normalised(long double x) {
     long double r = std::fmod(x, VTwoPi);
@@ -103,6 +107,39 @@ void AddBuildings(const VSegment& carrier, const VSegment& s, LOSlink& link) {
         std::copy(temporary, temporary + BandCount, link.buildingAttenuation);
 }
 
+std::atomic<bool> LinkReuseOn{true};
+std::atomic<bool> LinkReuseChecked{false};
+std::atomic<bool> LinkReuseCounted{false};
+
+struct SharedLinkCounts {
+    std::atomic<std::int64_t> made{0};
+    std::atomic<std::int64_t> reused{0};
+    std::atomic<std::int64_t> madeRows{0};
+    std::atomic<std::int64_t> reusedRows{0};
+    std::atomic<std::int64_t> sourceLinks{0};
+    std::atomic<std::int64_t> mismatches{0};
+};
+SharedLinkCounts LinkCounts;
+
+bool SameBytes(const void* a, const void* b, std::size_t n) {
+    return std::memcmp(a, b, n) == 0;
+}
+
+// Field by field, so that padding is never compared; the factors only in the bands evaluated, the only
+// ones a link is given.
+bool SameLink(const LOSlink& a, const LOSlink& b) {
+    const std::size_t bands = static_cast<std::size_t>(EvaluatedLastBand - EvaluatedFirstBand + 1);
+    return SameBytes(a.buildingAttenuation, b.buildingAttenuation, sizeof a.buildingAttenuation) &&
+           SameBytes(&a.buildingCount, &b.buildingCount, sizeof a.buildingCount) &&
+           SameBytes(&a.target, &b.target, sizeof a.target) &&
+           SameBytes(&a.length, &b.length, sizeof a.length) &&
+           SameBytes(&a.direction, &b.direction, sizeof a.direction) &&
+           SameBytes(&a.vertexAngle, &b.vertexAngle, sizeof a.vertexAngle) &&
+           SameBytes(&a.arrivalAngle, &b.arrivalAngle, sizeof a.arrivalAngle) &&
+           SameBytes(&a.departureAngle, &b.departureAngle, sizeof a.departureAngle) &&
+           SameBytes(a.factor + EvaluatedFirstBand, b.factor + EvaluatedFirstBand, sizeof(Complex) * bands);
+}
+
 void ResetFactor(LOSlink& link) {
     for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
         link.factor[b] = Complex(1.0, 0.0);
@@ -141,7 +178,7 @@ void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, con
         AddBuildings(g.Segment(k), s, link);
 }
 
-void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
+void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link, long double* direction) {
     const int16 n = static_cast<int16>(g.SegmentCount() + 1);
     ResetFactor(link);
     std::optional<VSegment> made;
@@ -167,6 +204,8 @@ void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
     }
     link.direction = static_cast<float>(s->direction);
     link.length = static_cast<float>(s->length);
+    if (direction)
+        *direction = s->direction;
     if (i < n - 2) {
         link.vertexAngle = g.VertexAngle(i);
         link.arrivalAngle = ArrivalAngle(g.Segment(i), s->direction);
@@ -192,7 +231,7 @@ void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link) {
 }
 
 int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g, int16 i, int16 j,
-                      const int16* mask, LOSlink& link) {
+                      const int16* mask, LOSlink& link, long double* linkDirection) {
     const int16 n = static_cast<int16>(g.SegmentCount() + 1);
     const int16 first = i == 0 ? int16{0} : static_cast<int16>(i + 1);
     const int16 last = j == n - 1 ? static_cast<int16>(n - 2) : j;
@@ -251,6 +290,8 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
         }
         s.ComputeLength();
         MakeLink(g, i, static_cast<int16>(j - 1), s, LevelChangeList, link);
+        if (linkDirection)
+            *linkDirection = s.direction;
     }
     return ok;
 }
@@ -364,6 +405,10 @@ void SoundPressureLevel::Prepare() {
     levelChange.assign(static_cast<std::size_t>(std::max<int16>(pointCount, 1)), 0);
     LevelChangeList.reserve(static_cast<std::size_t>(std::max<int16>(segmentCount, 1)));
     paths = std::make_unique<Pathmaker>(pointCount);
+    const std::size_t directions =
+        static_cast<std::size_t>(pointCount) * static_cast<std::size_t>(pointCount);
+    if (LinkDirections.size() < directions)
+        LinkDirections.resize(directions);
 }
 
 void SoundPressureLevel::SetSource(const HPoint& source) {
@@ -391,6 +436,7 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
         p = Complex(0.0, 0.0);
     // A cut with fewer than two real points has no path.
     linksToRedo = pointCount;
+    rowsHeld = false;
     sourceWaveDistance = d;
     if (ModelWaveNumbers)
         for (int i = first; i <= last; ++i)
@@ -463,8 +509,17 @@ void SoundPressureLevel::Recurse(int16 a, const ReflectGeometry& g) {
 void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
     const int16 n = pointCount;
     const int16 redo = std::min(linksToRedo, n);
+    // Since the cut linked last, images moved only segments before the point redo - 1, the mirror of the
+    // latest: the links leaving that point cross the same segments as they did, and of the segment before
+    // the point read only the angle they leave at, which is made again. The source's links, and all links
+    // of an evaluation's first cut, are always made.
+    const bool checked = LinkReuseChecked.load(std::memory_order_relaxed);
+    const int16 kept = rowsHeld && redo >= 2 && redo <= n - 1 && LinkReuseOn.load(std::memory_order_relaxed)
+                           ? static_cast<int16>(redo - 1)
+                           : int16{-1};
     for (int16 i = 0; i < redo; ++i)
-        deflections[i].ResetLinks();
+        if (i != kept)
+            deflections[i].ResetLinks();
     deflections[0].SetCoordinates(g.Source());
     deflections[0].SetHPP(1);
     deflections[static_cast<std::size_t>(n - 1)].SetCoordinates(g.Receiver());
@@ -480,17 +535,100 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
                              : g.Segment(i).imageOrder;
     }
     LOSlink link;
-    for (int16 i = 0; i < redo; ++i) {
-        for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
-            if (j == i + 1) {
-                MakeAdjacentLink(g, i, link);
-                deflections[i].AddLink(j, link);
-            } else if (TestLineOfSight(deflections[i], deflections[j], g, i, j, levelChange.data(), link)) {
-                deflections[i].AddLink(j, link);
-            }
+    for (int16 i = 0; i < redo; ++i)
+        if (i != kept)
+            MakeRow(g, i, link);
+    std::int64_t mismatches = 0;
+    if (kept >= 0)
+        mismatches = KeepRow(g, kept, checked, link);
+    if (checked || LinkReuseCounted.load(std::memory_order_relaxed)) {
+        std::int64_t made = 0;
+        for (int16 i = 0; i < redo; ++i)
+            if (i != kept)
+                made += deflections[i].LinkCount();
+        const int16 madeRows = static_cast<int16>(kept >= 0 ? redo - 1 : redo);
+        LinkCounts.made.fetch_add(made, std::memory_order_relaxed);
+        LinkCounts.madeRows.fetch_add(madeRows, std::memory_order_relaxed);
+        if (redo > 0)
+            LinkCounts.sourceLinks.fetch_add(deflections[0].LinkCount(), std::memory_order_relaxed);
+        if (kept >= 0) {
+            LinkCounts.reused.fetch_add(deflections[kept].LinkCount(), std::memory_order_relaxed);
+            LinkCounts.reusedRows.fetch_add(1, std::memory_order_relaxed);
+            LinkCounts.mismatches.fetch_add(mismatches, std::memory_order_relaxed);
         }
     }
+    rowsHeld = true;
     linksToRedo = 0;
+}
+
+void SoundPressureLevel::MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link) {
+    const int16 n = pointCount;
+    Deflection& from = deflections[i];
+    // The source's row is never kept: its directions are not wanted.
+    long double* directions =
+        i > 0 ? LinkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n) : nullptr;
+    long double direction = 0.0L;
+    long double* wanted = directions ? &direction : nullptr;
+    for (int16 j = static_cast<int16>(i + 1); j < n; ++j) {
+        if (j == i + 1)
+            MakeAdjacentLink(g, i, link, wanted);
+        else if (!TestLineOfSight(from, deflections[j], g, i, j, levelChange.data(), link, wanted))
+            continue;
+        // A row holds fewer links than the cut has points.
+        if (directions && from.LinkCount() < n)
+            directions[from.LinkCount()] = direction;
+        from.AddLink(j, link);
+    }
+}
+
+std::int64_t SoundPressureLevel::KeepRow(const ReflectGeometry& g, int16 i, bool checked, LOSlink& link) {
+    Deflection& from = deflections[i];
+    const VSegment& before = g.Segment(static_cast<int16>(i - 1));
+    const long double* directions =
+        LinkDirections.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(pointCount);
+    if (!checked) {
+        for (int16 k = 0; k < from.LinkCount(); ++k)
+            from.SetDepartureAngle(k, DepartureAngle(before, directions[k]));
+        return 0;
+    }
+    keptRow.clear();
+    for (int16 k = 0; k < from.LinkCount(); ++k) {
+        keptRow.push_back(from.Link(k));
+        keptRow.back().departureAngle = DepartureAngle(before, directions[k]);
+    }
+    from.ResetLinks();
+    MakeRow(g, i, link);
+    const std::size_t count = static_cast<std::size_t>(from.LinkCount());
+    if (count != keptRow.size())
+        return static_cast<std::int64_t>(std::max(count, keptRow.size()));
+    std::int64_t differing = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        if (!SameLink(from.Link(static_cast<int16>(k)), keptRow[k]))
+            ++differing;
+    return differing;
+}
+
+void SetLinkReuse(bool on) {
+    LinkReuseOn.store(on);
+}
+
+void SetLinkReuseCheck(bool on) {
+    LinkReuseChecked.store(on);
+}
+
+void SetLinkReuseCounting(bool on) {
+    LinkReuseCounted.store(on);
+}
+
+LinkReuseCounts TakeLinkReuseCounts() {
+    LinkReuseCounts c;
+    c.made = LinkCounts.made.exchange(0);
+    c.reused = LinkCounts.reused.exchange(0);
+    c.madeRows = LinkCounts.madeRows.exchange(0);
+    c.reusedRows = LinkCounts.reusedRows.exchange(0);
+    c.sourceLinks = LinkCounts.sourceLinks.exchange(0);
+    c.mismatches = LinkCounts.mismatches.exchange(0);
+    return c;
 }
 
 void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {

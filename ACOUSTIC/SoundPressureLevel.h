@@ -8,6 +8,7 @@
 #include "ACOUSTIC/Pathmaker.h"
 #include "ACOUSTIC/ReflectGeometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,14 +22,15 @@ extern thread_local int16 EvaluatedLastBand;
 // dB by band: the most a row of buildings takes off a path.
 extern const float BuildingAttenuationLimit[BandCount];
 
-// Link from point i to point i + 1 of the geometry.
-void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link);
+// Link from point i to point i + 1 of the geometry; direction, when given, receives the link's direction
+// in full precision.
+void MakeAdjacentLink(const ReflectGeometry& g, int16 i, LOSlink& link, long double* direction = nullptr);
 // Link from point i along the straight segment s that ends on the end of segment e.
 void MakeLink(const ReflectGeometry& g, int16 i, int16 e, const VSegment& s, const std::vector<int16>& faces,
               LOSlink& link);
 // 1 when the two points see each other past the profile between them; the link is then computed.
 int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g, int16 i, int16 j,
-                      const int16* mask, LOSlink& link);
+                      const int16* mask, LOSlink& link, long double* direction = nullptr);
 
 float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure, float arrival,
                            float vertexAngle);
@@ -47,6 +49,25 @@ private:
     mutable float shape = 0.0f;
 };
 Complex DiffractionCoefficient(float k, float d, float L, float X);
+
+// The links leaving the point of an image's mirror are those the cut before the image made there, but for
+// the angle they leave at, which is made again (see BuildLinks). That reuse is on unless turned off; the
+// check makes every reused row again and compares it byte for byte. Counting (on with the check) adds up,
+// over all threads, the links made and reused.
+struct LinkReuseCounts {
+    std::int64_t made = 0;
+    std::int64_t reused = 0;
+    std::int64_t madeRows = 0;
+    std::int64_t reusedRows = 0;
+    // Links leaving the source, part of made: they follow the source's height and its images.
+    std::int64_t sourceLinks = 0;
+    std::int64_t mismatches = 0;
+};
+void SetLinkReuse(bool on);
+void SetLinkReuseCheck(bool on);
+void SetLinkReuseCounting(bool on);
+// The counts since the last call, which zeroes them.
+LinkReuseCounts TakeLinkReuseCounts();
 
 class SoundPressureLevel {
 public:
@@ -80,12 +101,20 @@ public:
 private:
     void Prepare();
     void Recurse(int16 a, const ReflectGeometry& g);
+    // Makes the links leaving point i, noting each one's direction.
+    void MakeRow(const ReflectGeometry& g, int16 i, LOSlink& link);
+    // Gives the links leaving point i the angle they leave at after segment i - 1; the count of links that
+    // differ from the row made afresh when checked.
+    std::int64_t KeepRow(const ReflectGeometry& g, int16 i, bool checked, LOSlink& link);
 
     int16 pointCount = 0;
     int16 segmentCount = 0;
     // Count of leading points whose links BuildLinks must make again; the links leaving later points
     // still hold, since an image moves only the segments before its mirror.
     int16 linksToRedo = 0x7fff;
+    // Whether every row holds the links of the cut linked last in this evaluation.
+    bool rowsHeld = false;
+    std::vector<LOSlink> keptRow;
     float treeFraction = 0.0f;
     std::unique_ptr<ReflectGeometry> geometry;
     std::unique_ptr<Pathmaker> paths;

@@ -6,6 +6,8 @@
 #include "CALCSND/contour/ContourCalculators.h"
 #include "CALCSND/contour/ContourCommands.h"
 
+#include "ACOUSTIC/SoundPressureLevel.h"
+
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FPreferences.h"
@@ -213,6 +215,39 @@ void BM_ContourGrid(benchmark::State& state) {
     p->Release();
 }
 BENCHMARK(BM_ContourGrid)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The links between deflection points made, and kept from the cut linked before, for one receiver behind a
+// wall beside a roadway of the given number of segments: counted, not timed. The second argument turns the
+// reuse off (0) or on (1).
+void BM_LinkReuse(benchmark::State& state) {
+    Run run(1, true, true, int(state.range(0)) + 1);
+    SetLinkReuse(state.range(1) != 0);
+    SetLinkReuseCounting(true);
+    TakeLinkReuseCounts();
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        CalculateSoundLevels(nullptr, *run.doc);
+        ++runs;
+    }
+    const LinkReuseCounts c = TakeLinkReuseCounts();
+    SetLinkReuseCounting(false);
+    SetLinkReuse(true);
+    const double all = double(c.made + c.reused);
+    state.counters["links_made"] = double(c.made) / double(runs);
+    state.counters["links_reused"] = double(c.reused) / double(runs);
+    state.counters["reused_share"] = all > 0 ? double(c.reused) / all : 0.0;
+    state.counters["reused_share_off_source"] =
+        all > double(c.sourceLinks) ? double(c.reused) / (all - double(c.sourceLinks)) : 0.0;
+    state.counters["rows_reused_share"] =
+        c.madeRows + c.reusedRows > 0 ? double(c.reusedRows) / double(c.madeRows + c.reusedRows) : 0.0;
+}
+BENCHMARK(BM_LinkReuse)
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
