@@ -309,36 +309,6 @@ int16 ReflectGeometry::Reflect(int16 a) {
     return behind == 1 && sourceBehind == 1 ? 0 : 1;
 }
 
-int16 ReflectGeometry::ReflectFrom(const ReflectGeometry& other, int16 a) {
-    if (this == &other || a < 0 || other.segmentCount <= 0 || other.segments.empty() ||
-        a >= other.segmentCount) {
-        CopyFrom(other);
-        return Reflect(a);
-    }
-    vertexAngles = other.vertexAngles;
-    receiver = other.receiver;
-    imageOrder = other.imageOrder;
-    reflectingFace = other.reflectingFace;
-    segmentCount = other.segmentCount;
-    breakCount = other.breakCount;
-    for (int i = 0; i < 4; ++i)
-        breaks[i] = other.breaks[i];
-    // The segments before the mirror are made from other's at once, never copied only to be replaced.
-    segments.resize(other.segments.size());
-    for (std::size_t k = static_cast<std::size_t>(a); k < other.segments.size(); ++k)
-        segments[k] = other.segments[k];
-    const VSegment& mirror = other.segments[static_cast<std::size_t>(a)];
-    int16 behind = 1;
-    for (int16 k = static_cast<int16>(a - 1); k >= 0; --k) {
-        segments[k] = VSegment::Mirror(mirror, other.segments[static_cast<std::size_t>(k)]);
-        behind = behind && segments[k].behind ? 1 : 0;
-    }
-    int16 sourceBehind = 0;
-    source = VSegment::MirrorPoint(mirror, other.source, sourceBehind);
-    ++imageOrder;
-    return behind == 1 && sourceBehind == 1 ? 0 : 1;
-}
-
 void ReflectGeometry::Print(std::ostream& os) const {
     os << "Geometry :" << std::endl;
     for (int16 i = 0; i < segmentCount && i < static_cast<int16>(segments.size()); ++i) {

@@ -36,8 +36,6 @@ public:
                              std::vector<Deflection>& deflections);
     // 1 when the image in segment a is accepted.
     int16 Reflect(int16 a);
-    // Becomes other's image in its segment a: CopyFrom(other) then Reflect(a), in one pass.
-    int16 ReflectFrom(const ReflectGeometry& other, int16 a);
     void Print(std::ostream& os) const;
 
     int16 SegmentCount() const { return segmentCount; }

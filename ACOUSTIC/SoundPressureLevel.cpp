@@ -71,8 +71,8 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
     const float grazing = static_cast<float>(delta);
     auto* ground = GroundOf(face.geometryPoint);
     HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
-    const bool patches =
-        face.surfaceKind != 4 && face.surfaceKind != 5 && regression && regression->RemovedCount() > 1;
+    const bool patches = face.surfaceKind != 4 && face.surfaceKind != 5 && regression &&
+                         regression->RemovedCount() > 1;
     // The patches are weighed about the point where the link meets the face; a link that meets the face's
     // line only beyond its ends (a short ground face of a cut) has no such point.
     const VPoint p = patches ? VSegment::IntersectionPoint(s, face) : VPoint();
@@ -558,7 +558,8 @@ void SoundPressureLevel::Recurse(int16 a, const ReflectGeometry& g) {
     if (!images[static_cast<std::size_t>(a)])
         images[static_cast<std::size_t>(a)] = std::make_unique<ReflectGeometry>();
     ReflectGeometry& image = *images[static_cast<std::size_t>(a)];
-    if (image.ReflectFrom(g, a)) {
+    image.CopyFrom(g);
+    if (image.Reflect(a)) {
         // Links leaving points after the mirror see the same segments in the image.
         linksToRedo = std::max(linksToRedo, static_cast<int16>(a + 1));
         Recurse(static_cast<int16>(a - 1), image);

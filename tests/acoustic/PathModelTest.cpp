@@ -383,56 +383,6 @@ TEST(ReflectGeometry, ReflectiveBarrierAndImages) {
     EXPECT_EQ(ReflectGeometry(g).Reflect(-1), 0);
 }
 
-bool SameSegment(const VSegment& a, const VSegment& b) {
-    return a.start.x == b.start.x && a.start.y == b.start.y && a.end.x == b.end.x && a.end.y == b.end.y &&
-           a.direction == b.direction && a.normal == b.normal && a.length == b.length &&
-           a.imageOrder == b.imageOrder && a.behind == b.behind && a.reversed == b.reversed &&
-           a.surfaceKind == b.surfaceKind && a.impedance == b.impedance &&
-           a.geometryPoint == b.geometryPoint && a.flip == b.flip &&
-           (a.attenuator == nullptr) == (b.attenuator == nullptr);
-}
-
-// Making an image in one pass gives what a copy reflected gives, for every mirror, also in an image that
-// held a larger geometry before.
-TEST(ReflectGeometry, ReflectFromEqualsACopyReflected) {
-    TestCut cut;
-    HVGSourcePoint* s = cut.Source(0, 0, 0.5f, 300);
-    cut.Ground(10, 0, 300);
-    cut.ReflectiveBarrier(20, 0, 4, 300);
-    cut.Ground(30, 1, 300);
-    HVGReceiverPoint* r = cut.Receiver(40, 0, 1.5f, 300);
-    std::vector<Deflection> d;
-    ReflectGeometry g(cut.List(), s->tirePoint, r->receiverPoint, d);
-    auto* row = new HABuildingAttenuator;
-    HABuildingObject building;
-    building.Set(VPoint(5, 3), VPoint(5, -3), VPoint(5, 0), 0.0f);
-    row->Append(building);
-    g.segments[0].SetAttenuator(row);
-    const VSegment wide[] = {
-        VSegment(VPoint(0, 0), VPoint(5, 1), 0, 0),   VSegment(VPoint(5, 1), VPoint(9, 0), 0, 0),
-        VSegment(VPoint(9, 0), VPoint(12, 2), 0, 0),  VSegment(VPoint(12, 2), VPoint(20, 0), 0, 0),
-        VSegment(VPoint(20, 0), VPoint(30, 1), 0, 0), VSegment(VPoint(30, 1), VPoint(44, 0), 0, 0)};
-    const ReflectGeometry larger(wide, 6, VPoint(0, 1), VPoint(44, 1), 0, -1);
-    ASSERT_LT(g.SegmentCount(), larger.SegmentCount());
-    for (int16 a = -1; a <= g.SegmentCount(); ++a) {
-        ReflectGeometry expected(g);
-        const int16 accepted = expected.Reflect(a);
-        ReflectGeometry image(larger);
-        EXPECT_EQ(image.ReflectFrom(g, a), accepted) << "mirror " << a;
-        if (!accepted)
-            continue;
-        EXPECT_EQ(image.Source().x, expected.Source().x) << "mirror " << a;
-        EXPECT_EQ(image.Source().y, expected.Source().y) << "mirror " << a;
-        EXPECT_EQ(image.ImageOrder(), expected.ImageOrder());
-        EXPECT_EQ(image.SegmentCount(), expected.SegmentCount());
-        EXPECT_EQ(image.vertexAngles, expected.vertexAngles);
-        ASSERT_EQ(image.segments.size(), expected.segments.size());
-        for (std::size_t k = 0; k < image.segments.size(); ++k)
-            EXPECT_TRUE(SameSegment(image.segments[k], expected.segments[k]))
-                << "mirror " << a << " segment " << k;
-    }
-}
-
 TEST(ReflectGeometry, RegressionBuildWarnsAndSkips) {
     ScriptedMessageBox boxes;
     TestCut cut;
