@@ -39,10 +39,16 @@ int16 SurfaceKindOf(const HVGPoint* p) {
 
 } // namespace
 
-VSegment::VSegment() : start(0.0L, 0.0L), end(0.0L, 0.0L) {}
+VSegment::VSegment() {
+    start = VPoint(0.0L, 0.0L);
+    end = VPoint(0.0L, 0.0L);
+}
 
-VSegment::VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind)
-    : start(startPoint), end(endPoint), imageOrder(order), surfaceKind(kind) {
+VSegment::VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind) {
+    start = startPoint;
+    end = endPoint;
+    imageOrder = order;
+    surfaceKind = kind;
     ComputeAngles();
     reversed = end.x < start.x ? 1 : 0;
 }
@@ -96,24 +102,6 @@ VSegment& VSegment::Assign(const VSegment& other) {
     attenuator = other.attenuator ? new HABuildingAttenuator(*other.attenuator) : nullptr;
     CopyFields(other);
     return *this;
-}
-
-void VSegment::CopyFields(const VSegment& other) {
-    start = other.start;
-    end = other.end;
-    direction = other.direction;
-    normal = other.normal;
-    length = other.length;
-    imageOrder = other.imageOrder;
-    behind = other.behind;
-    reversed = other.reversed;
-    surfaceKind = other.surfaceKind;
-    impedance = other.impedance;
-    geometryPoint = other.geometryPoint;
-    flip = other.flip;
-    back = other.back;
-    backOf = other.backOf;
-    backKnown = other.backKnown;
 }
 
 long double VSegment::BackDirection() const {
