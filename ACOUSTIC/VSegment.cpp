@@ -39,14 +39,10 @@ int16 SurfaceKindOf(const HVGPoint* p) {
 
 } // namespace
 
-VSegment::VSegment() {
-    start = VPoint(0.0L, 0.0L);
-    end = VPoint(0.0L, 0.0L);
-}
+VSegment::VSegment() : VSegmentFields(VPoint(0.0L, 0.0L), VPoint(0.0L, 0.0L)) {}
 
-VSegment::VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind) {
-    start = startPoint;
-    end = endPoint;
+VSegment::VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind)
+    : VSegmentFields(startPoint, endPoint) {
     imageOrder = order;
     surfaceKind = kind;
     ComputeAngles();
@@ -74,17 +70,17 @@ VSegment::VSegment(const Deflection& a, const Deflection& b, int16 order, int16 
     }
 }
 
-VSegment::VSegment(const VSegment& other) {
-    Assign(other);
-}
+VSegment::VSegment(const VSegment& other)
+    : VSegmentFields(other),
+      attenuator(other.attenuator ? new HABuildingAttenuator(*other.attenuator) : nullptr) {}
 
 VSegment::~VSegment() {
     delete attenuator;
 }
 
-VSegment::VSegment(VSegment&& other) noexcept {
-    *this = std::move(other);
-}
+// The attenuator changes hands; everything else is copied.
+VSegment::VSegment(VSegment&& other) noexcept
+    : VSegmentFields(other), attenuator(std::exchange(other.attenuator, nullptr)) {}
 
 VSegment& VSegment::operator=(VSegment&& other) noexcept {
     if (this == &other)

@@ -18,6 +18,9 @@ inline constexpr long double VTwoPi = 6.283185308L;
 // The fields of a segment but its attenuator, together so that a copy moves them as one block.
 class VSegmentFields {
 public:
+    VSegmentFields() = default;
+    VSegmentFields(const VPoint& startPoint, const VPoint& endPoint) : start(startPoint), end(endPoint) {}
+
     VPoint start;
     VPoint end;
     long double direction = 0.0L;
