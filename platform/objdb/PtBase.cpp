@@ -363,6 +363,7 @@ int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* diction
     state = Open;
     ++generation;
     ++memoryGeneration;
+    everyExtentChanged = generation;
     return PtOK;
 }
 
@@ -497,6 +498,7 @@ int16 PtBase::CloseDatabase() {
     nextOid = blockEnd = highWater = 0;
     ++generation;
     ++memoryGeneration;
+    everyExtentChanged = generation;
     return rc == SQLITE_OK ? code : CodeOf(rc);
 }
 
@@ -652,6 +654,7 @@ void PtBase::RestoreTouched(const Level& level) {
         }
     }
     ++generation;
+    everyExtentChanged = generation;
 }
 
 int16 PtBase::Assign(PtObject* object) {
@@ -948,7 +951,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
     Touch(object->oid);
     object->stored = true;
     if (!wasStored)
-        ++generation;
+        extentChanges[object->ClassInfo()] = ++generation;
     return PtOK;
 }
 
@@ -978,7 +981,10 @@ int16 PtBase::DeleteObject(PtObject* object) {
     identity.erase(oid);
     object->deleted = true;
     object->stored = false;
-    ++(memory ? memoryGeneration : generation);
+    if (memory)
+        ++memoryGeneration;
+    else
+        extentChanges[object->ClassInfo()] = ++generation;
     if (object->holds == 0 && object->ClassInfo()->IsMemoryResident()) {
         object->db = nullptr;
         delete object;
@@ -1040,6 +1046,17 @@ int32 PtBase::LinkCount(PtObjectId oid) {
     int32 count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
     sqlite3_reset(stmt);
     return count;
+}
+
+bool PtBase::ExtentChangedSince(const PtClassInfo* cls, std::uint64_t since) const {
+    if (since >= generation)
+        return false;
+    if (everyExtentChanged > since)
+        return true;
+    for (const auto& [changed, when] : extentChanges)
+        if (when > since && changed->DerivesFrom(cls))
+            return true;
+    return false;
 }
 
 int16 PtBase::Extent(const PtClassInfo* cls, std::vector<PtObjectId>& out) {

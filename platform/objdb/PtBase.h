@@ -97,6 +97,10 @@ public:
     std::uint64_t StatementCount() const { return statements; }
     // Counts stores and deletes, so all-sets know when to look again.
     std::uint64_t Generation() const { return generation; }
+    // Whether objects of cls (or of a class derived from it) may have been added or taken away since
+    // the generation given: storing the results of one class does not make the all-sets of every other
+    // class look again.
+    bool ExtentChangedSince(const PtClassInfo* cls, std::uint64_t since) const;
     // The same for memory-resident objects, counted apart so the calculation's records do not make the
     // stored all-sets look again.
     std::uint64_t MemoryGeneration() const { return memoryGeneration; }
@@ -177,6 +181,10 @@ private:
     std::uint64_t statements = 0;
     std::uint64_t generation = 0;
     std::uint64_t memoryGeneration = 0;
+    // The generation of the last insert or delete of each class, and of the last change that may touch
+    // every extent (open, close, a rollback).
+    std::unordered_map<const PtClassInfo*, std::uint64_t> extentChanges;
+    std::uint64_t everyExtentChanged = 0;
     std::string lastDetail;
     std::vector<std::uint8_t> buffer;
 };

@@ -195,6 +195,10 @@ void PtAllSetBase::Refresh() {
     std::uint64_t now = cls->IsMemoryResident() ? db ? db->MemoryGeneration() : 0 : db ? db->Generation() : 0;
     if (!db || seen == now)
         return;
+    if (!cls->IsMemoryResident() && seen != ~std::uint64_t(0) && !db->ExtentChangedSince(cls, seen)) {
+        seen = now;
+        return;
+    }
     std::vector<PtObjectId> oids;
     if (db->Extent(cls, oids) != PtOK)
         oids.clear();

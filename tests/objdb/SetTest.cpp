@@ -247,3 +247,50 @@ TEST_F(RunDatabase, MemoryRecordsDoNotMakeStoredSetsLookAgain) {
     PtAllSet<TRunTime> records(&db);
     EXPECT_EQ(records.Count(), 10);
 }
+
+TEST_F(RunDatabase, AnAllSetLooksAgainOnlyWhenItsOwnClassGainsOrLosesMembers) {
+    Make<TThing>("first");
+    PtAllSet<TThing> things(&db);
+    PtAllSet<TBase> bases(&db);
+    EXPECT_EQ(things.Count(), 1);
+    EXPECT_EQ(bases.Count(), 1);
+    const auto unrelated = [this] {
+        auto* e = new TEmpty();
+        ASSERT_EQ(e->AssignToDatabase(&db), PtOK);
+        ASSERT_EQ(e->Store(), PtOK);
+        e->Release();
+    };
+    std::uint64_t before = db.StatementCount();
+    for (int i = 0; i < 5; ++i)
+        unrelated();
+    EXPECT_EQ(things.Count(), 1);
+    EXPECT_EQ(bases.Count(), 1);
+    // Only the five stores themselves ran statements.
+    const std::uint64_t stores = db.StatementCount() - before;
+    before = db.StatementCount();
+    unrelated();
+    EXPECT_EQ(things.Count(), 1);
+    EXPECT_LE(db.StatementCount() - before, stores / 5) << "no all-set read its class again";
+
+    // Every change that touches the class is still seen: a member, a member of a derived class, a
+    // deletion, a rollback and a reopen.
+    Make<TThing>("second");
+    EXPECT_EQ(things.Count(), 2);
+    Make<TOther>("derived");
+    EXPECT_EQ(things.Count(), 2);
+    EXPECT_EQ(bases.Count(), 3);
+    TThing* t = nullptr;
+    ASSERT_EQ(things.Get(t, 0, PtFromStart), PtOK);
+    ASSERT_EQ(t->Delete(), PtOK);
+    things.PutBack(t);
+    EXPECT_EQ(things.Count(), 1);
+    EXPECT_EQ(bases.Count(), 2);
+    ASSERT_EQ(db.BeginTransaction(), PtOK);
+    Make<TThing>("undone");
+    EXPECT_EQ(things.Count(), 2);
+    ASSERT_EQ(db.AbortTransaction(), PtOK);
+    EXPECT_EQ(things.Count(), 1);
+    Reopen();
+    PtAllSet<TThing> again(&db);
+    EXPECT_EQ(again.Count(), 1);
+}
