@@ -13,6 +13,21 @@ void Deflection::Allocate() {
     links.clear();
     links.reserve(static_cast<std::size_t>(capacity));
     indexMap = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+    indexRoom = capacity;
+    ResetLinks();
+}
+
+void Deflection::Renew() {
+    VPoint::operator=(VPoint());
+    geometryPoint = nullptr;
+    hpp = 0;
+    capacity = ModuleDeflectionCount > 0 ? ModuleDeflectionCount : 0;
+    links.clear();
+    links.reserve(static_cast<std::size_t>(capacity));
+    if (indexRoom < capacity) {
+        indexMap = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+        indexRoom = capacity;
+    }
     ResetLinks();
 }
 

@@ -53,6 +53,8 @@ public:
         geometryPoint = nullptr;
     }
 
+    // Becomes as a newly made point, sized by the current count, keeping the room it has.
+    void Renew();
     void ResetLinks();
     void AddLink(int16 target, const LOSlink& link);
     // Position of the link to target in the table, -1 when there is none.
@@ -76,4 +78,6 @@ private:
     HVGPoint* geometryPoint = nullptr;
     int16 hpp = 0;
     std::unique_ptr<std::uint8_t[]> indexMap;
+    // Entries the index map has room for; at least capacity.
+    int16 indexRoom = 0;
 };

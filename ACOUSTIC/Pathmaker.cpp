@@ -30,13 +30,21 @@ void Path::CopyFrom(const Path& other) {
     valid = 1;
 }
 
-Pathmaker::Pathmaker(int16 n) : pointCount(n) {
+Pathmaker::Pathmaker(int16 n) {
+    Reshape(n);
+}
+
+void Pathmaker::Reshape(int16 n) {
+    pointCount = n;
+    used = 0;
+    overflowed = 0;
     // Every chain is a subset of the inner points, so 2^(n-2) slots hold them all; beyond 16 points the
     // count no longer fits and the table stays at 2^14, refusing chains it cannot hold.
     const int16 bits = static_cast<int16>(std::clamp<int>(n - 2, 0, LargestPointCount - 2));
     capacity = static_cast<int16>(static_cast<long>(1) << bits);
     const std::size_t room = static_cast<std::size_t>(std::max<int16>(n, 1));
     indexStore.assign(room * static_cast<std::size_t>(capacity), 0);
+    paths.clear();
     paths.reserve(static_cast<std::size_t>(capacity));
     for (int16 i = 0; i < capacity; ++i)
         paths.emplace_back(indexStore.data() + room * static_cast<std::size_t>(i), n);

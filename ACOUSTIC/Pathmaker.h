@@ -41,6 +41,8 @@ public:
     Pathmaker(const Pathmaker&) = delete;
     Pathmaker& operator=(const Pathmaker&) = delete;
 
+    // Becomes as a table newly made for n points, keeping the room it has.
+    void Reshape(int16 n);
     void ResetAll();
     void Build(const std::vector<Deflection>& d);
     void ExtendAt(const std::vector<Deflection>& d, int16 a);

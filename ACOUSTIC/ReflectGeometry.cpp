@@ -22,6 +22,9 @@ struct Pending {
     int16 hpp;
 };
 
+// The points of the cut being built; one cut is built at a time on a thread.
+thread_local std::vector<Pending> PendingPoints;
+
 VPoint Widened(const HPoint& p, long double factor) {
     VPoint v(p);
     v.x = v.x + factor * v.x;
@@ -119,13 +122,33 @@ void ReflectGeometry::AddBreak(int16 index) {
         breaks[breakCount++] = index;
 }
 
+void ReflectGeometry::Place(std::vector<Deflection>& deflections) {
+    const std::vector<Pending>& pending = PendingPoints;
+    const int16 n = static_cast<int16>(pending.size());
+    ModuleDeflectionCount = n;
+    ModuleSegmentCount = static_cast<int16>(n - 1);
+    // The points are renewed in place, so their link tables keep their room from cut to cut.
+    deflections.resize(static_cast<std::size_t>(n));
+    for (int16 i = 0; i < n; ++i) {
+        Deflection& d = deflections[static_cast<std::size_t>(i)];
+        d.Renew();
+        d.SetCoordinates(pending[i].at);
+        d.SetGeometryPoint(pending[i].point);
+        if (pending[i].hpp && i > 0 && i < n - 1) {
+            d.SetHPP(1);
+            AddBreak(i);
+        }
+    }
+}
+
 void ReflectGeometry::BuildFromPoints(HVGPoint* const* points, const HPoint& sourcePoint,
                                       const HPoint& receiverPoint, std::vector<Deflection>& deflections) {
     MakeEmpty();
     breakCount = 0;
     AddBreak(0);
     int16 reflective = 0;
-    std::vector<Pending> pending;
+    std::vector<Pending>& pending = PendingPoints;
+    pending.clear();
     for (int k = 0; points[k]; ++k) {
         HVGPoint* p = points[k];
         const HPoint own(p->x, p->y);
@@ -158,20 +181,7 @@ void ReflectGeometry::BuildFromPoints(HVGPoint* const* points, const HPoint& sou
             break;
         }
     }
-    const int16 n = static_cast<int16>(pending.size());
-    ModuleDeflectionCount = n;
-    ModuleSegmentCount = static_cast<int16>(n - 1);
-    deflections.clear();
-    deflections.reserve(static_cast<std::size_t>(n));
-    for (int16 i = 0; i < n; ++i) {
-        deflections.emplace_back();
-        deflections.back().SetCoordinates(pending[i].at);
-        deflections.back().SetGeometryPoint(pending[i].point);
-        if (pending[i].hpp && i > 0 && i < n - 1) {
-            deflections.back().SetHPP(1);
-            AddBreak(i);
-        }
-    }
+    Place(deflections);
     Finish(deflections, sourcePoint, receiverPoint, reflective, false);
 }
 
@@ -182,7 +192,8 @@ void ReflectGeometry::BuildFromRegression(HRegressionLineSegment* const* element
     breakCount = 0;
     AddBreak(0);
     int16 reflective = 0;
-    std::vector<Pending> pending;
+    std::vector<Pending>& pending = PendingPoints;
+    pending.clear();
     int last = -1;
     for (int e = 0; elements[e]; ++e) {
         last = e;
@@ -229,20 +240,7 @@ void ReflectGeometry::BuildFromRegression(HRegressionLineSegment* const* element
     }
     if (last >= 0)
         pending.push_back({VPoint(elements[last]->Segment().Second()), receiverVG, 0});
-    const int16 n = static_cast<int16>(pending.size());
-    ModuleDeflectionCount = n;
-    ModuleSegmentCount = static_cast<int16>(n - 1);
-    deflections.clear();
-    deflections.reserve(static_cast<std::size_t>(n));
-    for (int16 i = 0; i < n; ++i) {
-        deflections.emplace_back();
-        deflections.back().SetCoordinates(pending[i].at);
-        deflections.back().SetGeometryPoint(pending[i].point);
-        if (pending[i].hpp && i > 0 && i < n - 1) {
-            deflections.back().SetHPP(1);
-            AddBreak(i);
-        }
-    }
+    Place(deflections);
     Finish(deflections, sourcePoint, receiverPoint, reflective, true);
 }
 

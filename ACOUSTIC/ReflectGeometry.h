@@ -62,6 +62,8 @@ public:
 private:
     void MakeEmpty();
     void AddBreak(int16 index);
+    // Deflection points from the pending points of the cut being built.
+    void Place(std::vector<Deflection>& deflections);
     // Segments, faces, angles and end points from filled deflection points.
     void Finish(std::vector<Deflection>& deflections, const HPoint& sourcePoint, const HPoint& receiverPoint,
                 int16 reflective, bool regression);

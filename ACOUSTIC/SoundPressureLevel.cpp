@@ -383,28 +383,88 @@ Complex DiffractionCoefficient(float k, float d, float L, float X) {
     return KFactor * (F * E) * ratio;
 }
 
+namespace {
+
+// The tables of a finished evaluation, kept for the next one on the same thread so that a plane's
+// evaluations do not allocate them again. Only their room is kept: every one is filled afresh.
+struct SpareRoom {
+    std::unique_ptr<ReflectGeometry> geometry;
+    std::unique_ptr<Pathmaker> paths;
+    std::vector<int16> levelChange;
+    std::vector<Deflection> deflections;
+    std::vector<std::unique_ptr<ReflectGeometry>> images;
+    std::vector<LOSlink> keptRow;
+};
+// Enough for the evaluations one thread has alive at a time.
+constexpr std::size_t SpareRoomsKept = 4;
+thread_local std::vector<SpareRoom> SpareRooms;
+
+} // namespace
+
+void SoundPressureLevel::TakeRoom() {
+    if (SpareRooms.empty())
+        return;
+    SpareRoom& r = SpareRooms.back();
+    geometry = std::move(r.geometry);
+    paths = std::move(r.paths);
+    levelChange = std::move(r.levelChange);
+    deflections = std::move(r.deflections);
+    images = std::move(r.images);
+    keptRow = std::move(r.keptRow);
+    SpareRooms.pop_back();
+}
+
 SoundPressureLevel::SoundPressureLevel(HVGPoint* const* points, const HPoint& source, const HPoint& receiver,
                                        float fraction)
     : treeFraction(fraction) {
-    geometry = std::make_unique<ReflectGeometry>(points, source, receiver, deflections);
+    TakeRoom();
+    if (geometry && points)
+        geometry->BuildFromPoints(points, source, receiver, deflections);
+    else
+        NewGeometry(std::make_unique<ReflectGeometry>(points, source, receiver, deflections), points);
     Prepare();
 }
 
 SoundPressureLevel::SoundPressureLevel(HRegressionLineSegment* const* elements, const HPoint& source,
                                        const HPoint& receiver, HVGPoint* receiverPoint, float fraction)
     : treeFraction(fraction) {
-    geometry = std::make_unique<ReflectGeometry>(elements, source, receiver, receiverPoint, deflections);
+    TakeRoom();
+    if (geometry && elements)
+        geometry->BuildFromRegression(elements, source, receiver, receiverPoint, deflections);
+    else
+        NewGeometry(std::make_unique<ReflectGeometry>(elements, source, receiver, receiverPoint, deflections),
+                    elements);
     Prepare();
 }
 
-SoundPressureLevel::~SoundPressureLevel() = default;
+void SoundPressureLevel::NewGeometry(std::unique_ptr<ReflectGeometry> made, const void* input) {
+    // An empty cut builds no points: none may be left from the room's last cut.
+    if (!input)
+        deflections.clear();
+    geometry = std::move(made);
+}
+
+SoundPressureLevel::~SoundPressureLevel() {
+    if (SpareRooms.size() >= SpareRoomsKept || !geometry)
+        return;
+    // The segments go now: their building attenuators belong to this evaluation's cut.
+    geometry->segments.clear();
+    for (auto& image : images)
+        if (image)
+            image->segments.clear();
+    SpareRooms.push_back(SpareRoom{std::move(geometry), std::move(paths), std::move(levelChange),
+                                   std::move(deflections), std::move(images), std::move(keptRow)});
+}
 
 void SoundPressureLevel::Prepare() {
     pointCount = static_cast<int16>(deflections.size());
     segmentCount = static_cast<int16>(pointCount - 1);
     levelChange.assign(static_cast<std::size_t>(std::max<int16>(pointCount, 1)), 0);
     LevelChangeList.reserve(static_cast<std::size_t>(std::max<int16>(segmentCount, 1)));
-    paths = std::make_unique<Pathmaker>(pointCount);
+    if (paths)
+        paths->Reshape(pointCount);
+    else
+        paths = std::make_unique<Pathmaker>(pointCount);
     const std::size_t directions =
         static_cast<std::size_t>(pointCount) * static_cast<std::size_t>(pointCount);
     if (LinkDirections.size() < directions)

@@ -99,6 +99,10 @@ public:
     static void FillHighBands(float* out);
 
 private:
+    // Takes the tables a finished evaluation on this thread left.
+    void TakeRoom();
+    // input: the points or elements the geometry was made from.
+    void NewGeometry(std::unique_ptr<ReflectGeometry> made, const void* input);
     void Prepare();
     void Recurse(int16 a, const ReflectGeometry& g);
     // Makes the links leaving point i, noting each one's direction.

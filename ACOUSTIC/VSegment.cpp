@@ -39,10 +39,12 @@ int16 SurfaceKindOf(const HVGPoint* p) {
 
 } // namespace
 
-VSegment::VSegment() : start(0.0L, 0.0L), end(0.0L, 0.0L) {}
+VSegment::VSegment() : VSegmentFields(VPoint(0.0L, 0.0L), VPoint(0.0L, 0.0L)) {}
 
 VSegment::VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind)
-    : start(startPoint), end(endPoint), imageOrder(order), surfaceKind(kind) {
+    : VSegmentFields(startPoint, endPoint) {
+    imageOrder = order;
+    surfaceKind = kind;
     ComputeAngles();
     reversed = end.x < start.x ? 1 : 0;
 }
@@ -68,17 +70,17 @@ VSegment::VSegment(const Deflection& a, const Deflection& b, int16 order, int16 
     }
 }
 
-VSegment::VSegment(const VSegment& other) {
-    Assign(other);
-}
+VSegment::VSegment(const VSegment& other)
+    : VSegmentFields(other),
+      attenuator(other.attenuator ? new HABuildingAttenuator(*other.attenuator) : nullptr) {}
 
 VSegment::~VSegment() {
     delete attenuator;
 }
 
-VSegment::VSegment(VSegment&& other) noexcept {
-    *this = std::move(other);
-}
+// The attenuator changes hands; everything else is copied.
+VSegment::VSegment(VSegment&& other) noexcept
+    : VSegmentFields(other), attenuator(std::exchange(other.attenuator, nullptr)) {}
 
 VSegment& VSegment::operator=(VSegment&& other) noexcept {
     if (this == &other)
@@ -96,24 +98,6 @@ VSegment& VSegment::Assign(const VSegment& other) {
     attenuator = other.attenuator ? new HABuildingAttenuator(*other.attenuator) : nullptr;
     CopyFields(other);
     return *this;
-}
-
-void VSegment::CopyFields(const VSegment& other) {
-    start = other.start;
-    end = other.end;
-    direction = other.direction;
-    normal = other.normal;
-    length = other.length;
-    imageOrder = other.imageOrder;
-    behind = other.behind;
-    reversed = other.reversed;
-    surfaceKind = other.surfaceKind;
-    impedance = other.impedance;
-    geometryPoint = other.geometryPoint;
-    flip = other.flip;
-    back = other.back;
-    backOf = other.backOf;
-    backKnown = other.backKnown;
 }
 
 long double VSegment::BackDirection() const {

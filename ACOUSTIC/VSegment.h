@@ -15,7 +15,32 @@ inline constexpr long double VHalfPi = 1.570796327L;
 inline constexpr long double VThreeHalfPi = VPi + VHalfPi;
 inline constexpr long double VTwoPi = 6.283185308L;
 
-class VSegment {
+// The fields of a segment but its attenuator, together so that a copy moves them as one block.
+class VSegmentFields {
+public:
+    VSegmentFields() = default;
+    VSegmentFields(const VPoint& startPoint, const VPoint& endPoint) : start(startPoint), end(endPoint) {}
+
+    VPoint start;
+    VPoint end;
+    long double direction = 0.0L;
+    long double normal = 0.0L;
+    long double length = -1.0L;
+    int16 imageOrder = 0;
+    int16 behind = 0;
+    int16 reversed = 0;
+    int16 surfaceKind = 0;
+    HSurfaceImpedance* impedance = nullptr;
+    HVGPoint* geometryPoint = nullptr;
+    int16 flip = 0;
+
+protected:
+    mutable long double back = 0.0L;
+    mutable long double backOf = 0.0L;
+    mutable bool backKnown = false;
+};
+
+class VSegment : public VSegmentFields {
 public:
     VSegment();
     VSegment(const VPoint& startPoint, const VPoint& endPoint, int16 order, int16 kind);
@@ -50,26 +75,10 @@ public:
     void SetAttenuator(HABuildingAttenuator* value);
     HABuildingAttenuator* Attenuator() const { return attenuator; }
 
-    VPoint start;
-    VPoint end;
     HABuildingAttenuator* attenuator = nullptr;
-    long double direction = 0.0L;
-    long double normal = 0.0L;
-    long double length = -1.0L;
-    int16 imageOrder = 0;
-    int16 behind = 0;
-    int16 reversed = 0;
-    int16 surfaceKind = 0;
-    HSurfaceImpedance* impedance = nullptr;
-    HVGPoint* geometryPoint = nullptr;
-    int16 flip = 0;
 
 private:
-    void CopyFields(const VSegment& other);
-
-    mutable long double back = 0.0L;
-    mutable long double backOf = 0.0L;
-    mutable bool backKnown = false;
+    void CopyFields(const VSegment& other) { VSegmentFields::operator=(other); }
 };
 
 bool operator==(const VSegment& a, const VSegment& b);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -93,6 +94,36 @@ TEST(SoundPressureLevel, ThinBarrierLowersTheKilohertzBandMoreAsItGrowsTaller) {
 TEST(SoundPressureLevel, RepeatedEvaluationsAreIdentical) {
     ModelScope model;
     EXPECT_EQ(Evaluate(Lawn, 3.0f), Evaluate(Lawn, 3.0f));
+}
+
+// An evaluation takes the tables an earlier one on its thread left: whatever cuts came before, the bits
+// are those of a thread that evaluated nothing before.
+TEST(SoundPressureLevel, TablesLeftByEarlierCutsChangeNoResult) {
+    ModelScope model;
+    struct Case {
+        float sigma, barrier;
+        int16 first, last;
+    };
+    const Case cases[] = {
+        {Lawn, 3.0f, 6, 20}, {Hard, 0.0f, 6, 13}, {Lawn, 0.0f, 14, 20}, {Hard, 5.0f, 6, 20}};
+    for (const Case& c : cases) {
+        std::vector<float> fresh;
+        std::thread([&] {
+            ModelScope threadModel;
+            fresh = Evaluate(c.sigma, c.barrier, c.first, c.last);
+        }).join();
+        // Larger and smaller cuts first, so the tables are both shrunk and grown.
+        for (const Case& other : cases)
+            Evaluate(other.sigma, other.barrier, other.first, other.last);
+        EXPECT_EQ(Evaluate(c.sigma, c.barrier, c.first, c.last), fresh)
+            << "sigma " << c.sigma << " barrier " << c.barrier;
+    }
+    // A cut without points keeps none of the points of the cut evaluated before it.
+    Evaluate(Lawn, 5.0f);
+    const HPoint origin(0, 0);
+    SoundPressureLevel empty(static_cast<HVGPoint* const*>(nullptr), origin, origin, 0.0f);
+    EXPECT_EQ(empty.PointCount(), 0);
+    EXPECT_TRUE(empty.Deflections().empty());
 }
 
 TEST(SoundPressureLevel, BandRanges) {
