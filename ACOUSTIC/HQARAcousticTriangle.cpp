@@ -97,10 +97,6 @@ void SetPlaneReuse(bool on) {
     planeReuse.store(on);
 }
 
-bool PlaneReuse() {
-    return planeReuse.load();
-}
-
 std::int64_t PlaneEvaluationCount() {
     return planeEvaluations.load();
 }
@@ -142,17 +138,15 @@ void HSimpleAcoustic3DDesignTriangle::StartHistories(HLegPackage* right, HLegPac
     following = false;
     position = 0;
     selections = 0;
-    if (follows && right && current.usable && Recording()) {
+    if (follows && right && !current.built.empty() && Recording()) {
         previous = std::move(current);
         following = previous.built == BuildKey(*right);
     } else {
         previous = History();
     }
     current = History();
-    if (right && left && Recording()) {
-        current.usable = true;
+    if (right && left && Recording())
         current.built = BuildKey(*left);
-    }
     rightPackage = right;
     leftPackage = left;
 }
@@ -182,7 +176,7 @@ bool HSimpleAcoustic3DDesignTriangle::Follows(StepKind kind, const Step*& step) 
     if (Recording() && position < previous.steps.size()) {
         const bool selectedAlike =
             position > 0 ||
-            (previous.selectionTaken && previous.selected == SelectionKey(*rightPlane, selections));
+            (!previous.selected.empty() && previous.selected == SelectionKey(*rightPlane, selections));
         const Step& s = previous.steps[position];
         bool same = selectedAlike && s.kind == kind && !s.warned;
         if (same && kind != StepKind::Status) {
@@ -229,12 +223,10 @@ void HSimpleAcoustic3DDesignTriangle::CatchUp() {
 }
 
 HSimpleAcoustic3DDesignTriangle::Step* HSimpleAcoustic3DDesignTriangle::Record(StepKind kind) {
-    if (!current.usable || !current.open || !Recording())
+    if (current.built.empty() || !current.open || !Recording())
         return nullptr;
-    if (!current.selectionTaken) {
+    if (current.selected.empty())
         current.selected = SelectionKey(*leftPlane, selections);
-        current.selectionTaken = true;
-    }
     Step& s = current.steps.emplace_back();
     s.kind = kind;
     if (kind != StepKind::Status)

@@ -19,7 +19,6 @@ class HLegPackage;
 // Whether an elemental's right plane takes over what its package gave as the last elemental's left plane
 // (on unless switched off; the switch is there to compare the two).
 void SetPlaneReuse(bool on);
-bool PlaneReuse();
 // Plane evaluations (one plane, all three source heights) run in this process so far.
 std::int64_t PlaneEvaluationCount();
 
@@ -69,10 +68,10 @@ private:
         bool warned = false;
     };
     struct History {
-        bool usable = false;
+        // Empty while nothing is recorded.
         std::vector<unsigned char> built;
+        // Empty until the first step.
         std::vector<unsigned char> selected;
-        bool selectionTaken = false;
         std::vector<Step> steps;
         // Steps are still added; a later selection changes the plane and ends the history.
         bool open = true;

@@ -143,10 +143,14 @@ protected:
         p->Release();
     }
 
-    // A stored barrier through the vertices (ft).
-    void AddBarrier(std::initializer_list<BarrierVertex> vertices) {
+    // A stored barrier through the vertices (ft); a berm of that top width (ft) when one is given.
+    void AddBarrier(std::initializer_list<BarrierVertex> vertices, float bermTopWidth = 0.0f) {
         FPreferences* p = doc->GetPreferences();
         FBarrier* wall = p->NewBarrier();
+        if (bermTopWidth > 0.0f) {
+            wall->barrierType = 1;
+            wall->topWidth.value = bermTopWidth;
+        }
         for (const BarrierVertex& v : vertices) {
             auto* point = dynamic_cast<FBarrierPoint*>(wall->CreatePoint(p, nullptr));
             ASSERT_NE(point, nullptr);

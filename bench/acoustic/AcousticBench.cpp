@@ -1,12 +1,7 @@
 // One facade evaluation (72 energy transmissions of an elemental's two legs) for three kinds of cut.
 
 #include "ACOUSTIC/HQARAcousticTriangle.h"
-#include "NOBJECT/FBarrier.h"
-#include "NOBJECT/FBuilding.h"
-#include "NOBJECT/FElevationLine.h"
-#include "NOBJECT/FReceiver.h"
-#include "NOBJECT/FRoadway.h"
-#include "acoustic/FakeLegPackage.h"
+#include "acoustic/CutObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,23 +9,10 @@
 
 namespace {
 
-struct Objects {
-    Objects() { roadway.width.value = 12.0f; }
-    FRoadway roadway;
-    FRoadPoint roadPoint;
-    FReceiver receiver;
-    FElevationLine terrain;
-    FBarrier wall;
-    FBarrierPoint wallPoint;
-    FBuilding row;
-};
+using Objects = CutObjects;
 
 FakeLegPackage Cut(Objects& o, int kind) {
-    FakeLegPackage p;
-    p.legLength = 200.0f;
-    p.sourceObject = &o.roadway;
-    p.sourcePoint = &o.roadPoint;
-    p.Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
+    SourceCut p(o);
     if (kind == 1)
         p.Add(&o.wall, &o.wallPoint, 0.5f, 0, 12.0f);
     if (kind == 2) {

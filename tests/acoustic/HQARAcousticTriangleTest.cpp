@@ -2,13 +2,8 @@
 #include "ACOUSTIC/AcousticKernels.h"
 #include "ACOUSTIC/AcousticModel.h"
 #include "ACOUSTIC/HFastFresnelLookupTable.h"
-#include "FakeLegPackage.h"
-#include "NOBJECT/FBarrier.h"
-#include "NOBJECT/FBuilding.h"
-#include "NOBJECT/FElevationLine.h"
+#include "CutObjects.h"
 #include "NOBJECT/FPreferences.h"
-#include "NOBJECT/FReceiver.h"
-#include "NOBJECT/FRoadway.h"
 #include "platform/base/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -20,32 +15,8 @@
 
 namespace {
 
-// The objects of the cuts below: a roadway whose segment is the source, a receiver 5 ft above the
-// ground 200 ft away, terrain, barriers and a building row.
-struct Objects {
-    Objects() { roadway.width.value = 12.0f; }
-    FRoadway roadway;
-    FRoadPoint roadPoint;
-    FReceiver receiver;
-    FElevationLine terrain;
-    FBarrier wall;
-    FBarrierPoint wallPoint;
-    FBarrier reflector;
-    FBarrierPoint reflectorPoint;
-    FBarrier berm;
-    FBarrierPoint bermPoint;
-    FBuilding row;
-};
-
-struct Cut : FakeLegPackage {
-    explicit Cut(Objects& o) {
-        legLength = 200.0f;
-        sourceObject = &o.roadway;
-        sourcePoint = &o.roadPoint;
-        Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
-    }
-    void Receiver(Objects& o, float ground = 0) { Add(&o.receiver, nullptr, 1.0f, ground, ground + 5.0f); }
-};
+using Objects = CutObjects;
+using Cut = SourceCut;
 
 std::vector<float> Evaluate(HQARAcousticTriangle& facade, HLegPackage* right, HLegPackage* left,
                             int16* status = nullptr) {

@@ -1,14 +1,7 @@
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "ACOUSTIC/ModelParameters.h"
 #include "ACOUSTIC/SoundPressureLevel.h"
-#include "FakeLegPackage.h"
-#include "NOBJECT/FBarrier.h"
-#include "NOBJECT/FBuilding.h"
-#include "NOBJECT/FElevationLine.h"
-#include "NOBJECT/FGroundZone.h"
-#include "NOBJECT/FReceiver.h"
-#include "NOBJECT/FRoadway.h"
-#include "NOBJECT/FTreeZone.h"
+#include "CutObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +13,16 @@
 
 namespace {
 
-// The objects the cuts below cross: a roadway whose segment is the source, a receiver, terrain, walls, a
-// reflecting wall, a building row, a soft ground zone and a tree zone.
-struct Objects {
+// The cuts' objects: a building row of 60 %, a soft ground zone and a 30 ft tree zone.
+struct Objects : CutObjects {
     Objects() {
-        roadway.width.value = 12.0f;
         row.buildingPercentage = 60;
-        meadow.flowResistivity = 150;
+        zone.flowResistivity = 150;
         wood.averageHeight.value = 30.0f;
     }
-    FRoadway roadway;
-    FRoadPoint roadPoint;
-    FReceiver receiver;
-    FElevationLine terrain;
-    FBarrier wall;
-    FBarrierPoint wallPoint;
-    FBarrier secondWall;
-    FBarrierPoint secondWallPoint;
-    FBarrier reflector;
-    FBarrierPoint reflectorPoint;
-    FBuilding row;
-    FGroundZone meadow;
-    FTreeZone wood;
 };
 
-struct Cut : FakeLegPackage {
-    explicit Cut(Objects& o) {
-        legLength = 200.0f;
-        sourceObject = &o.roadway;
-        sourcePoint = &o.roadPoint;
-        Add(&o.roadway, &o.roadPoint, 0.0f, 0, 0);
-    }
-};
+using Cut = SourceCut;
 
 struct CutCase {
     const char* name;
@@ -106,8 +77,8 @@ const CutCase Cuts[] = {
     {"soft ground zone behind a wall over pavement", 0, true,
      [](Objects& o, Cut& c) {
          c.Add(&o.wall, &o.wallPoint, 0.2f, 0, 8.0f);
-         c.Add(&o.meadow, nullptr, 0.3f, 0, 0);
-         c.Add(&o.meadow, nullptr, 0.6f, 0, 0);
+         c.Add(&o.zone, nullptr, 0.3f, 0, 0);
+         c.Add(&o.zone, nullptr, 0.6f, 0, 0);
          c.Add(&o.receiver, nullptr, 1.0f, 0, 5.0f);
      }},
     {"tree zone behind a wall", 4, true,

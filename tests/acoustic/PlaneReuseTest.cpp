@@ -2,11 +2,7 @@
 // one before was built from, and takes over what that plane gave while it is asked for the same steps.
 
 #include "ACOUSTIC/HQARAcousticTriangle.h"
-#include "FakeLegPackage.h"
-#include "NOBJECT/FBarrier.h"
-#include "NOBJECT/FGroundZone.h"
-#include "NOBJECT/FReceiver.h"
-#include "NOBJECT/FRoadway.h"
+#include "CutObjects.h"
 #include "platform/base/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +16,12 @@
 
 namespace {
 
-struct Objects {
+// A perturbable wall and a grass zone.
+struct Objects : CutObjects {
     Objects() {
-        roadway.width.value = 12.0f;
         wallPoint.perturbationIncrement.value = 2.0f;
         zone.flowResistivity = 150;
     }
-    FRoadway roadway;
-    FRoadPoint roadPoint;
-    FReceiver receiver;
-    FBarrier wall;
-    FBarrierPoint wallPoint;
-    FGroundZone zone;
 };
 
 // A leg over a grass strip from behind the road to just past a perturbable wall: the ground beyond the

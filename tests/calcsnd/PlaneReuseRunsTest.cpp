@@ -26,26 +26,8 @@ protected:
         AddRoad({{-900, -30, 0}, {-300, 0, 0}, {0, 5, 0}, {300, 0, 0}, {900, -40, 0}},
                 {{kAutos, 1800, 65}, {kHeavyTrucks, 140, 55}});
         AddBarrier({{-800, 30, 0, 12, 2, 2, 1}, {0, 32, 0, 12, 2, 2, 1}, {800, 30, 0, 12, 2, 2, 1}});
+        AddBarrier({{-700, 60, 0, 6, 2, 1, 0}, {700, 60, 0, 6, 2, 1, 0}}, 4.0f);
         FPreferences* p = doc->GetPreferences();
-        FBarrier* berm = p->NewBarrier();
-        berm->barrierType = 1;
-        berm->topWidth.value = 4.0f;
-        for (float x : {-700.0f, 700.0f}) {
-            auto* point = dynamic_cast<FBarrierPoint*>(berm->CreatePoint(p, nullptr));
-            ASSERT_NE(point, nullptr);
-            point->x.value = x;
-            point->y.value = 60.0f;
-            point->height.value = 6.0f;
-            point->perturbationIncrement.value = 2.0f;
-            point->perturbationsUp = 1;
-            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-            ASSERT_EQ(point->Store(3), PtOK);
-            berm->GetPointSet()->Append(point);
-            point->Release();
-        }
-        ASSERT_EQ(berm->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(berm->Store(3), PtOK);
-        berm->Release();
         FGroundZone* strip = p->NewGroundZone();
         strip->groundType = 5;
         strip->flowResistivity = 150;
