@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class FPreferences;
@@ -151,6 +152,9 @@ private:
     std::unique_ptr<PtAllSetBase> sets[kSetCount];
     int16 exclusiveCount = 0;
     const void* editOwner = nullptr;
+    // The dirty flag when the open edit began: whether the run differs from what is stored once the edit
+    // is undone. Empty while no edit is open.
+    std::optional<bool> changedBeforeEdit;
 };
 
 // Brackets an operation that commits on its own.
