@@ -50,6 +50,11 @@ public:
 inline constexpr int vnResultsDiscarded = 30;
 inline constexpr int vnRunReverted = 31;
 inline constexpr int vnObjectEditQuery = 37;
+// Sent by the Setup dialogs once the run's preferences are stored: 52 before and 51 after a change of the
+// unit system, then 50 in every case.
+inline constexpr int vnPreferencesChanged = 50;
+inline constexpr int vnUnitsChanged = 51;
+inline constexpr int vnUnitsChanging = 52;
 
 class FVEPDocument : public FPoetDocument {
 public:

@@ -127,7 +127,7 @@ void FPreferencesBaseDialog::CmOk() {
     }
     const bool unitsChanged = unitSystemAtOpen != preferences->unitSystem;
     if (unitsChanged)
-        document->NotifyViews(vnUnitsAboutToChange);
+        document->NotifyViews(vnUnitsChanging);
     document->SetUnitSystem(preferences->unitSystem);
     if (unitsChanged)
         document->NotifyViews(vnUnitsChanged);

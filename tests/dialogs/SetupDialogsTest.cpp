@@ -24,7 +24,7 @@ public:
     explicit RecordingView(FVEPDocument& doc) : TView(doc), run(doc) {}
     const char* GetViewName() override { return "Roadway Input"; }
     bool HandleNotification(int code, std::intptr_t item) override {
-        if (code == vnPreferencesChanged || code == vnUnitsChanged || code == vnUnitsAboutToChange)
+        if (code == vnPreferencesChanged || code == vnUnitsChanged || code == vnUnitsChanging)
             seen.push_back({code, run.GetUnitSystem()});
         if (code == vnObjectEditQuery && holdsEdits) {
             auto* query = reinterpret_cast<ObjectEditQueryStruct*>(item);
