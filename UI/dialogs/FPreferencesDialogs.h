@@ -4,6 +4,7 @@
 // changed (52 units about to change, 51 units changed, 50 preferences changed); Cancel re-reads the
 // preferences, so nothing of the dialog's work remains.
 
+#include "NOBJECT/FPreferences.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "platform/gui/TDialog.h"
 
@@ -12,7 +13,6 @@
 
 class FFloat32EditConverter;
 class FInt16EditConverter;
-class FPreferences;
 class QComboBox;
 
 inline constexpr int IDD_GENERAL_PREFERENCES = 27600;
@@ -49,6 +49,7 @@ private:
     FVEPDocument* document;
     FPreferences* preferences = nullptr;
     int16 unitSystemAtOpen = 0;
+    FLevelSettings levelSettingsAtOpen;
     int16 helpShown = 0;
 };
 
