@@ -151,7 +151,8 @@ struct ReuseCheckFromEnvironment {
         const PlaneReuseCounts p = TakePlaneReuseCounts();
         const LinkReuseCounts l = TakeLinkReuseCounts();
         if (std::FILE* f = std::fopen(path.c_str(), "a")) {
-            std::fprintf(f, "planes taken %lld checked %lld mismatches %lld links reused %lld mismatches %lld\n",
+            std::fprintf(f,
+                         "planes taken %lld checked %lld mismatches %lld links reused %lld mismatches %lld\n",
                          static_cast<long long>(p.taken), static_cast<long long>(p.checked),
                          static_cast<long long>(p.mismatches), static_cast<long long>(l.reused),
                          static_cast<long long>(l.mismatches));
