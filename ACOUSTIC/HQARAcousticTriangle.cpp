@@ -215,11 +215,26 @@ void HSimpleAcoustic3DDesignTriangle::StartHistories(HLegPackage* right, HLegPac
     position = 0;
     ran = 0;
     selections = 0;
-    if (follows && right && !current.built.empty() && Recording()) {
-        previous = std::move(current);
-        following = previous.built == BuildKey(*right);
+    previous = History();
+    if (follows && right && Recording()) {
+        // The last left planes' histories, newest first: of legs that roadways in turn share, the one
+        // whose package right was built like is taken. Every plane starts from its build, so any of them
+        // answers a right plane built from the same values.
+        if (!current.built.empty()) {
+            kept.push_front(std::move(current));
+            if (kept.size() > HistoriesKept)
+                kept.pop_back();
+        }
+        const std::vector<unsigned char> key = BuildKey(*right);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->built == key) {
+                previous = std::move(*it);
+                kept.erase(it);
+                following = true;
+                break;
+            }
     } else {
-        previous = History();
+        kept.clear();
     }
     current = History();
     if (right && left && Recording())
@@ -229,6 +244,7 @@ void HSimpleAcoustic3DDesignTriangle::StartHistories(HLegPackage* right, HLegPac
 }
 
 void HSimpleAcoustic3DDesignTriangle::EndHistories() {
+    kept.clear();
     previous = History();
     current = History();
     following = false;

@@ -8,6 +8,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -105,6 +106,9 @@ private:
 
     HLegPackage* rightPackage = nullptr;
     HLegPackage* leftPackage = nullptr;
+    // The histories of the last left planes not yet followed, newest first.
+    static constexpr std::size_t HistoriesKept = 6;
+    std::deque<History> kept;
     History previous;
     History current;
     bool following = false;
