@@ -17,7 +17,7 @@ class FPoint;
 class FPreferences;
 class HLegPackage;
 
-// Whether an elemental's right plane takes over what its package gave as the last elemental's left plane
+// Whether an elemental's right plane takes over what a recent left plane built from the same values gave
 // (on unless switched off; the switch is there to compare the two).
 void SetPlaneReuse(bool on);
 // Plane evaluations (one plane, all three source heights) run in this process so far.
