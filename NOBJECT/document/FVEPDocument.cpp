@@ -159,12 +159,17 @@ bool FVEPDocument::Revert(bool clear) {
     } else {
         SetDirty(false);
     }
+    changedBeforeEdit.reset();
     return TDocument::Revert(clear);
 }
 
 bool FVEPDocument::UndoEdit(bool clear) {
     PtBase* db = GetDatabase();
+    // The long transaction still holds every change made before the edit: the run stays changed when
+    // it was changed then (without an edit to take back, when it is changed now).
+    bool stillChanged = false;
     if (db->TransactionDepth() != 0) {
+        stillChanged = changedBeforeEdit.value_or(DirtyFlag());
         AbortEdit(editOwner);
         if (db->TransactionDepth() > 1)
             NestingError();
@@ -173,11 +178,16 @@ bool FVEPDocument::UndoEdit(bool clear) {
     } else {
         SetDirty(false);
     }
-    return TDocument::Revert(clear);
+    const bool reverted = TDocument::Revert(clear);
+    if (stillChanged)
+        SetDirty(true);
+    changedBeforeEdit.reset();
+    return reverted;
 }
 
 void FVEPDocument::BeginEdit(const void* owner) {
     CommitEdit();
+    changedBeforeEdit = DirtyFlag();
     editOwner = owner;
     if (int16 code = GetDatabase()->BeginTransaction())
         ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
@@ -192,6 +202,7 @@ void FVEPDocument::CommitEdit() {
     if (int16 code = db->CommitTransaction())
         ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
     editOwner = nullptr;
+    changedBeforeEdit.reset();
 }
 
 int16 FVEPDocument::AbortEdit(const void* owner) {
