@@ -6,6 +6,7 @@
 #include "ACOUSTIC/HLegPackage.h"
 #include "ACOUSTIC/HVGPoint.h"
 #include "ACOUSTIC/SoundPressureLevel.h"
+#include "ACOUSTIC/ValueReuse.h"
 #include "NOBJECT/FObject.h"
 #include "NOBJECT/FPoint.h"
 #include "NOBJECT/FPreferences.h"
@@ -132,7 +133,7 @@ std::int64_t PlaneEvaluationCount() {
 
 namespace {
 
-// QAR_REUSE_CHECK set turns on the checks of every reuse, planes and links, for the whole process: a
+// QAR_REUSE_CHECK set turns on the checks of every reuse, planes, links and values, for the whole process: a
 // mismatch then ends it at once, and at its end the counts are appended to the file the variable names.
 struct ReuseCheckFromEnvironment {
     ReuseCheckFromEnvironment() {
@@ -143,6 +144,8 @@ struct ReuseCheckFromEnvironment {
         SetPlaneReuseCheck(true);
         SetLinkReuseCheck(true);
         SetLinkReuseCounting(true);
+        SetValueReuseCheck(true);
+        SetValueReuseCounting(true);
         SetReuseCheckFailureEnds(true);
     }
     ~ReuseCheckFromEnvironment() {
@@ -150,12 +153,15 @@ struct ReuseCheckFromEnvironment {
             return;
         const PlaneReuseCounts p = TakePlaneReuseCounts();
         const LinkReuseCounts l = TakeLinkReuseCounts();
+        const ValueReuseCounts v = TakeValueReuseCounts();
         if (std::FILE* f = std::fopen(path.c_str(), "a")) {
             std::fprintf(f,
-                         "planes taken %lld checked %lld mismatches %lld links reused %lld mismatches %lld\n",
+                         "planes taken %lld checked %lld mismatches %lld links reused %lld mismatches %lld "
+                         "values taken %lld checked %lld mismatches %lld\n",
                          static_cast<long long>(p.taken), static_cast<long long>(p.checked),
                          static_cast<long long>(p.mismatches), static_cast<long long>(l.reused),
-                         static_cast<long long>(l.mismatches));
+                         static_cast<long long>(l.mismatches), static_cast<long long>(v.taken),
+                         static_cast<long long>(v.checked), static_cast<long long>(v.mismatches));
             std::fclose(f);
         }
     }

@@ -8,6 +8,7 @@
 #include "ACOUSTIC/HSurfaceImpedance.h"
 #include "ACOUSTIC/HVGGroundRegression.h"
 #include "ACOUSTIC/HVGPoint.h"
+#include "ACOUSTIC/ValueReuse.h"
 
 #include <algorithm>
 #include <atomic>
@@ -385,6 +386,27 @@ Complex DiffractionCoefficient(float k, float d, float L, float X) {
 
 namespace {
 
+// A path's pressure before its vertices, by band range and the bits of its source distance, its length and
+// its length in trees.
+thread_local ExactValueTable<5, EvaluatedBandValues, 12> PathStarts;
+// A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths and angles
+// they are worked out from.
+thread_local ExactValueTable<9, EvaluatedBandValues, 13> VertexCoefficients;
+
+void VertexDiffraction(float r1, float r2, float distance, float totalLength, float departure, float arrival,
+                       float vertexAngle, int16 first, int16 last, Complex* out) {
+    const WedgeFresnel wedge(r2, r1, distance, departure, arrival, vertexAngle);
+    for (int i = first; i <= last; ++i) {
+        const float k = (*ModelWaveNumbers)[i];
+        const float X = wedge.Argument(k);
+        out[i] = DiffractionCoefficient(k, distance, totalLength, X);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The tables of a finished evaluation, kept for the next one on the same thread so that a plane's
 // evaluations do not allocate them again. Only their room is kept: every one is filled afresh.
 struct SpareRoom {
@@ -489,6 +511,7 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
     }
     EvaluatedFirstBand = first;
     EvaluatedLastBand = last;
+    KeepReusedValuesCurrent();
     float d = static_cast<float>(geometry->Source().Distance(geometry->Receiver()));
     if (d < 0.1f)
         d = 0.1f;
@@ -698,6 +721,8 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
     const int16 last = EvaluatedLastBand;
     Complex imageWave[BandCount];
     const Complex* direct = nullptr;
+    Complex coefficient[BandCount];
+    Complex reflection[BandCount];
     for (int16 p = 0; p < paths->Used(); ++p) {
         const Path& path = paths->PathAt(p);
         if (!path.IsValid() || path.Count() < 2)
@@ -709,27 +734,33 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
         float distance = static_cast<float>(g.Source().Distance(g.Receiver()));
         if (distance < 0.1f)
             distance = 0.1f;
-        // The free wave over the source's distance is the same for every path of this geometry, and
-        // the same as the whole cut's while the source is not an image.
-        if (!direct) {
-            if (std::memcmp(&distance, &sourceWaveDistance, sizeof distance) == 0) {
-                direct = sourceWave;
-            } else {
-                for (int i = first; i <= last; ++i)
-                    imageWave[i] = SphericalWave(*ModelWaveNumbers, i, distance);
-                direct = imageWave;
-            }
-        }
         const float treeLength = totalLength * treeFraction;
-        for (int i = first; i <= last; ++i) {
-            pathPressure[i] = direct[i];
-            const float attenuation = TreeZoneAttenuation(treeLength, i) +
-                                      (ModelAirAbsorption ? ModelAirAbsorption[i] : 0.0f) * totalLength;
-            if (attenuation > 0.0f) {
-                const double divisor = std::exp(attenuation / 20.0 * 2.30258509299405);
-                pathPressure[i] = Complex(pathPressure[i].re / divisor, pathPressure[i].im / divisor);
+        const auto start = [&](Complex* out) {
+            // The free wave over the source's distance is the same for every path of this geometry, and
+            // the same as the whole cut's while the source is not an image.
+            if (!direct) {
+                if (std::memcmp(&distance, &sourceWaveDistance, sizeof distance) == 0) {
+                    direct = sourceWave;
+                } else {
+                    for (int i = first; i <= last; ++i)
+                        imageWave[i] = SphericalWave(*ModelWaveNumbers, i, distance);
+                    direct = imageWave;
+                }
             }
-        }
+            for (int i = first; i <= last; ++i) {
+                out[i] = direct[i];
+                const float attenuation = TreeZoneAttenuation(treeLength, i) +
+                                          (ModelAirAbsorption ? ModelAirAbsorption[i] : 0.0f) * totalLength;
+                if (attenuation > 0.0f) {
+                    const double divisor = std::exp(attenuation / 20.0 * 2.30258509299405);
+                    out[i] = Complex(out[i].re / divisor, out[i].im / divisor);
+                }
+            }
+        };
+        ReuseBandValues(PathStarts,
+                        {KeyWord(first), KeyWord(last), KeyWord(distance), KeyWord(totalLength),
+                         KeyWord(treeLength)},
+                        first, last, pathPressure, start);
         int16 a = path.Index(0);
         int16 b = path.Index(1);
         const LOSlink* ab = &deflections[a].Link(deflections[a].LinkTo(b));
@@ -770,20 +801,23 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
             else
                 w = PathScaleB;
             const Complex sign(w, 0.0);
-            const WedgeFresnel wedge(r2, r1, distance, bc->departureAngle, ab->arrivalAngle, ab->vertexAngle);
+            ReuseBandValues(VertexCoefficients,
+                            {KeyWord(first), KeyWord(last), KeyWord(r1), KeyWord(r2), KeyWord(distance),
+                             KeyWord(totalLength), KeyWord(bc->departureAngle), KeyWord(ab->arrivalAngle),
+                             KeyWord(ab->vertexAngle)},
+                            first, last, coefficient, [&](Complex* out) {
+                                VertexDiffraction(r1, r2, distance, totalLength, bc->departureAngle,
+                                                  ab->arrivalAngle, ab->vertexAngle, first, last, out);
+                            });
+            if (reflectA)
+                ReflectionCoefficients(*faceA, angleA, ab->length + bc->length, first, last, reflection);
+            else if (reflectB)
+                ReflectionCoefficients(*faceB, angleB, ab->length + bc->length, first, last, reflection);
             for (int i = first; i <= last; ++i) {
-                const float k = (*ModelWaveNumbers)[i];
-                const float X = wedge.Argument(k);
-                const Complex vertex = DiffractionCoefficient(k, distance, totalLength, X) * sign;
+                const Complex vertex = coefficient[i] * sign;
                 pathPressure[i] = pathPressure[i] * vertex * ab->factor[i];
-                if (reflectA)
-                    pathPressure[i] =
-                        pathPressure[i] * faceA->ReflectionCoefficient(angleA, CalculationFrequencies[i],
-                                                                       ab->length + bc->length);
-                else if (reflectB)
-                    pathPressure[i] =
-                        pathPressure[i] * faceB->ReflectionCoefficient(angleB, CalculationFrequencies[i],
-                                                                       ab->length + bc->length);
+                if (reflectA || reflectB)
+                    pathPressure[i] = pathPressure[i] * reflection[i];
             }
             ab = bc;
         }

@@ -1,0 +1,182 @@
+#include "ACOUSTIC/ValueReuse.h"
+
+#include "ACOUSTIC/AcousticKernels.h"
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HFastFresnelLookupTable.h"
+#include "ACOUSTIC/HSurfaceImpedance.h"
+
+#include <atomic>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> ReuseOn{true};
+std::atomic<bool> ReuseChecked{false};
+std::atomic<bool> ReuseCounted{false};
+
+struct SharedCounts {
+    std::atomic<std::int64_t> taken{0};
+    std::atomic<std::int64_t> checked{0};
+    std::atomic<std::int64_t> mismatches{0};
+};
+SharedCounts Counts;
+
+// Forgetting moves the epoch on; slots of other epochs hold nothing.
+thread_local std::uint32_t Epoch = 1;
+
+// Everything model-wide that a kept value was worked out with: the wave numbers and the air absorption by
+// band, the Fresnel table, the parameters of the reflection coefficients and the impedance tables.
+struct ModelState {
+    float waveNumbers[BandCount] = {};
+    float airAbsorption[BandCount] = {};
+    bool air = false;
+    const void* fresnelTable = nullptr;
+    const void* fresnelEntries = nullptr;
+    int16 fresnelCount = 0;
+    int16 seriesTerms = 0;
+    int16 asymptoticTerms = 0;
+    float maxDistance = 0.0f;
+    float argumentLimit = 0.0f;
+    float seriesLimit = 0.0f;
+    float logStep = 0.0f;
+    const void* impedanceTable = nullptr;
+    const void* boundaryLossTable = nullptr;
+
+    // Field by field, so that padding never counts.
+    bool operator==(const ModelState& o) const {
+        return std::memcmp(waveNumbers, o.waveNumbers, sizeof waveNumbers) == 0 &&
+               std::memcmp(airAbsorption, o.airAbsorption, sizeof airAbsorption) == 0 && air == o.air &&
+               fresnelTable == o.fresnelTable && fresnelEntries == o.fresnelEntries &&
+               fresnelCount == o.fresnelCount && seriesTerms == o.seriesTerms &&
+               asymptoticTerms == o.asymptoticTerms && SameBits(maxDistance, o.maxDistance) &&
+               SameBits(argumentLimit, o.argumentLimit) && SameBits(seriesLimit, o.seriesLimit) &&
+               SameBits(logStep, o.logStep) && impedanceTable == o.impedanceTable &&
+               boundaryLossTable == o.boundaryLossTable;
+    }
+    static bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+
+ModelState CurrentModelState() {
+    ModelState s;
+    if (ModelWaveNumbers)
+        for (int b = 0; b < BandCount; ++b)
+            s.waveNumbers[b] = (*ModelWaveNumbers)[b];
+    s.air = ModelAirAbsorption != nullptr;
+    if (ModelAirAbsorption)
+        for (int b = 0; b < BandCount; ++b)
+            s.airAbsorption[b] = ModelAirAbsorption[b];
+    s.fresnelTable = ModelFresnelTable;
+    if (ModelFresnelTable) {
+        s.fresnelEntries = ModelFresnelTable->Entries();
+        s.fresnelCount = ModelFresnelTable->Count();
+    }
+    s.seriesTerms = ImpedanceSeriesTerms;
+    s.asymptoticTerms = ImpedanceAsymptoticTerms;
+    s.maxDistance = ImpedanceMaxDistance;
+    s.argumentLimit = BoundaryLossArgumentLimit;
+    s.seriesLimit = BoundaryLossSeriesLimit;
+    s.logStep = ImpedanceLogStep;
+    s.impedanceTable = VFastImpedance;
+    s.boundaryLossTable = BoundaryLossTable;
+    return s;
+}
+
+thread_local ModelState KeptWith;
+
+// The surfaces whose coefficients depend on their type and flow resistivity alone; any other kind is
+// always asked.
+std::uint32_t SurfaceKind(const HSurfaceImpedance& s) {
+    const std::type_info& t = typeid(s);
+    if (t == typeid(HSurfaceImpedance))
+        return 1;
+    if (t == typeid(HFastSurfaceImpedance))
+        return 2;
+    if (t == typeid(HGroundSurfaceImpedance))
+        return 3;
+    if (t == typeid(HBarrierSurfaceImpedance))
+        return 4;
+    return 0;
+}
+
+// By surface kind, flow resistivity, angle, distance and band range.
+thread_local ExactValueTable<6, EvaluatedBandValues, 12> Reflections;
+
+void Reflect(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 last, Complex* out) {
+    for (int b = first; b <= last; ++b)
+        out[b] = surface.ReflectionCoefficient(psi, CalculationFrequencies[b], R);
+}
+
+} // namespace
+
+void SetValueReuse(bool on) {
+    ReuseOn.store(on);
+}
+
+void SetValueReuseCheck(bool on) {
+    ReuseChecked.store(on);
+}
+
+void SetValueReuseCounting(bool on) {
+    ReuseCounted.store(on);
+}
+
+ValueReuseCounts TakeValueReuseCounts() {
+    ValueReuseCounts c;
+    c.taken = Counts.taken.exchange(0);
+    c.checked = Counts.checked.exchange(0);
+    c.mismatches = Counts.mismatches.exchange(0);
+    return c;
+}
+
+bool ValueReuseOn() {
+    return ReuseOn.load(std::memory_order_relaxed);
+}
+
+bool ValueReuseChecked() {
+    return ReuseChecked.load(std::memory_order_relaxed);
+}
+
+void NoteValueTaken(bool checked, bool matched) {
+    if (checked) {
+        Counts.checked.fetch_add(1, std::memory_order_relaxed);
+        if (!matched) {
+            Counts.mismatches.fetch_add(1, std::memory_order_relaxed);
+            ReuseCheckFailed("value");
+        }
+    }
+    if (checked || ReuseCounted.load(std::memory_order_relaxed))
+        Counts.taken.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ForgetReusedValues() {
+    // Epoch 0 is never current, so a slot never filled is never taken for a kept one.
+    if (++Epoch == 0)
+        Epoch = 1;
+}
+
+void KeepReusedValuesCurrent() {
+    const ModelState now = CurrentModelState();
+    if (now == KeptWith)
+        return;
+    KeptWith = now;
+    ForgetReusedValues();
+}
+
+std::uint32_t ReusedValuesEpoch() {
+    return Epoch;
+}
+
+void ReflectionCoefficients(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 last,
+                            Complex* out) {
+    const std::uint32_t kind = SurfaceKind(surface);
+    const auto make = [&](Complex* into) { Reflect(surface, psi, R, first, last, into); };
+    if (!kind) {
+        make(out);
+        return;
+    }
+    ReuseBandValues(Reflections,
+                    {kind, KeyWord(surface.flowResistivity), KeyWord(psi), KeyWord(R), KeyWord(first),
+                     KeyWord(last)},
+                    first, last, out, make);
+}
