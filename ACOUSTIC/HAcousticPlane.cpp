@@ -333,10 +333,10 @@ int16 HSimpleAcousticPlane::CalculateAttenuations(int16 h) {
             Trace(" After creation of receiverlvl ");
             level.SetSource(sourcePosition);
             if (pass == 0) {
-                level.Evaluate(attenuation[h], 6, static_cast<int16>(SplitBand() - 1));
+                level.EvaluateReusing(attenuation[h], 6, static_cast<int16>(SplitBand() - 1));
                 Trace(" After CalculateSoundPressureLevel (Low)");
             } else {
-                level.Evaluate(attenuation[h], SplitBand(), 20);
+                level.EvaluateReusing(attenuation[h], SplitBand(), 20);
                 Trace(" After CalculateSoundPressureLevel (High)");
             }
         }

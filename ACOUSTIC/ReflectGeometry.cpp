@@ -76,11 +76,11 @@ ReflectGeometry::ReflectGeometry(const VSegment* segmentList, int16 count, const
     segmentCount = count;
     vertexAngles.assign(static_cast<std::size_t>(count), 0.0f);
     for (int s = 0; s + 1 < count; ++s) {
-        const long double a = std::fmod(segments[s].direction + VPi, VTwoPi);
+        const long double a = RemainderOfTwoPi(segments[s].direction + VPi);
         long double b = segments[s + 1].direction;
         if (b < a)
             b += VTwoPi;
-        vertexAngles[s] = static_cast<float>(std::fmod(b - a, VTwoPi));
+        vertexAngles[s] = static_cast<float>(RemainderOfTwoPi(b - a));
     }
     source = sourcePoint;
     receiver = receiverPoint;
@@ -278,11 +278,11 @@ void ReflectGeometry::Finish(std::vector<Deflection>& d, const HPoint& sourcePoi
             vertexAngles[s] = 4.712389f;
             continue;
         }
-        const long double a = std::fmod(segments[s].direction + VPi, VTwoPi);
+        const long double a = RemainderOfTwoPi(segments[s].direction + VPi);
         long double b = segments[static_cast<std::size_t>(s + 1)].direction;
         if (b < a)
             b += VTwoPi;
-        vertexAngles[s] = static_cast<float>(std::fmod(b - a, VTwoPi));
+        vertexAngles[s] = static_cast<float>(RemainderOfTwoPi(b - a));
     }
     if (n >= 1) {
         d[0].SetCoordinates(VPoint(sourcePoint));

@@ -2,6 +2,7 @@
 
 #include "ACOUSTIC/AcousticKernels.h"
 #include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/HABuildingAttenuator.h"
 #include "ACOUSTIC/HBoulangerSurfaceImpedance.h"
 #include "ACOUSTIC/HFastFresnelLookupTable.h"
@@ -37,7 +38,7 @@ thread_local std::vector<int16> LevelChangeList;
 thread_local std::vector<long double> LinkDirections;
 
 long double Normalised(long double x) {
-    long double r = std::fmod(x, VTwoPi);
+    long double r = RemainderOfTwoPi(x);
     if (r <= 0.0L)
         r += VTwoPi;
     return r;
@@ -388,10 +389,10 @@ namespace {
 
 // A path's pressure before its vertices, by band range and the bits of its source distance, its length and
 // its length in trees.
-thread_local ExactValueTable<5, EvaluatedBandValues, 12> PathStarts;
+thread_local ExactValueTable<5, EvaluatedBandValues, 10> PathStarts;
 // A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths and angles
 // they are worked out from.
-thread_local ExactValueTable<9, EvaluatedBandValues, 13> VertexCoefficients;
+thread_local ExactValueTable<9, EvaluatedBandValues, 11> VertexCoefficients;
 
 void VertexDiffraction(float r1, float r2, float distance, float totalLength, float departure, float arrival,
                        float vertexAngle, int16 first, int16 last, Complex* out) {
@@ -499,7 +500,7 @@ void SoundPressureLevel::SetSource(const HPoint& source) {
         deflections[0].SetCoordinates(source);
 }
 
-void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
+void SoundPressureLevel::ConfineBands(int16& first, int16& last) {
     if (last < first) {
         first = FirstEvaluatedBand;
         last = LastEvaluatedBand;
@@ -509,6 +510,165 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
         if (last >= LastEvaluatedBand)
             last = LastEvaluatedBand;
     }
+}
+
+namespace {
+
+// What an evaluation read, and the bands it gave.
+struct KeptEvaluation {
+    std::vector<std::uint32_t> key;
+    std::uint32_t epoch = 0;
+    float bands[BandCount] = {};
+};
+constexpr unsigned KeptEvaluationBits = 9;
+thread_local std::vector<KeptEvaluation> KeptEvaluations;
+thread_local KeyWriter EvaluationKeyWords;
+
+bool PutSurface(const HSurfaceImpedance* surface, KeyWriter& key) {
+    if (!surface) {
+        key.Put(std::uint32_t{0});
+        return true;
+    }
+    const std::uint32_t kind = ReflectingSurfaceKind(*surface);
+    key.Put(kind);
+    key.Put(surface->flowResistivity);
+    return kind != 0;
+}
+
+void PutPoint(const VPoint& p, KeyWriter& key) {
+    key.Put(p.x);
+    key.Put(p.y);
+}
+
+// What the links read of a face's point: its kind and, for a ground point, the patches of its regression
+// line (where they lie and what they are made of).
+bool PutGeometryPoint(const HVGPoint* p, KeyWriter& key) {
+    if (!p) {
+        key.Put(int16{-1});
+        return true;
+    }
+    key.Put(p->Kind());
+    const HVGGroundPoint* ground = GroundOf(p);
+    const HRegressionLineSegment* regression = ground ? ground->RegressionSegment() : nullptr;
+    key.Put(regression ? regression->RemovedCount() : int16{-1});
+    if (!regression)
+        return true;
+    for (const HRegressRemovedPoint& removed : regression->RemovedPoints()) {
+        key.Put(removed.fraction);
+        const HVGGroundPoint* patch = GroundOf(removed.point);
+        if (!PutSurface(patch ? &patch->impedance : nullptr, key))
+            return false;
+    }
+    return true;
+}
+
+void PutAttenuator(const HABuildingAttenuator* a, KeyWriter& key) {
+    key.Put(a ? a->Count() : int16{-1});
+    if (!a)
+        return;
+    key.Put(static_cast<std::uint32_t>(a->Buildings().size()));
+    for (const HABuildingObject& o : a->Buildings()) {
+        PutPoint(o.top, key);
+        PutPoint(o.mirroredTop, key);
+        PutPoint(o.ground, key);
+        key.Put(o.gapFraction);
+    }
+}
+
+} // namespace
+
+bool SoundPressureLevel::EvaluationKey(int16 first, int16 last, KeyWriter& key) const {
+    key.Clear();
+    key.Put(first);
+    key.Put(last);
+    key.Put(treeFraction);
+    key.Put(pointCount);
+    for (const Deflection& d : deflections)
+        key.Put(d.IsHPP());
+    const ReflectGeometry& g = *geometry;
+    PutPoint(g.source, key);
+    PutPoint(g.receiver, key);
+    key.Put(g.imageOrder);
+    key.Put(g.reflectingFace);
+    key.Put(g.segmentCount);
+    key.Put(g.breakCount);
+    for (int16 b : g.breaks)
+        key.Put(b);
+    key.Put(static_cast<std::uint32_t>(g.vertexAngles.size()));
+    for (float a : g.vertexAngles)
+        key.Put(a);
+    key.Put(static_cast<std::uint32_t>(g.segments.size()));
+    for (const VSegment& s : g.segments) {
+        PutPoint(s.start, key);
+        PutPoint(s.end, key);
+        key.Put(s.direction);
+        key.Put(s.normal);
+        key.Put(s.length);
+        key.Put(s.imageOrder);
+        key.Put(s.behind);
+        key.Put(s.reversed);
+        key.Put(s.surfaceKind);
+        key.Put(s.flip);
+        if (!PutSurface(s.impedance, key) || !PutGeometryPoint(s.geometryPoint, key))
+            return false;
+        PutAttenuator(s.attenuator, key);
+    }
+    return true;
+}
+
+void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
+    ConfineBands(first, last);
+    KeepReusedValuesCurrent();
+    KeyWriter& key = EvaluationKeyWords;
+    // A trace shows every evaluation, and an evaluation without wave numbers has nothing to keep.
+    if (!ValueReuseOn() || AcousticTrace || !ModelWaveNumbers || !geometry || !EvaluationKey(first, last, key)) {
+        Evaluate(out, first, last);
+        return;
+    }
+    if (KeptEvaluations.empty())
+        KeptEvaluations.resize(std::size_t{1} << KeptEvaluationBits);
+    const std::vector<std::uint32_t>& words = key.Words();
+    KeptEvaluation& slot =
+        KeptEvaluations[HashKeyWords(words.data(), words.size()) >> (64 - KeptEvaluationBits)];
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(last - first + 1);
+    if (slot.epoch == ReusedValuesEpoch && slot.key == words) {
+        const bool checked = ValueReuseChecked();
+        bool matched = true;
+        if (checked) {
+            float fresh[BandCount];
+            EvaluateBands(fresh, first, last);
+            matched = std::memcmp(fresh + first, slot.bands + first, bytes) == 0;
+        }
+        EvaluatedFirstBand = first;
+        EvaluatedLastBand = last;
+        std::memcpy(out + first, slot.bands + first, bytes);
+        NoteValueTaken(checked, matched);
+    } else {
+        // An evaluation that warned is not kept: the same inputs must warn again.
+        const int warnings = AcousticWarningCount();
+        EvaluateBands(out, first, last);
+        if (AcousticWarningCount() == warnings) {
+            slot.key = words;
+            slot.epoch = ReusedValuesEpoch;
+            std::memcpy(slot.bands + first, out + first, bytes);
+        }
+    }
+    if (first == FirstEvaluatedBand)
+        FillLowBands(out);
+    if (last == LastEvaluatedBand)
+        FillHighBands(out);
+}
+
+void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
+    ConfineBands(first, last);
+    EvaluateBands(out, first, last);
+    if (first == FirstEvaluatedBand)
+        FillLowBands(out);
+    if (last == LastEvaluatedBand)
+        FillHighBands(out);
+}
+
+void SoundPressureLevel::EvaluateBands(float* out, int16 first, int16 last) {
     EvaluatedFirstBand = first;
     EvaluatedLastBand = last;
     KeepReusedValuesCurrent();
@@ -534,10 +694,6 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
         if (out[i] > 4.0f)
             out[i] = 4.0f;
     }
-    if (first == FirstEvaluatedBand)
-        FillLowBands(out);
-    if (last == LastEvaluatedBand)
-        FillHighBands(out);
 }
 
 void SoundPressureLevel::FillLowBands(float* out) {

@@ -7,6 +7,7 @@
 #include "ACOUSTIC/ModelParameters.h"
 #include "ACOUSTIC/Pathmaker.h"
 #include "ACOUSTIC/ReflectGeometry.h"
+#include "ACOUSTIC/ValueReuse.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,9 @@ public:
     void SetSource(const HPoint& source);
     // Fills out[first..last] (confined to the evaluated bands) and the filled bands beside them.
     void Evaluate(float* out, int16 first, int16 last);
+    // As Evaluate, but where an earlier evaluation on this thread had exactly the same inputs, the bands it
+    // gave are taken over (see ValueReuse.h); the tables below are then left as they were.
+    void EvaluateReusing(float* out, int16 first, int16 last);
 
     // Makes the links of the first points (all after Evaluate starts, then those an image moved).
     void BuildLinks(const ReflectGeometry& g);
@@ -99,6 +103,12 @@ public:
     static void FillHighBands(float* out);
 
 private:
+    // The band range Evaluate keeps to.
+    static void ConfineBands(int16& first, int16& last);
+    // Evaluate without filling the bands beside the range, which must be confined already.
+    void EvaluateBands(float* out, int16 first, int16 last);
+    // The bits of everything an evaluation reads, in key; false when some input has no such bits.
+    bool EvaluationKey(int16 first, int16 last, KeyWriter& key) const;
     // Takes the tables a finished evaluation on this thread left.
     void TakeRoom();
     // input: the points or elements the geometry was made from.

@@ -3,8 +3,11 @@
 #include "ACOUSTIC/Deflection.h"
 #include "ACOUSTIC/HABuildingAttenuator.h"
 #include "ACOUSTIC/HVGPoint.h"
+#include "ACOUSTIC/ValueReuse.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -102,7 +105,7 @@ VSegment& VSegment::Assign(const VSegment& other) {
 
 long double VSegment::BackDirection() const {
     if (!backKnown || backOf != direction) {
-        back = std::fmod(direction + VPi, VTwoPi);
+        back = RemainderOfTwoPi(direction + VPi);
         backOf = direction;
         backKnown = true;
     }
@@ -120,7 +123,9 @@ void VSegment::ComputeAngles() {
     Angles(start, end, direction, normal);
 }
 
-void VSegment::Angles(const VPoint& start, const VPoint& end, long double& direction, long double& normal) {
+namespace {
+
+void WorkAngles(const VPoint& start, const VPoint& end, long double& direction, long double& normal) {
     const long double dx = end.x - start.x;
     const long double dy = end.y - start.y;
     if (dx == 0.0L) {
@@ -136,6 +141,53 @@ void VSegment::Angles(const VPoint& start, const VPoint& end, long double& direc
     }
     if (normal < 0.0L)
         normal += VTwoPi;
+}
+
+struct SegmentAngles {
+    long double direction = 0.0L;
+    long double normal = 0.0L;
+};
+// The angles of a segment by the bits of its end points: the segments of a cut's images and the lines of
+// its links meet the same end points again and again.
+thread_local ExactValueTable<4 * LongDoubleKeyWords, SegmentAngles, 10> KeptAngles;
+
+bool SameValue(long double a, long double b) {
+    std::uint32_t wa[LongDoubleKeyWords] = {};
+    std::uint32_t wb[LongDoubleKeyWords] = {};
+    PutLongDouble(a, wa);
+    PutLongDouble(b, wb);
+    return std::memcmp(wa, wb, sizeof wa) == 0;
+}
+
+} // namespace
+
+void VSegment::Angles(const VPoint& start, const VPoint& end, long double& direction, long double& normal) {
+    if (!ValueReuseOn()) {
+        WorkAngles(start, end, direction, normal);
+        return;
+    }
+    decltype(KeptAngles)::Key key{};
+    PutLongDouble(start.x, key.data());
+    PutLongDouble(start.y, key.data() + LongDoubleKeyWords);
+    PutLongDouble(end.x, key.data() + 2 * LongDoubleKeyWords);
+    PutLongDouble(end.y, key.data() + 3 * LongDoubleKeyWords);
+    const auto place = KeptAngles.Find(key);
+    if (SegmentAngles* kept = place.Kept()) {
+        const bool checked = ValueReuseChecked();
+        bool matched = true;
+        if (checked) {
+            WorkAngles(start, end, direction, normal);
+            matched = SameValue(direction, kept->direction) && SameValue(normal, kept->normal);
+        }
+        direction = kept->direction;
+        normal = kept->normal;
+        NoteValueTaken(checked, matched);
+        return;
+    }
+    WorkAngles(start, end, direction, normal);
+    SegmentAngles& keep = place.Keep();
+    keep.direction = direction;
+    keep.normal = normal;
 }
 
 namespace {

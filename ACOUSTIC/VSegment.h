@@ -5,6 +5,8 @@
 #include "ACOUSTIC/VPoint.h"
 #include "platform/base/WinTypes.h"
 
+#include <cmath>
+
 class Deflection;
 class HABuildingAttenuator;
 class HSurfaceImpedance;
@@ -14,6 +16,26 @@ inline constexpr long double VPi = 3.1415926536L;
 inline constexpr long double VHalfPi = 1.570796327L;
 inline constexpr long double VThreeHalfPi = VPi + VHalfPi;
 inline constexpr long double VTwoPi = 6.283185308L;
+
+// std::fmod(x, VTwoPi). Within two turns either way the remainder is x itself or one subtraction or
+// addition of VTwoPi, which is exact there (the operands are within a factor of two of each other), as is
+// fmod itself; only beyond that, or for a value that is not finite, the library is asked.
+inline long double RemainderOfTwoPi(long double x) {
+    if (x >= 0.0L) {
+        if (x < VTwoPi)
+            return x;
+        if (x < 2.0L * VTwoPi)
+            return x - VTwoPi;
+    } else if (x > -VTwoPi) {
+        return x;
+    } else if (x == -VTwoPi) {
+        // fmod keeps the sign of x.
+        return -0.0L;
+    } else if (x > -2.0L * VTwoPi) {
+        return x + VTwoPi;
+    }
+    return std::fmod(x, VTwoPi);
+}
 
 // The fields of a segment but its attenuator, together so that a copy moves them as one block.
 class VSegmentFields {

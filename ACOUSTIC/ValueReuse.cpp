@@ -22,11 +22,9 @@ struct SharedCounts {
 };
 SharedCounts Counts;
 
-// Forgetting moves the epoch on; slots of other epochs hold nothing.
-thread_local std::uint32_t Epoch = 1;
-
 // Everything model-wide that a kept value was worked out with: the wave numbers and the air absorption by
-// band, the Fresnel table, the parameters of the reflection coefficients and the impedance tables.
+// band, the Fresnel table, the parameters of the reflection coefficients, the impedance tables and the
+// parameters of the paths.
 struct ModelState {
     float waveNumbers[BandCount] = {};
     float airAbsorption[BandCount] = {};
@@ -42,6 +40,12 @@ struct ModelState {
     float logStep = 0.0f;
     const void* impedanceTable = nullptr;
     const void* boundaryLossTable = nullptr;
+    int16 pathOrderLimit = 0;
+    int16 referenceBand = 0;
+    float pathFrequencyLimit = 0.0f;
+    float splitNumber = 0.0f;
+    float scaleA = 0.0f;
+    float scaleB = 0.0f;
 
     // Field by field, so that padding never counts.
     bool operator==(const ModelState& o) const {
@@ -52,7 +56,9 @@ struct ModelState {
                asymptoticTerms == o.asymptoticTerms && SameBits(maxDistance, o.maxDistance) &&
                SameBits(argumentLimit, o.argumentLimit) && SameBits(seriesLimit, o.seriesLimit) &&
                SameBits(logStep, o.logStep) && impedanceTable == o.impedanceTable &&
-               boundaryLossTable == o.boundaryLossTable;
+               boundaryLossTable == o.boundaryLossTable && pathOrderLimit == o.pathOrderLimit &&
+               referenceBand == o.referenceBand && SameBits(pathFrequencyLimit, o.pathFrequencyLimit) &&
+               SameBits(splitNumber, o.splitNumber) && SameBits(scaleA, o.scaleA) && SameBits(scaleB, o.scaleB);
     }
     static bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
@@ -79,14 +85,22 @@ ModelState CurrentModelState() {
     s.logStep = ImpedanceLogStep;
     s.impedanceTable = VFastImpedance;
     s.boundaryLossTable = BoundaryLossTable;
+    s.pathOrderLimit = PathOrderLimit;
+    s.referenceBand = ReferenceBand;
+    s.pathFrequencyLimit = PathFrequencyLimit;
+    s.splitNumber = FresnelSplitNumber;
+    s.scaleA = PathScaleA;
+    s.scaleB = PathScaleB;
     return s;
 }
 
 thread_local ModelState KeptWith;
 
+} // namespace
+
 // The surfaces whose coefficients depend on their type and flow resistivity alone; any other kind is
 // always asked.
-std::uint32_t SurfaceKind(const HSurfaceImpedance& s) {
+std::uint32_t ReflectingSurfaceKind(const HSurfaceImpedance& s) {
     const std::type_info& t = typeid(s);
     if (t == typeid(HSurfaceImpedance))
         return 1;
@@ -99,8 +113,10 @@ std::uint32_t SurfaceKind(const HSurfaceImpedance& s) {
     return 0;
 }
 
+namespace {
+
 // By surface kind, flow resistivity, angle, distance and band range.
-thread_local ExactValueTable<6, EvaluatedBandValues, 12> Reflections;
+thread_local ExactValueTable<6, EvaluatedBandValues, 10> Reflections;
 
 void Reflect(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 last, Complex* out) {
     for (int b = first; b <= last; ++b)
@@ -151,8 +167,8 @@ void NoteValueTaken(bool checked, bool matched) {
 
 void ForgetReusedValues() {
     // Epoch 0 is never current, so a slot never filled is never taken for a kept one.
-    if (++Epoch == 0)
-        Epoch = 1;
+    if (++ReusedValuesEpoch == 0)
+        ReusedValuesEpoch = 1;
 }
 
 void KeepReusedValuesCurrent() {
@@ -163,13 +179,9 @@ void KeepReusedValuesCurrent() {
     ForgetReusedValues();
 }
 
-std::uint32_t ReusedValuesEpoch() {
-    return Epoch;
-}
-
 void ReflectionCoefficients(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 last,
                             Complex* out) {
-    const std::uint32_t kind = SurfaceKind(surface);
+    const std::uint32_t kind = ReflectingSurfaceKind(surface);
     const auto make = [&](Complex* into) { Reflect(surface, psi, R, first, last, into); };
     if (!kind) {
         make(out);

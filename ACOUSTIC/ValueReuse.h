@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 class HSurfaceImpedance;
 
@@ -38,8 +40,11 @@ void ForgetReusedValues();
 // Forgets them when the model-wide state they were worked out with changed since they were kept; called
 // at the start of each evaluation.
 void KeepReusedValuesCurrent();
-// Counts the times this thread's values were forgotten (a new model state or a ForgetReusedValues).
-std::uint32_t ReusedValuesEpoch();
+// Moves on each time this thread's values are forgotten (a new model state or a ForgetReusedValues); a
+// value kept in another epoch is not taken over.
+inline thread_local std::uint32_t ReusedValuesEpoch = 1;
+
+inline std::uint64_t HashKeyWords(const std::uint32_t* words, std::size_t count);
 
 // A table of values by key, on one thread; each key's slot is found by a hash of its bits, and a newer
 // value with the same slot replaces an older one.
@@ -47,23 +52,34 @@ template <std::size_t KeyWords, class Value, unsigned SlotBits> class ExactValue
 public:
     using Key = std::array<std::uint32_t, KeyWords>;
 
-    // The value kept for key, or null.
-    Value* Find(const Key& key) {
-        if (!slots)
-            return nullptr;
-        Slot& s = slots[Index(key)];
-        if (s.epoch != ReusedValuesEpoch() || std::memcmp(s.key.data(), key.data(), sizeof(Key)) != 0)
-            return nullptr;
-        return &s.value;
-    }
-    // The slot for key, to be filled by the caller.
-    Value& Keep(const Key& key) {
+    // The slot of a key: the value kept for it, or the room to keep one.
+    class Place {
+    public:
+        // The value kept for the key, or null.
+        Value* Kept() const { return held ? &slot->value : nullptr; }
+        // The slot's value, now the key's, to be filled by the caller.
+        Value& Keep() const {
+            slot->key = *key;
+            slot->epoch = ReusedValuesEpoch;
+            return slot->value;
+        }
+
+    private:
+        friend class ExactValueTable;
+        typename ExactValueTable::Slot* slot = nullptr;
+        const Key* key = nullptr;
+        bool held = false;
+    };
+
+    Place Find(const Key& key) {
         if (!slots)
             slots = std::make_unique<Slot[]>(std::size_t{1} << SlotBits);
-        Slot& s = slots[Index(key)];
-        s.key = key;
-        s.epoch = ReusedValuesEpoch();
-        return s.value;
+        Place p;
+        p.slot = &slots[Index(key)];
+        p.key = &key;
+        p.held = p.slot->epoch == ReusedValuesEpoch &&
+                 std::memcmp(p.slot->key.data(), key.data(), sizeof(Key)) == 0;
+        return p;
     }
 
 private:
@@ -73,13 +89,7 @@ private:
         Value value{};
     };
     static std::size_t Index(const Key& key) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::uint32_t w : key) {
-            h ^= w;
-            h *= 0xFF51AFD7ED558CCDull;
-            h ^= h >> 29;
-        }
-        return static_cast<std::size_t>(h >> (64 - SlotBits));
+        return static_cast<std::size_t>(HashKeyWords(key.data(), KeyWords) >> (64 - SlotBits));
     }
     std::unique_ptr<Slot[]> slots;
 };
@@ -107,7 +117,8 @@ void ReuseBandValues(Table& table, const typename Table::Key& key, int16 first, 
         return;
     }
     const std::size_t bytes = sizeof(Complex) * static_cast<std::size_t>(last - first + 1);
-    if (EvaluatedBandValues* kept = table.Find(key)) {
+    const auto place = table.Find(key);
+    if (EvaluatedBandValues* kept = place.Kept()) {
         const bool checked = ValueReuseChecked();
         bool matched = true;
         if (checked) {
@@ -119,8 +130,57 @@ void ReuseBandValues(Table& table, const typename Table::Key& key, int16 first, 
         return;
     }
     make(out);
-    std::memcpy(table.Keep(key).v, out + first, bytes);
+    std::memcpy(place.Keep().v, out + first, bytes);
 }
+
+// A long double as key words: on x87 its 64-bit significand and its 16-bit sign and exponent, the rest of
+// its storage being padding; elsewhere all its bytes.
+inline constexpr bool ExtendedLongDouble = std::numeric_limits<long double>::digits == 64;
+inline constexpr std::size_t LongDoubleKeyWords = ExtendedLongDouble ? 3 : (sizeof(long double) + 3) / 4;
+inline void PutLongDouble(long double value, std::uint32_t* words) {
+    if constexpr (ExtendedLongDouble) {
+        std::uint64_t significand = 0;
+        std::uint16_t exponent = 0;
+        std::memcpy(&significand, &value, sizeof significand);
+        std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(&value) + sizeof significand,
+                    sizeof exponent);
+        words[0] = static_cast<std::uint32_t>(significand);
+        words[1] = static_cast<std::uint32_t>(significand >> 32);
+        words[2] = exponent;
+    } else {
+        std::memcpy(words, &value, sizeof value);
+    }
+}
+
+// The words of a key of any length, value by value.
+class KeyWriter {
+public:
+    void Clear() { words.clear(); }
+    template <class T> void Put(T value) { words.push_back(KeyWord(value)); }
+    void Put(long double value) {
+        std::uint32_t w[LongDoubleKeyWords] = {};
+        PutLongDouble(value, w);
+        words.insert(words.end(), w, w + LongDoubleKeyWords);
+    }
+    const std::vector<std::uint32_t>& Words() const { return words; }
+
+private:
+    std::vector<std::uint32_t> words;
+};
+
+// A hash of key words whose products do not wait on one another.
+inline std::uint64_t HashKeyWords(const std::uint32_t* words, std::size_t count) {
+    std::uint64_t h = count;
+    for (std::size_t i = 0; i < count; ++i)
+        h += (words[i] + 0x9E3779B97F4A7C15ull * (i + 1)) * (0xFF51AFD7ED558CCDull + 2 * i);
+    h ^= h >> 32;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// A number that stands for a surface's kind, 0 for a kind whose coefficients do not depend on its type and
+// flow resistivity alone.
+std::uint32_t ReflectingSurfaceKind(const HSurfaceImpedance& surface);
 
 // The reflection coefficients of a surface for grazing angle psi and distance R over bands first..last, as
 // surface.ReflectionCoefficient(psi, CalculationFrequencies[b], R) gives them; out[b] is filled.

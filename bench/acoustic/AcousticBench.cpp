@@ -1,6 +1,8 @@
-// One facade evaluation (72 energy transmissions of an elemental's two legs) for three kinds of cut.
+// One facade evaluation (72 energy transmissions of an elemental's two legs) for three kinds of cut, each
+// from cold: no value an earlier iteration worked out is taken over.
 
 #include "ACOUSTIC/HQARAcousticTriangle.h"
+#include "ACOUSTIC/ValueReuse.h"
 #include "acoustic/CutObjects.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@ void Evaluation(benchmark::State& state, int kind) {
     facade.SelectPerturbableBarriers();
     std::vector<float> out(72);
     for (auto _ : state) {
+        ForgetReusedValues();
         facade.SetSelectedPerturbableBarriers();
         benchmark::DoNotOptimize(facade.CalcAttenuations(out.data()));
         benchmark::ClobberMemory();

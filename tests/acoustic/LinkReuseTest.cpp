@@ -1,6 +1,7 @@
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "ACOUSTIC/ModelParameters.h"
 #include "ACOUSTIC/SoundPressureLevel.h"
+#include "ACOUSTIC/ValueReuse.h"
 #include "CutObjects.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +99,10 @@ const CutCase Cuts[] = {
      }},
 };
 
-// The facade's 3 x 24 values for the cut on both legs.
+// The facade's 3 x 24 values for the cut on both legs, from cold: no evaluation is taken over from an
+// earlier one, so that every evaluation makes its links.
 std::vector<float> Evaluate(HQARAcousticTriangle& facade, Cut& cut) {
+    ForgetReusedValues();
     facade.UseLegs(&cut, &cut, 0.0f, 0, 0);
     facade.SelectPerturbableBarriers();
     facade.SetSelectedPerturbableBarriers();
