@@ -621,7 +621,8 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
     KeepReusedValuesCurrent();
     KeyWriter& key = EvaluationKeyWords;
     // A trace shows every evaluation, and an evaluation without wave numbers has nothing to keep.
-    if (!ValueReuseOn() || AcousticTrace || !ModelWaveNumbers || !geometry || !EvaluationKey(first, last, key)) {
+    if (!ValueReuseOn() || AcousticTrace || !ModelWaveNumbers || !geometry ||
+        !EvaluationKey(first, last, key)) {
         Evaluate(out, first, last);
         return;
     }
@@ -913,10 +914,10 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                 }
             }
         };
-        ReuseBandValues(PathStarts,
-                        {KeyWord(first), KeyWord(last), KeyWord(distance), KeyWord(totalLength),
-                         KeyWord(treeLength)},
-                        first, last, pathPressure, start);
+        ReuseBandValues(
+            PathStarts,
+            {KeyWord(first), KeyWord(last), KeyWord(distance), KeyWord(totalLength), KeyWord(treeLength)},
+            first, last, pathPressure, start);
         int16 a = path.Index(0);
         int16 b = path.Index(1);
         const LOSlink* ab = &deflections[a].Link(deflections[a].LinkTo(b));

@@ -58,7 +58,8 @@ struct ModelState {
                SameBits(logStep, o.logStep) && impedanceTable == o.impedanceTable &&
                boundaryLossTable == o.boundaryLossTable && pathOrderLimit == o.pathOrderLimit &&
                referenceBand == o.referenceBand && SameBits(pathFrequencyLimit, o.pathFrequencyLimit) &&
-               SameBits(splitNumber, o.splitNumber) && SameBits(scaleA, o.scaleA) && SameBits(scaleB, o.scaleB);
+               SameBits(splitNumber, o.splitNumber) && SameBits(scaleA, o.scaleA) &&
+               SameBits(scaleB, o.scaleB);
     }
     static bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
@@ -187,8 +188,8 @@ void ReflectionCoefficients(HSurfaceImpedance& surface, float psi, float R, int1
         make(out);
         return;
     }
-    ReuseBandValues(Reflections,
-                    {kind, KeyWord(surface.flowResistivity), KeyWord(psi), KeyWord(R), KeyWord(first),
-                     KeyWord(last)},
-                    first, last, out, make);
+    ReuseBandValues(
+        Reflections,
+        {kind, KeyWord(surface.flowResistivity), KeyWord(psi), KeyWord(R), KeyWord(first), KeyWord(last)},
+        first, last, out, make);
 }

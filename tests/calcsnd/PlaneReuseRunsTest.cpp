@@ -1,10 +1,11 @@
 // Whole runs store the same bits whether an elemental's right plane takes over what its leg gave the
-// elemental before or evaluates every plane itself.
+// elemental before, and the path model the values it worked out before, or everything is evaluated.
 
 #include "StoredResultsFixture.h"
 
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "ACOUSTIC/SoundPressureLevel.h"
+#include "ACOUSTIC/ValueReuse.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FElevationLine.h"
 #include "NOBJECT/FGroundZone.h"
@@ -22,6 +23,7 @@ class PlaneReuseRuns : public StoredResults {
 protected:
     void TearDown() override {
         SetPlaneReuse(true);
+        SetValueReuse(true);
         StoredResults::TearDown();
     }
     // A bending roadway in a grass strip that ends before two perturbable walls, one of them a berm
@@ -109,9 +111,10 @@ protected:
         RecordProperty("planes_evaluated", std::to_string(fewer) + " of " + std::to_string(every));
         EXPECT_EQ(CalculateWith(true, 8), evaluated) << "8 threads";
     }
-    // Every stored field, and the planes evaluated, with reuse as asked.
+    // Every stored field, and the planes evaluated, with every reuse or none.
     std::string CalculateWith(bool reuse, int threads, std::int64_t* evaluated = nullptr) {
         SetPlaneReuse(reuse);
+        SetValueReuse(reuse);
         const std::int64_t before = PlaneEvaluationCount();
         std::string stored = Calculate(threads);
         if (evaluated)
@@ -134,28 +137,36 @@ TEST_F(PlaneReuseRuns, AStripTreesTerrainAndABermStoreTheSameBitsWithFewerPlanes
 
 class DrawnSites : public PlaneReuseRuns, public ::testing::WithParamInterface<unsigned> {};
 
-// Every plane a right plane takes over, and every link kept, is also made afresh and compared: none differs,
-// and the results are those of evaluating everything.
+// Every plane a right plane takes over, every link kept and every value taken over is also made afresh and
+// compared: none differs, and the results are those of evaluating everything.
 TEST_P(DrawnSites, TakeOverOnlyWhatIsMadeAfreshAlike) {
     const unsigned seed = GetParam();
     DrawnSite(seed);
     const std::string evaluated = CalculateWith(false, 1);
     SetPlaneReuseCheck(true);
     SetLinkReuseCheck(true);
+    SetValueReuseCheck(true);
     TakePlaneReuseCounts();
     TakeLinkReuseCounts();
+    TakeValueReuseCounts();
     const std::string checked = CalculateWith(true, 1);
     const PlaneReuseCounts planes = TakePlaneReuseCounts();
     const LinkReuseCounts links = TakeLinkReuseCounts();
+    const ValueReuseCounts values = TakeValueReuseCounts();
     SetPlaneReuseCheck(false);
     SetLinkReuseCheck(false);
+    SetValueReuseCheck(false);
     EXPECT_EQ(checked, evaluated) << Differences(checked, evaluated);
     EXPECT_EQ(checked.find(":1 "), std::string::npos) << "no receiver invalidated";
     EXPECT_GT(planes.taken, 0);
     EXPECT_GE(planes.checked, planes.taken);
     EXPECT_EQ(planes.mismatches, 0);
     EXPECT_EQ(links.mismatches, 0);
+    EXPECT_GT(values.taken, 0);
+    EXPECT_EQ(values.checked, values.taken);
+    EXPECT_EQ(values.mismatches, 0);
     RecordProperty("planes_taken", std::to_string(planes.taken));
+    RecordProperty("values_taken", std::to_string(values.taken));
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoHundredSegments, DrawnSites, ::testing::Values(1u, 3u, 4u));

@@ -1,0 +1,210 @@
+// The path model takes over a value (an evaluation, a vertex's coefficients, a reflection coefficient, a
+// segment's angles) only where everything it was worked out from has the same bits: the results are the
+// bits of working everything out afresh.
+
+#include "ACOUSTIC/ValueReuse.h"
+#include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/HQARAcousticTriangle.h"
+#include "ACOUSTIC/HSurfaceImpedance.h"
+#include "ACOUSTIC/ModelParameters.h"
+#include "ACOUSTIC/VSegment.h"
+#include "VariedCuts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+class ValueReuse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ForgetReusedValues();
+        TakeValueReuseCounts();
+    }
+    void TearDown() override {
+        SetValueReuse(true);
+        SetValueReuseCheck(false);
+        SetValueReuseCounting(false);
+        TakeValueReuseCounts();
+        ForgetReusedValues();
+        InitializeModelParameters();
+    }
+};
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The facade's 3 x 24 values with the cut on both legs.
+std::vector<float> Evaluate(HQARAcousticTriangle& facade, SourceCut& cut) {
+    facade.UseLegs(&cut, &cut, 0.0f, 0, 0);
+    facade.SelectPerturbableBarriers();
+    facade.SetSelectedPerturbableBarriers();
+    std::vector<float> out(3 * BandCount, -1.0f);
+    EXPECT_EQ(facade.CalcAttenuations(out.data()), 0);
+    return out;
+}
+
+// Every cut of the table, evaluated afresh, then with the values of an earlier evaluation of every cut at
+// hand (the second time round every evaluation is taken over), with the check making each again.
+TEST_F(ValueReuse, EveryCutGivesTheBitsOfWorkingEverythingOutAfresh) {
+    std::vector<std::vector<float>> fresh;
+    SetValueReuse(false);
+    for (const VariedCut& c : VariedCuts) {
+        VariedCutObjects o;
+        SourceCut cut(o);
+        c.make(o, cut);
+        HQARAcousticTriangle facade(50, 68, c.groundType, nullptr);
+        fresh.push_back(Evaluate(facade, cut));
+    }
+    SetValueReuse(true);
+    SetValueReuseCheck(true);
+    for (int round = 0; round < 2; ++round) {
+        std::size_t i = 0;
+        for (const VariedCut& c : VariedCuts) {
+            VariedCutObjects o;
+            SourceCut cut(o);
+            c.make(o, cut);
+            HQARAcousticTriangle facade(50, 68, c.groundType, nullptr);
+            EXPECT_TRUE(SameBits(Evaluate(facade, cut), fresh[i++])) << c.name << ", round " << round;
+        }
+        const ValueReuseCounts counts = TakeValueReuseCounts();
+        EXPECT_GT(counts.taken, 0) << round;
+        EXPECT_EQ(counts.checked, counts.taken) << round;
+        EXPECT_EQ(counts.mismatches, 0) << round;
+    }
+}
+
+// Values kept under one model-wide state are not taken over under another: the air's absorption (another
+// humidity and temperature), a parameter of the reflection coefficients, the limit of the image order.
+TEST_F(ValueReuse, AnotherModelStateWorksItsValuesOutAgain) {
+    struct Change {
+        const char* name;
+        int16 humidity;
+        int16 temperature;
+        void (*set)();
+    };
+    const Change changes[] = {
+        {"humidity and temperature", 20, 95, [] {}},
+        {"largest distance of a reflection", 50, 68, [] { ImpedanceMaxDistance = 20.0f; }},
+        {"step of the boundary-loss table", 50, 68, [] { ImpedanceLogStep = 0.2f; }},
+        {"image order", 50, 68, [] { PathOrderLimit = 1; }},
+    };
+    const VariedCut& reflecting = VariedCuts[std::size(VariedCuts) - 1];
+    ASSERT_STREQ(reflecting.name, "reflecting wall");
+    for (const Change& change : changes) {
+        VariedCutObjects o;
+        SourceCut cut(o);
+        reflecting.make(o, cut);
+        InitializeModelParameters();
+        ForgetReusedValues();
+        std::vector<float> before;
+        {
+            HQARAcousticTriangle facade(50, 68, reflecting.groundType, nullptr);
+            before = Evaluate(facade, cut);
+        }
+        change.set();
+        std::vector<float> reused, fresh;
+        {
+            HQARAcousticTriangle facade(change.humidity, change.temperature, reflecting.groundType, nullptr);
+            reused = Evaluate(facade, cut);
+            SetValueReuse(false);
+            fresh = Evaluate(facade, cut);
+            SetValueReuse(true);
+        }
+        EXPECT_TRUE(SameBits(reused, fresh)) << change.name;
+        EXPECT_FALSE(SameBits(before, fresh)) << change.name << " changes the results";
+    }
+    InitializeModelParameters();
+}
+
+// A surface's coefficients are those its own kind gives: surfaces of one kind and flow resistivity share
+// them, another kind or flow resistivity has its own, and a surface asked again gets the bits it gave.
+TEST_F(ValueReuse, ReflectionCoefficientsAreThoseOfTheSurfaceItself) {
+    SetUpAcousticModel(nullptr, 293.15f, 50.0f, 300.0f);
+    HGroundSurfaceImpedance lawn(300.0f);
+    HGroundSurfaceImpedance lawnToo(300.0f);
+    HGroundSurfaceImpedance pavement(20000.0f);
+    HFastSurfaceImpedance fast(300.0f);
+    HSurfaceImpedance direct(300.0f);
+    HBarrierSurfaceImpedance wall = HBarrierSurfaceImpedance::FromNRC(0.6f);
+    HBarrierSurfaceImpedance absorbing = HBarrierSurfaceImpedance::FromNRC(2.0f);
+    HSurfaceImpedance* surfaces[] = {&lawn, &lawnToo, &pavement, &fast, &direct, &wall, &absorbing};
+    SetValueReuseCheck(true);
+    for (int pass = 0; pass < 2; ++pass)
+        for (HSurfaceImpedance* s : surfaces)
+            for (float psi : {0.01f, 0.3f, -0.3f, 1.2f})
+                for (float R : {2.0f, 40.0f, 1500.0f}) {
+                    Complex kept[BandCount];
+                    ReflectionCoefficients(*s, psi, R, 6, 20, kept);
+                    for (int b = 6; b <= 20; ++b) {
+                        const Complex fresh = s->ReflectionCoefficient(psi, CalculationFrequencies[b], R);
+                        ASSERT_EQ(std::memcmp(&kept[b], &fresh, sizeof fresh), 0)
+                            << pass << " " << psi << " " << R << " " << b;
+                    }
+                }
+    const ValueReuseCounts counts = TakeValueReuseCounts();
+    EXPECT_GT(counts.taken, 0);
+    EXPECT_EQ(counts.mismatches, 0);
+    ReleaseAcousticModel();
+}
+
+// The remainder of two turns is fmod's to the bit, at and around every bound of the shortcut.
+TEST(RemainderOfTwoPi, IsFmodToTheBit) {
+    std::vector<long double> xs = {
+        0.0L,          -0.0L,          VTwoPi,        -VTwoPi,
+        2.0L * VTwoPi, -2.0L * VTwoPi, 3.0L * VTwoPi, -3.0L * VTwoPi,
+        VPi,           -VPi,           VHalfPi + VPi, 1e-30L,
+        -1e-30L,       1e30L,          -1e30L,        std::numeric_limits<long double>::denorm_min()};
+    for (long double bound : {VTwoPi, -VTwoPi, 2.0L * VTwoPi, -2.0L * VTwoPi, 0.0L}) {
+        long double below = bound, above = bound;
+        for (int step = 0; step < 4; ++step) {
+            below = std::nextafter(below, -INFINITY);
+            above = std::nextafter(above, INFINITY);
+            xs.push_back(below);
+            xs.push_back(above);
+        }
+    }
+    std::mt19937 draw(7);
+    std::uniform_real_distribution<double> U(-3.0 * 6.283185308, 3.0 * 6.283185308);
+    for (int i = 0; i < 2000; ++i)
+        xs.push_back(static_cast<long double>(U(draw)) * (1.0L + 1e-12L * i));
+    for (long double x : xs) {
+        const long double expected = std::fmod(x, VTwoPi);
+        const long double got = RemainderOfTwoPi(x);
+        std::uint32_t e[LongDoubleKeyWords] = {}, g[LongDoubleKeyWords] = {};
+        PutLongDouble(expected, e);
+        PutLongDouble(got, g);
+        ASSERT_EQ(std::memcmp(e, g, sizeof e), 0) << static_cast<double>(x);
+    }
+    EXPECT_TRUE(std::isnan(RemainderOfTwoPi(std::numeric_limits<long double>::quiet_NaN())));
+    EXPECT_TRUE(std::isnan(RemainderOfTwoPi(std::numeric_limits<long double>::infinity())));
+}
+
+// A segment's angles are those of its end points whether worked out or taken over.
+TEST_F(ValueReuse, SegmentAnglesAreThoseOfTheirEndPoints) {
+    const VPoint points[] = {{0.0L, 0.0L}, {3.0L, 0.0L},  {0.0L, 2.0L},        {-1.5L, -0.25L},
+                             {2.0L, 2.0L}, {-4.0L, 1.0L}, {1e-9L, -7.000001L}, {-0.0L, 5.0L}};
+    SetValueReuseCheck(true);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const VPoint& a : points)
+            for (const VPoint& b : points) {
+                long double direction = 0.0L, normal = 0.0L, d0 = 0.0L, n0 = 0.0L;
+                VSegment::Angles(a, b, direction, normal);
+                SetValueReuse(false);
+                VSegment::Angles(a, b, d0, n0);
+                SetValueReuse(true);
+                EXPECT_TRUE(direction == d0 && normal == n0)
+                    << static_cast<double>(a.x) << "," << static_cast<double>(b.x);
+            }
+    const ValueReuseCounts counts = TakeValueReuseCounts();
+    EXPECT_GT(counts.taken, 0);
+    EXPECT_EQ(counts.mismatches, 0);
+}
+
+} // namespace
