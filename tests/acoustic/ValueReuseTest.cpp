@@ -80,6 +80,58 @@ TEST_F(ValueReuse, EveryCutGivesTheBitsOfWorkingEverythingOutAfresh) {
     }
 }
 
+// Two cuts alike but for one input that only the path model reads: the second is not given the first's
+// values.
+TEST_F(ValueReuse, ACutThatDiffersInOneInputIsWorkedOutAgain) {
+    struct Pair {
+        const char* name;
+        int16 groundA, groundB;
+        void (*make)(VariedCutObjects&, SourceCut&, bool second);
+    };
+    const Pair pairs[] = {
+        {"a wall's absorbing faces", 4, 4,
+         [](VariedCutObjects& o, SourceCut& c, bool second) {
+             o.wallPoint.nrcLeft = o.wallPoint.nrcRight = second ? 0.8f : 0.0f;
+             c.Add(&o.wall, &o.wallPoint, 0.5f, 0, 12.0f);
+             c.Receiver(o);
+         }},
+        {"the default ground", 4, 6,
+         [](VariedCutObjects& o, SourceCut& c, bool) {
+             c.Add(&o.wall, &o.wallPoint, 0.5f, 0, 12.0f);
+             c.Receiver(o);
+         }},
+        {"the gaps of a building row", 4, 4,
+         [](VariedCutObjects& o, SourceCut& c, bool second) {
+             o.row.buildingPercentage = second ? 20 : 60;
+             c.Add(&o.terrain, nullptr, 0.3f, 0, 0);
+             c.Add(&o.row, nullptr, 0.5f, 1.0f, 30.0f);
+             c.Add(&o.terrain, nullptr, 0.7f, 2.0f, 2.0f);
+             c.Receiver(o, 2.0f);
+         }},
+    };
+    for (const Pair& pair : pairs) {
+        ForgetReusedValues();
+        std::vector<float> first, reused, fresh;
+        {
+            VariedCutObjects o;
+            SourceCut cut(o);
+            pair.make(o, cut, false);
+            HQARAcousticTriangle facade(50, 68, pair.groundA, nullptr);
+            first = Evaluate(facade, cut);
+        }
+        VariedCutObjects o;
+        SourceCut cut(o);
+        pair.make(o, cut, true);
+        HQARAcousticTriangle facade(50, 68, pair.groundB, nullptr);
+        reused = Evaluate(facade, cut);
+        SetValueReuse(false);
+        fresh = Evaluate(facade, cut);
+        SetValueReuse(true);
+        EXPECT_TRUE(SameBits(reused, fresh)) << pair.name;
+        EXPECT_FALSE(SameBits(first, fresh)) << pair.name << " changes the results";
+    }
+}
+
 // Values kept under one model-wide state are not taken over under another: the air's absorption (another
 // humidity and temperature), a parameter of the reflection coefficients, the limit of the image order.
 TEST_F(ValueReuse, AnotherModelStateWorksItsValuesOutAgain) {
