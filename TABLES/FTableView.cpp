@@ -18,11 +18,11 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -204,9 +204,10 @@ void FTableView::SetupWindow() {
     // is made wide enough for every column, as far as the workspace allows, so that none of the first
     // columns opens cut.
     const QHeaderView* rowHeader = sheet.verticalHeader();
-    const int rowHeaderWidth = rowHeader->isHidden() ? 0 : std::max(rowHeader->minimumWidth(), rowHeader->sizeHint().width());
-    const int columnsWidth = 2 * sheet.frameWidth() + rowHeaderWidth +
-                             sheet.horizontalHeader()->length() + sheet.verticalScrollBar()->sizeHint().width();
+    const int rowHeaderWidth =
+        rowHeader->isHidden() ? 0 : std::max(rowHeader->minimumWidth(), rowHeader->sizeHint().width());
+    const int columnsWidth = 2 * sheet.frameWidth() + rowHeaderWidth + sheet.horizontalHeader()->length() +
+                             sheet.verticalScrollBar()->sizeHint().width();
     int width = std::max(designSize.width() + 6, columnsWidth);
     auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (QMdiArea* area = child ? child->mdiArea() : nullptr) {

@@ -159,7 +159,8 @@ bool FBarrierElevationView::Pick(const FPoint& point, unsigned keys) {
     // A picked wall that shows whole stays where the analyst sees it; one that does not is brought to the
     // middle as a whole, by its midpoint, not by its first post.
     const bool repaint = FObjectView::Pick(point, keys);
-    auto* picked = selectionList.empty() ? nullptr : dynamic_cast<FVEPObjectScreenEntity*>(selectionList.front());
+    auto* picked =
+        selectionList.empty() ? nullptr : dynamic_cast<FVEPObjectScreenEntity*>(selectionList.front());
     if (!picked || !HasGraphics())
         return repaint;
     const TRect client = GetClientRect();

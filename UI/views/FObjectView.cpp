@@ -313,8 +313,8 @@ void FObjectView::RedrawUnderMarks(TDC& dc, const std::list<FScreenEntity*>& era
             continue;
         // The 3-pixel line and the 7-pixel end squares, with a pixel to spare.
         const TRect r{std::min(sx, ex) - 5, std::min(sy, ey) - 5, std::max(sx, ex) + 6, std::max(sy, ey) + 6};
-        area = any ? TRect{std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
-                           std::max(area.bottom, r.bottom)}
+        area = any ? TRect{std::min(area.left, r.left), std::min(area.top, r.top),
+                           std::max(area.right, r.right), std::max(area.bottom, r.bottom)}
                    : r;
         any = true;
     }

@@ -19,17 +19,17 @@
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QStatusBar>
-#include <QTableView>
-#include <QToolBar>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <fstream>
 
@@ -210,28 +210,28 @@ TEST_F(DeadEndsTest, ThePointSheetsShowLengthsWithTwoDecimalsAndKeepEveryDigit) 
     ASSERT_NE(OpenExample(), nullptr);
     // Input > Barriers: X, Y, Z, height and the perturbation step; Input > Roadways: X, Y and Z.
     for (auto [command, last] : {std::pair{67, 7}, std::pair{65, 5}}) {
-    SCOPED_TRACE(command);
-    Choose(command);
-    QApplication::processEvents();
-    FSegContDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* d = dynamic_cast<FSegContDialog*>(w); d && d->isVisible() &&
-            (command == 67) == (dynamic_cast<FBarrierDialog*>(d) != nullptr))
-            dialog = d;
-    ASSERT_NE(dialog, nullptr);
-    TSpreadSheet* sheet = dialog->Sheet();
-    ASSERT_GE(sheet->GetMaxRows(), 1);
-    for (int col = 3; col <= last; ++col) {
-        SCOPED_TRACE(col);
-        const std::string text = sheet->GetCellText(col, 1);
-        ASSERT_FALSE(text.empty());
-        const std::size_t point = text.find('.');
-        ASSERT_NE(point, std::string::npos) << text;
-        EXPECT_EQ(text.size() - point - 1, 6u) << "the row text keeps every digit: " << text;
-        const std::string shown =
-            sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
-        EXPECT_EQ(shown, QString::number(std::stod(text), 'f', 2).toStdString());
-    }
+        SCOPED_TRACE(command);
+        Choose(command);
+        QApplication::processEvents();
+        FSegContDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = dynamic_cast<FSegContDialog*>(w);
+                d && d->isVisible() && (command == 67) == (dynamic_cast<FBarrierDialog*>(d) != nullptr))
+                dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        TSpreadSheet* sheet = dialog->Sheet();
+        ASSERT_GE(sheet->GetMaxRows(), 1);
+        for (int col = 3; col <= last; ++col) {
+            SCOPED_TRACE(col);
+            const std::string text = sheet->GetCellText(col, 1);
+            ASSERT_FALSE(text.empty());
+            const std::size_t point = text.find('.');
+            ASSERT_NE(point, std::string::npos) << text;
+            EXPECT_EQ(text.size() - point - 1, 6u) << "the row text keeps every digit: " << text;
+            const std::string shown =
+                sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
+            EXPECT_EQ(shown, QString::number(std::stod(text), 'f', 2).toStdString());
+        }
     }
 }
 
