@@ -206,9 +206,13 @@ int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* pa
     // file pattern offers no filter (an empty one would read "Plan View ()").
     if (save)
         request.title = saveCaption;
+    // Open lists every template, so that the chosen filter still names its template; one without a pattern
+    // shows every file of a run's folder.
     for (int i = 0; i < count; ++i)
-        if (!save || !templates[i]->GetFileFilter().empty())
+        if (!templates[i]->GetFileFilter().empty())
             request.filters.emplace_back(templates[i]->GetDescription(), templates[i]->GetFileFilter());
+        else if (!save)
+            request.filters.emplace_back(templates[i]->GetDescription(), "*");
     const bool allFilters = request.filters.size() == std::size_t(std::max(count, 0));
     request.fileName = save ? "" : kRunDataFile;
     if (!save)
