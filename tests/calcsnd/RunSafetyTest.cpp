@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,6 +153,10 @@ struct FullDiskCase {
     const char* threads;
     int fullFrom; // the receiver whose evaluation fills the disk
 };
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+    *out << c.threads << " threads, full from receiver " << c.fullFrom;
+}
 
 class FullDisk : public RunSafety, public ::testing::WithParamInterface<FullDiskCase> {};
 
@@ -408,6 +413,44 @@ TEST_F(RunSafety, OldResultsStayWhenTheReadCheckRefusesTheRun) {
     EXPECT_NE(boxes.Last().text.find("Barrier 'Barrier1' point 1"), std::string::npos) << boxes.Last().text;
     EXPECT_EQ(Energies(), before);
     EXPECT_EQ(State(), 2) << "nothing was removed: the results are still valid";
+}
+
+// Results made stale by a change, a Calculate that the input check refuses, and the check switched off: the
+// next Calculate replaces every stale result, for the refused one left the state that says they are stale.
+TEST_F(RunSafety, StaleResultsAreReplacedAfterARefusedCalculate) {
+    Site();
+    AddReceiver("Twin", 50.0f); // where R50 is: the input check refuses the pair
+    Save();
+    CalculateSoundLevels(nullptr, *doc);
+    ASSERT_EQ(State(), 2);
+    const std::vector<PtObjectId> stale = ResultIds();
+    FBarrier* wall = dynamic_cast<FBarrier*>(doc->GetObjectAt(doc->Barriers(), 0));
+    ASSERT_NE(wall, nullptr);
+    FPoint* point = nullptr;
+    ASSERT_EQ(wall->GetFirstPoint(point), PtOK);
+    point->x.value = -2400.0f;
+    ASSERT_EQ(point->Store(3), PtOK);
+    wall->ReleasePoint(point);
+    wall->Release();
+    Save();
+    ASSERT_EQ(State(), 0);
+
+    WritePrivateProfileString("Diagnostics", "skipInputCheck", "0", "qar.ini");
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(boxes.Last().text, "Error(s) found in input data\nFix error(s) and try again");
+    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(ResultIds(), stale) << "nothing removed";
+
+    WritePrivateProfileString("Diagnostics", "skipInputCheck", "1", "qar.ini");
+    boxes.ClearRecord();
+    CalculateSoundLevels(nullptr, *doc);
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+    EXPECT_EQ(State(), 2);
+    const std::vector<PtObjectId> fresh = ResultIds();
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_NE(fresh[i], 0) << kNames[i];
+        EXPECT_NE(fresh[i], stale[i]) << kNames[i] << " kept its stale results";
+    }
 }
 
 // Recalculations leave no intermediate record behind in the database, on one thread as on three: the run's
