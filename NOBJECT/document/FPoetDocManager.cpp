@@ -187,12 +187,15 @@ void FPoetDocManager::CmFileSaveAs() {
         MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (doc->CanClose()) {
-        if (!doc->Close())
-            return;
+    // The copy is opened before the run closes: a copy that cannot be opened (the failure has been shown)
+    // leaves the run open, and the copy whole in its folder.
+    const bool closing = doc->CanClose();
+    TDocument* copy = CreateDoc(*tmpl, target.c_str(), nullptr, dtNoAutoView);
+    if (!copy)
+        return;
+    if (closing && doc->Close())
         DeleteDocument(doc);
-    }
-    CreateDoc(*tmpl, target.c_str(), nullptr, 0);
+    CreateView(*copy);
     if (IsDiskSpaceCheckOn())
         CheckDiskSpace(timerId);
 }
