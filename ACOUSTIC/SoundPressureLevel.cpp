@@ -394,6 +394,18 @@ thread_local ExactValueTable<5, EvaluatedBandValues, 10> PathStarts;
 // they are worked out from.
 thread_local ExactValueTable<9, EvaluatedBandValues, 11> VertexCoefficients;
 
+// The free spherical waves over a distance, by band range and the distance's bits: images of a source in
+// ground lines that fold onto one another lie at the same distances.
+thread_local ExactValueTable<3, EvaluatedBandValues, 9> Waves;
+
+void FreeWaves(float distance, int16 first, int16 last, Complex* out) {
+    ReuseBandValues(Waves, {KeyWord(first), KeyWord(last), KeyWord(distance)}, first, last, out,
+                    [&](Complex* into) {
+                        for (int i = first; i <= last; ++i)
+                            into[i] = SphericalWave(*ModelWaveNumbers, i, distance);
+                    });
+}
+
 void VertexDiffraction(float r1, float r2, float distance, float totalLength, float departure, float arrival,
                        float vertexAngle, int16 first, int16 last, Complex* out) {
     const WedgeFresnel wedge(r2, r1, distance, departure, arrival, vertexAngle);
@@ -662,6 +674,7 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
 
 void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
     ConfineBands(first, last);
+    KeepReusedValuesCurrent();
     EvaluateBands(out, first, last);
     if (first == FirstEvaluatedBand)
         FillLowBands(out);
@@ -672,7 +685,6 @@ void SoundPressureLevel::Evaluate(float* out, int16 first, int16 last) {
 void SoundPressureLevel::EvaluateBands(float* out, int16 first, int16 last) {
     EvaluatedFirstBand = first;
     EvaluatedLastBand = last;
-    KeepReusedValuesCurrent();
     float d = static_cast<float>(geometry->Source().Distance(geometry->Receiver()));
     if (d < 0.1f)
         d = 0.1f;
@@ -683,8 +695,7 @@ void SoundPressureLevel::EvaluateBands(float* out, int16 first, int16 last) {
     rowsHeld = false;
     sourceWaveDistance = d;
     if (ModelWaveNumbers)
-        for (int i = first; i <= last; ++i)
-            sourceWave[i] = SphericalWave(*ModelWaveNumbers, i, d);
+        FreeWaves(d, first, last, sourceWave);
     if (pointCount >= 2 && ModelWaveNumbers)
         Recurse(static_cast<int16>(segmentCount - 1), *geometry);
     for (int i = first; i <= last; ++i) {
@@ -899,8 +910,7 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                 if (std::memcmp(&distance, &sourceWaveDistance, sizeof distance) == 0) {
                     direct = sourceWave;
                 } else {
-                    for (int i = first; i <= last; ++i)
-                        imageWave[i] = SphericalWave(*ModelWaveNumbers, i, distance);
+                    FreeWaves(distance, first, last, imageWave);
                     direct = imageWave;
                 }
             }

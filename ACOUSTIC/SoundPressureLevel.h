@@ -105,7 +105,8 @@ public:
 private:
     // The band range Evaluate keeps to.
     static void ConfineBands(int16& first, int16& last);
-    // Evaluate without filling the bands beside the range, which must be confined already.
+    // Evaluate without filling the bands beside the range, which must be confined already, and with the
+    // kept values current.
     void EvaluateBands(float* out, int16 first, int16 last);
     // The bits of everything an evaluation reads, in key; false when some input has no such bits.
     bool EvaluationKey(int16 first, int16 last, KeyWriter& key) const;

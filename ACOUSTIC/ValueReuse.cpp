@@ -100,17 +100,18 @@ thread_local ModelState KeptWith;
 } // namespace
 
 // The surfaces whose coefficients depend on their type and flow resistivity alone; any other kind is
-// always asked.
+// always asked. The type descriptions are compared by address, which never takes one type for another
+// (at worst a type is taken for an unknown one), where comparing them by name would compare strings.
 std::uint32_t ReflectingSurfaceKind(const HSurfaceImpedance& s) {
-    const std::type_info& t = typeid(s);
-    if (t == typeid(HSurfaceImpedance))
-        return 1;
-    if (t == typeid(HFastSurfaceImpedance))
-        return 2;
-    if (t == typeid(HGroundSurfaceImpedance))
+    const std::type_info* t = &typeid(s);
+    if (t == &typeid(HGroundSurfaceImpedance))
         return 3;
-    if (t == typeid(HBarrierSurfaceImpedance))
+    if (t == &typeid(HBarrierSurfaceImpedance))
         return 4;
+    if (t == &typeid(HFastSurfaceImpedance))
+        return 2;
+    if (t == &typeid(HSurfaceImpedance))
+        return 1;
     return 0;
 }
 
