@@ -15,6 +15,7 @@
 #include "platform/sheet/TSheetModel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QMdiArea>
@@ -238,5 +239,31 @@ TEST_F(DeadEndsTest, ObjectsShownStayAfterAContourGivenUpAndAnUndo) {
     Choose(24321);
     PaintPlan(plan);
     EXPECT_EQ(Bar().ShownIndicators(), everything);
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+}
+
+// The file dialogs of the Contours menu's grid and set commands and of Tables > Export open in the run's
+// folder, not the program's; the dialogs of the Delete commands name their button so.
+TEST_F(DeadEndsTest, GridSetAndExportDialogsOpenInTheRunsFolder) {
+    ASSERT_NE(OpenExample(), nullptr);
+    const QString folder = QDir(QString::fromStdString(app->CurrentRun()->GetDocPath())).absolutePath();
+    RealFileDialogs real;
+    const auto check = [&](int command, const char* button) {
+        SCOPED_TRACE(command);
+        WithModal<QFileDialog>(command, [&](QFileDialog& d) {
+            EXPECT_EQ(d.directory().absolutePath(), folder);
+            bool named = false;
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                named = named || b->text().remove('&') == button;
+            EXPECT_TRUE(named) << "no button " << button;
+            d.reject();
+        });
+    };
+    for (auto [command, button] :
+         {std::pair{110, "Open"}, std::pair{111, "Delete"}, std::pair{232, "Open"}, std::pair{233, "Delete"}})
+        check(command, button);
+    // Tables > Input > Receivers, then Tables > Export.
+    Choose(154);
+    check(127, "Save");
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 }
