@@ -801,6 +801,51 @@ TEST_F(ContourCommand, LevelsOutsideTheGridsRangeAreSaidAndDrawNothing) {
     }
 }
 
+namespace {
+// Stored objects of a class in the run's file, as another program reads it.
+int StoredObjects(const std::string& run, int classId) {
+    sqlite3* raw = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2((run + "/objects.dat").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM objects WHERE class = ?", -1, &s, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_int(s, 1, classId);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                count = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(raw);
+    return count;
+}
+
+// Stored receivers of any kind in the run's file.
+int StoredReceivers(const std::string& run) {
+    int count = 0;
+    for (const PtClassInfo* c : PtRegisteredClasses())
+        if (c->DerivesFrom(&FReceiver::classInfo))
+            count += StoredObjects(run, c->id);
+    return count;
+}
+
+// Each receiver's stored energies with and without barriers.
+std::map<std::string, std::pair<float, float>> StoredEnergies(FVEPDocument& doc) {
+    std::map<std::string, std::pair<float, float>> out;
+    PtAllSetBase* all = doc.Receivers();
+    for (int32 i = 0; all && i < all->Count(); ++i)
+        if (auto* r = dynamic_cast<FReceiver*>(doc.GetObjectAt(all, i))) {
+            FReceiverResults* results = nullptr;
+            if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
+                out[r->name.str()] = {results->withBarrierEnergy, results->noBarrierEnergy};
+                r->results.UnloadTarget();
+            }
+            r->Release();
+        }
+    return out;
+}
+} // namespace
+
 // The receiver a contour places at its grid nodes never reaches the run: not when the disk fills from the
 // first node on, and not when the program is killed during the grid. The run opened again holds only the
 // user's receivers, and Calculate stores results for them alone. A killed grid leaves the grid file of
@@ -852,6 +897,7 @@ TEST_F(ContourCommand, TheContourReceiverNeverReachesTheRun) {
         SCOPED_TRACE(c.name);
         c.interrupt();
         ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(StoredReceivers(Run("")), 2) << "the run's file holds the user's receivers alone";
         ASSERT_NO_FATAL_FAILURE(OpenRun());
         EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}, {"R2", true}}));
         if (c.gridKept) {
@@ -875,42 +921,6 @@ TEST_F(ContourCommand, TheContourReceiverNeverReachesTheRun) {
         launch.first = launch.second = design;
     }
 }
-
-namespace {
-// Stored objects of a class in the run's file, as another program reads it.
-int StoredObjects(const std::string& run, int classId) {
-    sqlite3* raw = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2((run + "/objects.dat").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM objects WHERE class = ?", -1, &s, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_int(s, 1, classId);
-            if (sqlite3_step(s) == SQLITE_ROW)
-                count = sqlite3_column_int(s, 0);
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(raw);
-    return count;
-}
-
-// Each receiver's stored energies with and without barriers.
-std::map<std::string, std::pair<float, float>> StoredEnergies(FVEPDocument& doc) {
-    std::map<std::string, std::pair<float, float>> out;
-    PtAllSetBase* all = doc.Receivers();
-    for (int32 i = 0; all && i < all->Count(); ++i)
-        if (auto* r = dynamic_cast<FReceiver*>(doc.GetObjectAt(all, i))) {
-            FReceiverResults* results = nullptr;
-            if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
-                out[r->name.str()] = {results->withBarrierEnergy, results->noBarrierEnergy};
-                r->results.UnloadTarget();
-            }
-            r->Release();
-        }
-    return out;
-}
-} // namespace
 
 // A run in which an earlier program's contour left its receiver (stored, calculated with the run's own
 // receivers, and perhaps with its point deleted already): the receiver goes for good when the run opens,

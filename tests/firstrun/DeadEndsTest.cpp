@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 
 // Setup > General and the other set-up dialogs, as the program installs them.
@@ -246,24 +247,30 @@ TEST_F(DeadEndsTest, ObjectsShownStayAfterAContourGivenUpAndAnUndo) {
 // folder, not the program's; the dialogs of the Delete commands name their button so.
 TEST_F(DeadEndsTest, GridSetAndExportDialogsOpenInTheRunsFolder) {
     ASSERT_NE(OpenExample(), nullptr);
-    const QString folder = QDir(QString::fromStdString(app->CurrentRun()->GetDocPath())).absolutePath();
-    RealFileDialogs real;
-    const auto check = [&](int command, const char* button) {
-        SCOPED_TRACE(command);
-        WithModal<QFileDialog>(command, [&](QFileDialog& d) {
-            EXPECT_EQ(d.directory().absolutePath(), folder);
-            bool named = false;
-            for (QPushButton* b : d.findChildren<QPushButton*>())
-                named = named || b->text().remove('&') == button;
-            EXPECT_TRUE(named) << "no button " << button;
-            d.reject();
-        });
-    };
-    for (auto [command, button] :
-         {std::pair{110, "Open"}, std::pair{111, "Delete"}, std::pair{232, "Open"}, std::pair{233, "Delete"}})
-        check(command, button);
-    // Tables > Input > Receivers, then Tables > Export.
-    Choose(154);
-    check(127, "Save");
+    const std::string folder = app->CurrentRun()->GetDocPath();
+    {
+        RealFileDialogs real;
+        for (int command : {111, 233})
+            WithModal<QFileDialog>(command, [](QFileDialog& d) {
+                bool named = false;
+                for (QPushButton* b : d.findChildren<QPushButton*>())
+                    named = named || b->text().remove('&') == "Delete";
+                EXPECT_TRUE(named) << d.windowTitle().toStdString();
+                d.reject();
+            });
+    }
+    {
+        // What each command asks of the platform's dialog.
+        RealFileDialogs real;
+        ScriptedCommonFileDialog asked;
+        for (int command : {110, 111, 232, 233})
+            Choose(command);
+        // Tables > Input > Receivers, then Tables > Export.
+        Choose(154);
+        Choose(127);
+        ASSERT_EQ(asked.requests.size(), 5u);
+        for (const TOpenFileRequest& r : asked.requests)
+            EXPECT_EQ(std::filesystem::path(r.initialDir), std::filesystem::path(folder)) << r.title;
+    }
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 }
