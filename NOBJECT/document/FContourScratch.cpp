@@ -5,6 +5,8 @@
 #include "platform/objdb/PtCodes.h"
 #include "platform/objdb/PtSet.h"
 
+#include <algorithm>
+#include <variant>
 #include <vector>
 
 bool IsContourScratchReceiver(FReceiver& receiver) {
@@ -21,23 +23,29 @@ bool IsContourScratchReceiver(FReceiver& receiver) {
 int RemoveContourScratchReceivers(PtBase* db) {
     if (!db)
         return 0;
+    // By the stored name first, so that opening a run with many receivers reads only those so named.
+    std::vector<PtBase::KeyedMember> members;
+    if (const int16 code = db->KeyedExtent(&FReceiver::classInfo, {"name"}, members))
+        return code;
     std::vector<FReceiver*> found;
-    {
-        FReceiverAllSet all(db);
-        FReceiver* receiver = nullptr;
-        int16 code = all.Get(receiver, 0, PtFromStart);
-        for (; code == PtOK; code = all.Get(receiver, 1, PtFromCurrent)) {
-            if (IsContourScratchReceiver(*receiver)) {
-                receiver->Retain();
-                found.push_back(receiver);
-            }
-            all.PutBack(receiver);
-        }
-        if (code != PtEndOfSet) {
+    for (const PtBase::KeyedMember& member : members) {
+        const bool named = std::any_of(member.keys.begin(), member.keys.end(), [](const PtKey& key) {
+            const auto* text = std::get_if<std::string>(&key.value);
+            return text && *text == kContourReceiverName;
+        });
+        if (!named)
+            continue;
+        PtObject* object = nullptr;
+        if (const int16 code = db->Load(member.oid, object)) {
             for (FReceiver* r : found)
                 r->Release();
             return code;
         }
+        auto* receiver = dynamic_cast<FReceiver*>(object);
+        if (receiver && IsContourScratchReceiver(*receiver))
+            found.push_back(receiver);
+        else
+            object->Release();
     }
     int16 failure = PtOK;
     for (FReceiver* receiver : found) {
