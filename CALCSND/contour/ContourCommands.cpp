@@ -48,11 +48,11 @@ constexpr std::uint32_t IDS_READING_CONTOURS = 26065;
 constexpr std::uint32_t IDS_READ_SUCCESSFUL = 26066;
 constexpr std::uint32_t IDS_TRIMMING_CONTOURS = 26067;
 constexpr std::uint32_t IDS_UNSAVED_CONTOUR = 26068;
-constexpr std::uint32_t IDS_NODE_NOT_EVALUATED = 31470;
-constexpr std::uint32_t IDS_NO_CONTOUR_LINE = 31471;
-constexpr std::uint32_t IDS_GRID_LEVELS = 31472;
-constexpr std::uint32_t IDS_GRID_WITHOUT_LEVELS = 31473;
-constexpr std::uint32_t IDS_GRID_FLAT = 31476;
+constexpr std::uint32_t IDS_NODE_NOT_EVALUATED = 31560;
+constexpr std::uint32_t IDS_NO_CONTOUR_LINE = 31561;
+constexpr std::uint32_t IDS_GRID_LEVELS = 31562;
+constexpr std::uint32_t IDS_GRID_WITHOUT_LEVELS = 31563;
+constexpr std::uint32_t IDS_GRID_FLAT = 31566;
 
 int pollInterval = 2000;
 

@@ -28,8 +28,8 @@ constexpr const char* kGridFilter = "Noise Map Grid (*.grd)|*.grd|";
 constexpr std::uint32_t IDS_UNSAVED_CONTOUR = 26068;
 constexpr std::uint32_t IDS_NO_CONTOUR = 26070;
 constexpr std::uint32_t IDS_CANNOT_CHANGE_EXTENSION = 26071;
-constexpr std::uint32_t IDS_DELETE_FILE = 31474;
-constexpr std::uint32_t IDS_NOT_DELETED = 31475;
+constexpr std::uint32_t IDS_DELETE_FILE = 31564;
+constexpr std::uint32_t IDS_NOT_DELETED = 31565;
 
 std::string Text(std::uint32_t id) {
     FResourceString strings(ApplicationModule(), 255);
