@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // A button face: the initials of the button's name in a frame (the bitmaps are the program's own choice).
@@ -61,20 +62,9 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
 TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
     setAcceptDrops(true);
     const auto haveChildren = [this](TCommandEnabler& ce) { ce.Enable(!subWindowList().isEmpty()); };
-    SetCommand(24361, [this] { cascadeSubWindows(); });
-    SetCommand(24362, [this] {
-        // Side by side: each child as tall as the client.
-        const auto list = subWindowList();
-        const int n = static_cast<int>(list.size());
-        for (int i = 0; i < n; ++i)
-            list[i]->setGeometry(i * width() / n, 0, width() / n, height());
-    });
-    SetCommand(24363, [this] {
-        const auto list = subWindowList();
-        const int n = static_cast<int>(list.size());
-        for (int i = 0; i < n; ++i)
-            list[i]->setGeometry(0, i * height() / n, width(), height() / n);
-    });
+    SetCommand(24361, [this] { CascadeChildren(); });
+    SetCommand(24362, [this] { TileChildren(true); });
+    SetCommand(24363, [this] { TileChildren(false); });
     SetCommand(24364, [this] {
         int x = 0;
         for (QMdiSubWindow* w : subWindowList())
@@ -86,6 +76,105 @@ TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
     SetCommand(24365, [this] { CloseChildren(); });
     for (int id = 24361; id <= 24365; ++id)
         SetEnabler(id, haveChildren);
+    connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { Activated(w); });
+}
+
+void TMDIClient::Activated(QMdiSubWindow* child) {
+    if (!child)
+        return;
+    std::erase_if(history, [child](const QPointer<QMdiSubWindow>& w) { return !w || w == child; });
+    history.emplace_back(child);
+}
+
+QMdiSubWindow* TMDIClient::SuccessorOf(const QMdiSubWindow* closing) const {
+    const auto* leaving = dynamic_cast<const TMDIChild*>(closing);
+    if (!leaving || !leaving->Group())
+        return nullptr;
+    const auto sameGroup = [&](QMdiSubWindow* w) {
+        const auto* child = dynamic_cast<const TMDIChild*>(w);
+        return child && child != leaving && child->Group() == leaving->Group() && !child->isHidden();
+    };
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (*it && sameGroup(*it))
+            return *it;
+    // One of its group that was never active yet.
+    for (QMdiSubWindow* w : subWindowList())
+        if (sameGroup(w))
+            return w;
+    return nullptr;
+}
+
+bool TMDIClient::viewportEvent(QEvent* event) {
+    // A closing child leaves the client: the activation goes to one of its own run before the client
+    // would hand it to the next child in its list, which may be another run's.
+    if (event->type() == QEvent::ChildRemoved) {
+        auto* gone = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child());
+        const bool wasActive = gone && !history.empty() && history.back() == gone;
+        if (QMdiSubWindow* next = wasActive ? SuccessorOf(gone) : nullptr)
+            setActiveSubWindow(next);
+    }
+    return QMdiArea::viewportEvent(event);
+}
+
+namespace {
+// The children an arrangement moves: those that are not iconic, in the Window menu's order, the active one
+// last.
+std::vector<TMDIChild*> Arranged(QMdiArea& area) {
+    std::vector<TMDIChild*> out;
+    QMdiSubWindow* active = area.activeSubWindow();
+    for (QMdiSubWindow* w : area.subWindowList())
+        if (auto* child = dynamic_cast<TMDIChild*>(w); child && !w->isMinimized() && !w->isHidden())
+            out.push_back(child);
+    std::stable_partition(out.begin(), out.end(), [active](TMDIChild* c) { return c != active; });
+    return out;
+}
+} // namespace
+
+void TMDIClient::CascadeChildren() {
+    QMdiSubWindow* active = activeSubWindow();
+    const std::vector<TMDIChild*> children = Arranged(*this);
+    int place = 0;
+    for (TMDIChild* child : children) {
+        if (child->isMaximized())
+            child->showNormal();
+        child->PlaceAt(place++ % kCascadeSteps);
+        child->raise();
+    }
+    for (TMDIChild* child : children)
+        child->Arranged();
+    if (active)
+        setActiveSubWindow(active);
+}
+
+void TMDIClient::TileChildren(bool sideBySide) {
+    const std::vector<TMDIChild*> children = Arranged(*this);
+    const int n = static_cast<int>(children.size());
+    if (n == 0)
+        return;
+    QMdiSubWindow* active = activeSubWindow();
+    // Up to three in one row (or column); more in a grid whose last lines take one window more.
+    const int lines = n <= 3 ? n : static_cast<int>(std::ceil(std::sqrt(double(n))));
+    const QSize area = viewport()->size();
+    const int across = sideBySide ? area.width() : area.height();
+    const int along = sideBySide ? area.height() : area.width();
+    int index = 0;
+    for (int line = 0; line < lines; ++line) {
+        const int inLine = n / lines + (line >= lines - n % lines ? 1 : 0);
+        const int from = line * across / lines, to = (line + 1) * across / lines;
+        for (int k = 0; k < inLine; ++k, ++index) {
+            const int start = k * along / inLine, end = (k + 1) * along / inLine;
+            const QRect r = sideBySide ? QRect(from, start, to - from, end - start)
+                                       : QRect(start, from, end - start, to - from);
+            TMDIChild* child = children[std::size_t(index)];
+            if (child->isMaximized())
+                child->showNormal();
+            child->PlaceIn(r);
+        }
+    }
+    for (TMDIChild* child : children)
+        child->Arranged();
+    if (active)
+        setActiveSubWindow(active);
 }
 
 int TMDIClient::NextCascadePlace() const {
@@ -140,8 +229,8 @@ void TMDIClient::dropEvent(QDropEvent* e) {
         onDrop(paths);
 }
 
-TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
-                     bool shrinkToClient) {
+TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow, bool shrinkToClient)
+    : shrinkToClient(shrinkToClient) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(clientWindow);
     setWindowTitle(QString::fromStdString(title));
@@ -175,8 +264,31 @@ void TMDIChild::FollowCascade() {
         cascadePlace = -1; // moved or sized since: the user's place
         return;
     }
-    placed = client->CascadeRect(cascadePlace);
-    setGeometry(placed);
+    setGeometry(client->CascadeRect(cascadePlace));
+    // Where it went: a child that cannot be as small as the place keeps its least size.
+    placed = geometry();
+}
+
+void TMDIChild::PlaceAt(int place) {
+    auto* client = dynamic_cast<TMDIClient*>(mdiArea());
+    if (!client)
+        return;
+    placed = QRect();
+    if (shrinkToClient && widget()) {
+        cascadePlace = -1;
+        resize(size().expandedTo(minimumSizeHint()));
+        move(client->CascadeRect(place).topLeft());
+        return;
+    }
+    cascadePlace = place;
+    FollowCascade();
+}
+
+void TMDIChild::PlaceIn(const QRect& rect) {
+    cascadePlace = -1;
+    placed = QRect();
+    // A child never gets less than it needs to show its window's controls.
+    setGeometry(QRect(rect.topLeft(), rect.size().expandedTo(minimumSizeHint())));
 }
 
 void TMDIChild::ShowLikeActive() {
