@@ -1,5 +1,6 @@
-// Keystrokes the numeric fields of the object dialogs refuse: each refused key beeps and the status bar
-// says what the field takes; a paste that holds a refused character is refused whole.
+// Keystrokes the fields of the object dialogs refuse: each refused key beeps and the status bar says what the
+// field takes; a paste that holds a refused character is refused whole; a field that cannot be edited and a
+// key that replaces a selection are not refused.
 #include "SegmentListsFixture.h"
 
 #include "UI/dialogs/input/FReceiverDialog.h"
@@ -11,10 +12,10 @@
 namespace {
 
 constexpr const char* kUnsignedFloat = "Digits and a decimal point only, 0 to 999999";
-constexpr const char* kSignedFloat =
-    "Digits, a minus sign and a decimal point only, -100000000 to 100000000";
+constexpr const char* kSignedFloat = "Digits, a minus sign and a decimal point only, -100000000 to 100000000";
 constexpr const char* kInt16 = "Digits only, 0 to 30000";
 constexpr const char* kInt32 = "Digits only, 0 to 999999";
+constexpr const char* kPavement = "One of: Average, DGAC, OGAC, PCC";
 
 struct Typing {
     int command; // 65 roadways, 66 receivers
@@ -44,6 +45,9 @@ const Typing kTypings[] = {
     {66, 1, 201, "int32", "-5", "5", 1, kInt32},
     {66, 1, 201, "int32", "1,2", "12", 1, kInt32},
     {66, 1, 201, "int32", "12abc", "12", 3, kInt32},
+    {65, 0, 220, "picture", "X", "", 1, kPavement},
+    {65, 0, 220, "picture", "dgx", "dg", 1, kPavement},
+    {65, 0, 220, "picture", "OGAC", "OGAC", 0, ""},
 };
 
 class RefusedKeystrokes : public SegmentListsTest {
@@ -62,7 +66,9 @@ protected:
         }
         return dialog;
     }
-    QLineEdit* Field(FSegContDialog& dialog, int id) { return dialog.CurrentPage()->ControlAs<QLineEdit>(id); }
+    QLineEdit* Field(FSegContDialog& dialog, int id) {
+        return dialog.CurrentPage()->ControlAs<QLineEdit>(id);
+    }
     // The field cleared and given the focus, as a click into it does.
     QLineEdit* Cleared(FSegContDialog& dialog, int id) {
         QLineEdit* edit = Field(dialog, id);
@@ -92,7 +98,8 @@ TEST_F(RefusedKeystrokes, EachRefusedKeyBeepsAndTheStatusBarSaysWhatTheFieldTake
         EXPECT_EQ(edit->text().toStdString(), t.shown);
         EXPECT_EQ(boxes.beeps.size(), t.beeps);
         EXPECT_EQ(Status(), t.hint);
-        EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : ""); // a refused key shows no box
+        EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text
+                                                       : ""); // a refused key shows no box
         // Editing keys are never refused.
         boxes.beeps.clear();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -124,6 +131,46 @@ TEST_F(RefusedKeystrokes, APasteWithARefusedCharacterIsRefusedWholeAndSignalled)
     Field(*dialog, 209)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(Status(), "");
+}
+
+TEST_F(RefusedKeystrokes, AFieldThatCannotBeEditedNeitherBeepsNorSpeaks) {
+    // The receiver's sequence number is shown on every page and never edited.
+    FSegContDialog* dialog = Open(66, 0);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* sequence = Field(*dialog, 203);
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_FALSE(sequence->isEnabled());
+    const QString shown = sequence->text();
+    boxes.beeps.clear();
+    app->Frame()->statusBar()->clearMessage();
+    QTest::keyClicks(sequence, "x-1");
+    QApplication::clipboard()->setText("abc");
+    QTest::keyClick(sequence, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(sequence->text(), shown);
+    EXPECT_TRUE(boxes.beeps.empty());
+    EXPECT_EQ(Status(), "");
+}
+
+TEST_F(RefusedKeystrokes, AKeyThatReplacesTheWholeSelectionIsTakenAsTheNewText) {
+    FSegContDialog* dialog = Open(66, 0);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* edit = Cleared(*dialog, 221);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "-5");
+    ASSERT_EQ(edit->text().toStdString(), "-5");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Minus);
+    EXPECT_EQ(edit->text().toStdString(), "-");
+    EXPECT_TRUE(boxes.beeps.empty());
+    EXPECT_EQ(Status(), "");
+    // In an unsigned field the same key is refused whatever it would replace.
+    QLineEdit* unsignedEdit = Cleared(*dialog, 230);
+    QTest::keyClicks(unsignedEdit, "25");
+    unsignedEdit->selectAll();
+    QTest::keyClick(unsignedEdit, Qt::Key_Minus);
+    EXPECT_EQ(unsignedEdit->text().toStdString(), "25");
+    EXPECT_EQ(boxes.beeps.size(), 1u);
+    EXPECT_EQ(Status(), kInt16);
 }
 
 } // namespace
