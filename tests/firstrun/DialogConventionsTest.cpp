@@ -205,6 +205,7 @@ TEST_F(DialogConventions, TypingIntoAPrefilledFieldReachedAtTheStartOrByTabRepla
     boxes.Answer(IDNO);
     QTest::keyClick(name, Qt::Key_Escape);
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (TView* v : run->GetViews())
         EXPECT_EQ(dynamic_cast<FSegContDialog*>(v), nullptr) << "Escape closed the input dialog";
     EXPECT_EQ(app->Frame()->GetClientWindow()->activeSubWindow(), PlanOf(run)->parentWidget());
