@@ -76,14 +76,27 @@ TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
     SetCommand(24365, [this] { CloseChildren(); });
     for (int id = 24361; id <= 24365; ++id)
         SetEnabler(id, haveChildren);
+    // Which child is maximised is the program's rule (below), not the toolkit's.
+    setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { Activated(w); });
 }
 
 void TMDIClient::Activated(QMdiSubWindow* child) {
     if (!child)
         return;
+    // While the children are maximised, the child activated is maximised and the one it replaces restored.
+    QMdiSubWindow* previous = history.empty() ? nullptr : history.back().data();
+    if (previous == child || previous == leaving)
+        previous = nullptr;
+    const bool maximised = maximiseNext || (previous && previous->isMaximized());
+    maximiseNext = false;
     std::erase_if(history, [child](const QPointer<QMdiSubWindow>& w) { return !w || w == child; });
     history.emplace_back(child);
+    if (maximised && !child->isMaximized() && !child->isMinimized()) {
+        if (previous && previous->isMaximized())
+            previous->showNormal();
+        child->showMaximized();
+    }
 }
 
 QMdiSubWindow* TMDIClient::SuccessorOf(const QMdiSubWindow* closing) const {
@@ -109,9 +122,16 @@ bool TMDIClient::viewportEvent(QEvent* event) {
     // would hand it to the next child in its list, which may be another run's.
     if (event->type() == QEvent::ChildRemoved) {
         auto* gone = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child());
-        const bool wasActive = gone && !history.empty() && history.back() == gone;
-        if (QMdiSubWindow* next = wasActive ? SuccessorOf(gone) : nullptr)
+        if (!gone || history.empty() || history.back() != gone)
+            return QMdiArea::viewportEvent(event);
+        leaving = gone;
+        maximiseNext = gone->isMaximized();
+        if (QMdiSubWindow* next = SuccessorOf(gone))
             setActiveSubWindow(next);
+        const bool handled = QMdiArea::viewportEvent(event);
+        leaving = nullptr;
+        maximiseNext = false; // no other child took the activation
+        return handled;
     }
     return QMdiArea::viewportEvent(event);
 }

@@ -58,6 +58,9 @@ private:
     TFileDropHandler onDrop;
     // Children in the order they were activated, the latest last.
     std::vector<QPointer<QMdiSubWindow>> history;
+    // A maximised active child is closing: the one activated next is maximised too.
+    bool maximiseNext = false;
+    QPointer<QMdiSubWindow> leaving;
 };
 
 class TMDIChild : public QMdiSubWindow, public TCommandTarget {

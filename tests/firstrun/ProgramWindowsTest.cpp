@@ -235,6 +235,13 @@ TEST_F(ProgramWindows, ANewViewOpensMaximisedWhenTheActiveOneIs) {
                                     [&](const auto& s) { return s.first == ChildOf(perspective); });
     ASSERT_NE(first, firstShow.shown.end());
     EXPECT_TRUE(first->second) << "shown at its place first, maximised only afterwards";
+
+    // Ctrl+F6 keeps the children maximised: the next one is maximised, the one left restored.
+    PressOnFrame(Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(Active(), plan);
+    EXPECT_TRUE(plan->isMaximized());
+    EXPECT_FALSE(ChildOf(perspective)->isMaximized());
 }
 
 TEST_F(ProgramWindows, TheWindowMenuListsTheChildrenAndTheMdiKeysCloseAndCycleThem) {
@@ -469,7 +476,13 @@ TEST_F(ProgramWindows, ClosingAWindowOfARunActivatesAnotherOfThatRunAndTheNextCo
         TView* opened = NewViewOf(second, before);
         ASSERT_NE(opened, nullptr);
         ASSERT_EQ(ViewIn(second, Active()), opened);
-        c.close(Active());
+        // The user looks at the other run's plan in between, and comes back.
+        QMdiSubWindow* child = Active();
+        ClickCaption(ChildOf(PlanOf(example)));
+        ASSERT_EQ(app->CurrentRun(), example);
+        ClickCaption(child);
+        ASSERT_EQ(Active(), child);
+        c.close(child);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(second->GetViews().size(), before.size()) << "it closed";
