@@ -151,26 +151,77 @@ TEST_F(RefusedKeystrokes, AFieldThatCannotBeEditedNeitherBeepsNorSpeaks) {
     EXPECT_EQ(Status(), "");
 }
 
-TEST_F(RefusedKeystrokes, AKeyThatReplacesTheWholeSelectionIsTakenAsTheNewText) {
-    FSegContDialog* dialog = Open(66, 0);
-    ASSERT_NE(dialog, nullptr);
-    QLineEdit* edit = Cleared(*dialog, 221);
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClicks(edit, "-5");
-    ASSERT_EQ(edit->text().toStdString(), "-5");
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Minus);
-    EXPECT_EQ(edit->text().toStdString(), "-");
-    EXPECT_TRUE(boxes.beeps.empty());
-    EXPECT_EQ(Status(), "");
-    // In an unsigned field the same key is refused whatever it would replace.
-    QLineEdit* unsignedEdit = Cleared(*dialog, 230);
-    QTest::keyClicks(unsignedEdit, "25");
-    unsignedEdit->selectAll();
-    QTest::keyClick(unsignedEdit, Qt::Key_Minus);
-    EXPECT_EQ(unsignedEdit->text().toStdString(), "25");
-    EXPECT_EQ(boxes.beeps.size(), 1u);
-    EXPECT_EQ(Status(), kInt16);
+TEST_F(RefusedKeystrokes, AKeyThatReplacesTheWholeSelectionIsJudgedAsTheNewText) {
+    struct Replacing {
+        int command;
+        int edit;
+        const char* held;
+        Qt::Key key;
+        const char* shown;
+        std::size_t beeps;
+        const char* hint;
+    };
+    const Replacing cases[] = {
+        {66, 221, "-5", Qt::Key_Minus, "-", 0, ""},      // signed float
+        {65, 220, "OGAC", Qt::Key_D, "d", 0, ""},        // pavement type
+        {66, 230, "25", Qt::Key_Minus, "25", 1, kInt16}, // unsigned: refused whatever it replaces
+    };
+    for (const Replacing& c : cases) {
+        SCOPED_TRACE("field " + std::to_string(c.edit) + " holding " + c.held);
+        FSegContDialog* dialog = Open(c.command, 0);
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* edit = Cleared(*dialog, c.edit);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, c.held);
+        ASSERT_EQ(edit->text().toStdString(), c.held);
+        edit->selectAll();
+        boxes.beeps.clear();
+        app->Frame()->statusBar()->clearMessage();
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        EXPECT_EQ(boxes.beeps.size(), c.beeps);
+        EXPECT_EQ(Status(), c.hint);
+        // Closed without its change, so the next dialog's first change asks nothing.
+        boxes.Answer(IDNO);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(RefusedKeystrokes, ARefusedValueKeepsTheFocusInItsOwnDialogOnlyAndOnlyOnce) {
+    FSegContDialog* roadways = Open(65, 0);
+    FSegContDialog* receivers = Open(66, 0);
+    ASSERT_TRUE(roadways && receivers);
+    QLineEdit* width = Field(*roadways, 203);
+    QLineEdit* sign = Field(*receivers, 221);
+    QLineEdit* dwellings = Field(*receivers, 230);
+    ASSERT_TRUE(width && sign && dwellings);
+    receivers->window()->activateWindow();
+    QApplication::processEvents();
+    const auto clickAndClear = [](QLineEdit* edit) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+    };
+    boxes.ClearRecord();
+    // A field emptied, then left for the other input dialog: another window, nothing is checked.
+    clickAndClear(sign);
+    QTest::mouseClick(width, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), width);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    // Back in the first dialog, another field is given a value out of range and left for the empty one:
+    // one message, for the field left, which keeps the focus.
+    clickAndClear(dwellings);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    QTest::keyClicks(dwellings, "70000");
+    QTest::mouseClick(sign, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 0 to 30000");
+    EXPECT_EQ(QApplication::focusWidget(), dwellings);
 }
 
 } // namespace
