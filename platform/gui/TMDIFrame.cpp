@@ -163,7 +163,7 @@ bool TMDIClient::viewportEvent(QEvent* event) {
 namespace {
 // The children an arrangement moves: those that are not iconic, in the Window menu's order, the active one
 // last.
-std::vector<TMDIChild*> Arranged(QMdiArea& area) {
+std::vector<TMDIChild*> ChildrenToArrange(QMdiArea& area) {
     std::vector<TMDIChild*> out;
     QMdiSubWindow* active = area.activeSubWindow();
     for (QMdiSubWindow* w : area.subWindowList())
@@ -176,7 +176,7 @@ std::vector<TMDIChild*> Arranged(QMdiArea& area) {
 
 void TMDIClient::CascadeChildren() {
     QMdiSubWindow* active = activeSubWindow();
-    const std::vector<TMDIChild*> children = Arranged(*this);
+    const std::vector<TMDIChild*> children = ChildrenToArrange(*this);
     int place = 0;
     for (TMDIChild* child : children) {
         if (child->isMaximized())
@@ -191,7 +191,7 @@ void TMDIClient::CascadeChildren() {
 }
 
 void TMDIClient::TileChildren(bool sideBySide) {
-    const std::vector<TMDIChild*> children = Arranged(*this);
+    const std::vector<TMDIChild*> children = ChildrenToArrange(*this);
     const int n = static_cast<int>(children.size());
     if (n == 0)
         return;
