@@ -333,7 +333,14 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
         EXPECT_TRUE(exported == ReadText(checkedIn))
             << "The exported Sound Levels table differs from " << checkedIn << ":\n"
             << FirstDifferences(exported, ReadText(checkedIn));
-    // Ctrl+F4 closes the table's window, the active one.
+    // Ctrl+F4 closes the table's window, the active one; the window active before it, the input check's
+    // report, is active again, and a second Ctrl+F4 closes that too.
+    QTest::keyClick(app->Frame(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    QMdiSubWindow* back = app->Frame()->GetClientWindow()->activeSubWindow();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->windowTitle().toStdString().rfind("Input Errors", 0), 0u)
+        << back->windowTitle().toStdString();
     QTest::keyClick(app->Frame(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
 
