@@ -127,6 +127,12 @@ double (&FRegisterBaseDialog::StoredMatrix())[4][4] {
     }
 }
 
+void FRegisterBaseDialog::PopupHelp(unsigned long topic) {
+    if (preferences && preferences->popupHelp &&
+        WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXTPOPUP, topic))
+        helpShown = 1;
+}
+
 void FRegisterBaseDialog::SetupWindow() {
     TDialog::SetupWindow();
     SetupDigitizer();
@@ -150,6 +156,7 @@ FRegisterExistingDialog::FRegisterExistingDialog(QWidget* parent, FVEPDocument& 
 
 void FRegisterExistingDialog::SetupWindow() {
     FRegisterBaseDialog::SetupWindow();
+    PopupHelp(184);
     BeginRegistration(3);
     setWindowTitle(target == FRegistrationTarget::Profile ? "Register Profile using Existing Input"
                                                           : "Register Plan using Existing Input");
@@ -192,6 +199,7 @@ void FRegisterTypedDialog::SetupWindow() {
     for (auto [id, text] : {std::pair{227, "Typed"}, {224, "Target"}, {225, "Computed"}})
         if (QWidget* label = Control(id))
             static_cast<QLabel*>(label)->setText(QString::fromStdString(text + unit));
+    PopupHelp(183);
     setWindowTitle(target == FRegistrationTarget::DXF ? "Register DXF Plan with Typed Coordinates"
                                                       : "Register Plan with Typed Coordinates");
     TransferRegistration(0);
@@ -266,6 +274,7 @@ FRegisterMatchDialog::FRegisterMatchDialog(QWidget* parent, FVEPDocument& doc)
 
 void FRegisterMatchDialog::SetupWindow() {
     FRegisterBaseDialog::SetupWindow();
+    PopupHelp(185);
     setWindowTitle("Register Plan with Match Line");
     TransferRegistration(0);
 }
@@ -277,6 +286,7 @@ void FRegisterMatchDialog::DigitizedPoint(int32 x, int32 y) {
     FillPoint(x, y);
     if (phase == 1 && step > 2) {
         phase = 0;
+        PopupHelp(186); // now the sheet is moved and the same three points digitized again
     } else if (step > 5) {
         EndRegistration(true);
         SetChanged(1);
@@ -461,8 +471,9 @@ void FRegisterBaseDialog::EvCommand(int id) {
         Compute();
         break;
     case 998:
-        WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXT, IDD_REGISTER_EXISTING);
-        helpShown = 1;
+        helpShown = WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(GetResourceId()))
+                        ? 1
+                        : 0;
         break;
     default:
         TDialog::EvCommand(id);

@@ -67,6 +67,8 @@ protected:
     void TransferRegistration(int direction);
     double (&StoredMatrix())[4][4];
     virtual bool IsWorld(int index) const { return (index < 3) == worldLeft; }
+    // The pop-up topic of a step, when the run asks for pop-up help.
+    void PopupHelp(unsigned long topic);
 
     FVEPDocument& document;
     FPreferences* preferences = nullptr;

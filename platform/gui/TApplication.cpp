@@ -121,10 +121,12 @@ bool TApplication::DialogHelp(TDialog& dialog, bool modal) {
         dialog.DoCommand(CM_HELP_TOPIC);
         return true;
     }
-    if (!modal)
+    const auto context = static_cast<unsigned long>(dialog.GetResourceId());
+    // A modeless window without a page of its own (a table) leaves F1 to the contents.
+    if (!modal && HelpPageFor("qar.hlp", HELP_CONTEXT, context) == HelpPageFor("qar.hlp", HELP_CONTENTS, 0))
         return false;
-    if (dialog.GetResourceId() > 0)
-        WinHelp(HandleOf(&dialog), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(dialog.GetResourceId()));
+    if (context > 0)
+        WinHelp(HandleOf(&dialog), "qar.hlp", HELP_CONTEXT, context);
     return true;
 }
 
@@ -135,9 +137,12 @@ void TApplication::F1Pressed(QWidget* receiver) {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = dynamic_cast<TDialog*>(modal))
             DialogHelp(*dialog, true);
+        else if (const int context = modal->property("resourceId").toInt(); context > 0)
+            WinHelp(HandleOf(modal), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(context)); // a common dialog
         return;
     }
-    // A modeless dialog answers with its page; every other window of the program with the contents.
+    // A modeless dialog (an input dialog, a progress dialog) answers with its page; every other window of the
+    // program with the contents.
     if (TDialog* dialog = DialogAround(receiver); dialog && DialogHelp(*dialog, false))
         return;
     Help("qar.hlp", HELP_CONTENTS, 0);

@@ -52,8 +52,8 @@ protected:
 private:
     // F1 to receiver: a dialog's page, the contents elsewhere; nothing yet in an open menu.
     void F1Pressed(QWidget* receiver);
-    // A dialog's Help button or help command; a modal dialog without either shows the page of its resource
-    // number. False when a modeless dialog has neither.
+    // A dialog's Help button or help command; without either the page of its resource number. False when
+    // a modeless window has none of these (a table: its F1 is the contents).
     bool DialogHelp(TDialog& dialog, bool modal);
 
     std::string name;
