@@ -12,11 +12,11 @@
 #include <QLabel>
 #include <QRegularExpression>
 
+#include <QList>
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
-#include <QList>
 
 namespace dialog_names {
 

@@ -128,8 +128,7 @@ double (&FRegisterBaseDialog::StoredMatrix())[4][4] {
 }
 
 void FRegisterBaseDialog::PopupHelp(unsigned long topic) {
-    if (preferences && preferences->popupHelp &&
-        WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXTPOPUP, topic))
+    if (preferences && preferences->popupHelp && WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXTPOPUP, topic))
         helpShown = 1;
 }
 
@@ -471,9 +470,9 @@ void FRegisterBaseDialog::EvCommand(int id) {
         Compute();
         break;
     case 998:
-        helpShown = WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(GetResourceId()))
-                        ? 1
-                        : 0;
+        helpShown =
+            WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(GetResourceId())) ? 1
+                                                                                                          : 0;
         break;
     default:
         TDialog::EvCommand(id);

@@ -7,10 +7,10 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
-#include <QScreen>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -147,8 +147,8 @@ void Place(QWidget* help, const THelpAsker& asker) {
     // The window manager's frame, as the owner has it, until the help window has one of its own.
     const QWidget* framed = help->isVisible() ? help : owner->window();
     const QRect inner = framed->geometry(), outer = framed->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     if (!asker.dialog.isEmpty() && screen) {
         help->setGeometry(BesideDialog(asker.dialog, help->size(), screen->availableGeometry(), frame));
         return;
@@ -215,15 +215,14 @@ bool QtHelpService::WinHelp(HWND owner, const std::string& file, unsigned comman
         return false;
     const THelpAsker asker = AskerOf(owner);
     // A window that belongs to another window is not moved over to this one: it goes, and a new one opens
-    // here, stacked with the window that asked.
-    const bool moved = window && window->parentWidget() != asker.owner;
-    if (moved)
+    // here, stacked with the window that asked. So does one closed a moment ago and not yet gone.
+    if (window && (window->parentWidget() != asker.owner || !window->isVisible()))
         delete window.data();
     const bool fresh = !window;
     if (fresh)
         window = new THelpBrowser(folder, asker.owner);
     window->setSource(QUrl(QString::fromStdString(page.substr(page.find('/') + 1))));
-    if (fresh || !window->isVisible())
+    if (fresh)
         Place(window, asker);
     window->show();
     window->raise();

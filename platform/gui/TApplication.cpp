@@ -138,7 +138,8 @@ void TApplication::F1Pressed(QWidget* receiver) {
         if (auto* dialog = dynamic_cast<TDialog*>(modal))
             DialogHelp(*dialog, true);
         else if (const int context = modal->property("resourceId").toInt(); context > 0)
-            WinHelp(HandleOf(modal), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(context)); // a common dialog
+            WinHelp(HandleOf(modal), "qar.hlp", HELP_CONTEXT,
+                    static_cast<unsigned long>(context)); // a common dialog
         return;
     }
     // A modeless dialog (an input dialog, a progress dialog) answers with its page; every other window of the

@@ -25,7 +25,8 @@ namespace {
 // The program's progress dialogs, looked at while the first of them is up.
 class WatchedGauges final : public IProgressGaugeFactory {
 public:
-    explicit WatchedGauges(std::function<void()> look) : previous(SetProgressGaugeFactory(this)), look(look) {}
+    explicit WatchedGauges(std::function<void()> look)
+        : previous(SetProgressGaugeFactory(this)), look(look) {}
     ~WatchedGauges() override { SetProgressGaugeFactory(previous); }
     std::unique_ptr<IProgressGauge> Create(HWND parent, int minimum, int maximum,
                                            const std::string& caption) override {
@@ -35,7 +36,8 @@ public:
 private:
     class Gauge final : public IProgressGauge {
     public:
-        Gauge(std::unique_ptr<IProgressGauge> inner, WatchedGauges& owner) : inner(std::move(inner)), owner(owner) {}
+        Gauge(std::unique_ptr<IProgressGauge> inner, WatchedGauges& owner)
+            : inner(std::move(inner)), owner(owner) {}
         void SetMessageText(const std::string& text) override { inner->SetMessageText(text); }
         void SetDetailText(const std::string& text) override { inner->SetDetailText(text); }
         void SetRange(int minimum, int maximum) override { inner->SetRange(minimum, maximum); }
@@ -110,10 +112,12 @@ protected:
         });
         const std::size_t asked = boxes.Count();
         give();
-        EXPECT_TRUE(up) << what << " came up" << (boxes.Count() > asked ? ", not \"" + boxes.Last().text + "\"" : "");
+        EXPECT_TRUE(up) << what << " came up"
+                        << (boxes.Count() > asked ? ", not \"" + boxes.Last().text + "\"" : "");
     }
     void Modal(const std::string& what, int command, const std::set<int>& values = {}) {
-        Modal(what, [&] { Choose(command); }, values);
+        Modal(
+            what, [&] { Choose(command); }, values);
     }
 
     // The input dialog that command opens, looked at and left open.
@@ -195,19 +199,23 @@ TEST_F(DialogHelpTest, EveryDialogShowsItsOwnPageAtF1AndThePageNamesWhatTheDialo
     }
 
     // The input dialogs, and the list of roadway segments of a receiver's adjustments.
-    for (auto [what, command] : {std::pair{"Input > Roadways", 65}, {"Input > Barriers", 67},
-                                 {"Input > Building Rows", 68}, {"Input > Terrain Lines", 69},
-                                 {"Input > Ground Zones", 70}, {"Input > Tree Zones", 71},
-                                 {"Input > Contour Zones", 72}, {"Input > User-defined Vehicles", 77},
+    for (auto [what, command] : {std::pair{"Input > Roadways", 65},
+                                 {"Input > Barriers", 67},
+                                 {"Input > Building Rows", 68},
+                                 {"Input > Terrain Lines", 69},
+                                 {"Input > Ground Zones", 70},
+                                 {"Input > Tree Zones", 71},
+                                 {"Input > Contour Zones", 72},
+                                 {"Input > User-defined Vehicles", 77},
                                  {"the traffic choices", 64}})
         Close(Modeless(what, command));
     FTabDialog* receivers = Modeless("Input > Receivers", 66);
     ASSERT_NE(receivers, nullptr);
-    QTest::mouseClick(receivers->TabControl(), Qt::LeftButton, {}, receivers->TabControl()->tabRect(2).center());
+    QTest::mouseClick(receivers->TabControl(), Qt::LeftButton, {},
+                      receivers->TabControl()->tabRect(2).center());
     ASSERT_NE(receivers->CurrentPage(), nullptr);
-    Modal("Receiver Input > Adj. Factors > Edit", [&] {
-        QTest::mouseClick(receivers->CurrentPage()->ControlAs<QPushButton>(22), Qt::LeftButton);
-    });
+    Modal("Receiver Input > Adj. Factors > Edit",
+          [&] { QTest::mouseClick(receivers->CurrentPage()->ControlAs<QPushButton>(22), Qt::LeftButton); });
     Close(receivers);
 
     // A progress dialog, while the input check runs.

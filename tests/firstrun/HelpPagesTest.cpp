@@ -111,8 +111,8 @@ TEST_F(FirstRunTest, EveryDialogAndViewHasAPageForItsHelpContext) {
     EXPECT_EQ(missing, "") << "help contexts without a page (resources/help/qar/<context>.html)";
 }
 
-// The commands that start a procedure with the mouse, and the registration dialogs, show a pop-up page of their
-// own while the run asks for pop-up help (it does unless told otherwise).
+// The commands that start a procedure with the mouse, and the registration dialogs, show a pop-up page of
+// their own while the run asks for pop-up help (it does unless told otherwise).
 TEST_F(FirstRunTest, EveryPopUpOfACommandOrDialogHasAPageOfItsOwn) {
     FPlanView* plan = PlanOf(OpenTheStartRuns());
     ASSERT_NE(plan, nullptr);

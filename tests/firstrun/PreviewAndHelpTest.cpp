@@ -4,11 +4,11 @@
 
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "UI/dialogs/input/FTabDialog.h"
 #include "UI/shell/PreviewWindow.h"
 #include "platform/gui/Printing.h"
 #include "platform/gui/QtServices.h"
 #include "platform/gui/TDialog.h"
-#include "UI/dialogs/input/FTabDialog.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -213,7 +213,8 @@ TEST_F(FirstRunTest, TheHelpWindowOfADialogOpensBesideItGoesAtEscAndComesBack) {
                         if (b->text().remove('&') == "Help")
                             QTest::mouseClick(b, Qt::LeftButton);
                 } else {
-                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_F1);
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : dialog, Qt::Key_F1);
                 }
                 QTextBrowser* window = Shown(help);
                 pages.push_back(PageOf(window));
