@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -128,8 +129,24 @@ double (&FRegisterBaseDialog::StoredMatrix())[4][4] {
 }
 
 void FRegisterBaseDialog::PopupHelp(unsigned long topic) {
-    if (preferences && preferences->popupHelp && WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXTPOPUP, topic))
+    if (!preferences || !preferences->popupHelp)
+        return;
+    // Asked for while the dialog sets itself up: once it stands in its place, so the page opens beside it.
+    if (!placed) {
+        pendingPopup = topic;
+        return;
+    }
+    if (WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXTPOPUP, topic))
         helpShown = 1;
+}
+
+void FRegisterBaseDialog::showEvent(QShowEvent* event) {
+    TDialog::showEvent(event);
+    if (placed)
+        return;
+    placed = true;
+    if (const unsigned long topic = std::exchange(pendingPopup, 0))
+        PopupHelp(topic);
 }
 
 void FRegisterBaseDialog::SetupWindow() {

@@ -244,6 +244,28 @@ TEST_F(FirstRunTest, TheHelpWindowOfADialogOpensBesideItGoesAtEscAndComesBack) {
     }
 }
 
+// The pop-up page a registration dialog opens as it comes up stands beside the dialog, not over it.
+TEST_F(FirstRunTest, ThePopUpPageOfARegistrationDialogOpensBesideIt) {
+    FPlanView* plan = PlanOf(OpenTheStartRuns());
+    ASSERT_NE(plan, nullptr);
+    PaintPlan(plan);
+    RealHelp help;
+    std::string page;
+    bool beside = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        QTextBrowser* window = Shown(help);
+        page = PageOf(window);
+        beside = window && !window->frameGeometry().intersects(dialog->frameGeometry());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    Choose(145); // Setup > Register Plan > Typed Coordinates
+    EXPECT_EQ(page, "183.html");
+    EXPECT_TRUE(beside);
+}
+
 // F1 in a modeless input dialog opens that dialog's page, as in a modal one; Esc closes the page again.
 TEST_F(FirstRunTest, F1InAModelessInputDialogShowsItsPage) {
     ASSERT_NE(OpenTheStartRuns(), nullptr);
