@@ -624,9 +624,9 @@ TEST_F(ContourCommand, AWallThatCannotBeReadStopsEveryKindBeforeItsGrid) {
     }
 }
 
-// With no room in the temporary folder for the threads' copies of the run the grid is made on one thread,
-// the same grid, and the user is told why it took longer.
-TEST_F(ContourCommand, NoRoomForTheThreadsCopiesGivesTheSameGridOnOneThreadWithANote) {
+// Without a temporary folder for the threads' copies of the run the grid is made on one thread, the same
+// grid, and the user is told why it took longer.
+TEST_F(ContourCommand, NoCopiesForTheThreadsGiveTheSameGridOnOneThreadWithANote) {
     const auto grid = [&] {
         std::ifstream in(Run("temp.grd"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -647,7 +647,8 @@ TEST_F(ContourCommand, NoRoomForTheThreadsCopiesGivesTheSameGridOnOneThreadWithA
     unsetenv("QAR_CALC_THREADS");
     EXPECT_EQ(grid(), threaded);
     const auto note = std::find_if(boxes.boxes.begin(), boxes.boxes.end(), [](const auto& box) {
-        return box.text.find("has no room for the copies of the run") != std::string::npos;
+        return box.text.find("The copies of the run that the calculation threads read could not be made in") !=
+               std::string::npos;
     });
     ASSERT_NE(note, boxes.boxes.end()) << boxes.Count();
     EXPECT_EQ(note->caption, "Calculate Contour");
