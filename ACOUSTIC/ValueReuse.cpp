@@ -6,6 +6,7 @@
 #include "ACOUSTIC/HSurfaceImpedance.h"
 
 #include <atomic>
+#include <cmath>
 #include <typeinfo>
 #include <vector>
 
@@ -189,8 +190,11 @@ void ReflectionCoefficients(HSurfaceImpedance& surface, float psi, float R, int1
         make(out);
         return;
     }
-    ReuseBandValues(
-        Reflections,
-        {kind, KeyWord(surface.flowResistivity), KeyWord(psi), KeyWord(R), KeyWord(first), KeyWord(last)},
-        first, last, out, make);
+    // Every kind reads only the angle's size, a wall no distance, the others the distance only up to the
+    // model's greatest, as NumericalDistance confines it: keyed by what is read, far paths share values.
+    const float confined = kind == 4 ? 0.0f : (R < ImpedanceMaxDistance ? R : ImpedanceMaxDistance);
+    ReuseBandValues(Reflections,
+                    {kind, KeyWord(surface.flowResistivity), KeyWord(std::fabs(psi)), KeyWord(confined),
+                     KeyWord(first), KeyWord(last)},
+                    first, last, out, make);
 }

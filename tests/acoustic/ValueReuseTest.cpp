@@ -203,6 +203,35 @@ TEST_F(ValueReuse, ReflectionCoefficientsAreThoseOfTheSurfaceItself) {
     const ValueReuseCounts counts = TakeValueReuseCounts();
     EXPECT_GT(counts.taken, 0);
     EXPECT_EQ(counts.mismatches, 0);
+
+    // What a surface does not read does not part its values: the angle's sign, a distance beyond the
+    // greatest the model reaches, and a wall's distance at all. The check compares each with its own.
+    struct Shared {
+        HSurfaceImpedance* surface;
+        float psi, R, psiAgain, RAgain;
+        bool taken;
+    };
+    const float far = ImpedanceMaxDistance;
+    const Shared cases[] = {
+        {&lawn, 0.3f, 40.0f, -0.3f, 40.0f, true},
+        {&direct, 0.3f, far + 500.0f, 0.3f, far + 1500.0f, true},
+        {&lawn, 0.3f, far, 0.3f, far + 0.5f, true},
+        {&fast, 0.3f, far - 0.5f, 0.3f, far, false},
+        {&wall, 0.3f, 2.0f, 0.3f, 40.0f, true},
+        {&lawn, 0.3f, 2.0f, 0.3f, 40.0f, false},
+        {&absorbing, 1.2f, 2.0f, -1.2f, far + 500.0f, true},
+        {&pavement, 0.3f, 2.0f, 0.31f, 2.0f, false},
+    };
+    for (const Shared& c : cases) {
+        ForgetReusedValues();
+        TakeValueReuseCounts();
+        Complex values[BandCount];
+        ReflectionCoefficients(*c.surface, c.psi, c.R, 6, 20, values);
+        ReflectionCoefficients(*c.surface, c.psiAgain, c.RAgain, 6, 20, values);
+        const ValueReuseCounts shared = TakeValueReuseCounts();
+        EXPECT_EQ(shared.taken, c.taken ? 1 : 0) << c.psi << " " << c.R << " " << c.psiAgain << " " << c.RAgain;
+        EXPECT_EQ(shared.mismatches, 0);
+    }
     ReleaseAcousticModel();
 }
 
