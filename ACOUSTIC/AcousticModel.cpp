@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 thread_local std::ostream* AcousticTrace = nullptr;
 thread_local HAFastWaveNumber* ModelWaveNumbers = nullptr;
@@ -73,7 +74,38 @@ void ReleaseAcousticModel() {
 
 namespace {
 std::atomic<bool> reuseCheckFailureEnds{false};
+std::atomic<bool> reuseCheckForced{false};
+std::mutex tallyLock;
+ReuseTally tally;
 } // namespace
+
+void ForceReuseCheck() {
+    reuseCheckForced.store(true);
+    reuseCheckFailureEnds.store(true);
+}
+
+bool ReuseCheckForced() {
+    return reuseCheckForced.load(std::memory_order_relaxed);
+}
+
+void AddToReuseTally(const ReuseTally& c) {
+    if (!ReuseCheckForced())
+        return;
+    const std::lock_guard<std::mutex> hold(tallyLock);
+    tally.planesTaken += c.planesTaken;
+    tally.planesChecked += c.planesChecked;
+    tally.planeMismatches += c.planeMismatches;
+    tally.linksReused += c.linksReused;
+    tally.linkMismatches += c.linkMismatches;
+    tally.valuesTaken += c.valuesTaken;
+    tally.valuesChecked += c.valuesChecked;
+    tally.valueMismatches += c.valueMismatches;
+}
+
+ReuseTally ReuseTallySoFar() {
+    const std::lock_guard<std::mutex> hold(tallyLock);
+    return tally;
+}
 
 void ReuseCheckFailed(const char* what) {
     if (!reuseCheckFailureEnds.load(std::memory_order_relaxed))

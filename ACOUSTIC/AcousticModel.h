@@ -4,6 +4,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
 #include <ostream>
 
 class HAFastWaveNumber;
@@ -37,3 +38,15 @@ void ReleaseAcousticModel();
 // the check tell.
 void ReuseCheckFailed(const char* what);
 void SetReuseCheckFailureEnds(bool on);
+// A check asked for from outside holds for the whole process: once forced, a call that turns a check or its
+// counting off leaves it on, and the counts each Take...Counts hands out are also added up in the tally.
+void ForceReuseCheck();
+bool ReuseCheckForced();
+struct ReuseTally {
+    std::int64_t planesTaken = 0, planesChecked = 0, planeMismatches = 0;
+    std::int64_t linksReused = 0, linkMismatches = 0;
+    std::int64_t valuesTaken = 0, valuesChecked = 0, valueMismatches = 0;
+};
+// Adds to the tally while the check is forced; the tally so far.
+void AddToReuseTally(const ReuseTally& counts);
+ReuseTally ReuseTallySoFar();

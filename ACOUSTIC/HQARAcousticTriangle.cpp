@@ -133,14 +133,16 @@ std::int64_t PlaneEvaluationCount() {
 
 namespace {
 
-// QAR_REUSE_CHECK set turns on the checks of every reuse, planes, links and values, for the whole process: a
-// mismatch then ends it at once, and at its end the counts are appended to the file the variable names.
+// QAR_REUSE_CHECK set turns on the checks of every reuse, planes, links and values, for the whole process
+// (a test that turns a check off leaves it on): a mismatch then ends it at once, and at its end the counts
+// of the whole process are appended to the file the variable names.
 struct ReuseCheckFromEnvironment {
     ReuseCheckFromEnvironment() {
         const char* file = std::getenv("QAR_REUSE_CHECK");
         if (!file || !*file)
             return;
         path = file;
+        ForceReuseCheck();
         SetPlaneReuseCheck(true);
         SetLinkReuseCheck(true);
         SetLinkReuseCounting(true);
@@ -151,17 +153,18 @@ struct ReuseCheckFromEnvironment {
     ~ReuseCheckFromEnvironment() {
         if (path.empty())
             return;
-        const PlaneReuseCounts p = TakePlaneReuseCounts();
-        const LinkReuseCounts l = TakeLinkReuseCounts();
-        const ValueReuseCounts v = TakeValueReuseCounts();
+        TakePlaneReuseCounts();
+        TakeLinkReuseCounts();
+        TakeValueReuseCounts();
+        const ReuseTally t = ReuseTallySoFar();
         if (std::FILE* f = std::fopen(path.c_str(), "a")) {
             std::fprintf(f,
                          "planes taken %lld checked %lld mismatches %lld links reused %lld mismatches %lld "
                          "values taken %lld checked %lld mismatches %lld\n",
-                         static_cast<long long>(p.taken), static_cast<long long>(p.checked),
-                         static_cast<long long>(p.mismatches), static_cast<long long>(l.reused),
-                         static_cast<long long>(l.mismatches), static_cast<long long>(v.taken),
-                         static_cast<long long>(v.checked), static_cast<long long>(v.mismatches));
+                         static_cast<long long>(t.planesTaken), static_cast<long long>(t.planesChecked),
+                         static_cast<long long>(t.planeMismatches), static_cast<long long>(t.linksReused),
+                         static_cast<long long>(t.linkMismatches), static_cast<long long>(t.valuesTaken),
+                         static_cast<long long>(t.valuesChecked), static_cast<long long>(t.valueMismatches));
             std::fclose(f);
         }
     }
@@ -172,7 +175,7 @@ const ReuseCheckFromEnvironment reuseCheckFromEnvironment;
 } // namespace
 
 void SetPlaneReuseCheck(bool on) {
-    planeReuseCheck.store(on);
+    planeReuseCheck.store(on || ReuseCheckForced());
 }
 
 PlaneReuseCounts TakePlaneReuseCounts() {
@@ -180,6 +183,11 @@ PlaneReuseCounts TakePlaneReuseCounts() {
     c.taken = planesTaken.exchange(0);
     c.checked = planesChecked.exchange(0);
     c.mismatches = planeMismatches.exchange(0);
+    ReuseTally t;
+    t.planesTaken = c.taken;
+    t.planesChecked = c.checked;
+    t.planeMismatches = c.mismatches;
+    AddToReuseTally(t);
     return c;
 }
 

@@ -866,11 +866,11 @@ void SetLinkReuse(bool on) {
 }
 
 void SetLinkReuseCheck(bool on) {
-    LinkReuseChecked.store(on);
+    LinkReuseChecked.store(on || ReuseCheckForced());
 }
 
 void SetLinkReuseCounting(bool on) {
-    LinkReuseCounted.store(on);
+    LinkReuseCounted.store(on || ReuseCheckForced());
 }
 
 LinkReuseCounts TakeLinkReuseCounts() {
@@ -881,6 +881,10 @@ LinkReuseCounts TakeLinkReuseCounts() {
     c.reusedRows = LinkCounts.reusedRows.exchange(0);
     c.sourceLinks = LinkCounts.sourceLinks.exchange(0);
     c.mismatches = LinkCounts.mismatches.exchange(0);
+    ReuseTally t;
+    t.linksReused = c.reused;
+    t.linkMismatches = c.mismatches;
+    AddToReuseTally(t);
     return c;
 }
 

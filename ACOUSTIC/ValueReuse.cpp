@@ -133,11 +133,11 @@ void SetValueReuse(bool on) {
 }
 
 void SetValueReuseCheck(bool on) {
-    ReuseChecked.store(on);
+    ReuseChecked.store(on || ReuseCheckForced());
 }
 
 void SetValueReuseCounting(bool on) {
-    ReuseCounted.store(on);
+    ReuseCounted.store(on || ReuseCheckForced());
 }
 
 ValueReuseCounts TakeValueReuseCounts() {
@@ -145,6 +145,11 @@ ValueReuseCounts TakeValueReuseCounts() {
     c.taken = Counts.taken.exchange(0);
     c.checked = Counts.checked.exchange(0);
     c.mismatches = Counts.mismatches.exchange(0);
+    ReuseTally t;
+    t.valuesTaken = c.taken;
+    t.valuesChecked = c.checked;
+    t.valueMismatches = c.mismatches;
+    AddToReuseTally(t);
     return c;
 }
 

@@ -8,14 +8,19 @@
 #include "ACOUSTIC/HSurfaceImpedance.h"
 #include "ACOUSTIC/ModelParameters.h"
 #include "ACOUSTIC/VSegment.h"
+#include "ChildProcess.h"
+#include "TempDir.h"
 #include "VariedCuts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -229,7 +234,8 @@ TEST_F(ValueReuse, ReflectionCoefficientsAreThoseOfTheSurfaceItself) {
         ReflectionCoefficients(*c.surface, c.psi, c.R, 6, 20, values);
         ReflectionCoefficients(*c.surface, c.psiAgain, c.RAgain, 6, 20, values);
         const ValueReuseCounts shared = TakeValueReuseCounts();
-        EXPECT_EQ(shared.taken, c.taken ? 1 : 0) << c.psi << " " << c.R << " " << c.psiAgain << " " << c.RAgain;
+        EXPECT_EQ(shared.taken, c.taken ? 1 : 0)
+            << c.psi << " " << c.R << " " << c.psiAgain << " " << c.RAgain;
         EXPECT_EQ(shared.mismatches, 0);
     }
     ReleaseAcousticModel();
@@ -286,6 +292,44 @@ TEST_F(ValueReuse, SegmentAnglesAreThoseOfTheirEndPoints) {
     const ValueReuseCounts counts = TakeValueReuseCounts();
     EXPECT_GT(counts.taken, 0);
     EXPECT_EQ(counts.mismatches, 0);
+}
+
+// The values taken over and checked, as a process run with the check asked for from outside writes them at
+// its end; -1 when it did not end well or wrote nothing.
+long long ValuesCheckedFromOutside(const std::string& tests) {
+    TempDir dir;
+    const std::string counts = dir / "counts.txt";
+    setenv("QAR_REUSE_CHECK", counts.c_str(), 1);
+    ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_brief=1",
+                        "--gtest_filter=" + tests});
+    unsetenv("QAR_REUSE_CHECK");
+    while (!child.ReadLine().empty()) {
+    }
+    if (child.Wait() != 0)
+        return -1;
+    std::ifstream in(counts);
+    std::string line, word;
+    if (!std::getline(in, line))
+        return -1;
+    std::istringstream words(line);
+    long long taken = -1, checked = -2;
+    while (words >> word)
+        if (word == "values") {
+            words >> word >> taken >> word >> checked;
+        }
+    return taken == checked ? checked : -1;
+}
+
+// A check asked for from outside holds while the tests turn the checks off after themselves: the cut that
+// follows a checked test is checked too, and the counts are the whole process's.
+TEST(ReuseCheckFromOutside, HoldsForTheWholeProcess) {
+    const long long alone =
+        ValuesCheckedFromOutside("ValueReuse.EveryCutGivesTheBitsOfWorkingEverythingOutAfresh");
+    const long long more =
+        ValuesCheckedFromOutside("ValueReuse.EveryCutGivesTheBitsOfWorkingEverythingOutAfresh:ValueReuse."
+                                 "ACutThatDiffersInOneInputIsWorkedOutAgain");
+    EXPECT_GT(alone, 0);
+    EXPECT_GT(more, alone);
 }
 
 } // namespace
