@@ -381,15 +381,15 @@ HVGPoint* HSimpleNHPPAcousPlane::Candidate(const std::vector<HVGPoint*>& list, i
                                            float& delta) const {
     const HPoint a = PositionAt(list[static_cast<std::size_t>(i)], h);
     const HPoint b = PositionAt(list[static_cast<std::size_t>(j)], h);
-    const float L = static_cast<float>(HSegment(a, b).Length());
     float best = 1.0e30f;
     HVGPoint* chosen = nullptr;
     for (int k = i + 1; k < j; ++k) {
         HVGPoint* p = list[static_cast<std::size_t>(k)];
         if (p->Kind() == BuildingPointKind)
             continue;
-        const HPoint c = PositionAt(p, h);
-        const float d = static_cast<float>(HSegment(a, c).Length() + HSegment(c, b).Length()) - L;
+        // The detour from the points themselves: as |ac| + |cb| - |ab| in single precision two candidates a
+        // few millimetres apart would be told apart by the rounding of lengths of a hundred metres.
+        const float d = static_cast<float>(PathDetour(a, PositionAt(p, h), b));
         if (d < best) {
             best = d;
             chosen = p;

@@ -202,6 +202,24 @@ TEST(Pathmaker, DetourRejection) {
     EXPECT_EQ(ValidPaths(m), (std::vector<std::vector<int16>>{{0, 1, 2}})) << "kept without a shortcut";
 }
 
+// An image source, a ground vertex right on its straight line to the receiver, the receiver: the three
+// single-precision lengths of 136 m make the turn 15 um shorter than its chord, which no turn is.
+TEST(Pathmaker, ATurnTheRoundingMakesShorterThanItsChordIsKept) {
+    ModuleDeflectionCount = 3;
+    std::vector<Deflection> d;
+    d.emplace_back(0.0L, static_cast<long double>(-0.1f));
+    d.emplace_back(static_cast<long double>(24.439462661743164f), 0.0L);
+    d.emplace_back(136.25L, static_cast<long double>(0.4575f));
+    const auto length = [&](int a, int b) { return static_cast<float>(d[a].Distance(d[b])); };
+    ASSERT_LT(length(0, 1) + length(1, 2) - length(0, 2), -1e-5f) << "the case the rounding makes";
+    Link(d, 0, 1, length(0, 1));
+    Link(d, 0, 2, length(0, 2));
+    Link(d, 1, 2, length(1, 2));
+    Pathmaker m(3);
+    m.Build(d);
+    EXPECT_EQ(ValidPaths(m), (std::vector<std::vector<int16>>{{0, 1, 2}, {0, 2}}));
+}
+
 TEST(Pathmaker, CapacityHoldsEveryChainAndStopsAtSixteenPoints) {
     EXPECT_EQ(Pathmaker(12).Capacity(), 1024);
     EXPECT_EQ(Pathmaker(16).Capacity(), 16384);
@@ -438,6 +456,21 @@ TEST(WedgeDiffraction, FresnelArgumentBlends) {
                     std::sqrt(k * r1 * r2 / (2.0 * (r1 + r2))),
                 1e-4 * std::fabs(wedge));
     EXPECT_EQ(WedgeFresnelArgument(k, 0, 0, d, out, in, 1.5f), 1e-30f);
+}
+
+// A path 2 m to a vertex and 263 m on, turning by 0.05 rad: its detour over the chord from its arms and
+// the turn, against the same worked out in extended precision.
+TEST(WedgeDiffraction, TheDetourOfATurnFromItsArmsAndItsAngle) {
+    const float r1 = 2.0f, r2 = 263.0f, departure = 3.2f, arrival = 0.108407346f;
+    const long double turn = static_cast<long double>(departure - arrival);
+    const long double chord = std::sqrt(static_cast<long double>(r1) * r1 +
+                                        static_cast<long double>(r2) * r2 - 2.0L * r1 * r2 * std::cos(turn));
+    const long double exact = r1 + static_cast<long double>(r2) - chord;
+    const float d = static_cast<float>(chord);
+    EXPECT_NEAR(TurnDetour(r1, r2, d, departure, arrival), static_cast<double>(exact), 1e-6 * exact);
+    EXPECT_GT(std::fabs(static_cast<double>(r1 + r2 - d) - static_cast<double>(exact)), 1e-4 * exact)
+        << "the difference of the single-precision lengths";
+    EXPECT_LT(TurnDetour(r1, r2, r1 + r2, 3.14159265f, 0.0f), 1e-12) << "a straight path";
 }
 
 TEST(WedgeDiffraction, CoefficientFromTheTableAndTheAsymptote) {
