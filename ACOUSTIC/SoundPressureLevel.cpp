@@ -356,6 +356,17 @@ Complex DiffractionCoefficient(float k, float d, float L, float X) {
     return DiffractionCoefficient(k, d, L, X, static_cast<double>(L - d));
 }
 
+float Chord(float r1, float r2, float departure, float arrival) {
+    const float square = r1 * r1 + r2 * r2 - 2.0f * r1 * r2 * std::cos(departure - arrival);
+    if (square >= (r1 * r1 + r2 * r2) * 1e-3f)
+        return std::sqrt(square);
+    // The arms fold back on each other: the difference has lost its digits and can come out below zero.
+    // (r1 - r2)^2 + 4 r1 r2 sin^2(turn / 2) is the same square without the cancellation.
+    const double arms = static_cast<double>(r1) - r2;
+    const double s = std::sin(0.5 * static_cast<double>(departure - arrival));
+    return static_cast<float>(std::sqrt(arms * arms + 4.0 * r1 * r2 * s * s));
+}
+
 double TurnDetour(float r1, float r2, float d, float departure, float arrival) {
     const double c = std::cos(0.5 * static_cast<double>(departure - arrival));
     return 4.0 * r1 * r2 * c * c / (static_cast<double>(r1) + r2 + d);
@@ -764,8 +775,7 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                 faceB = g.Segment(b).impedance;
             r1 += ab->length;
             r2 -= ab->length;
-            distance = static_cast<float>(std::sqrt(
-                r1 * r1 + r2 * r2 - 2.0f * r1 * r2 * std::cos(bc->departureAngle - ab->arrivalAngle)));
+            distance = Chord(r1, r2, bc->departureAngle, ab->arrivalAngle);
             // The chord of a straight path comes out of single precision a few parts in 10^7 longer than
             // the path; only an overshoot beyond that rounding means the angles broke the path.
             double detour;

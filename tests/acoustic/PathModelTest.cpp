@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <utility>
 
@@ -471,6 +472,29 @@ TEST(WedgeDiffraction, TheDetourOfATurnFromItsArmsAndItsAngle) {
     EXPECT_GT(std::fabs(static_cast<double>(r1 + r2 - d) - static_cast<double>(exact)), 1e-4 * exact)
         << "the difference of the single-precision lengths";
     EXPECT_LT(TurnDetour(r1, r2, r1 + r2, 3.14159265f, 0.0f), 1e-12) << "a straight path";
+}
+
+// The chord across a turn: the law of cosines as it stands, but for arms that fold back on each other
+// (an image source of the second order 2.5 mm from its receiver), where the single-precision difference
+// came out below zero.
+TEST(WedgeDiffraction, TheChordOfATurnWhoseArmsFoldBack) {
+    struct Case {
+        float r1, r2, departure, arrival;
+    };
+    for (const Case& c : {Case{10.0f, 12.0f, 3.0f, 0.2f}, Case{2.0f, 263.0f, 3.2f, 0.108407346f},
+                          Case{67.9850998f, 67.9846573f, 4.75711632f, -1.52610445f}}) {
+        const long double turn = static_cast<long double>(c.departure - c.arrival);
+        const long double exact =
+            std::sqrt(static_cast<long double>(c.r1) * c.r1 + static_cast<long double>(c.r2) * c.r2 -
+                      2.0L * c.r1 * c.r2 * std::cos(turn));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const float chord = Chord(c.r1, c.r2, c.departure, c.arrival);
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << c.r1;
+        EXPECT_NEAR(chord, static_cast<double>(exact), 1e-5 * exact) << c.r1;
+    }
+    // Where the difference keeps its digits the chord is the single-precision one.
+    const float square = 10.0f * 10.0f + 12.0f * 12.0f - 2.0f * 10.0f * 12.0f * std::cos(3.0f - 0.2f);
+    EXPECT_EQ(Chord(10.0f, 12.0f, 3.0f, 0.2f), std::sqrt(square));
 }
 
 TEST(WedgeDiffraction, CoefficientFromTheTableAndTheAsymptote) {
