@@ -387,6 +387,11 @@ HVGPoint* HSimpleNHPPAcousPlane::Candidate(const std::vector<HVGPoint*>& list, i
         HVGPoint* p = list[static_cast<std::size_t>(k)];
         if (p->Kind() == BuildingPointKind)
             continue;
+        // Where a ground zone begins or ends the ground only changes its surface. As the near point it
+        // would give the ground before it the source's surface (that of the roadway) and the ground after
+        // it its own zone's, each over the whole of the two lines the ground is split into there.
+        if (const HVGGroundPoint* g = p->AsGround(); g && g->zoneBoundary)
+            continue;
         // The detour from the points themselves: as |ac| + |cb| - |ab| in single precision two candidates a
         // few millimetres apart would be told apart by the rounding of lengths of a hundred metres.
         const float d = static_cast<float>(PathDetour(a, PositionAt(p, h), b));

@@ -71,6 +71,7 @@ HVGGroundPoint& HVGGroundPoint::operator=(const HVGGroundPoint& other) {
     regressionSegment.reset();
     partOfRoad = other.partOfRoad;
     zeroBarrierGP = other.zeroBarrierGP;
+    zoneBoundary = other.zoneBoundary;
     return *this;
 }
 

@@ -156,8 +156,15 @@ void HVerticalGeometry::ApplyGroundZone(const HVGGroundZone& zone, const std::ve
     auto addPoint = [this](HVGPoint* a, HVGPoint* b, float x, float flow) {
         const HLine line(HPoint(a->x, a->y), HPoint(b->x, b->y));
         const float y = line.vertical ? a->y : static_cast<float>(line.slope * x + line.intercept);
-        groundPoints->InsertPoint(new HVGGroundPoint(HPoint(x, y), flow, 2, 0, 0));
+        auto* boundary = new HVGGroundPoint(HPoint(x, y), flow, 2, 0, 0);
+        boundary->zoneBoundary = 1;
+        groundPoints->InsertPoint(boundary);
     };
+    // The ground the points had before this zone: a point set to the zone's value inside it still holds,
+    // towards the receiver, the ground that lies beyond the zone's end.
+    before.clear();
+    for (std::size_t k = 0; k < points.size() && points[k]; ++k)
+        before.push_back(FlowResistivityOf(points[k]));
     for (std::size_t k = 1; k < points.size() && points[k]; ++k) {
         HVGPoint* a = points[k - 1];
         HVGPoint* b = points[k];
@@ -177,7 +184,7 @@ void HVerticalGeometry::ApplyGroundZone(const HVGGroundZone& zone, const std::ve
             addPoint(a, b, S, sigma);
             addPoint(a, b, E, FlowResistivityOf(a));
         } else if (S <= xa && xa < E && E < xb) {
-            addPoint(a, b, E, FlowResistivityOf(a));
+            addPoint(a, b, E, before[k - 1]);
             SetFlowResistivityOf(a, sigma);
         } else if (xa > E && xb > E) {
             break;

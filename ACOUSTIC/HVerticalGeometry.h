@@ -7,6 +7,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <memory>
+#include <vector>
 
 class HLegPackage;
 class HVGGroundZone;
@@ -50,4 +51,6 @@ private:
     float treeFraction = 0.0f;
     // 2 not yet validated, 1 valid, 0 not valid.
     int16 status = 2;
+    // The flow resistivities of the points before the zone being applied, kept for the next zone.
+    std::vector<float> before;
 };

@@ -1,5 +1,5 @@
 // One cut from a 12 ft roadway evaluated through the facade every 0.01 ft of its length: where nothing
-// about the site changes, no band toggles.
+// about the site changes, no band jumps and none toggles.
 
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "CutObjects.h"
@@ -79,10 +79,34 @@ std::string Where(const Sweep& s, std::size_t i, int k) {
 // over when the two stand alike.
 constexpr int kLastFilled = 20;
 
-class CutToggles : public ::testing::TestWithParam<Sweep> {
+class CutSweep : public ::testing::TestWithParam<Sweep> {
 protected:
     ScriptedMessageBox boxes;
 };
+
+// A pavement strip across powder or granular snow: its surface, and where the ground's reflection falls,
+// move smoothly with the receiver.
+TEST_P(CutSweep, NoBandJumpsBetweenNeighbours) {
+    const Sweep& s = GetParam();
+    const std::vector<Levels> levels = SweepLevels(s);
+    int jumps = 0;
+    for (std::size_t i = 1; i < levels.size(); ++i)
+        for (int k = 0; k < 72; ++k)
+            if (k % 24 <= kLastFilled && std::fabs(levels[i][k] - levels[i - 1][k]) > 1.0 && ++jumps <= 5)
+                ADD_FAILURE() << Where(s, i, k) << ": " << levels[i - 1][k] << " then " << levels[i][k]
+                              << " dB";
+    EXPECT_EQ(jumps, 0);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PavementStrip, CutSweep,
+    ::testing::Values(Sweep{"PowderSnowReceiver15ft", 7, 15.0f, 700.0f, 760.0f, true, 0.0f},
+                      Sweep{"PowderSnowReceiver1_5ft", 7, 1.5f, 90.0f, 100.0f, true, 0.0f},
+                      Sweep{"GranularSnowReceiver1_5ft", 6, 1.5f, 440.0f, 475.0f, true, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CutToggles : public CutSweep {};
 
 // Near an interference minimum, or where the near point's split frequency crosses a band, a band does not
 // come back within 0.05 ft to a value it left by more than 1 dB, and steps by more than 0.5 dB between
