@@ -251,6 +251,7 @@ int16 HSimpleAcousticPlane::CalculateAttenuations(int16 h) {
     const HVGSourcePoint* source = SourceOf(list);
     const HVGReceiverPoint* receiver = ReceiverOf(list);
     if (!source || !receiver) {
+        CountCutRejection(0);
         for (float& v : attenuation[h])
             v = AttenuationFailure;
         return 0;
