@@ -4,6 +4,10 @@
 #include "ACOUSTIC/HFastFresnelLookupTable.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 thread_local std::ostream* AcousticTrace = nullptr;
 thread_local HAFastWaveNumber* ModelWaveNumbers = nullptr;
 thread_local float* ModelAirAbsorption = nullptr;
@@ -65,4 +69,19 @@ void ReleaseAcousticModel() {
     delete[] ModelAirAbsorption;
     ModelAirAbsorption = nullptr;
     FreeImpedanceTables();
+}
+
+namespace {
+std::atomic<bool> reuseCheckFailureEnds{false};
+} // namespace
+
+void ReuseCheckFailed(const char* what) {
+    if (!reuseCheckFailureEnds.load(std::memory_order_relaxed))
+        return;
+    std::fprintf(stderr, "A reused %s differs from the one made afresh.\n", what);
+    std::abort();
+}
+
+void SetReuseCheckFailureEnds(bool on) {
+    reuseCheckFailureEnds.store(on);
 }

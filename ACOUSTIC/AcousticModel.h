@@ -31,3 +31,9 @@ void SetUpAcousticModel(std::ostream* trace, float temperatureKelvin, float humi
                         float flowResistivityCgs);
 // Frees what SetUpAcousticModel built and lets go of the shared tables; safe to call twice.
 void ReleaseAcousticModel();
+
+// A reuse check found a reused value that differs from the one made afresh. When failures are set to end
+// the process (a check asked for from outside), it says which and aborts; otherwise only the counts of
+// the check tell.
+void ReuseCheckFailed(const char* what);
+void SetReuseCheckFailureEnds(bool on);

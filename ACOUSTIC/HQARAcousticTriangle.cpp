@@ -5,10 +5,16 @@
 #include "ACOUSTIC/HLegCrossing.h"
 #include "ACOUSTIC/HLegPackage.h"
 #include "ACOUSTIC/HVGPoint.h"
+#include "ACOUSTIC/SoundPressureLevel.h"
+#include "NOBJECT/FObject.h"
+#include "NOBJECT/FPoint.h"
 #include "NOBJECT/FPreferences.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,28 +24,51 @@ void Trace(const char* text) {
 }
 
 std::atomic<bool> planeReuse{true};
+std::atomic<bool> planeReuseCheck{false};
 std::atomic<std::int64_t> planeEvaluations{0};
+std::atomic<std::int64_t> planesTaken{0};
+std::atomic<std::int64_t> planesChecked{0};
+std::atomic<std::int64_t> planeMismatches{0};
+
+bool Checking() {
+    return planeReuseCheck.load(std::memory_order_relaxed);
+}
+
+void Mismatch() {
+    planeMismatches.fetch_add(1, std::memory_order_relaxed);
+    ReuseCheckFailed("plane");
+}
 
 template <class T> void Put(std::vector<unsigned char>& key, const T& value) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
     key.insert(key.end(), bytes, bytes + sizeof value);
 }
 
-// The bytes of everything a plane's build reads of its package.
+// The bytes of everything a plane's build reads of its package. Crossed objects count by their identity,
+// which stands for every field the build reads of them, but for a roadway's first point: of that the build
+// reads only whether it is on a structure, so that the packages of two road segments' shared leg, each
+// with its own segment's first point, key alike when their values are alike.
 std::vector<unsigned char> BuildKey(HLegPackage& package) {
     std::vector<unsigned char> key;
     Put(key, package.LegLength());
     HLegCrossing* c = nullptr;
     int16 rc = package.First(c);
     for (; rc == 0 && c; rc = package.Next(c)) {
+        const int16 type = CrossedTypeCode(*c);
         Put(key, c->FromBase());
         Put(key, c->Zground());
         Put(key, c->Ztop());
         Put(key, c->Angle());
         Put(key, static_cast<int16>(c->Flags() & CrossingSidesSwapped));
         Put(key, c->CrossedObject());
-        Put(key, c->CrossedFirstPoint());
-        Put(key, CrossedTypeCode(*c));
+        if (type == kTypeRoadway) {
+            const auto* road = dynamic_cast<const FRoadPoint*>(c->CrossedFirstPoint());
+            Put(key, road != nullptr);
+            Put(key, road ? road->onStructure : int16{0});
+        } else {
+            Put(key, c->CrossedFirstPoint());
+        }
+        Put(key, type);
         Put(key, package.IsSourceSegment(*c));
         Put(key, package.IsReflectingSegment(*c));
         package.PutBack(*c);
@@ -101,6 +130,53 @@ std::int64_t PlaneEvaluationCount() {
     return planeEvaluations.load();
 }
 
+namespace {
+
+// QAR_REUSE_CHECK set turns on the checks of every reuse, planes and links, for the whole process: a
+// mismatch then ends it at once, and at its end the counts are appended to the file the variable names.
+struct ReuseCheckFromEnvironment {
+    ReuseCheckFromEnvironment() {
+        const char* file = std::getenv("QAR_REUSE_CHECK");
+        if (!file || !*file)
+            return;
+        path = file;
+        SetPlaneReuseCheck(true);
+        SetLinkReuseCheck(true);
+        SetLinkReuseCounting(true);
+        SetReuseCheckFailureEnds(true);
+    }
+    ~ReuseCheckFromEnvironment() {
+        if (path.empty())
+            return;
+        const PlaneReuseCounts p = TakePlaneReuseCounts();
+        const LinkReuseCounts l = TakeLinkReuseCounts();
+        if (std::FILE* f = std::fopen(path.c_str(), "a")) {
+            std::fprintf(f,
+                         "planes taken %lld checked %lld mismatches %lld links reused %lld mismatches %lld\n",
+                         static_cast<long long>(p.taken), static_cast<long long>(p.checked),
+                         static_cast<long long>(p.mismatches), static_cast<long long>(l.reused),
+                         static_cast<long long>(l.mismatches));
+            std::fclose(f);
+        }
+    }
+    std::string path;
+};
+const ReuseCheckFromEnvironment reuseCheckFromEnvironment;
+
+} // namespace
+
+void SetPlaneReuseCheck(bool on) {
+    planeReuseCheck.store(on);
+}
+
+PlaneReuseCounts TakePlaneReuseCounts() {
+    PlaneReuseCounts c;
+    c.taken = planesTaken.exchange(0);
+    c.checked = planesChecked.exchange(0);
+    c.mismatches = planeMismatches.exchange(0);
+    return c;
+}
+
 HSimpleAcoustic3DDesignTriangle::HSimpleAcoustic3DDesignTriangle() {
     leftPlane = std::make_unique<HSimpleAcousticDesignPlane>();
     rightPlane = std::make_unique<HSimpleAcousticDesignPlane>();
@@ -137,12 +213,28 @@ bool HSimpleAcoustic3DDesignTriangle::Recording() const {
 void HSimpleAcoustic3DDesignTriangle::StartHistories(HLegPackage* right, HLegPackage* left, bool follows) {
     following = false;
     position = 0;
+    ran = 0;
     selections = 0;
-    if (follows && right && !current.built.empty() && Recording()) {
-        previous = std::move(current);
-        following = previous.built == BuildKey(*right);
+    previous = History();
+    if (follows && right && Recording()) {
+        // The last left planes' histories, newest first: of legs that roadways in turn share, the one
+        // whose package right was built like is taken. Every plane starts from its build, so any of them
+        // answers a right plane built from the same values.
+        if (!current.built.empty()) {
+            kept.push_front(std::move(current));
+            if (kept.size() > HistoriesKept)
+                kept.pop_back();
+        }
+        const std::vector<unsigned char> key = BuildKey(*right);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->built == key) {
+                previous = std::move(*it);
+                kept.erase(it);
+                following = true;
+                break;
+            }
     } else {
-        previous = History();
+        kept.clear();
     }
     current = History();
     if (right && left && Recording())
@@ -152,10 +244,12 @@ void HSimpleAcoustic3DDesignTriangle::StartHistories(HLegPackage* right, HLegPac
 }
 
 void HSimpleAcoustic3DDesignTriangle::EndHistories() {
+    kept.clear();
     previous = History();
     current = History();
     following = false;
     position = 0;
+    ran = 0;
     rightPackage = leftPackage = nullptr;
 }
 
@@ -187,6 +281,10 @@ bool HSimpleAcoustic3DDesignTriangle::Follows(StepKind kind, const Step*& step) 
         if (same) {
             ++position;
             step = &s;
+            if (Checking() && kind != StepKind::Evaluate) {
+                CheckTaken(s);
+                ran = position;
+            }
             return true;
         }
     }
@@ -195,14 +293,33 @@ bool HSimpleAcoustic3DDesignTriangle::Follows(StepKind kind, const Step*& step) 
     return false;
 }
 
+void HSimpleAcoustic3DDesignTriangle::CheckTaken(const Step& step) {
+    planesChecked.fetch_add(1, std::memory_order_relaxed);
+    switch (step.kind) {
+    case StepKind::Restore:
+        rightPlane->Restore();
+        break;
+    case StepKind::Status:
+        if (rightPlane->Status() != step.status)
+            Mismatch();
+        break;
+    case StepKind::Evaluate:
+        break;
+    }
+}
+
 // Runs the steps the right plane took over, on the crossing values each ran on, so that the plane is
 // where it would be had it run them.
 void HSimpleAcoustic3DDesignTriangle::CatchUp() {
     if (position == 0)
         return;
+    // Evaluations the check ran already count as the catching up would have counted them.
+    for (std::size_t i = 0; i < ran; ++i)
+        if (previous.steps[i].kind == StepKind::Evaluate)
+            planeEvaluations.fetch_add(1, std::memory_order_relaxed);
     std::vector<float> now;
     ReadCrossings(*rightPackage, now);
-    for (std::size_t i = 0; i < position; ++i) {
+    for (std::size_t i = ran; i < position; ++i) {
         const Step& s = previous.steps[i];
         switch (s.kind) {
         case StepKind::Restore:
@@ -220,6 +337,7 @@ void HSimpleAcoustic3DDesignTriangle::CatchUp() {
     }
     SetTops(*rightPackage, now);
     position = 0;
+    ran = 0;
 }
 
 HSimpleAcoustic3DDesignTriangle::Step* HSimpleAcoustic3DDesignTriangle::Record(StepKind kind) {
@@ -274,18 +392,28 @@ void HSimpleAcoustic3DDesignTriangle::RestorePlanes() {
 void HSimpleAcoustic3DDesignTriangle::Evaluate() {
     const Step* taken = nullptr;
     const bool rightTaken = Follows(StepKind::Evaluate, taken);
+    // The check runs the taken-over evaluation as well, as the plane would have run it.
+    const bool checked = rightTaken && Checking();
+    const bool rightRuns = !rightTaken || checked;
+    if (rightTaken)
+        planesTaken.fetch_add(1, std::memory_order_relaxed);
+    if (checked)
+        planesChecked.fetch_add(1, std::memory_order_relaxed);
+    bool differs = false;
     Step* recorded = Record(StepKind::Evaluate);
     bool warned = false;
     for (int16 h = 0; h < 3; ++h) {
-        if (!rightTaken)
+        if (rightRuns)
             rightPlane->Restore();
         int warnings = AcousticWarningCount();
         leftPlane->Restore();
         warned = warned || AcousticWarningCount() != warnings;
-        if (!rightTaken) {
+        if (rightRuns) {
             rightPlane->PrepareHeight(h);
             rightPlane->CalculateAttenuations(h);
         }
+        if (checked && std::memcmp(rightPlane->RawAttenuation()[h], taken->rows[h], sizeof taken->rows[h]))
+            differs = true;
         warnings = AcousticWarningCount();
         leftPlane->PrepareHeight(h);
         leftPlane->CalculateAttenuations(h);
@@ -299,6 +427,10 @@ void HSimpleAcoustic3DDesignTriangle::Evaluate() {
     }
     if (recorded)
         recorded->warned = warned;
+    if (checked)
+        ran = position;
+    if (differs)
+        Mismatch();
     planeEvaluations.fetch_add(rightTaken ? 1 : 2, std::memory_order_relaxed);
 }
 

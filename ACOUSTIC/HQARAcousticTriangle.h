@@ -8,6 +8,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -16,11 +17,23 @@ class FPoint;
 class FPreferences;
 class HLegPackage;
 
-// Whether an elemental's right plane takes over what its package gave as the last elemental's left plane
+// Whether an elemental's right plane takes over what a recent left plane built from the same values gave
 // (on unless switched off; the switch is there to compare the two).
 void SetPlaneReuse(bool on);
 // Plane evaluations (one plane, all three source heights) run in this process so far.
 std::int64_t PlaneEvaluationCount();
+// With the check on, every step a right plane takes over is also run by that plane itself, and what it
+// gives (a status, the three rows of attenuations) is compared byte for byte with what was taken over.
+// The results are those taken over either way.
+struct PlaneReuseCounts {
+    std::int64_t taken = 0;
+    std::int64_t checked = 0;
+    std::int64_t mismatches = 0;
+};
+void SetPlaneReuseCheck(bool on);
+// The counts over all threads since the last call, which zeroes them (taken are counted with the check
+// off too).
+PlaneReuseCounts TakePlaneReuseCounts();
 
 class HSimpleAcoustic3DDesignTriangle {
 public:
@@ -30,8 +43,7 @@ public:
     ~HSimpleAcoustic3DDesignTriangle();
 
     void BuildGeometries(HLegPackage* right, HLegPackage* left);
-    // The same, where right is the package the last build gave as left, still alive and unchanged but
-    // for the tops of its crossings.
+    // The same, where right may be the package the last build gave as left (see UseFollowingLegs).
     void BuildFollowingGeometries(HLegPackage* right, HLegPackage* left);
     void ReleaseGeometries();
     void Evaluate();
@@ -83,6 +95,8 @@ private:
     void BeforeSelection();
     // The right plane's step: true (and step set) when the followed history answers it.
     bool Follows(StepKind kind, const Step*& step);
+    // Runs a taken-over step on the right plane as well and compares what it gives (the check).
+    void CheckTaken(const Step& step);
     void CatchUp();
     Step* Record(StepKind kind);
     void RestoreRight();
@@ -92,10 +106,15 @@ private:
 
     HLegPackage* rightPackage = nullptr;
     HLegPackage* leftPackage = nullptr;
+    // The histories of the last left planes not yet followed, newest first.
+    static constexpr std::size_t HistoriesKept = 6;
+    std::deque<History> kept;
     History previous;
     History current;
     bool following = false;
     std::size_t position = 0;
+    // Steps of the followed history the right plane has run itself (the check runs them as it goes).
+    std::size_t ran = 0;
     int16 selections = 0;
 };
 
@@ -109,8 +128,9 @@ public:
 
     void UseLegs(HLegPackage* right, HLegPackage* left, float unused1 = 0.0f, int16 unused2 = 0,
                  int16 unused3 = 0);
-    // The next elemental: right is the package the last call gave as left, still alive and unchanged
-    // but for the tops of its crossings.
+    // The next elemental: right may be the package the last call gave as left, or one built again for the
+    // same leg. What the last left plane gave is taken over only where right's values, read before the
+    // builds, are the ones that plane was built from.
     void UseFollowingLegs(HLegPackage* right, HLegPackage* left);
     // 72 floats: source height h (tire, engine, stack) times 24 plus band b.
     int16 CalcAttenuations(float* out);

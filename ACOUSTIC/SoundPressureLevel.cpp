@@ -626,6 +626,8 @@ void SoundPressureLevel::BuildLinks(const ReflectGeometry& g) {
     std::int64_t mismatches = 0;
     if (kept >= 0)
         mismatches = KeepRow(g, kept, checked, link);
+    if (mismatches > 0)
+        ReuseCheckFailed("link");
     if (checked || LinkReuseCounted.load(std::memory_order_relaxed)) {
         std::int64_t made = 0;
         for (int16 i = 0; i < redo; ++i)

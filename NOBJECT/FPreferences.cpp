@@ -88,6 +88,10 @@ void FPreferences::persist(PtArchive& ar) {
        printScale, paperUnitFactor, resultsState, soundLevelContours, levelDifferenceContours);
 }
 
+FLevelSettings FPreferences::LevelSettings() const {
+    return {trafficEntryType, relativeHumidity, temperature.value, groundTypeDefault};
+}
+
 void FPreferences::ResetContourLevels() {
     soundLevelContours = {0.0f, 150.0f, 5.0f};
     levelDifferenceContours = {-30.0f, 30.0f, 1.0f};

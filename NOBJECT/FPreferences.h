@@ -22,6 +22,15 @@ class EMReceiver;
 class EMSource;
 class EMSurface;
 
+// The settings of a run that its sound levels are calculated with: stored levels stand for these only.
+struct FLevelSettings {
+    int16 trafficEntryType = 0;
+    int16 relativeHumidity = 0;
+    int16 temperature = 0;
+    int16 groundTypeDefault = 0;
+    bool operator==(const FLevelSettings&) const = default;
+};
+
 struct FContourLevelDef {
     void persist(PtArchive& ar);
 
@@ -40,6 +49,7 @@ public:
     void persist(PtArchive& ar) override;
 
     void ResetContourLevels();
+    FLevelSettings LevelSettings() const;
     // 1 when every contour level lies in range and both steps are above 0.
     int16 CheckContourLevels() const;
 

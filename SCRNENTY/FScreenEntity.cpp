@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 double DrawingTolerance(double v) {
@@ -21,7 +22,15 @@ bool IsPointInRect(const QZ_PNT_2D& p, double xmin, double ymin, double xmax, do
            p.y >= ymin - DrawingTolerance(ymin) && p.y <= ymax + DrawingTolerance(ymax);
 }
 
+namespace {
+bool IsFinite(const QZ_PNT_3D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+} // namespace
+
 void ExtendExtentsByPoint(FPoint& min, FPoint& max, const QZ_PNT_3D& p) {
+    if (!IsFinite(p))
+        return;
     auto widen = [](FCoordinate& lo, FCoordinate& hi, double v) {
         if (v < lo.value)
             lo.value = float(v);
@@ -238,10 +247,15 @@ void FVEPObjectScreenEntity::GrowExtents(FPoint& min, FPoint& max) const {
 }
 
 void FVEPObjectScreenEntity::InitExtents(FPoint& min, FPoint& max) const {
-    min.x.value = float(startWorld.x);
-    min.y.value = float(startWorld.y);
-    min.z.value = float(startWorld.z);
-    max = min;
+    if (IsFinite(startWorld)) {
+        min.x.value = float(startWorld.x);
+        min.y.value = float(startWorld.y);
+        min.z.value = float(startWorld.z);
+        max = min;
+    } else {
+        min.x.value = min.y.value = min.z.value = std::numeric_limits<float>::max();
+        max.x.value = max.y.value = max.z.value = -std::numeric_limits<float>::max();
+    }
     ExtendExtentsByPoint(min, max, endWorld);
 }
 

@@ -108,6 +108,9 @@ protected:
 
     // A stored roadway through the points (ft), every segment with the same traffic.
     void AddRoad(std::initializer_list<std::array<float, 3>> points, std::initializer_list<Flow> flows) {
+        AddRoad(std::vector<std::array<float, 3>>(points), flows);
+    }
+    void AddRoad(const std::vector<std::array<float, 3>>& points, std::initializer_list<Flow> flows) {
         FPreferences* p = doc->GetPreferences();
         auto* traffic = new FTrafficChoice;
         ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
@@ -145,6 +148,9 @@ protected:
 
     // A stored barrier through the vertices (ft); a berm of that top width (ft) when one is given.
     void AddBarrier(std::initializer_list<BarrierVertex> vertices, float bermTopWidth = 0.0f) {
+        AddBarrier(std::vector<BarrierVertex>(vertices), bermTopWidth);
+    }
+    void AddBarrier(const std::vector<BarrierVertex>& vertices, float bermTopWidth = 0.0f) {
         FPreferences* p = doc->GetPreferences();
         FBarrier* wall = p->NewBarrier();
         if (bermTopWidth > 0.0f) {

@@ -254,9 +254,10 @@ int16 VEPAcousticTriangle::UseLegs(FIntersectPackage* a, FIntersectPackage* b, f
     // The new adapters replace the old ones only after the model has dropped the geometry built on them.
     auto right = a ? std::make_unique<FLegPackageAdapter>(a) : nullptr;
     auto left = b ? std::make_unique<FLegPackageAdapter>(b) : nullptr;
-    // The last left package, still held by its adapter, is now the right one: the model may take over
-    // what it gave.
-    const bool follows = a && leftLeg && leftLeg->package == a && !leftLeg->status && !right->status;
+    // The new right leg may be the last left one: the same package, or at the first elemental of a leg pair
+    // or of a source segment the package of the same leg built again. The model takes over what the last
+    // left plane gave only where the new right package's values are the ones that plane was built from.
+    const bool follows = a && leftLeg && !leftLeg->status && !right->status;
     if (follows)
         model->UseFollowingLegs(right.get(), left.get());
     else

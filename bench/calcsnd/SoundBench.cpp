@@ -56,8 +56,9 @@ template <class Point> void Finish(FPolylineObject* object, Point* point) {
 class Run {
 public:
     // receivers along y, doubling their distance, or with spread set, on a grid of 20 a row beside the
-    // roadway of roadPoints points.
-    Run(int receivers, bool wall, bool spread = false, int roadPoints = 3) {
+    // roadway of roadPoints points; with roads 2, a second roadway of as many points runs parallel to the
+    // first, 50 ft further from the receivers.
+    Run(int receivers, bool wall, bool spread = false, int roadPoints = 3, int roads = 1) {
         std::string dic = ini / "qar.dic";
         WriteDictionary(dic.c_str());
         WritePrivateProfileString("QAR", "MasterDictionary", dic.c_str(), "qar.ini");
@@ -85,16 +86,18 @@ public:
             flow->Release();
         }
         traffic->Store(3);
-        FRoadway* road = p->NewRoadway();
-        for (int k = 0; k < roadPoints; ++k) {
-            const float x = -2000.0f + 4000.0f * float(k) / float(roadPoints - 1);
-            auto* point = AddPoint<FRoadPoint>(road, p, db, x, 0.0f);
-            point->trafficChoice.SetTarget(traffic);
-            Finish(road, point);
+        for (int r = 0; r < roads; ++r) {
+            FRoadway* road = p->NewRoadway();
+            for (int k = 0; k < roadPoints; ++k) {
+                const float x = -2000.0f + 4000.0f * float(k) / float(roadPoints - 1);
+                auto* point = AddPoint<FRoadPoint>(road, p, db, x, -50.0f * float(r));
+                point->trafficChoice.SetTarget(traffic);
+                Finish(road, point);
+            }
+            road->AssignToDatabase(db);
+            road->Store(3);
+            road->Release();
         }
-        road->AssignToDatabase(db);
-        road->Store(3);
-        road->Release();
         traffic->Release();
         if (wall) {
             FBarrier* barrier = p->NewBarrier();
@@ -165,6 +168,20 @@ BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMil
 // difference of the two runs' counts over 10.
 BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateRun)->Args({40, 8})->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// Ten receivers behind a wall beside 200 roadway segments, on one thread: one roadway of 200 segments (0),
+// or two parallel roadways of 100 segments each (1). The counter is the time per receiver.
+void BM_ManySegments(benchmark::State& state) {
+    const bool parallel = state.range(0) != 0;
+    Run run(10, true, true, parallel ? 101 : 201, parallel ? 2 : 1);
+    setenv("QAR_CALC_THREADS", "1", 1);
+    for (auto _ : state)
+        CalculateSoundLevels(nullptr, *run.doc);
+    unsetenv("QAR_CALC_THREADS");
+    state.counters["per_receiver"] =
+        benchmark::Counter(10, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManySegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Plane evaluations of one receiver behind a wall beside a roadway of the given number of segments,
 // counted, not timed: the planes asked for (two for each evaluation of an elemental's attenuations) and

@@ -256,3 +256,81 @@ TEST(PlaneReuse, AnyCutGivesACombinationTheSameBitsWhateverCameBefore) {
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
+
+// The warnings a row of elementals raises are raised as often with the reuse as without: every plane is
+// built, and a step during which a box came up is run again to show it.
+TEST(PlaneReuse, ARowThatWarnsWarnsAsOftenWithTheReuse) {
+    Objects o;
+    FRoadway other; // crossed without a first point: its roadway cannot be added, with a warning
+    const Combinations same = {{10, 12}, {10, 12}, {10, 12}};
+    std::size_t warnings[2] = {};
+    std::vector<float> levels[2];
+    for (bool reuse : {false, true}) {
+        ScriptedMessageBox boxes;
+        std::deque<Leg> legs = Legs(o, 4);
+        for (Leg& leg : legs)
+            leg.Add(&other, nullptr, 0.5f, 0, 0);
+        for (Leg& leg : legs)
+            std::stable_sort(
+                leg.crossings.begin(), leg.crossings.end(),
+                [](const FakeLegCrossing& a, const FakeLegCrossing& b) { return a.fromBase < b.fromBase; });
+        const Outcome out = Row(legs, same, reuse);
+        warnings[reuse] = boxes.Count();
+        levels[reuse] = out.attenuations;
+        for (const auto& box : boxes.boxes)
+            EXPECT_NE(box.text.find("Error adding roadway"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(warnings[1], warnings[0]);
+    EXPECT_EQ(warnings[0], 6u) << "one for each plane built";
+    EXPECT_TRUE(SameBits(levels[1], levels[0]));
+}
+
+// A wall whose sides absorb differently, crossed by the leg two elementals share with its sides the other
+// way round when the leg's package is built again: the second elemental's right plane sees the other side
+// and must not take over what the first elemental's left plane gave.
+TEST(PlaneReuse, AWallCrossedWithItsSidesSwappedIsEvaluatedAgain) {
+    ScriptedMessageBox boxes;
+    Objects o;
+    o.wallPoint.nrcLeft = 0.05f;
+    o.wallPoint.nrcRight = 0.95f;
+    const Combinations same = {{10, 12}, {10, 12}};
+    auto row = [&](bool reuse) {
+        std::deque<Leg> a = Legs(o, 3);
+        Leg rebuilt = a[1];
+        for (FakeLegCrossing& c : rebuilt.crossings)
+            if (c.object == &o.wall)
+                c.flags ^= CrossingSidesSwapped;
+        SetPlaneReuse(reuse);
+        std::vector<float> out;
+        HQARAcousticTriangle facade(50, 68, 4, nullptr);
+        for (std::size_t i = 0; i < same.size(); ++i) {
+            Leg& right = i == 0 ? a[0] : rebuilt;
+            Leg& left = a[i + 1];
+            right.Wall(10.0f);
+            left.Wall(10.0f);
+            if (i == 0)
+                facade.UseLegs(&right, &left);
+            else
+                facade.UseFollowingLegs(&right, &left);
+            facade.SelectPerturbableBarriers();
+            for (float top : same[i]) {
+                right.Wall(top);
+                left.Wall(top);
+                facade.SetSelectedPerturbableBarriers();
+                std::vector<float> v(72);
+                EXPECT_EQ(facade.CalcAttenuations(v.data()), 0);
+                out.insert(out.end(), v.begin(), v.end());
+            }
+        }
+        SetPlaneReuse(true);
+        return out;
+    };
+    const std::vector<float> every = row(false);
+    const std::vector<float> reused = row(true);
+    EXPECT_TRUE(SameBits(reused, every));
+    // The sides matter here: the same rows with the wall the first way round differ.
+    std::deque<Leg> plain = Legs(o, 3);
+    const Outcome unswapped = Row(plain, same, false);
+    EXPECT_FALSE(SameBits(unswapped.attenuations, every));
+    EXPECT_TRUE(boxes.boxes.empty());
+}

@@ -311,6 +311,47 @@ TEST_F(RunDocument, ASecondOwnersEditCommitsTheFirst) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// After an undo the run is changed exactly when it was changed before the undone edit began: the long
+// transaction still holds what came before, and the save question must see it.
+TEST_F(RunDocument, UndoLeavesTheRunChangedWhenItWasBeforeTheEdit) {
+    struct Case {
+        const char* before; // what happened since the last save, before the edit
+        bool changed;
+    };
+    for (const Case c :
+         {Case{"nothing", false}, Case{"a stored change", true}, Case{"a committed edit", true}}) {
+        SCOPED_TRACE(c.before);
+        doc->Commit(true);
+        ASSERT_FALSE(doc->IsDirty());
+        int first = 0, second = 0;
+        if (std::string(c.before) == "a stored change") {
+            AddReceiver("kept");
+            doc->MarkChanged(false, true);
+        } else if (std::string(c.before) == "a committed edit") {
+            doc->BeginEdit(&first);
+            AddReceiver("kept");
+            doc->MarkChanged(true, true);
+        }
+        doc->BeginEdit(&second);
+        AddReceiver("undone");
+        doc->MarkChanged(true, true);
+        ASSERT_TRUE(doc->IsDirty());
+        doc->AbortEdit(&second);
+        doc->UndoEdit(true);
+        EXPECT_EQ(doc->IsDirty(), c.changed);
+        EXPECT_EQ(doc->FindReceiverByName("undone"), nullptr);
+        doc->Commit(false);
+        FReceiver* kept = doc->FindReceiverByName("kept");
+        EXPECT_EQ(kept != nullptr, c.changed) << "a save keeps what the undo left";
+        if (kept) {
+            kept->Delete();
+            kept->Release();
+            doc->SetDirty();
+        }
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(RunDocument, AbortByAnotherOwnerIsANestingErrorAndStillAborts) {
     int a = 0, b = 0;
     doc->BeginEdit(&a);
