@@ -167,6 +167,7 @@ TEST_P(RandomSites, EveryCutOfTheSiteIsEvaluated) {
     EXPECT_EQ(Calculate(8), one);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomSites, ::testing::Values(1u, 2u, 3u, 4u));
+// Seeds whose sites hold each kind of meeting the cuts once failed on, at a small cost each.
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSites, ::testing::Values(103u, 140u, 228u));
 
 } // namespace
