@@ -112,6 +112,44 @@ int16 FPreferences::Count(int16& counter, int line) {
     return counter;
 }
 
+int16* FPreferences::ObjectCounter(int16 typeCode) {
+    switch (typeCode) {
+    case kTypeReceiver:
+        return &receiverCounter;
+    case kTypeRoadway:
+        return &roadwayCounter;
+    case kTypeBarrier:
+        return &barrierCounter;
+    case kTypeBuilding:
+        return &buildingCounter;
+    case kTypeElevationLine:
+        return &terrainLineCounter;
+    case kTypeGroundZone:
+        return &groundZoneCounter;
+    case kTypeTreeZone:
+        return &treeZoneCounter;
+    case kTypeContourZone:
+        return &contourZoneCounter;
+    case kTypeEMReceiver:
+        return &emReceiverCounter;
+    case kTypeEMSource:
+        return &emSourceCounter;
+    case kTypeEMSurface:
+        return &emSurfaceCounter;
+    default:
+        return nullptr;
+    }
+}
+
+void FPreferences::TakeBackNumber(int16 typeCode, int16 number) {
+    int16* counter = ObjectCounter(typeCode);
+    if (!counter || number <= 0 || *counter != number)
+        return;
+    --*counter;
+    if (int16 code = Store())
+        ReportDBError(nullptr, code, kPreferFile, __LINE__);
+}
+
 template <class T>
 T* FPreferences::NewNumbered(const T* source, const PtOnDemand<T>& templateRef, int16& counter, int line) {
     T* object = MakeFrom(source, templateRef);

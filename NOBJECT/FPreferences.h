@@ -64,6 +64,11 @@ public:
     FElevationLine* NewTerrainLine(const FElevationLine* source = nullptr);
     FBuilding* NewBuilding(const FBuilding* source = nullptr);
     FContourZone* NewContourZone(const FContourZone* source = nullptr);
+    // The counter that numbers new objects of an object type code (none for other codes).
+    int16* ObjectCounter(int16 typeCode);
+    // An object that never went into the run gives its number back while no later object has taken one,
+    // so that the next new object of its type gets it.
+    void TakeBackNumber(int16 typeCode, int16 number);
     FTrafficChoice* NewTrafficChoice(const FTrafficChoice* source = nullptr);
     FEmission* NewEmission(const FEmission* source = nullptr);
     EMSurface* NewEMSurface(EMDesign* design = nullptr, const EMSurface* source = nullptr);

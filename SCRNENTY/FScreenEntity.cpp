@@ -105,6 +105,18 @@ void Draw(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<Q
             QZ_DRAW_ENTITY(dataArea->scrn_glb, e);
 }
 
+void DrawOn(const FEntityWindow* window, TDC& dc, std::initializer_list<QZ_ENTITY*> entities) {
+    QZ_SCRN_GLB* sg = window ? window->ScreenGlobals() : nullptr;
+    if (!sg)
+        return;
+    FDataAreaDC attached(dc, sg->data_area);
+    if (!attached.Attached())
+        return;
+    for (QZ_ENTITY* e : entities)
+        if (e)
+            QZ_DRAW_ENTITY(sg, e);
+}
+
 void PaintOver(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<QZ_ENTITY*> entities) {
     for (QZ_ENTITY* e : entities)
         if (e)
@@ -271,13 +283,7 @@ void FVEPObjectScreenEntity::DrawSelectionMarks(const FEntityWindow* window, TDC
 
 void FVEPObjectScreenEntity::DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const {
     DrawSelectionMarks(window, lineDC, markDC);
-    QZ_SCRN_GLB* sg = window ? window->ScreenGlobals() : nullptr;
-    if (!sg)
-        return;
-    FDataAreaDC dc(lineDC, sg->data_area);
-    for (QZ_ENTITY* e : {line, nameText, numberText})
-        if (e)
-            QZ_DRAW_ENTITY(sg, e);
+    screen_entity::DrawOn(window, lineDC, {line, nameText, numberText});
 }
 
 void FVEPObjectScreenEntity::Midpoint(const FEntityWindow*, float& x, float& y) const {

@@ -187,6 +187,8 @@ void Add(QZ_DATA_AREA* dataArea, QZ_ENTITY*& entity, int16& position);
 void Remove(QZ_DATA_AREA* dataArea, QZ_ENTITY*& entity, int16& position);
 // Draws the entities that exist on a client-area context of the window.
 void Draw(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<QZ_ENTITY*> entities);
+// Draws the entities that exist on a context the caller keeps (a selection's line context).
+void DrawOn(const FEntityWindow* window, TDC& dc, std::initializer_list<QZ_ENTITY*> entities);
 // Sets the entities' colour to 7 and draws them, which paints them over on the white screen.
 void PaintOver(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<QZ_ENTITY*> entities);
 // A load failure reported through the database reporter; true when the load succeeded.

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -288,6 +289,58 @@ TEST_F(RunDocument, ARunInAReadOnlyFolderIsRefusedWithAPlainReason) {
     boxes.ClearRecord();
     Reopen();
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A failing disk that will not open the run's file for writing: the box says what happened in the system's
+// words, not that the run's folder is read-only.
+TEST_F(RunDocument, AnIOErrorOnOpeningARunIsToldAsWhatHappened) {
+    FaultVfsScope vfs;
+    manager.DeleteDocument(doc);
+    doc = nullptr;
+    vfs->RefuseWriting(runs / "site/objects.dat", EIO);
+    files.Answer(runs / "site/objects.dat");
+    manager.CmFileOpen();
+    vfs->RefuseWriting("", 0);
+    EXPECT_EQ(manager.GetCurrentDoc(), nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("Input/output error"), std::string::npos) << boxes.Last().text;
+    EXPECT_EQ(boxes.Last().text.find("read-only"), std::string::npos) << boxes.Last().text;
+    boxes.ClearRecord();
+    Reopen();
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A copy made by Save As that the disk will not open: the run it was made from stays open with its view and
+// its long transaction, and the copy is whole, for it opens once the disk lets it.
+TEST_F(RunDocument, ASaveAsCopyThatCannotBeOpenedLeavesTheRunOpen) {
+    FaultVfsScope vfs;
+    AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    manager.CmFileSave();
+    vfs->RefuseWriting(runs / "copy/objects.dat", EIO);
+    files.Answer(runs / "copy");
+    manager.CmFileSaveAs();
+    vfs->RefuseWriting("", 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find("Input/output error"), std::string::npos) << boxes.Last().text;
+    EXPECT_EQ(manager.GetCurrentDoc(), doc);
+    EXPECT_EQ(manager.GetDocuments().size(), 1u);
+    EXPECT_TRUE(doc->IsOpen());
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_EQ(doc->GetViews().size(), 1u);
+    FReceiver* kept = doc->FindReceiverByName("R1");
+    ASSERT_NE(kept, nullptr);
+    kept->Release();
+
+    manager.DeleteDocument(doc);
+    files.Answer(runs / "copy/objects.dat");
+    manager.CmFileOpen();
+    doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+    ASSERT_NE(doc, nullptr);
+    FReceiver* copied = doc->FindReceiverByName("R1");
+    ASSERT_NE(copied, nullptr);
+    copied->Release();
 }
 
 TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {
