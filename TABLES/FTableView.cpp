@@ -515,6 +515,8 @@ bool FTableView::VnPreferencesChanged(std::intptr_t) {
         if (row->Flags & kRowInSheet)
             rowList.WriteRow(&sheet, i + 1, s);
     }
+    // A heading row written again has only its design's spans.
+    SpanHeadings();
     sheet.SetRedraw(true);
     return true;
 }
@@ -537,6 +539,7 @@ bool FTableView::VnUnitsChanged(std::intptr_t) {
         if (row->Flags & kRowInSheet)
             rowList.WriteRow(&sheet, i + 1, s);
     }
+    SpanHeadings();
     sheet.SetRedraw(true);
     return true;
 }
@@ -676,6 +679,13 @@ void FTableView::CmPrint() {
     spec.row1 = first;
     spec.row2 = last;
     spec.marginInches = 0.5;
+    // The column headings, from the first column-title row to the line under the units, head every page.
+    for (int i = 0; i < headingRows && i < rowList.Count(); ++i)
+        if (dynamic_cast<FColumnTitleRow*>(rowList[i])) {
+            spec.titleRow1 = i + 1;
+            spec.titleRow2 = headingRows;
+            break;
+        }
     {
         TPrinter& printer = SharedPrinter();
         TSheetPrintout printout(sheet, spec, printer.Device());

@@ -58,6 +58,9 @@ struct TSheetPrintSpec {
     bool blockOnly = false; // print only the block below
     int col1 = 1, row1 = 1, col2 = -1, row2 = -1;
     double marginInches = 0.5;
+    // Rows printed again at the top of every page that does not hold them (the column headings); none when
+    // titleRow1 is 0.
+    int titleRow1 = 0, titleRow2 = 0;
 };
 
 class TSpreadSheet : public QTableView {
