@@ -43,13 +43,18 @@ int PadOf(int line) {
     return std::max(1, line / 8);
 }
 
-// The texts of a header or footer: /l, /c and /r start the parts, /p is the page number.
+// The texts of a header or footer: /l, /c and /r start the parts, /p is the page number, // is a slash.
 void SplitBand(const std::string& spec, int page, QString parts[3]) {
     std::string text[3];
     int part = 0;
     for (std::size_t i = 0; i < spec.size(); ++i) {
         if (spec[i] == '/' && i + 1 < spec.size()) {
             const char k = spec[i + 1];
+            if (k == '/') {
+                text[part] += '/';
+                ++i;
+                continue;
+            }
             if (k == 'l' || k == 'c' || k == 'r') {
                 part = k == 'l' ? 0 : k == 'c' ? 1 : 2;
                 ++i;

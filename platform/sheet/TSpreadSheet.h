@@ -49,8 +49,8 @@ struct TQueryData {
     bool atBottom = false;
 };
 
-// Header and footer texts take /l, /c and /r to start their left, centre and right parts, and /p for the
-// page number.
+// Header and footer texts take /l, /c and /r to start their left, centre and right parts, /p for the page
+// number and // for a slash of their own (a path's).
 struct TSheetPrintSpec {
     std::string jobName;
     std::string header;
