@@ -35,11 +35,11 @@ public:
     explicit PrintedPages(const std::string& pdf, int dpi = 150) : resolution(dpi) {
         QTemporaryDir dir;
         QProcess render;
-        render.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-aa", "no", "-aaVector", "no", "-png",
+        render.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-aa", "no", "-aaVector", "no",
                                   QString::fromStdString(pdf), dir.filePath("page")});
         if (!render.waitForFinished(60000) || render.exitCode() != 0)
             return;
-        const QStringList files = QDir(dir.path()).entryList({"page-*.png"}, QDir::Files, QDir::Name);
+        const QStringList files = QDir(dir.path()).entryList({"page-*.pgm"}, QDir::Files, QDir::Name);
         for (const QString& f : files)
             images.push_back(QImage(dir.filePath(f)).convertToFormat(QImage::Format_Grayscale8));
         QProcess text;
@@ -47,23 +47,17 @@ public:
         if (!text.waitForFinished(60000))
             return;
         const QString xml = QString::fromUtf8(text.readAllStandardOutput());
-        const QRegularExpression page("<page "), word(
-                                                     "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                                                     "yMax=\"([0-9.]+)\">([^<]*)</word>");
+        // A page starts, or a word with its box.
+        const QRegularExpression item("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                      "yMax=\"([0-9.]+)\">([^<]*)</word>");
         const double scale = dpi / 72.0;
         int at = 0;
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype nextPage = xml.indexOf(page, from);
-            const qsizetype nextWord = xml.indexOf(word, from);
-            if (nextWord < 0)
-                break;
-            if (nextPage >= 0 && nextPage < nextWord) {
+        for (auto it = item.globalMatch(xml); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedLength(1) == 0) {
                 ++at;
-                from = nextPage + 1;
                 continue;
             }
-            const auto m = word.match(xml, nextWord);
             PrintedWord w;
             w.page = at;
             w.box = QRectF(QPointF(m.captured(1).toDouble() * scale, m.captured(2).toDouble() * scale),
@@ -73,7 +67,6 @@ public:
             t.replace("&amp;", "&");
             w.text = t.toStdString();
             all.push_back(w);
-            from = m.capturedEnd();
         }
     }
 

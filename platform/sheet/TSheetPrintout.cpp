@@ -175,6 +175,23 @@ QStringList Wrap(const QString& lead, const QStringList& words, const std::vecto
     return lines;
 }
 
+// The widest line Wrap would make, without making the lines.
+double WrappedWidth(const std::vector<double>& widths, double space, double leadWidth, double scale, double room) {
+    double widest = 0, at = -1;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const double w = widths[i] * scale;
+        if (at < 0) {
+            at = (i == 0 ? leadWidth * scale : 0.0) + w;
+        } else if (at + space * scale + w <= room) {
+            at += space * scale + w;
+        } else {
+            widest = std::max(widest, at);
+            at = w;
+        }
+    }
+    return std::max(widest, at);
+}
+
 } // namespace
 
 TSheetPrintout::TSheetPrintout(TSpreadSheet& s, const TSheetPrintSpec& sp, QPrinter& pr)
@@ -337,9 +354,7 @@ std::vector<double> TSheetPrintout::Widths(int first, int last, double points, d
             for (int k = t.col; k <= reach; ++k)
                 room += keep * design[std::size_t(k - first)];
             room = std::max(0.0, room - 2 * pad);
-            double widest = 0;
-            Wrap(QString(), t.words, t.wordWidths, t.space, leadWidth(t), scale, room / kWidthSlack, &widest);
-            ink = widest;
+            ink = WrappedWidth(t.wordWidths, t.space, leadWidth(t), scale, room / kWidthSlack);
         }
         needs.push_back({t.col, reach, ink * kWidthSlack + 2 * pad + 1});
     }
@@ -407,17 +422,17 @@ double TSheetPrintout::Total(int first, int last, double points, double keep, bo
     return std::accumulate(w.begin(), w.end(), 0.0);
 }
 
-bool TSheetPrintout::FitBand(Band& band) const {
+bool TSheetPrintout::FitBand(Band& band, double largest) const {
     const double room = area.width();
     const int first = band.first, last = band.last;
-    double points = kReferencePoints;
+    double points = largest;
     double keep = 1.0;
     bool wrap = false;
     bool fits = false;
     // The largest size at which the sheet's widths, raised to what the texts need, fit the page.
-    const double natural = Total(first, last, kReferencePoints, 1.0, false);
+    const double natural = Total(first, last, points, 1.0, false);
     if (natural > room)
-        points = std::max(kSmallestPoints, std::floor(kReferencePoints * room / natural * 10.0) / 10.0);
+        points = std::max(kSmallestPoints, std::floor(points * room / natural * 10.0) / 10.0);
     for (;; points -= kPointStep) {
         points = std::max(points, kSmallestPoints);
         if (Total(first, last, points, 1.0, false) <= room) {
@@ -486,7 +501,7 @@ void TSheetPrintout::Layout() {
     Band whole;
     whole.first = 0;
     whole.last = static_cast<int>(columns.size()) - 1;
-    if (FitBand(whole) || whole.first == whole.last) {
+    if (FitBand(whole, kReferencePoints) || whole.first == whole.last) {
         bands.push_back(std::move(whole));
     } else {
         // Too wide even at the floor: bands of columns, each as many as fit the page.
@@ -503,7 +518,7 @@ void TSheetPrintout::Layout() {
                 Band b;
                 b.first = from;
                 b.last = to;
-                if (FitBand(b) || to == from) {
+                if (FitBand(b, kReferencePoints) || to == from) {
                     bands.push_back(std::move(b));
                     break;
                 }
@@ -511,6 +526,13 @@ void TSheetPrintout::Layout() {
             }
             from = to + 1;
         }
+        // All bands in the size the smallest of them needs, so that they read as one table.
+        double smallest = kReferencePoints;
+        for (const Band& b : bands)
+            smallest = std::min(smallest, b.points);
+        for (Band& b : bands)
+            if (b.points > smallest)
+                FitBand(b, smallest);
     }
     cellFont.setPointSizeF(bands.front().points);
     Paginate();

@@ -92,9 +92,9 @@ private:
     std::vector<double> Widths(int first, int last, double points, double keep, bool wrap,
                                std::vector<Row>* rows) const;
     double Total(int first, int last, double points, double keep, bool wrap) const;
-    // The band laid out: the largest size whose widths fit, then less of the sheet's spare room, then
-    // wrapping. False when even that is too wide.
-    bool FitBand(Band& band) const;
+    // The band laid out: the largest size up to largest whose widths fit, then less of the sheet's spare
+    // room, then wrapping. False when even that is too wide.
+    bool FitBand(Band& band, double largest) const;
     void Paginate();
     void DrawRow(QPainter& p, const Band& band, const Row& row, int y) const;
 
