@@ -18,7 +18,8 @@ extern char** environ;
 class ChildProcess {
 public:
     // extraEnv holds NAME=value entries that the child has beside (or in place of) the test's own.
-    explicit ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    explicit ChildProcess(const std::vector<std::string>& args,
+                          const std::vector<std::string>& extraEnv = {}) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return;

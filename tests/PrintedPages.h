@@ -20,8 +20,8 @@
 #include <vector>
 
 struct PrintedWord {
-    int page = 0;   // from 1
-    QRectF box;     // in pixels of the rendering
+    int page = 0; // from 1
+    QRectF box;   // in pixels of the rendering
     std::string text;
 };
 
@@ -140,7 +140,8 @@ public:
         for (std::size_t i = 0; i < words.size(); ++i) {
             const PrintedWord& w = words[i];
             const std::string where = "page " + std::to_string(page) + " \"" + w.text + "\" at " +
-                                      std::to_string(int(w.box.left())) + "," + std::to_string(int(w.box.top()));
+                                      std::to_string(int(w.box.left())) + "," +
+                                      std::to_string(int(w.box.top()));
             if (!Whole(w))
                 out.push_back(where + ": cut");
             if (Crossed(w))

@@ -235,8 +235,8 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
 
     if (!sheet.lastPage) {
         dc.Rectangle(right - 102, bottom - h - 5, right - 2, bottom - 2);
-        TextInRoom(dc, right - 98, bottom - h - 3, Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount),
-                   right - 2 - 2 - (right - 98));
+        TextInRoom(dc, right - 98, bottom - h - 3,
+                   Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount), right - 2 - 2 - (right - 98));
         dc.SelectPen(oldPen);
         dc.SelectBrush(oldBrush);
         return;

@@ -85,7 +85,8 @@ FittedField FitField(const QString& text, const QFont& font, double room, QPaint
     if (text.isEmpty() || f.width <= room)
         return f;
     const double size = font.pointSizeF();
-    double points = std::max(TSheetPrintout::kSmallestPoints, std::floor(size * room / f.width * 10.0) / 10.0);
+    double points =
+        std::max(TSheetPrintout::kSmallestPoints, std::floor(size * room / f.width * 10.0) / 10.0);
     for (;; points -= kPointStep) {
         points = std::max(points, TSheetPrintout::kSmallestPoints);
         f.font.setPointSizeF(points);
@@ -147,8 +148,8 @@ void DrawBand(QPainter& p, const QRect& rect, const std::string& spec, int page,
 
 // The lines of a text broken at its blanks so that each is at most room wide (a word wider than that has
 // a line of its own); widths at the reference size times scale.
-QStringList Wrap(const QString& lead, const QStringList& words, const std::vector<double>& widths, double space,
-                 double leadWidth, double scale, double room, double* widest) {
+QStringList Wrap(const QString& lead, const QStringList& words, const std::vector<double>& widths,
+                 double space, double leadWidth, double scale, double room, double* widest) {
     QStringList lines;
     QString line;
     double at = 0;
@@ -176,7 +177,8 @@ QStringList Wrap(const QString& lead, const QStringList& words, const std::vecto
 }
 
 // The widest line Wrap would make, without making the lines.
-double WrappedWidth(const std::vector<double>& widths, double space, double leadWidth, double scale, double room) {
+double WrappedWidth(const std::vector<double>& widths, double space, double leadWidth, double scale,
+                    double room) {
     double widest = 0, at = -1;
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const double w = widths[i] * scale;
@@ -370,8 +372,8 @@ std::vector<double> TSheetPrintout::Widths(int first, int last, double points, d
         for (int k = need.from; k <= need.to; ++k)
             share += design[std::size_t(k - first)];
         for (int k = need.from; k <= need.to; ++k)
-            w[std::size_t(k - first)] += share > 0 ? lack * design[std::size_t(k - first)] / share
-                                                   : lack / (need.to - need.from + 1);
+            w[std::size_t(k - first)] +=
+                share > 0 ? lack * design[std::size_t(k - first)] / share : lack / (need.to - need.from + 1);
     }
     if (!rows)
         return w;
@@ -395,8 +397,8 @@ std::vector<double> TSheetPrintout::Widths(int first, int last, double points, d
             const double room = std::max(0.0, sum(t.col, reach) - 2 * pad - 1) / kWidthSlack;
             if (ink > room) {
                 const qsizetype lead = t.shown.size() - LeftTrimmed(t.shown).size();
-                placed.lines = Wrap(t.shown.left(lead), t.words, t.wordWidths, t.space, leadWidth(t), scale,
-                                    room, &ink);
+                placed.lines =
+                    Wrap(t.shown.left(lead), t.words, t.wordWidths, t.space, leadWidth(t), scale, room, &ink);
             }
         }
         const double need = ink * kWidthSlack + 2 * pad + 1;
@@ -411,8 +413,9 @@ std::vector<double> TSheetPrintout::Widths(int first, int last, double points, d
         // A row of lines only (a separator) keeps the sheet's thinner height; other rows are as tall as
         // their lines.
         const double share = heightShare[i];
-        (*rows)[i].height = textless[i] ? std::max(1, static_cast<int>(std::lround(line * std::min(share, 1.0))))
-                                        : static_cast<int>(std::lround(line * std::max(double(lines[i]), share)));
+        (*rows)[i].height = textless[i]
+                                ? std::max(1, static_cast<int>(std::lround(line * std::min(share, 1.0))))
+                                : static_cast<int>(std::lround(line * std::max(double(lines[i]), share)));
     }
     return w;
 }
@@ -610,7 +613,9 @@ void TSheetPrintout::DrawRow(QPainter& p, const Band& band, const Row& row, int 
         p.setFont(f);
         const int left = x[t.from - band.first] + pad;
         const int right = x[t.to - band.first + 1] - pad;
-        const Qt::Alignment h = t.align == 1 ? Qt::AlignRight : t.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+        const Qt::Alignment h = t.align == 1   ? Qt::AlignRight
+                                : t.align == 2 ? Qt::AlignHCenter
+                                               : Qt::AlignLeft;
         for (qsizetype i = 0; i < t.lines.size(); ++i)
             p.drawText(QRect(left, y + int(i) * line, std::max(1, right - left), line),
                        h | Qt::AlignVCenter | Qt::TextDontClip, t.lines[i]);

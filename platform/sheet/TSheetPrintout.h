@@ -66,16 +66,16 @@ private:
         int reach = 0; // last column it may run on over (itself when it may not)
         int align = 0;
         bool bold = false;
-        QString shown;              // with the blanks that carry no ink trimmed
-        double width = 0;           // at the reference size, device pixels
-        QStringList words;          // for wrapping: the words and their widths at the reference size
+        QString shown;     // with the blanks that carry no ink trimmed
+        double width = 0;  // at the reference size, device pixels
+        QStringList words; // for wrapping: the words and their widths at the reference size
         std::vector<double> wordWidths;
         double space = 0;
     };
     struct Band {
         int first = 0, last = 0; // indexes into columns
         double points = 9.0;
-        std::vector<int> x; // left edge of each column of the band, and the right edge of the last
+        std::vector<int> x;    // left edge of each column of the band, and the right edge of the last
         std::vector<Row> rows; // by index into printedRows
     };
     struct Page {
@@ -111,10 +111,10 @@ private:
     std::vector<int> printedRows; // the sheet's printed rows: titles first when printed apart, then the range
     std::vector<double> heightShare; // each printed row's height relative to an ordinary row
     std::vector<bool> textless;
-    int titleCount = 0;           // rows of printedRows that are the repeated titles, not of the range
-    std::vector<int> titleRows;   // indexes into printedRows of the title rows
+    int titleCount = 0;         // rows of printedRows that are the repeated titles, not of the range
+    std::vector<int> titleRows; // indexes into printedRows of the title rows
     std::vector<Text> texts;
-    double referenceChar = 1;     // the average character of the cell font at the reference size
+    double referenceChar = 1; // the average character of the cell font at the reference size
     std::vector<Band> bands;
     std::vector<Page> pages;
 };

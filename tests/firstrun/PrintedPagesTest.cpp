@@ -52,9 +52,10 @@ std::vector<PrintedWord> EdgeLine(std::vector<PrintedWord> words, bool top) {
     std::vector<PrintedWord> line;
     if (words.empty())
         return line;
-    const auto edge = std::min_element(words.begin(), words.end(), [&](const PrintedWord& a, const PrintedWord& b) {
-        return top ? a.box.center().y() < b.box.center().y() : a.box.center().y() > b.box.center().y();
-    });
+    const auto edge =
+        std::min_element(words.begin(), words.end(), [&](const PrintedWord& a, const PrintedWord& b) {
+            return top ? a.box.center().y() < b.box.center().y() : a.box.center().y() > b.box.center().y();
+        });
     const double y = edge->box.center().y(), h = edge->box.height();
     for (const PrintedWord& w : words)
         if (std::abs(w.box.center().y() - y) < 0.4 * h)
@@ -101,7 +102,7 @@ bool TakeField(const std::vector<PrintedWord>& line, std::size_t& at, const std:
 
 // The fields of a header or footer line, in order and each apart from the next by at least a blank.
 ::testing::AssertionResult HoldsFields(const std::vector<PrintedWord>& line,
-                                      const std::vector<std::pair<std::string, bool>>& fields) {
+                                       const std::vector<std::pair<std::string, bool>>& fields) {
     std::size_t at = 0;
     double lastRight = -1e9;
     for (const auto& [field, shortened] : fields) {
@@ -117,7 +118,8 @@ bool TakeField(const std::vector<PrintedWord>& line, std::size_t& at, const std:
         lastRight = line[at - 1].box.right();
     }
     if (at != line.size())
-        return ::testing::AssertionFailure() << "more on the line: \"" << Joined(line, at, line.size()) << "\"";
+        return ::testing::AssertionFailure()
+               << "more on the line: \"" << Joined(line, at, line.size()) << "\"";
     return ::testing::AssertionSuccess();
 }
 
@@ -165,8 +167,9 @@ const std::vector<Printed> kPrinted = {{"plan.pdf", ""},
                                        {"barriers.pdf", "Barrier Input Table"}};
 
 // A folder name of the run's path long enough that the footer must shorten the path.
-const std::string kLongFolder = "runs-of-the-highway-on-ramp-and-neighbourhood-noise-study-kept-for-the-analysts-of-"
-                                "the-county-and-of-the-state-highway-agency";
+const std::string kLongFolder =
+    "runs-of-the-highway-on-ramp-and-neighbourhood-noise-study-kept-for-the-analysts-of-"
+    "the-county-and-of-the-state-highway-agency";
 
 } // namespace
 
@@ -200,9 +203,11 @@ protected:
         PaintPlan(plan);
         ASSERT_NO_FATAL_FAILURE(PrintActiveTo(folder + "/plan.pdf"));
         Choose(137);
-        ASSERT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
+        ASSERT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text
+                                                       : "");
         // The input check's report came up over it: the plan is clicked.
-        app->Frame()->GetClientWindow()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
+        app->Frame()->GetClientWindow()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
         QTimer::singleShot(0, [] {
             if (auto* d = dynamic_cast<TDialog*>(QApplication::activeModalWidget())) {
                 d->ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText("Wall Heights");
@@ -214,9 +219,9 @@ protected:
             if (p.table.empty())
                 continue;
             const int command = p.table == "Barrier Descriptions Table" ? 134
-                                : p.table == "Sound Levels"            ? 131
-                                : p.table == "Barrier Input Table"     ? 156
-                                                                       : 275;
+                                : p.table == "Sound Levels"             ? 131
+                                : p.table == "Barrier Input Table"      ? 156
+                                                                        : 275;
             Choose(command);
             QApplication::processEvents();
             ASSERT_NE(Table(p.table), nullptr) << p.table;
@@ -258,9 +263,11 @@ TEST_F(PrintedPagesTest, TheExamplesTablesPrintWithEveryTextWholeAndTheirHeading
             // path (shortened in its middle when it must be), the page number, the date.
             const std::vector<PrintedWord> words = pages.Words(page);
             const std::vector<PrintedWord> header = EdgeLine(words, true), footer = EdgeLine(words, false);
-            EXPECT_TRUE(HoldsFields(header, {{table->GetHeadingPrefix() + " " + table->GetHeadingTitle(), false},
-                                             {project, false}}));
-            EXPECT_TRUE(HoldsFields(footer, {{runPath, true}, {std::to_string(page), false}, {TableDateText(), false}}));
+            EXPECT_TRUE(
+                HoldsFields(header, {{table->GetHeadingPrefix() + " " + table->GetHeadingTitle(), false},
+                                     {project, false}}));
+            EXPECT_TRUE(HoldsFields(
+                footer, {{runPath, true}, {std::to_string(page), false}, {TableDateText(), false}}));
             shortened = shortened || Joined(footer, 0, footer.size()).find("...") != std::string::npos;
             // The last row stands above the footer; the column headings are on the page.
             std::multiset<std::string> body;
@@ -295,9 +302,10 @@ TEST_F(PrintedPagesTest, TheExamplesPlanPrintsEveryLineOfItsTitleBlockWhole) {
     FPreferences* p = run->GetPreferences();
     ASSERT_NE(p, nullptr);
     const QDate today = QDate::currentDate();
-    const std::string date = std::to_string(today.day()) + " " +
-                             QLocale(QLocale::English).monthName(today.month(), QLocale::ShortFormat).toStdString() +
-                             " " + std::to_string(today.year());
+    const std::string date =
+        std::to_string(today.day()) + " " +
+        QLocale(QLocale::English).monthName(today.month(), QLocale::ShortFormat).toStdString() + " " +
+        std::to_string(today.year());
     // The lines of the block as the run holds them, and the legend of a plan.
     const std::vector<std::string> lines = {p->runTitle.str(),
                                             "Sheet 1 of 1",
@@ -380,12 +388,14 @@ TEST_F(PrintedPagesTest, ThePagesDoNotDependOnTheFontsTheMachineHas) {
     const std::string config = runs / "no-fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
                              "<fontconfig><cachedir>"
-                          << runs / "font-cache" << "</cachedir></fontconfig>\n";
+                          << runs / "font-cache"
+                          << "</cachedir></fontconfig>\n";
     const std::string runPath = runs / "example-site";
     {
-        ChildProcess other({"/proc/self/exe", "--gtest_filter=PrintedPagesTest.PrintsTheExampleForAProcessThatComparesThem"},
-                           {"FONTCONFIG_FILE=" + config, "QAR_PRINTED_PAGES_TO=" + bare,
-                            "QAR_PRINTED_PAGES_RUN=" + runPath});
+        ChildProcess other(
+            {"/proc/self/exe", "--gtest_filter=PrintedPagesTest.PrintsTheExampleForAProcessThatComparesThem"},
+            {"FONTCONFIG_FILE=" + config, "QAR_PRINTED_PAGES_TO=" + bare,
+             "QAR_PRINTED_PAGES_RUN=" + runPath});
         ASSERT_TRUE(other.Started());
         other.CloseInput();
         ASSERT_EQ(other.Wait(std::chrono::seconds(120)), 0);
@@ -400,7 +410,8 @@ TEST_F(PrintedPagesTest, ThePagesDoNotDependOnTheFontsTheMachineHas) {
     for (const std::string& f : theirs)
         EXPECT_TRUE(shipped.contains(QString::fromStdString(f))) << f << " is not one of the program's fonts";
     if (QFontDatabase::families().size() <= qsizetype(theirs.size()))
-        std::cout << "[ NOTE     ] this machine has no fonts of its own: both prints had the program's alone\n";
+        std::cout
+            << "[ NOTE     ] this machine has no fonts of its own: both prints had the program's alone\n";
 
     // From a fresh copy at the same place, as that process had it: its calculation is kept in its copy.
     fs::remove_all(runPath);

@@ -259,8 +259,8 @@ TEST_F(SheetTitleBlockTest, ATallFontIsMadeSmallerForTheBlockAndNothingOfItFalls
 TEST_F(SheetTitleBlockTest, ALineTooWideForItsPlaceIsWrittenSmallerAndBeyondTheFloorShortened) {
     struct Case {
         std::string project;
-        int height;   // the size it is written in
-        int y;        // 785 on the row's baseline: 9 of ascent at 12, 7 at 9, 6 at 8
+        int height; // the size it is written in
+        int y;      // 785 on the row's baseline: 9 of ascent at 12, 7 at 9, 6 at 8
         bool whole;
     };
     for (const Case& c : {Case{"C-117", 12, 785, true}, Case{std::string(39, 'p'), 9, 787, true},
@@ -290,7 +290,8 @@ TEST_F(SheetTitleBlockTest, ALineTooWideForItsPlaceIsWrittenSmallerAndBeyondTheF
                 const std::size_t dots = shown.find("...");
                 ASSERT_NE(dots, std::string::npos) << shown;
                 EXPECT_EQ(line.rfind(shown.substr(0, dots), 0), 0u) << shown;
-                EXPECT_EQ(line.substr(line.size() - (shown.size() - dots - 3)), shown.substr(dots + 3)) << shown;
+                EXPECT_EQ(line.substr(line.size() - (shown.size() - dots - 3)), shown.substr(dots + 3))
+                    << shown;
                 EXPECT_GE(dots, 20u) << "the start is kept";
             }
             // The block's own font for what follows.

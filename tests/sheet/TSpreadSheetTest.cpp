@@ -331,8 +331,9 @@ TEST_F(SheetTest, HeaderAndFooterPartsKeepToTheirRoom) {
         bool shortened;
     };
     const std::string longName(140, 'x');
-    for (const Case& c : {Case{"//runs//big", "/runs/big", false},
-                          Case{"//home//" + longName + "//runs//big", "/home/" + longName + "/runs/big", true}}) {
+    for (const Case& c :
+         {Case{"//runs//big", "/runs/big", false},
+          Case{"//home//" + longName + "//runs//big", "/home/" + longName + "/runs/big", true}}) {
         SCOPED_TRACE(c.shown.substr(0, 20));
         TSpreadSheet sheet;
         sheet.SetMaxCols(1);
@@ -350,7 +351,7 @@ TEST_F(SheetTest, HeaderAndFooterPartsKeepToTheirRoom) {
         std::vector<PrintedWord> words = printed.Words(1);
         std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
             return std::abs(a.box.top() - b.box.top()) > 0.4 * a.box.height() ? a.box.top() < b.box.top()
-                                                                               : a.box.left() < b.box.left();
+                                                                              : a.box.left() < b.box.left();
         });
         std::vector<std::string> texts;
         for (const PrintedWord& w : words)

@@ -15,10 +15,10 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QRegularExpression>
-#include <QTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -138,7 +138,8 @@ TEST_F(ReceiverTablesTest, APrintOfThreePagesAndARowHasEveryRowOnceInOrderUnderI
     for (int r = 1; r <= t->HeadingRowCount(); ++r)
         if (dynamic_cast<FColumnTitleRow*>(t->Rows()[r - 1]))
             for (int c = 1; c <= t->Sheet().GetMaxCols(); ++c)
-                for (const QString& w : QString::fromStdString(t->Sheet().GetCellText(c, r)).split(' ', Qt::SkipEmptyParts))
+                for (const QString& w :
+                     QString::fromStdString(t->Sheet().GetCellText(c, r)).split(' ', Qt::SkipEmptyParts))
                     headings.push_back(w.toStdString());
     t->Sheet().RefreshVirtual();
     ASSERT_FALSE(headings.empty());
@@ -158,8 +159,10 @@ TEST_F(ReceiverTablesTest, APrintOfThreePagesAndARowHasEveryRowOnceInOrderUnderI
         const PrintedNames names = NamesOf(printed);
         std::vector<std::string> got;
         for (int page = 0; page < 4; ++page) {
-            EXPECT_EQ(int(names.pages[std::size_t(page)].size()), page < 3 ? perPage : 1) << "page " << page + 1;
-            got.insert(got.end(), names.pages[std::size_t(page)].begin(), names.pages[std::size_t(page)].end());
+            EXPECT_EQ(int(names.pages[std::size_t(page)].size()), page < 3 ? perPage : 1)
+                << "page " << page + 1;
+            got.insert(got.end(), names.pages[std::size_t(page)].begin(),
+                       names.pages[std::size_t(page)].end());
         }
         EXPECT_EQ(got, want);
         EXPECT_TRUE(names.aboveFooters);
