@@ -240,7 +240,8 @@ void TSheetPrintout::Collect() {
         const double w = sheet.GetColumnWidth(c);
         if (w > 0 && !sheet.isColumnHidden(c - 1)) {
             columns.push_back(c);
-            designed.push_back(w);
+            // A width beyond any page is held to one the sheet itself would show.
+            designed.push_back(std::min(w, 4000.0));
         }
     }
     // The rows: the column headings first when the range does not start with them, then the range.
