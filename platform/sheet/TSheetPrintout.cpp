@@ -413,10 +413,9 @@ std::vector<double> TSheetPrintout::Widths(int first, int last, double points, d
     for (std::size_t i = 0; i < printedRows.size(); ++i) {
         // A row of lines only (a separator) keeps the sheet's thinner height; other rows are as tall as
         // their lines.
-        const double share = heightShare[i];
-        (*rows)[i].height = textless[i]
-                                ? std::max(1, static_cast<int>(std::lround(line * std::min(share, 1.0))))
-                                : static_cast<int>(std::lround(line * std::max(double(lines[i]), share)));
+        const double share = std::clamp(heightShare[i], 0.0, 1.0);
+        (*rows)[i].height =
+            textless[i] ? std::max(1, static_cast<int>(std::lround(line * share))) : line * lines[i];
     }
     return w;
 }
