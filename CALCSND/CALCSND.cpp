@@ -8,6 +8,7 @@
 #include "CALCSND/geometry/CalcIntersects.h"
 #include "CALCSND/geometry/CalcLegs.h"
 #include "CALCSND/geometry/FReceiverResults.h"
+#include "CALCSND/geometry/FRunTime.h"
 #include "CALCSND/geometry/PolyWrapLL.h"
 #include "CALCSND/geometry/VEPAcousticTriangle.h"
 #include "CALCSND/inputcheck/CalculationInput.h"
@@ -189,6 +190,32 @@ public:
 private:
     PtBase* db;
     bool open = false;
+};
+
+// The intermediate records a calculation kept in memory stay in the database's identity map until the run
+// is closed unless they are deleted: those that no one holds any more go when the calculation ends, however
+// it ends. Deleting one lets go of the records it held, so the walk is made again until none is left.
+class RunTimeRecordsRelease {
+public:
+    explicit RunTimeRecordsRelease(PtBase* db) : db(db) {}
+    ~RunTimeRecordsRelease() {
+        for (bool deleted = true; deleted && db && db->GetState() == PtBase::Open;) {
+            deleted = false;
+            std::vector<PtObjectId> records;
+            if (db->Extent(&FRunTime::classInfo, records) != PtOK)
+                return;
+            for (PtObjectId oid : records) {
+                PtObject* record = db->Resident(oid);
+                if (record && record->HoldCount() == 0 && record->Delete() == PtOK)
+                    deleted = true;
+            }
+        }
+    }
+    RunTimeRecordsRelease(const RunTimeRecordsRelease&) = delete;
+    RunTimeRecordsRelease& operator=(const RunTimeRecordsRelease&) = delete;
+
+private:
+    PtBase* db;
 };
 
 void StoreResultsState(FVEPDocument& doc, int16 state, int line) {
@@ -800,10 +827,10 @@ StoreFault StoreReceiverResults(PtBase* db, FReceiver* receiver, const ReceiverO
 
 // How the receiver loop ended.
 struct ReceiverLoopEnd {
-    bool failed = false;  // a database error ended the calculation (reported)
+    bool failed = false;   // a database error ended the calculation (reported)
     bool unstored = false; // with failed: results could not be stored
-    bool stopped = false; // a receiver was cancelled
-    int32 position = -1;  // the gauge position reached
+    bool stopped = false;  // a receiver was cancelled
+    int32 position = -1;   // the gauge position reached
 };
 
 // Shows the receiver on the gauge and steps it; false when Cancel was pressed.
@@ -987,30 +1014,26 @@ struct ParallelRun {
     std::vector<WorkerDetail> details; // one a thread
 };
 
-// One calculation thread: its own trap, database, strings, model and gauge; evaluates receivers until
-// none is left or the calling thread stops it.
-void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, const RunSnapshot& copy,
-                               PtDictionary* dictionary) {
+// One calculation thread: its own trap, database (opened by the calling thread), strings, model and gauge;
+// evaluates receivers until none is left or the calling thread stops it.
+void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, ThreadDatabase& database) {
     FFloatExceptionHandler trap;
     trap.Install();
-    ThreadDatabase database(copy, dictionary);
     PtBase* db = database.Get();
     std::unique_ptr<CalculationModel> model;
     FResourceString strings(ApplicationModule(), 255);
     WorkerGauge gauge(run.stop, detail);
     std::exception_ptr failure;
-    if (database.Status() == PtOK) {
-        try {
-            FEmission* emission = FirstOf<FEmission>(db);
-            FPreferences* preferences = FirstOf<FPreferences>(db);
-            model = std::make_unique<CalculationModel>(db, preferences, emission, strings, nullptr, false);
-            if (preferences)
-                preferences->Release();
-            if (emission)
-                emission->Release();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    try {
+        FEmission* emission = FirstOf<FEmission>(db);
+        FPreferences* preferences = FirstOf<FPreferences>(db);
+        model = std::make_unique<CalculationModel>(db, preferences, emission, strings, nullptr, false);
+        if (preferences)
+            preferences->Release();
+        if (emission)
+            emission->Release();
+    } catch (...) {
+        failure = std::current_exception();
     }
     while (!run.stop.load()) {
         const std::size_t k = run.next.fetch_add(1);
@@ -1019,10 +1042,7 @@ void EvaluateReceiversOnThread(ParallelRun& run, WorkerDetail& detail, const Run
         detail.work = k;
         const ParallelRun::Pending& p = run.pending[k];
         ComputedReceiver out;
-        if (database.Status() != PtOK) {
-            out.errorCode = database.Status();
-            out.errorLine = 2040;
-        } else if (failure) {
+        if (failure) {
             out.exception = failure;
         } else {
             try {
@@ -1099,13 +1119,26 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
     const RunCopies copies(*c.db, threads);
     if (copies.Count() < 2) {
         if (copies.Short())
-            note = OneThreadNote();
+            note = OneThreadNote(copies.Trouble());
         return false;
     }
-    threads = copies.Count();
     PtDictionary* dictionary = doc.OpenMasterDictionary();
     if (!dictionary)
         return false;
+    // Each thread works on a copy that opened; a copy that does not open costs one thread.
+    std::vector<std::unique_ptr<ThreadDatabase>> databases;
+    for (int i = 0; i < copies.Count(); ++i) {
+        auto database = std::make_unique<ThreadDatabase>(copies.At(i), dictionary);
+        if (database->Status() == PtOK)
+            databases.push_back(std::move(database));
+    }
+    if (databases.size() < 2) {
+        databases.clear();
+        CloseDictionary(dictionary);
+        note = OneThreadNote(CopyTrouble::NotOpened);
+        return false;
+    }
+    threads = int(databases.size());
     run.computed.resize(run.pending.size());
     run.treeZones = c.treeZones;
     run.groundZones = c.groundZones;
@@ -1115,10 +1148,10 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
     std::exception_ptr raised;
     {
         WorkerThreads workers(threads, [&](int i) {
-            EvaluateReceiversOnThread(run, run.details[std::size_t(i)], copies.At(i), dictionary);
+            EvaluateReceiversOnThread(run, run.details[std::size_t(i)], *databases[std::size_t(i)]);
         });
         ReceiverWalk walk(c.db);
-        // The receivers ready in order go to the file together.
+        // Each receiver's results go to the file before the next receiver is announced, as on one thread.
         StoreBatch batch(c.db);
         std::size_t k = 0;
         StoreFault unstored;
@@ -1137,9 +1170,8 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             std::string shownDetail;
             {
                 std::unique_lock<std::mutex> lock(run.mutex);
-                while (!run.computed[k].ready && !unstored) {
+                while (!run.computed[k].ready) {
                     lock.unlock();
-                    unstored = batch.Commit();
                     boxes.ShowHeld();
                     ShowDetailOf(run, k, c.gauge, shownDetail);
                     cancelled = c.gauge.Step(end.position, 1, false) == 2;
@@ -1149,11 +1181,9 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
                     if (!run.computed[k].ready)
                         run.ready.wait_for(lock, std::chrono::milliseconds(25));
                 }
-                if (!cancelled && !unstored)
+                if (!cancelled)
                     computed = std::move(run.computed[k]);
             }
-            if (unstored)
-                break;
             // The evaluation's last detail line, as the one-thread loop leaves it on the gauge.
             if (!cancelled && !computed.lastDetail.empty() && computed.lastDetail != shownDetail) {
                 c.gauge.SetDetailText(computed.lastDetail);
@@ -1191,6 +1221,8 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
                     else
                         unstored = AttachResults(c.db, receiver, results);
                 }
+                if (!unstored)
+                    unstored = batch.Commit();
                 if (unstored)
                     break;
             }
@@ -1215,6 +1247,7 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
         workers.Join();
     }
     boxes.ShowHeld();
+    databases.clear();
     CloseDictionary(dictionary);
     if (raised)
         std::rethrow_exception(raised);
@@ -1271,6 +1304,7 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
     Transactor transactor(doc, 25655, 25651);
     if (!transactor.Begun())
         return;
+    const RunTimeRecordsRelease records(doc.GetDatabase());
     if (!HasEnoughRoadwaysAndReceivers(doc)) {
         MessageBox(window,
                    "There are no longer enough\nroadways and receivers to allow\na calculation to proceed",
@@ -1289,14 +1323,18 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
     bool removeOld = false;
     if (!DecideOldResults(window, doc, strings, oldState, removeOld))
         return;
-    // Old results go only once the run is known to be calculable.
-    if (!PassInputCheck(window, doc, *gauge, strings))
+    // Old results go only once the run is known to be calculable; a refused run keeps them valid.
+    if (!PassInputCheck(window, doc, *gauge, strings)) {
+        StoreResultsState(doc, oldState, 2080);
         return;
+    }
     gauge->SetMessageText("Preparing for calculation");
     gauge->SetDetailText("");
     gauge->Show(true);
-    if (!InputIsCalculable(window, doc, *gauge))
+    if (!InputIsCalculable(window, doc, *gauge)) {
+        StoreResultsState(doc, oldState, 2080);
         return;
+    }
     if (removeOld) {
         if (RemovePreviousResults(doc, gauge.get()) != PtOK) {
             StoreStateUnreported(doc, oldState);

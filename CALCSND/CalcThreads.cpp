@@ -75,18 +75,27 @@ void RemoveOrphanedCopies(const fs::path& temp) {
     }
 }
 
-// A new temporary folder holding the run's two files from the folder from; empty when it failed.
-std::string CopyRunFiles(const fs::path& from) {
+// A new temporary folder holding the run's two files from the folder from; empty when it failed, with
+// noRoom set when the folder had no room for them.
+std::string CopyRunFiles(const fs::path& from, bool& noRoom) {
+    noRoom = false;
     std::error_code ec;
     const fs::path temp = fs::temp_directory_path(ec);
     if (ec)
         return std::string();
     RemoveOrphanedCopies(temp);
     std::string pattern = (temp / (kCopyPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data()))
+    if (!mkdtemp(pattern.data())) {
+        noRoom = errno == ENOSPC || errno == EDQUOT;
         return std::string();
+    }
     fs::copy_file(from / "objects.idx", fs::path(pattern) / "objects.idx", ec);
-    if (ec || PtCopyCommittedData(from.c_str(), pattern.c_str(), true) != PtOK) {
+    int16 code = PtOK;
+    if (ec)
+        noRoom = ec == std::errc::no_space_on_device || ec.value() == EDQUOT;
+    else if ((code = PtCopyCommittedData(from.c_str(), pattern.c_str(), true)) != PtOK)
+        noRoom = code == PtDiskFull;
+    if (ec || code != PtOK) {
         fs::remove_all(pattern, ec);
         return std::string();
     }
@@ -97,12 +106,12 @@ std::string CopyRunFiles(const fs::path& from) {
 
 RunSnapshot::RunSnapshot(PtBase& db) {
     if (db.GetState() == PtBase::Open && db.TransactionDepth() == 0)
-        folder = CopyRunFiles(db.Path());
+        folder = CopyRunFiles(db.Path(), noRoom);
 }
 
 RunSnapshot::RunSnapshot(const std::string& fromFolder) {
     if (!fromFolder.empty())
-        folder = CopyRunFiles(fromFolder);
+        folder = CopyRunFiles(fromFolder, noRoom);
 }
 
 RunSnapshot::~RunSnapshot() {
@@ -113,24 +122,31 @@ RunSnapshot::~RunSnapshot() {
 }
 
 RunCopies::RunCopies(PtBase& db, int count) {
+    // A run in a transaction is not copied at all; that is no trouble of the copies.
+    if (db.GetState() != PtBase::Open || db.TransactionDepth() != 0)
+        return;
     for (int i = 0; i < count; ++i) {
-        auto copy =
-            i == 0 ? std::make_unique<RunSnapshot>(db) : std::make_unique<RunSnapshot>(At(0).Folder());
-        if (!copy->Made()) {
-            // A run in a transaction is not copied at all; that is no want of room.
-            shortOf = i > 0 || (db.GetState() == PtBase::Open && db.TransactionDepth() == 0);
-            break;
-        }
-        copies.push_back(std::move(copy));
+        auto copy = copies.empty() ? std::make_unique<RunSnapshot>(db)
+                                   : std::make_unique<RunSnapshot>(At(0).Folder());
+        if (copy->Made())
+            copies.push_back(std::move(copy));
+        else
+            trouble = copy->NoRoom() ? CopyTrouble::NoRoom : CopyTrouble::NotMade;
     }
 }
 
-std::string OneThreadNote() {
+std::string OneThreadNote(CopyTrouble trouble) {
     std::error_code ec;
     const fs::path temp = fs::temp_directory_path(ec);
-    return "The temporary folder " + (ec ? std::string() : "\"" + temp.string() + "\" ") +
-           "has no room for the copies of the run that the calculation threads read, so the calculation ran "
-           "on one thread.";
+    const std::string folder =
+        ec ? std::string("temporary folder") : "temporary folder \"" + temp.string() + "\"";
+    if (trouble == CopyTrouble::NoRoom)
+        return "The " + folder +
+               " has no room for the copies of the run that the calculation threads read, " +
+               "so the calculation ran on one thread.";
+    return std::string("The copies of the run that the calculation threads read could not be ") +
+           (trouble == CopyTrouble::NotOpened ? "opened" : "made") + " in the " + folder +
+           ", so the calculation ran on one thread.";
 }
 
 ThreadDatabase::ThreadDatabase(const RunSnapshot& copy, PtDictionary* dictionary) {

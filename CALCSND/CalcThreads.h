@@ -109,15 +109,21 @@ public:
     RunSnapshot& operator=(const RunSnapshot&) = delete;
     bool Made() const { return !folder.empty(); }
     const std::string& Folder() const { return folder; }
+    // Not made for want of room in the temporary folder.
+    bool NoRoom() const { return noRoom; }
 
 private:
     std::string folder;
+    bool noRoom = false;
 };
+
+// Why the calculation threads' copies did not serve, when fewer than two did.
+enum class CopyTrouble { None, NoRoom, NotMade, NotOpened };
 
 // One copy of the run for each calculation thread, all made on the calling thread before the threads
 // start: the first from the run, the others from the first. Handing out identities writes to a thread's
-// database, and writers sharing one file would find it busy. Fewer copies are made than asked for when
-// the temporary folder takes no more.
+// database, and writers sharing one file would find it busy. A copy that cannot be made costs one thread,
+// so fewer copies are made than asked for when the temporary folder takes no more.
 class RunCopies {
 public:
     RunCopies(PtBase& db, int count);
@@ -126,16 +132,18 @@ public:
     int Count() const { return int(copies.size()); }
     const RunSnapshot& At(int i) const { return *copies[std::size_t(i)]; }
     // A copy was asked for and could not be made.
-    bool Short() const { return shortOf; }
+    bool Short() const { return trouble != CopyTrouble::None; }
+    // None when every copy asked for was made; else why the last that failed could not be.
+    CopyTrouble Trouble() const { return trouble; }
 
 private:
     std::vector<std::unique_ptr<RunSnapshot>> copies;
-    bool shortOf = false;
+    CopyTrouble trouble = CopyTrouble::None;
 };
 
-// The calculation threads' copies cannot be made: the calculation runs on the calling thread only, and
-// the user is told why once it ended.
-std::string OneThreadNote();
+// Fewer than two of the calculation threads' copies could be made or opened: the calculation runs on the
+// calling thread only, and the user is told why once it ended.
+std::string OneThreadNote(CopyTrouble trouble = CopyTrouble::NoRoom);
 
 // A calculation thread's own database, opened on its own copy of the run.
 class ThreadDatabase {

@@ -88,6 +88,10 @@ void FPreferences::persist(PtArchive& ar) {
        printScale, paperUnitFactor, resultsState, soundLevelContours, levelDifferenceContours);
 }
 
+FLevelSettings FPreferences::LevelSettings() const {
+    return {trafficEntryType, relativeHumidity, temperature.value, groundTypeDefault};
+}
+
 void FPreferences::ResetContourLevels() {
     soundLevelContours = {0.0f, 150.0f, 5.0f};
     levelDifferenceContours = {-30.0f, 30.0f, 1.0f};
@@ -106,6 +110,44 @@ int16 FPreferences::Count(int16& counter, int line) {
     if (int16 code = Store())
         ReportDBError(nullptr, code, kPreferFile, line);
     return counter;
+}
+
+int16* FPreferences::ObjectCounter(int16 typeCode) {
+    switch (typeCode) {
+    case kTypeReceiver:
+        return &receiverCounter;
+    case kTypeRoadway:
+        return &roadwayCounter;
+    case kTypeBarrier:
+        return &barrierCounter;
+    case kTypeBuilding:
+        return &buildingCounter;
+    case kTypeElevationLine:
+        return &terrainLineCounter;
+    case kTypeGroundZone:
+        return &groundZoneCounter;
+    case kTypeTreeZone:
+        return &treeZoneCounter;
+    case kTypeContourZone:
+        return &contourZoneCounter;
+    case kTypeEMReceiver:
+        return &emReceiverCounter;
+    case kTypeEMSource:
+        return &emSourceCounter;
+    case kTypeEMSurface:
+        return &emSurfaceCounter;
+    default:
+        return nullptr;
+    }
+}
+
+void FPreferences::TakeBackNumber(int16 typeCode, int16 number) {
+    int16* counter = ObjectCounter(typeCode);
+    if (!counter || number <= 0 || *counter != number)
+        return;
+    --*counter;
+    if (int16 code = Store())
+        ReportDBError(nullptr, code, kPreferFile, __LINE__);
 }
 
 template <class T>

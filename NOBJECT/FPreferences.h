@@ -22,6 +22,15 @@ class EMReceiver;
 class EMSource;
 class EMSurface;
 
+// The settings of a run that its sound levels are calculated with: stored levels stand for these only.
+struct FLevelSettings {
+    int16 trafficEntryType = 0;
+    int16 relativeHumidity = 0;
+    int16 temperature = 0;
+    int16 groundTypeDefault = 0;
+    bool operator==(const FLevelSettings&) const = default;
+};
+
 struct FContourLevelDef {
     void persist(PtArchive& ar);
 
@@ -40,6 +49,7 @@ public:
     void persist(PtArchive& ar) override;
 
     void ResetContourLevels();
+    FLevelSettings LevelSettings() const;
     // 1 when every contour level lies in range and both steps are above 0.
     int16 CheckContourLevels() const;
 
@@ -54,6 +64,11 @@ public:
     FElevationLine* NewTerrainLine(const FElevationLine* source = nullptr);
     FBuilding* NewBuilding(const FBuilding* source = nullptr);
     FContourZone* NewContourZone(const FContourZone* source = nullptr);
+    // The counter that numbers new objects of an object type code (none for other codes).
+    int16* ObjectCounter(int16 typeCode);
+    // An object that never went into the run gives its number back while no later object has taken one,
+    // so that the next new object of its type gets it.
+    void TakeBackNumber(int16 typeCode, int16 number);
     FTrafficChoice* NewTrafficChoice(const FTrafficChoice* source = nullptr);
     FEmission* NewEmission(const FEmission* source = nullptr);
     EMSurface* NewEMSurface(EMDesign* design = nullptr, const EMSurface* source = nullptr);

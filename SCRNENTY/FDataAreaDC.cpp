@@ -38,11 +38,15 @@ void FDataAreaDC::Attach() {
     previous = dataArea->scrn_glb->hdc;
     qz_release_pen(dataArea->scrn_glb);
     SetDataAreaDC(dataArea, &device);
+    // The kit draws its entities as a paint does, whatever raster operation the caller's marks use: a
+    // selection erased with merge-not-pen would otherwise wipe out the very lines it redraws.
+    previousRop = device.dc->SetROP2(R2_COPYPEN);
 }
 
 FDataAreaDC::~FDataAreaDC() {
     if (!device.dc)
         return;
     qz_release_pen(dataArea->scrn_glb);
+    device.dc->SetROP2(previousRop);
     SetDataAreaDC(dataArea, static_cast<QzDevice*>(previous));
 }

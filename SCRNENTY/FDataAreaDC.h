@@ -32,4 +32,5 @@ private:
     QzDevice device;
     QZ_DATA_AREA* dataArea;
     QZ_HDC previous = nullptr;
+    int previousRop = R2_COPYPEN;
 };

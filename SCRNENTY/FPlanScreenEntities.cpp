@@ -105,11 +105,7 @@ void FReceiverScreenEntity::DrawSelectionMarks(const FEntityWindow* window, TDC&
 
 void FReceiverScreenEntity::DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const {
     FVEPObjectScreenEntity::DrawSelected(window, lineDC, markDC);
-    QZ_SCRN_GLB* sg = window ? window->ScreenGlobals() : nullptr;
-    if (sg && heightLine) {
-        FDataAreaDC dc(lineDC, sg->data_area);
-        QZ_DRAW_ENTITY(sg, heightLine);
-    }
+    DrawOn(window, lineDC, {heightLine});
 }
 
 FSkewSelectObject* FReceiverScreenEntity::IntersectLine(const FEntityWindow*, QZ_LINE_2D cut) const {
@@ -130,6 +126,11 @@ FSkewSelectObject* FReceiverScreenEntity::IntersectLine(const FEntityWindow*, QZ
 FRoadwayScreenEntity::FRoadwayScreenEntity(const FPointOnDemand& start, const FPointOnDemand& end,
                                            FPolylineObject* roadway, int16 firstSegment)
     : FVEPObjectScreenEntity(kEntityRoadway, start, end, roadway), firstSegment(firstSegment) {}
+
+void FRoadwayScreenEntity::DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const {
+    FVEPObjectScreenEntity::DrawSelected(window, lineDC, markDC);
+    DrawOn(window, lineDC, {leftArrow, rightArrow, deviceMark});
+}
 
 void FRoadwayScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
                                          bool draw) {
@@ -184,6 +185,11 @@ void FRoadwayScreenEntity::AddDirectionMarks(FEntityWindow* window, QZ_DATA_AREA
 }
 
 // ---- posts and top lines
+
+void FRaisedSegmentScreenEntity::DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const {
+    FVEPObjectScreenEntity::DrawSelected(window, lineDC, markDC);
+    DrawOn(window, lineDC, {startPost, endPost, topLine});
+}
 
 bool FRaisedSegmentScreenEntity::AddRaised(FEntityWindow* window, QZ_DATA_AREA* dataArea, const Style& style,
                                            const FPoint& start, const FPoint& end, float startHeight,
@@ -256,6 +262,11 @@ float BarrierHeight(const FPoint* point) {
 FBarrierScreenEntity::FBarrierScreenEntity(const FPointOnDemand& start, const FPointOnDemand& end,
                                            FPolylineObject* barrier)
     : FRaisedSegmentScreenEntity(kEntityBarrier, start, end, barrier) {}
+
+void FBarrierScreenEntity::DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const {
+    FRaisedSegmentScreenEntity::DrawSelected(window, lineDC, markDC);
+    DrawOn(window, lineDC, {leftArrow, rightArrow, startBar});
+}
 
 void FBarrierScreenEntity::UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag,
                                          bool draw) {

@@ -39,6 +39,8 @@ public:
     FRoadwayScreenEntity(const FPointOnDemand& start, const FPointOnDemand& end, FPolylineObject* roadway,
                          int16 firstSegment);
     void UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag, bool draw) override;
+    // The arrow and the device mark too: the end marks cover them.
+    void DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const override;
 
     int16 IsFirstSegment() const { return firstSegment; }
     QZ_ENTITY* LeftArrow() const { return leftArrow; }
@@ -62,6 +64,8 @@ protected:
 class FRaisedSegmentScreenEntity : public FVEPObjectScreenEntity {
 public:
     using FVEPObjectScreenEntity::FVEPObjectScreenEntity;
+    // The posts and the top line too: in a plan they lie under the marks of the base line.
+    void DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const override;
 
     QZ_ENTITY* TopLine() const { return topLine; }
     QZ_ENTITY* StartPost() const { return startPost; }
@@ -99,6 +103,7 @@ class FBarrierScreenEntity : public FRaisedSegmentScreenEntity {
 public:
     FBarrierScreenEntity(const FPointOnDemand& start, const FPointOnDemand& end, FPolylineObject* barrier);
     void UpdateDrawing(FEntityWindow* window, QZ_DATA_AREA* dataArea, int16 uflag, bool draw) override;
+    void DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const override;
 
     QZ_ENTITY* LeftArrow() const { return leftArrow; }
     QZ_ENTITY* RightArrow() const { return rightArrow; }

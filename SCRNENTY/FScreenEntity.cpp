@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 double DrawingTolerance(double v) {
@@ -21,7 +22,15 @@ bool IsPointInRect(const QZ_PNT_2D& p, double xmin, double ymin, double xmax, do
            p.y >= ymin - DrawingTolerance(ymin) && p.y <= ymax + DrawingTolerance(ymax);
 }
 
+namespace {
+bool IsFinite(const QZ_PNT_3D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+} // namespace
+
 void ExtendExtentsByPoint(FPoint& min, FPoint& max, const QZ_PNT_3D& p) {
+    if (!IsFinite(p))
+        return;
     auto widen = [](FCoordinate& lo, FCoordinate& hi, double v) {
         if (v < lo.value)
             lo.value = float(v);
@@ -94,6 +103,18 @@ void Draw(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<Q
     for (QZ_ENTITY* e : entities)
         if (e)
             QZ_DRAW_ENTITY(dataArea->scrn_glb, e);
+}
+
+void DrawOn(const FEntityWindow* window, TDC& dc, std::initializer_list<QZ_ENTITY*> entities) {
+    QZ_SCRN_GLB* sg = window ? window->ScreenGlobals() : nullptr;
+    if (!sg)
+        return;
+    FDataAreaDC attached(dc, sg->data_area);
+    if (!attached.Attached())
+        return;
+    for (QZ_ENTITY* e : entities)
+        if (e)
+            QZ_DRAW_ENTITY(sg, e);
 }
 
 void PaintOver(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<QZ_ENTITY*> entities) {
@@ -238,10 +259,15 @@ void FVEPObjectScreenEntity::GrowExtents(FPoint& min, FPoint& max) const {
 }
 
 void FVEPObjectScreenEntity::InitExtents(FPoint& min, FPoint& max) const {
-    min.x.value = float(startWorld.x);
-    min.y.value = float(startWorld.y);
-    min.z.value = float(startWorld.z);
-    max = min;
+    if (IsFinite(startWorld)) {
+        min.x.value = float(startWorld.x);
+        min.y.value = float(startWorld.y);
+        min.z.value = float(startWorld.z);
+        max = min;
+    } else {
+        min.x.value = min.y.value = min.z.value = std::numeric_limits<float>::max();
+        max.x.value = max.y.value = max.z.value = -std::numeric_limits<float>::max();
+    }
     ExtendExtentsByPoint(min, max, endWorld);
 }
 
@@ -257,13 +283,7 @@ void FVEPObjectScreenEntity::DrawSelectionMarks(const FEntityWindow* window, TDC
 
 void FVEPObjectScreenEntity::DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const {
     DrawSelectionMarks(window, lineDC, markDC);
-    QZ_SCRN_GLB* sg = window ? window->ScreenGlobals() : nullptr;
-    if (!sg)
-        return;
-    FDataAreaDC dc(lineDC, sg->data_area);
-    for (QZ_ENTITY* e : {line, nameText, numberText})
-        if (e)
-            QZ_DRAW_ENTITY(sg, e);
+    screen_entity::DrawOn(window, lineDC, {line, nameText, numberText});
 }
 
 void FVEPObjectScreenEntity::Midpoint(const FEntityWindow*, float& x, float& y) const {

@@ -99,6 +99,8 @@ public:
     virtual bool IsSameObject(const FScreenEntity& other) const = 0;
     // The crossing with a section line (new, the caller's), or null.
     virtual FSkewSelectObject* IntersectLine(const FEntityWindow* window, QZ_LINE_2D line) const = 0;
+    // False when the drawing's full entity list could not take what the entity draws.
+    virtual bool InDrawing() const { return true; }
     virtual double DistanceToStart(const FEntityWindow*, int16, int16) const { return 0.0; }
     virtual double DistanceToEnd(const FEntityWindow*, int16, int16) const { return 0.0; }
 
@@ -126,8 +128,11 @@ public:
     double DistanceToNearestEnd(const FEntityWindow* window, int16 x, int16 y) const override;
     bool IsInRect(const FEntityWindow* window, int16 left, int16 top, int16 right, int16 bottom,
                   bool inside) const override;
+    // A world point that is not finite takes no part in the extents; with neither end finite, InitExtents
+    // leaves the box empty for the next entity to fill.
     void GrowExtents(FPoint& min, FPoint& max) const override;
     void InitExtents(FPoint& min, FPoint& max) const override;
+    bool InDrawing() const override { return line != nullptr; }
     void DrawSelectionMarks(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const override;
     void DrawSelected(const FEntityWindow* window, TDC& lineDC, TDC& markDC) const override;
     void Midpoint(const FEntityWindow* window, float& x, float& y) const override;
@@ -182,6 +187,8 @@ void Add(QZ_DATA_AREA* dataArea, QZ_ENTITY*& entity, int16& position);
 void Remove(QZ_DATA_AREA* dataArea, QZ_ENTITY*& entity, int16& position);
 // Draws the entities that exist on a client-area context of the window.
 void Draw(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<QZ_ENTITY*> entities);
+// Draws the entities that exist on a context the caller keeps (a selection's line context).
+void DrawOn(const FEntityWindow* window, TDC& dc, std::initializer_list<QZ_ENTITY*> entities);
 // Sets the entities' colour to 7 and draws them, which paints them over on the white screen.
 void PaintOver(FEntityWindow* window, QZ_DATA_AREA* dataArea, std::initializer_list<QZ_ENTITY*> entities);
 // A load failure reported through the database reporter; true when the load succeeded.

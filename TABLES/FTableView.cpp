@@ -17,10 +17,12 @@
 #include "platform/sheet/TSheetPrintout.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +200,21 @@ void FTableView::SetupWindow() {
     FVbxSpreadSheet& sheet = Sheet();
     sheet.move(0, 0);
     const QSize designSize = sheet.size();
-    resize(designSize.width() + 6, designSize.height());
+    // The design's width is in dialog units and the columns in characters of the sheet's font: the window
+    // is made wide enough for every column, as far as the workspace allows, so that none of the first
+    // columns opens cut.
+    const QHeaderView* rowHeader = sheet.verticalHeader();
+    const int rowHeaderWidth =
+        rowHeader->isHidden() ? 0 : std::max(rowHeader->minimumWidth(), rowHeader->sizeHint().width());
+    const int columnsWidth = 2 * sheet.frameWidth() + rowHeaderWidth + sheet.horizontalHeader()->length() +
+                             sheet.verticalScrollBar()->sizeHint().width();
+    int width = std::max(designSize.width() + 6, columnsWidth);
+    auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (QMdiArea* area = child ? child->mdiArea() : nullptr) {
+        const int decoration = child->width() - child->contentsRect().width();
+        width = std::max(designSize.width() + 6, std::min(width, area->viewport()->width() - decoration));
+    }
+    resize(width, designSize.height());
     // The frame takes the size of the table.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->resize(size() + (frame->size() - frame->contentsRect().size()));

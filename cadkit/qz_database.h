@@ -271,6 +271,9 @@ int16 QZ_UPDATE_BLOCK_LIST(QZ_DATA_AREA* da, int16 uflag, int16 n, QZ_BLOCK_ENT*
 int16 QZ_UPDATE_ENTITY_LIST(QZ_DATA_AREA* da, int16 uflag, int16 n, QZ_ENTITY* entity);
 // Frees one table record by its type (the strings, a line type's dashes, the record).
 void qz_free_table_record(int16 type, void* record);
+// 1 when the two layer names are one layer's: DXF names its layers without regard to case. An empty name
+// and a null one are the same name.
+int16 qz_same_layer_name(const char* a, const char* b);
 
 // Screen globals and the default line types.
 QZ_SCRN_GLB* QZ_CREATE_SCRN_GLB();

@@ -30,6 +30,8 @@ struct QZ_DXF_REPORT {
     std::vector<CutPolyline> cut;          // polylines with more vertices than a list holds
     std::vector<std::string> layers_made;  // layers named by entities and missing from the LAYER table
     std::vector<std::string> self_inserts; // blocks that insert themselves, directly or through others
+    int32 out_of_range = 0;                // entities with a number not finite, or a point beyond single precision
+    int32 tilted_chords = 0;               // bulges of polylines laid out from a tilted plane, now chords
 
     int32 UnreadCount() const;
     bool Empty() const;
@@ -47,9 +49,17 @@ int16 qz_dxf_binary(FILE* stream);
 QZ_LAYER_TBL* qz_dxf_declare_layer(QZ_DATA_AREA* da, const char* name);
 // An entity whose extrusion is (0, 0, -1) has its plane seen from below: its entity coordinates are
 // brought into world coordinates (x and z change sign, angles and arcs turn the other way) and its
-// extrusion becomes (0, 0, 1). Entities given in world coordinates (POINT, LINE, 3DLINE, 3DFACE, 3-D
+// extrusion becomes (0, 0, 1). A 2-D polyline in any other tilted plane is laid out in world coordinates
+// by the arbitrary-axis rule and becomes a 3-D polyline (its bulges become chords, which the reader notes in
+// the report). Entities given in world coordinates (POINT, LINE, 3DLINE, 3DFACE, 3-D
 // polylines and meshes) are left as they are. Every entity the dispatcher reads goes through it.
 void qz_dxf_world_coordinates(QZ_ENTITY* entity);
+// 1 when the entity's plane is not level: its extrusion has an x or y part.
+int16 qz_dxf_tilted(const QZ_ENTITY* entity);
+// 1 when every number the entity holds (its header's, its record's, its vertices' and attributes') is
+// finite, and its points and lengths lie within single precision's range, in which the program keeps
+// coordinates.
+int16 qz_dxf_in_single_range(const QZ_ENTITY* entity);
 // Blocks of the block list that insert themselves, directly or through other blocks, by name.
 std::vector<std::string> qz_self_inserting_blocks(LL_LIST_HDR* blocks);
 

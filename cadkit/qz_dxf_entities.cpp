@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "cadkit/qz_file.h"
 #include "cadkit/qz_list.h"
 #include "cadkit/qz_plane.h"
+#include "cadkit/qz_space.h"
 
 namespace {
 
@@ -122,6 +124,83 @@ template <size_t N> constexpr size_t countOf(const Field (&)[N]) {
     return N;
 }
 
+struct FieldList {
+    const Field* fields;
+    size_t count;
+};
+
+FieldList fieldsOf(int16 type) {
+    switch (type) {
+    case QZ_POINT:
+        return {pointFields, countOf(pointFields)};
+    case QZ_LINE:
+    case QZ_3DLINE:
+        return {lineFields, countOf(lineFields)};
+    case QZ_CIRCLE:
+        return {circleFields, countOf(circleFields)};
+    case QZ_ARC:
+        return {arcFields, countOf(arcFields)};
+    case QZ_TRACE:
+    case QZ_SOLID:
+        return {solidFields, countOf(solidFields)};
+    case QZ_3DFACE:
+        return {faceFields, countOf(faceFields)};
+    case QZ_TEXT:
+        return {textFields, countOf(textFields)};
+    case QZ_SHAPE:
+        return {shapeFields, countOf(shapeFields)};
+    case QZ_ATTDEF:
+        return {attdefFields, countOf(attdefFields)};
+    case QZ_ATTRIB:
+        return {attribFields, countOf(attribFields)};
+    case QZ_DIMENSION:
+        return {dimFields, countOf(dimFields)};
+    case QZ_VERTEX:
+        return {vertexFields, countOf(vertexFields)};
+    case QZ_POLYLINE:
+        return {polylineFields, countOf(polylineFields)};
+    case QZ_INSERT:
+        return {insertFields, countOf(insertFields)};
+    case QZ_VIEWPORT:
+        return {viewportFields, countOf(viewportFields)};
+    default:
+        return {nullptr, 0};
+    }
+}
+
+bool singleRange(double v) {
+    return std::isfinite(v) && std::fabs(v) <= FLT_MAX;
+}
+
+// Points and lengths (groups 10 to 48) must fit single precision; angles and the rest need only be finite.
+bool recordInSingleRange(const QZ_ENTITY* e) {
+    if (!singleRange(e->elevation) || !singleRange(e->thickness) || !std::isfinite(e->extrusion.x) ||
+        !std::isfinite(e->extrusion.y) || !std::isfinite(e->extrusion.z))
+        return false;
+    if (!e->data)
+        return true;
+    const FieldList list = fieldsOf(e->type);
+    for (size_t i = 0; i < list.count; ++i) {
+        const Field& field = list.fields[i];
+        if (field.kind != kReal)
+            continue;
+        double v = 0;
+        std::memcpy(&v, static_cast<const char*>(e->data) + field.offset, sizeof v);
+        if (!(field.code >= 10 && field.code <= 48 ? singleRange(v) : std::isfinite(v)))
+            return false;
+    }
+    return true;
+}
+
+bool subListInSingleRange(const LL_LIST_HDR* list) {
+    for (const LL_LIST_ITEM* it = list ? list->first : nullptr; it; it = it->next) {
+        const auto* sub = static_cast<const QZ_ENTITY*>(it->data);
+        if (sub && !recordInSingleRange(sub))
+            return false;
+    }
+    return true;
+}
+
 bool isCommonGroup(int16 code) {
     return code == 5 || code == 6 || code == 8 || code == 38 || code == 39 || code == 62 || code == 67 ||
            code == 210 || code == 220 || code == 230;
@@ -139,6 +218,8 @@ bool isName(const char* value, const char* name) {
 // What the last entity read lost to full lists: its vertices and attributes beyond a list's count.
 int32 droppedVertices = 0;
 int32 keptVertices = 0;
+// Bulges of the entity just read that became chords when its tilted plane was laid out.
+int32 chordedBulges = 0;
 int32 droppedAttribs = 0;
 
 // Stores one group into a record by the field table; false when the code is not the record's.
@@ -555,9 +636,65 @@ void mirrorAttrib(QZ_ATTRIB_ENT* a) {
 
 } // namespace
 
+namespace {
+
+// A 2-D polyline of a tilted plane, laid out in world coordinates by the arbitrary-axis rule: a vertex
+// (x, y) of the plane at the polyline's elevation z lies at x Ax + y Ay + z N.
+void layOutTiltedPolyline(QZ_ENTITY* e) {
+    auto* p = static_cast<QZ_POLYLINE_ENT*>(e->data);
+    QZ_ENTITY_COORDSYS cs{};
+    const QZ_PNT_3D origin{0, 0, 0};
+    QZ_DEF_ENTITY_COORDSYS(&origin, &e->extrusion, &cs);
+    const double elevation = p->elevation.z;
+    const auto world = [&](double x, double y, double z) {
+        return QZ_PNT_3D{x * cs.x_axis.x + y * cs.y_axis.x + z * cs.z_axis.x,
+                         x * cs.x_axis.y + y * cs.y_axis.y + z * cs.z_axis.y,
+                         x * cs.x_axis.z + y * cs.y_axis.z + z * cs.z_axis.z};
+    };
+    for (LL_LIST_ITEM* it = p->vertices ? p->vertices->first : nullptr; it; it = it->next) {
+        auto* v = static_cast<QZ_ENTITY*>(it->data);
+        auto* vx = v ? static_cast<QZ_VERTEX_ENT*>(v->data) : nullptr;
+        if (!vx)
+            continue;
+        vx->location = world(vx->location.x, vx->location.y, elevation);
+        // A 3-D polyline has no arcs: a bulge would be drawn in plan, out of the entity's plane.
+        if (std::fabs(vx->bulge) > QZ_TOL && (it->next || (p->flags & 1)))
+            ++chordedBulges;
+        vx->bulge = 0;
+    }
+    p->elevation = {0, 0, 0};
+    p->flags = int16(p->flags | 8);
+}
+
+} // namespace
+
+int16 qz_dxf_in_single_range(const QZ_ENTITY* e) {
+    if (!e)
+        return 1;
+    if (!recordInSingleRange(e))
+        return 0;
+    if (e->type == QZ_POLYLINE && e->data)
+        return subListInSingleRange(static_cast<const QZ_POLYLINE_ENT*>(e->data)->vertices) ? 1 : 0;
+    if (e->type == QZ_INSERT && e->data)
+        return subListInSingleRange(static_cast<const QZ_INSERT_ENT*>(e->data)->attribs) ? 1 : 0;
+    return 1;
+}
+
+int16 qz_dxf_tilted(const QZ_ENTITY* e) {
+    return e && (std::fabs(e->extrusion.x) > QZ_TOL || std::fabs(e->extrusion.y) > QZ_TOL) ? 1 : 0;
+}
+
 void qz_dxf_world_coordinates(QZ_ENTITY* e) {
-    if (!e || !e->data || std::fabs(e->extrusion.x) > QZ_TOL || std::fabs(e->extrusion.y) > QZ_TOL ||
-        e->extrusion.z >= 0)
+    if (!e || !e->data)
+        return;
+    if (qz_dxf_tilted(e)) {
+        if (e->type == QZ_POLYLINE && !(static_cast<QZ_POLYLINE_ENT*>(e->data)->flags & (8 | 16 | 64))) {
+            layOutTiltedPolyline(e);
+            e->extrusion = {0, 0, 1};
+        }
+        return;
+    }
+    if (e->extrusion.z >= 0)
         return;
     switch (e->type) {
     case QZ_CIRCLE:
@@ -681,7 +818,7 @@ int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* 
         return -3;
     if (*code < 0 && QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
         return -2;
-    droppedVertices = keptVertices = droppedAttribs = 0;
+    droppedVertices = keptVertices = droppedAttribs = chordedBulges = 0;
     for (const auto& r : kReaders) {
         if (!isName(value, r.name))
             continue;
@@ -952,8 +1089,9 @@ void noteUnread(QZ_DATA_AREA* da, const char* name) {
     report->unread.push_back({name, 1});
 }
 
-// Puts an entity just read into the list: paper space and what a full list cannot take are left out and
-// noted, a layer that the LAYER table lacks is made. False when the entity was freed.
+// Puts an entity just read into the list: paper space, numbers beyond single precision and what a full
+// list cannot take are left out and noted, a layer that the LAYER table lacks is made. False when the
+// entity was freed.
 bool admit(QZ_DATA_AREA* da, LL_LIST_HDR* list, QZ_ENTITY* entity, int16 type) {
     if (entity->space == 1) {
         if (da)
@@ -961,6 +1099,16 @@ bool admit(QZ_DATA_AREA* da, LL_LIST_HDR* list, QZ_ENTITY* entity, int16 type) {
         QZ_PURGE_ENTITY(entity);
         return false;
     }
+    // The program keeps coordinates in single precision: a number beyond it would become infinite and
+    // take the whole drawing's box with it.
+    if (!qz_dxf_in_single_range(entity)) {
+        if (da)
+            ++qz_dxf_report(da)->out_of_range;
+        QZ_PURGE_ENTITY(entity);
+        return false;
+    }
+    if (da && chordedBulges > 0)
+        qz_dxf_report(da)->tilted_chords += chordedBulges;
     if (da && type == QZ_POLYLINE && droppedVertices > 0)
         qz_dxf_report(da)->cut.push_back({entity->handle ? entity->handle : "",
                                           entity->layer ? entity->layer : "", keptVertices + droppedVertices,

@@ -124,7 +124,7 @@ int32 QZ_DXF_REPORT::UnreadCount() const {
 
 bool QZ_DXF_REPORT::Empty() const {
     return !binary && !no_entities && unread.empty() && !paper_space && !list_full && cut.empty() &&
-           layers_made.empty() && self_inserts.empty();
+           layers_made.empty() && self_inserts.empty() && !out_of_range && !tilted_chords;
 }
 
 QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da) {
@@ -160,7 +160,7 @@ QZ_LAYER_TBL* qz_dxf_declare_layer(QZ_DATA_AREA* da, const char* name) {
     const char* wanted = name;
     for (LL_LIST_ITEM* it = da->layer_list->first; it; it = it->next) {
         auto* layer = static_cast<QZ_LAYER_TBL*>(it->data);
-        if (layer && std::strcmp(layer->name ? layer->name : "", wanted) == 0)
+        if (layer && qz_same_layer_name(layer->name, wanted))
             return layer;
     }
     QZ_LAYER_TBL* layer = QZ_CREATE_LAYER_TBL();

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +54,15 @@ void freeDashList(LL_LIST_HDR* dashes) {
 }
 
 } // namespace
+
+int16 qz_same_layer_name(const char* a, const char* b) {
+    a = a ? a : "";
+    b = b ? b : "";
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return 0;
+    return *a == *b ? 1 : 0;
+}
 
 QZ_LAYER_TBL* QZ_CREATE_LAYER_TBL() {
     auto* l = createRecord<QZ_LAYER_TBL>("qz_create_layer_tbl");

@@ -83,6 +83,11 @@ public:
         }
         return line;
     }
+    // Writes a line to the child's stdin; false when it could not be written whole.
+    bool WriteLine(const std::string& line) {
+        const std::string text = line + "\n";
+        return toChild >= 0 && write(toChild, text.data(), text.size()) == ssize_t(text.size());
+    }
     // Closes the child's stdin.
     void CloseInput() {
         if (toChild >= 0)

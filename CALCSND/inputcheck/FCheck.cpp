@@ -10,6 +10,7 @@
 #include "platform/base/StringTable.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iomanip>
 #include <vector>
 
@@ -22,7 +23,8 @@ enum : unsigned {
     IDS_UNDEFINED_VEHICLE = 26084,
     IDS_BAD_TRAFFIC_SPEED = 26085,
     IDS_BAD_TRAFFIC_VOLUME = 26086,
-    IDS_BAD_TRAFFIC_PERCENTAGE = 26087
+    IDS_BAD_TRAFFIC_PERCENTAGE = 26087,
+    IDS_PERCENTAGES_ADD_UP = 26094
 };
 
 } // namespace
@@ -323,12 +325,29 @@ bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
         EndError();
         return ShouldStop();
     };
-    if (bad(percent) && descriptorMessage(IDS_BAD_TRAFFIC_PERCENTAGE, 1))
+    // Each column of the descriptor's percentages by its title in the traffic sheet, with what it adds
+    // up to, and the rule.
+    struct Column {
+        const char* title;
+        int32 sum;
+    };
+    auto percentageMessage = [&](int16 descriptor, std::initializer_list<Column> columns) {
+        Text(IDS_BAD_TRAFFIC_PERCENTAGE);
+        describe();
+        stream << " volume=" << CheckDescriptorName(descriptor);
+        for (const Column& c : columns)
+            stream << " " << c.title << "=" << c.sum;
+        FResourceString rule(ApplicationModule(), 200);
+        stream << ": " << rule.Load(IDS_PERCENTAGES_ADD_UP);
+        EndError();
+        return ShouldStop();
+    };
+    if (bad(percent) && percentageMessage(1, {{"Percent", percent}}))
         return true;
-    if ((bad(ldnDay) || bad(ldnNight)) && descriptorMessage(IDS_BAD_TRAFFIC_PERCENTAGE, 2))
+    if ((bad(ldnDay) || bad(ldnNight)) && percentageMessage(2, {{"% Day", ldnDay}, {"% Night", ldnNight}}))
         return true;
     if ((bad(ldenDay) || bad(ldenEvening) || bad(ldenNight)) &&
-        descriptorMessage(IDS_BAD_TRAFFIC_PERCENTAGE, 3))
+        percentageMessage(3, {{"% Day", ldenDay}, {"%Evening", ldenEvening}, {"%Night", ldenNight}}))
         return true;
     // The choice's own volumes, which the percentages share out.
     const int32 totals[] = {traffic->hourlyVolume, traffic->dailyVolumeLdn, traffic->dailyVolumeLden};

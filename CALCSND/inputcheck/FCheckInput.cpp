@@ -6,6 +6,7 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FObject.h"
 #include "NOBJECT/FPoint.h"
+#include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/document/FVEPDocument.h"
 
@@ -55,6 +56,10 @@ FCheckInput::FCheckInput(HWND parentWindow, FVEPDocument& document)
     uint16 mask = 0;
     GetDefinedVehicleTypes(mask, elements);
     definedVehicles = mask;
+    if (FPreferences* preferences = document.GetPreferences()) {
+        descriptor = preferences->trafficEntryType;
+        preferences->Release();
+    }
     CreateGauge("Check Input");
 }
 
@@ -123,6 +128,9 @@ int16 FCheckInput::Run() {
     if (ShouldStop())
         return 1;
     CheckObjects();
+    if (ShouldStop())
+        return 1;
+    CheckDescriptorTraffic();
     return ShouldStop() ? 1 : 0;
 }
 

@@ -60,6 +60,10 @@ public:
     int16 receiverPhase = 0;
     int16 groundZonePhase = 0;
     int16 treeZonePhase = 0;
+    // The run's noise descriptor, and whether a roadway segment was met and one carries its traffic.
+    int16 descriptor = 0;
+    bool roadwayMet = false;
+    bool descriptorTraffic = false;
 
 private:
     // The objects of an all-set in its order; false after a reported database failure.
@@ -79,6 +83,9 @@ private:
                           const FPoint& q);
     void CheckBarrierHeights(const FCheckedObject& b, int32 k);
     void CheckTraffic(const FCheckedObject& road, const FPoint& point);
+    // After the objects: a run whose roadways carry no traffic under its noise descriptor gets levels of
+    // nothing, so it is refused, saying what to enter.
+    void CheckDescriptorTraffic();
 
     std::vector<FCheckedObject> receivers;
     std::vector<FCheckedObject> attenuators;

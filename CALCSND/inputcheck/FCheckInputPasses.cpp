@@ -1,5 +1,7 @@
 // The passes of the input check: receivers, ground zones, tree zones, then all other objects.
 
+#include "CALCSND/EMIT.h"
+#include "CALCSND/RunEmissionValues.h"
 #include "CALCSND/geometry/PolyWrapLL.h"
 #include "CALCSND/inputcheck/FCheckInput.h"
 #include "NOBJECT/FBarrier.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -38,7 +41,10 @@ enum : unsigned {
     IDS_TOO_CLOSE = 26080,
     IDS_BAD_BARRIER_LIMITS = 26081,
     IDS_INVALID_SEGMENT_HEIGHT = 26082,
-    IDS_VALUE_OUT_OF_RANGE = 26088
+    IDS_VALUE_OUT_OF_RANGE = 26088,
+    IDS_NO_DESCRIPTOR_TRAFFIC = 26089,
+    // What to enter for descriptors 0 to 3.
+    IDS_ENTER_DESCRIPTOR_TRAFFIC = 26090
 };
 
 bool IsZone(int16 type) {
@@ -110,6 +116,18 @@ int16 CutToInt16(float value) {
     if (cut > 32767.0f)
         return 32767;
     return int16(cut);
+}
+
+// Whether a flow has vehicles under the descriptor, by the calculation's own volume rule. (Vehicles of an
+// undefined type are reported on their own.)
+bool CarriesTraffic(FTrafficChoice* traffic, int16 descriptor) {
+    const FVolumeRule volume = VolumeOf(descriptor);
+    FTrafficChoiceValues totals;
+    std::vector<FVehicleFlowValues> flows;
+    if (!volume || CopyTrafficChoice(traffic, totals, flows) != 0)
+        return false;
+    return std::any_of(flows.begin(), flows.end(),
+                       [&](const FVehicleFlowValues& flow) { return volume(totals, flow) > 0.0f; });
 }
 
 } // namespace
@@ -434,6 +452,7 @@ void FCheckInput::CheckObjectSegment(std::size_t index, int32 k, bool badLimits)
             if (ShouldStop())
                 return;
         }
+        roadwayMet = true;
         CheckTraffic(o, f);
         if (ShouldStop())
             return;
@@ -641,8 +660,23 @@ void FCheckInput::CheckTraffic(const FCheckedObject& road, const FPoint& point) 
         ReportDBError(parent, code, kInputCheckFile, 500);
         return;
     }
-    if (traffic)
+    if (traffic) {
         CheckTrafficFlows(traffic, definedVehicles, [&] { PlainObjectPoint(road.object, &point); });
+        if (!descriptorTraffic)
+            descriptorTraffic = CarriesTraffic(traffic, descriptor);
+    }
     if (!wasLoaded)
         roadPoint->trafficChoice.UnloadTarget();
+}
+
+void FCheckInput::CheckDescriptorTraffic() {
+    if (!roadwayMet || descriptorTraffic || descriptor < 0 || descriptor > 3)
+        return;
+    // Longer than the check's own message buffer.
+    FResourceString message(ApplicationModule(), 400);
+    char text[400];
+    std::snprintf(text, sizeof text, message.Load(IDS_NO_DESCRIPTOR_TRAFFIC),
+                  CheckDescriptorName(descriptor));
+    stream << text << " " << message.Load(IDS_ENTER_DESCRIPTOR_TRAFFIC + unsigned(descriptor));
+    EndError();
 }

@@ -187,12 +187,15 @@ void FPoetDocManager::CmFileSaveAs() {
         MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (doc->CanClose()) {
-        if (!doc->Close())
-            return;
+    // The copy is opened before the run closes: a copy that cannot be opened (the failure has been shown)
+    // leaves the run open, and the copy whole in its folder.
+    const bool closing = doc->CanClose();
+    TDocument* copy = CreateDoc(*tmpl, target.c_str(), nullptr, dtNoAutoView);
+    if (!copy)
+        return;
+    if (closing && doc->Close())
         DeleteDocument(doc);
-    }
-    CreateDoc(*tmpl, target.c_str(), nullptr, 0);
+    CreateView(*copy);
     if (IsDiskSpaceCheckOn())
         CheckDiskSpace(timerId);
 }
@@ -206,9 +209,13 @@ int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* pa
     // file pattern offers no filter (an empty one would read "Plan View ()").
     if (save)
         request.title = saveCaption;
+    // Open lists every template, so that the chosen filter still names its template; one without a pattern
+    // shows every file of a run's folder.
     for (int i = 0; i < count; ++i)
-        if (!save || !templates[i]->GetFileFilter().empty())
+        if (!templates[i]->GetFileFilter().empty())
             request.filters.emplace_back(templates[i]->GetDescription(), templates[i]->GetFileFilter());
+        else if (!save)
+            request.filters.emplace_back(templates[i]->GetDescription(), "*");
     const bool allFilters = request.filters.size() == std::size_t(std::max(count, 0));
     request.fileName = save ? "" : kRunDataFile;
     if (!save)

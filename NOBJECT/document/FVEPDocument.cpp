@@ -20,6 +20,8 @@
 #include "platform/base/ProgressGauge.h"
 #include "platform/base/WaitCursor.h"
 
+#include <vector>
+
 namespace {
 constexpr const char* kSource = "..\\UI\\VEPDOC";
 
@@ -159,12 +161,17 @@ bool FVEPDocument::Revert(bool clear) {
     } else {
         SetDirty(false);
     }
+    changedBeforeEdit.reset();
     return TDocument::Revert(clear);
 }
 
 bool FVEPDocument::UndoEdit(bool clear) {
     PtBase* db = GetDatabase();
+    // The long transaction still holds every change made before the edit: the run stays changed when
+    // it was changed then (without an edit to take back, when it is changed now).
+    bool stillChanged = false;
     if (db->TransactionDepth() != 0) {
+        stillChanged = changedBeforeEdit.value_or(DirtyFlag());
         AbortEdit(editOwner);
         if (db->TransactionDepth() > 1)
             NestingError();
@@ -173,11 +180,16 @@ bool FVEPDocument::UndoEdit(bool clear) {
     } else {
         SetDirty(false);
     }
-    return TDocument::Revert(clear);
+    const bool reverted = TDocument::Revert(clear);
+    if (stillChanged)
+        SetDirty(true);
+    changedBeforeEdit.reset();
+    return reverted;
 }
 
 void FVEPDocument::BeginEdit(const void* owner) {
     CommitEdit();
+    changedBeforeEdit = DirtyFlag();
     editOwner = owner;
     if (int16 code = GetDatabase()->BeginTransaction())
         ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
@@ -192,6 +204,7 @@ void FVEPDocument::CommitEdit() {
     if (int16 code = db->CommitTransaction())
         ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
     editOwner = nullptr;
+    changedBeforeEdit.reset();
 }
 
 int16 FVEPDocument::AbortEdit(const void* owner) {
@@ -445,12 +458,23 @@ void FVEPDocument::PurgeDXFObjects() {
         const bool own = db->BeginTransaction() == PtOK;
         int done = 0;
         const int32 total = all->Count();
-        // Deleting shrinks the set: the first member is always the next one.
-        while (done < total && all->Count() > 0) {
+        // Every member is fetched before the first is deleted: the set reads its members anew after each
+        // change, which for one read per deletion makes a large drawing's purge quadratic.
+        std::vector<PtObject*> members;
+        members.reserve(std::size_t(total));
+        for (int32 i = 0; i < total; ++i) {
             PtObject* object = nullptr;
-            if (int16 code = all->GetObject(object, 0, PtFromStart)) {
+            if (int16 code = all->GetObject(object, i, PtFromStart)) {
                 ReportDBError(main, code, kSource, __LINE__);
                 break;
+            }
+            members.push_back(object);
+        }
+        bool failed = false;
+        for (PtObject* object : members) {
+            if (failed) {
+                all->PutBack(object);
+                continue;
             }
             // Its points go with it: none stays behind unreferenced.
             auto* dxf = dynamic_cast<FDXFPolyline*>(object);
@@ -459,7 +483,8 @@ void FVEPDocument::PurgeDXFObjects() {
                 ReportDBWarning(main, IDS_LINK_COUNT_NOT_ZERO, back, kSource, __LINE__);
             if (code) {
                 ReportDBError(main, code, kSource, __LINE__);
-                break;
+                failed = true;
+                continue;
             }
             ++done;
             if (gauge)

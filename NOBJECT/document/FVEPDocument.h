@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class FPreferences;
@@ -49,6 +50,11 @@ public:
 inline constexpr int vnResultsDiscarded = 30;
 inline constexpr int vnRunReverted = 31;
 inline constexpr int vnObjectEditQuery = 37;
+// Sent by the Setup dialogs once the run's preferences are stored: 52 before and 51 after a change of the
+// unit system, then 50 in every case.
+inline constexpr int vnPreferencesChanged = 50;
+inline constexpr int vnUnitsChanged = 51;
+inline constexpr int vnUnitsChanging = 52;
 
 class FVEPDocument : public FPoetDocument {
 public:
@@ -151,6 +157,9 @@ private:
     std::unique_ptr<PtAllSetBase> sets[kSetCount];
     int16 exclusiveCount = 0;
     const void* editOwner = nullptr;
+    // The dirty flag when the open edit began: whether the run differs from what is stored once the edit
+    // is undone. Empty while no edit is open.
+    std::optional<bool> changedBeforeEdit;
 };
 
 // Brackets an operation that commits on its own.

@@ -263,6 +263,20 @@ void FQZCADWindow::Paint(TDC& dc, bool, const TRect&) {
     AfterDraw();
 }
 
+void FQZCADWindow::RedrawArea(TDC& dc, const TRect& area) {
+    QZ_DATA_AREA* da = theVEPQZData ? theVEPQZData->DataArea() : nullptr;
+    if (!HasGraphics() || !da || !da->entity_list || area.IsEmpty())
+        return;
+    dc.SelectClipRect(&area);
+    {
+        FDataAreaDC attached(dc, da);
+        screenGlobals->curr_vport = viewportSlot;
+        if (int16 result = QZ_DRAW_IT(da))
+            ShowQZCADError(Handle(), result, kSource, __LINE__);
+    }
+    dc.SelectClipRect(nullptr);
+}
+
 // ---- the window and the viewport
 
 // Nothing is drawn here, so no device context is attached (a paint may hold the window's image).

@@ -116,6 +116,8 @@ protected:
     void ClaimPositionFields();
     // The status bar's object indicators were set from this window's filter.
     void ClaimObjectIndicators();
+    // Draws every entity again on dc inside area only (client pixels), as a paint draws it there.
+    void RedrawArea(TDC& dc, const TRect& area);
 
     double viewDirection[3];
     double lensLength;

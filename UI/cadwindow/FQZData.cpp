@@ -10,6 +10,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/WaitCursor.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr const char* kSource = "UI/FQZDATA";
+constexpr unsigned kNotDrawnMessage = 25145;
+constexpr const char* kNotDrawnCaption = "Drawing Not Complete";
 
 // The layers in the order they are made, with their colour and the filter flag that thaws them.
 struct LayerRow {
@@ -406,6 +409,22 @@ void FQZData::RecomputeExtents() {
     }
 }
 
+int32 FQZData::SegmentsNotDrawn() const {
+    int32 missing = 0;
+    if (entities)
+        for (const FScreenEntity* e : *entities)
+            if (!e->InDrawing())
+                ++missing;
+    return missing;
+}
+
+std::string FQZData::NotDrawnText(int32 segments) {
+    FResourceString text(ApplicationModule(), 300);
+    char line[512];
+    std::snprintf(line, sizeof line, text.Load(kNotDrawnMessage), long(segments), int(INT16_MAX));
+    return line;
+}
+
 // ---- tables
 
 int16 FQZData::LayerSlot(const char* name) const {
@@ -740,6 +759,10 @@ void InstallDrawingDataFactory() {
             drawing->InitTables();
             if (drawing->ExtentsMinimum() && drawing->ExtentsMaximum())
                 drawing->BuildDrawing(*drawing->ExtentsMinimum(), *drawing->ExtentsMaximum());
+            // Nothing the run holds goes undrawn without a word.
+            if (const int32 missing = drawing->SegmentsNotDrawn())
+                MessageBox(mainWindow, FQZData::NotDrawnText(missing), kNotDrawnCaption,
+                           MB_OK | MB_ICONEXCLAMATION);
             return drawing;
         });
 }

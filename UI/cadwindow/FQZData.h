@@ -9,6 +9,7 @@
 #include "UI/cadwindow/FViewFilter.h"
 
 #include <functional>
+#include <string>
 #include <list>
 #include <memory>
 #include <unordered_set>
@@ -63,6 +64,10 @@ public:
     void DeselectEntitiesOfObject(const std::function<void(FScreenEntity*)>& unmark, FScreenEntityList& list,
                                   const PtOnDemandBase& object) const;
     void RecomputeExtents();
+    // Segments whose lines the drawing's full entity list could not take.
+    int32 SegmentsNotDrawn() const;
+    // The message that tells how many segments are not drawn.
+    static std::string NotDrawnText(int32 segments);
 
     // Creates (QZ_ADD) or replaces (QZ_MODIFY) the 30 layers, frozen where the filter's flag is off.
     void UpdateLayerTable(const FViewFilter& filter, FEntityWindow* window, int16 uflag);

@@ -61,8 +61,10 @@ FPreferencesBaseDialog::FPreferencesBaseDialog(QWidget* parent, FVEPDocument* do
     : TDialog(parent, resourceId), document(doc) {
     if (document)
         preferences = document->GetPreferences();
-    if (preferences)
+    if (preferences) {
         unitSystemAtOpen = preferences->unitSystem;
+        levelSettingsAtOpen = preferences->LevelSettings();
+    }
 }
 
 FPreferencesBaseDialog::~FPreferencesBaseDialog() {
@@ -127,12 +129,14 @@ void FPreferencesBaseDialog::CmOk() {
     }
     const bool unitsChanged = unitSystemAtOpen != preferences->unitSystem;
     if (unitsChanged)
-        document->NotifyViews(vnUnitsAboutToChange);
+        document->NotifyViews(vnUnitsChanging);
     document->SetUnitSystem(preferences->unitSystem);
     if (unitsChanged)
         document->NotifyViews(vnUnitsChanged);
+    // Levels calculated with other settings are discarded, as after a change of geometry, before any view
+    // shows them under the new ones.
+    document->MarkChanged(preferences->LevelSettings() != levelSettingsAtOpen, true);
     document->NotifyViews(vnPreferencesChanged);
-    document->MarkChanged(false, true);
     if (CanClose())
         CloseWindow(IDOK);
 }

@@ -4,6 +4,8 @@
 // changed (52 units about to change, 51 units changed, 50 preferences changed); Cancel re-reads the
 // preferences, so nothing of the dialog's work remains.
 
+#include "NOBJECT/FPreferences.h"
+#include "NOBJECT/document/FVEPDocument.h"
 #include "platform/gui/TDialog.h"
 
 #include <array>
@@ -11,18 +13,12 @@
 
 class FFloat32EditConverter;
 class FInt16EditConverter;
-class FPreferences;
-class FVEPDocument;
 class QComboBox;
 
 inline constexpr int IDD_GENERAL_PREFERENCES = 27600;
 inline constexpr int IDD_INPUT_DEFAULTS = 27700;
 inline constexpr int IDD_USER_PREFERENCES = 27800;
 inline constexpr int IDC_HELP = 998;
-
-inline constexpr int vnPreferencesChanged = 50;
-inline constexpr int vnUnitsChanged = 51;
-inline constexpr int vnUnitsAboutToChange = 52;
 
 class FPreferencesBaseDialog : public TDialog {
 public:
@@ -53,6 +49,7 @@ private:
     FVEPDocument* document;
     FPreferences* preferences = nullptr;
     int16 unitSystemAtOpen = 0;
+    FLevelSettings levelSettingsAtOpen;
     int16 helpShown = 0;
 };
 

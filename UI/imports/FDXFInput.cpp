@@ -4,6 +4,7 @@
 #include "CALCSND/geometry/PolyWrapLL.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FDXFPolyline.h"
+#include "NOBJECT/Float32Converter.h"
 #include "cadkit/qz_dxf.h"
 #include "cadkit/qz_file.h"
 #include "cadkit/qz_list.h"
@@ -14,6 +15,7 @@
 #include "platform/objdb/PtBase.h"
 #include "platform/objdb/PtSet.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,10 +47,10 @@ void ShowError(HWND owner, unsigned id) {
     MessageBox(owner, text.Load(id), kDxfImportErrorCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Moves every item of from to the end of to, as far as to can count them.
-void MoveItems(LL_LIST_HDR* from, LL_LIST_HDR* to) {
+// Moves every item of from to the end of to, as far as to can count them; gives how many stayed behind.
+int32 MoveItems(LL_LIST_HDR* from, LL_LIST_HDR* to) {
     if (!from || !to)
-        return;
+        return 0;
     while (from->first && to->count < INT16_MAX) {
         int16 type = from->first->data_type;
         void* data = LL_DELETE_LIST_ITEM(from, LL_HEAD, LL_HEAD);
@@ -63,13 +66,21 @@ void MoveItems(LL_LIST_HDR* from, LL_LIST_HDR* to) {
         ++n;
     to->count = n;
     from->count = 0;
-    for (LL_LIST_ITEM* it = from->first; it && from->count < INT16_MAX; it = it->next)
-        ++from->count;
+    int32 left = 0;
+    for (LL_LIST_ITEM* it = from->first; it; it = it->next, ++left)
+        if (from->count < INT16_MAX)
+            ++from->count;
+    return left;
 }
 
 QZ_VERTEX_ENT* VertexOf(LL_LIST_ITEM* item) {
     auto* header = item ? static_cast<QZ_ENTITY*>(item->data) : nullptr;
     return header ? static_cast<QZ_VERTEX_ENT*>(header->data) : nullptr;
+}
+
+bool HasVertices(const QZ_ENTITY* entity) {
+    const auto* polyline = entity->data ? static_cast<const QZ_POLYLINE_ENT*>(entity->data) : nullptr;
+    return polyline && polyline->vertices && polyline->vertices->first;
 }
 
 } // namespace
@@ -158,7 +169,7 @@ void FDXFInput::FillLayerSlots() {
         if (!layer || !layer->name)
             continue;
         // A file's own layer "0" comes after the data area's default one and takes its slot.
-        if (std::strcmp(layer->name, "0") == 0) {
+        if (qz_same_layer_name(layer->name, "0")) {
             sg->layers[0] = layer;
         } else if (next < QZ_MAX_LAYERS) {
             sg->layers[next++] = layer;
@@ -175,7 +186,7 @@ int16 FDXFInput::IsLayerOn(QZ_ENTITY* entity) {
     if (!entity || !entity->layer)
         return 0;
     for (QZ_LAYER_TBL* layer : screenGlobals->layers) {
-        if (!layer || !SameText(layer->name, entity->layer))
+        if (!layer || !layer->name || !qz_same_layer_name(layer->name, entity->layer))
             continue;
         return (layer->flags & ~0x40) == 0 && layer->color >= 0 ? 1 : 0;
     }
@@ -184,18 +195,18 @@ int16 FDXFInput::IsLayerOn(QZ_ENTITY* entity) {
 
 bool FDXFInput::LayerInSlots(const QZ_ENTITY* entity) const {
     for (const QZ_LAYER_TBL* layer : screenGlobals->layers)
-        if (layer && entity->layer && SameText(layer->name, entity->layer))
+        if (layer && layer->name && entity->layer && qz_same_layer_name(layer->name, entity->layer))
             return true;
     return false;
 }
 
-bool FDXFInput::DroppedByLayer(QZ_ENTITY* entity) {
+bool FDXFInput::DroppedByLayer(QZ_ENTITY* entity, bool inBlock) {
     if (IsLayerOn(entity))
         return false;
     if (!LayerInSlots(entity))
         ++beyondLayerSlots;
     else
-        ++onLayersOff[qz_dxf_entity_name(entity->type)];
+        ++(inBlock ? blockEntitiesOnLayersOff : onLayersOff)[qz_dxf_entity_name(entity->type)];
     return true;
 }
 
@@ -277,17 +288,22 @@ int16 FDXFInput::FilterEntities(IProgressGauge* gauge, int& done) {
         // An empty item of a damaged list is dropped, so that what follows it is filtered as well.
         if (!entity) {
             Unlink(list, it);
-        } else if (DroppedByLayer(entity)) {
+        } else if (DroppedByLayer(entity, false)) {
             QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
         } else {
             const int32 failedBefore = notStored;
+            const int32 levelBefore = notLevel;
             if (Convert(entity)) {
                 QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
             } else if (Reject(entity)) {
-                // Each entity left out is counted once, by why it was.
-                if (entity->type == QZ_POLYLINE && !IsSimplePolyline(entity))
+                // Each entity left out is counted once, by why it was: a conversion that failed has
+                // counted it already.
+                const bool counted = notStored != failedBefore || notLevel != levelBefore;
+                if (!counted && entity->type == QZ_POLYLINE && !HasVertices(entity))
+                    ++withoutVertices;
+                else if (!counted && entity->type == QZ_POLYLINE && !IsSimplePolyline(entity))
                     ++notConvertible;
-                else if (notStored == failedBefore)
+                else if (!counted)
                     ++kindsNotTaken[qz_dxf_entity_name(entity->type)];
                 QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
             } else {
@@ -308,7 +324,7 @@ int16 FDXFInput::FilterBlocks(IProgressGauge* gauge, int& done) {
         for (LL_LIST_ITEM* it = list ? list->first : nullptr; it;) {
             LL_LIST_ITEM* next = it->next;
             auto* entity = static_cast<QZ_ENTITY*>(it->data);
-            if (entity && !DroppedByLayer(entity))
+            if (entity && !DroppedByLayer(entity, true))
                 Relayer(entity);
             else
                 QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
@@ -400,10 +416,11 @@ const char* UnitName(int16 units) {
 }
 
 constexpr int16 kFeet = 2;
+constexpr double kRoundingWorthTelling = 0.005;
 
 } // namespace
 
-std::string FDXFInput::ReportText() const {
+std::string FDXFInput::ReportText(int16 unitSystem) const {
     const QZ_DXF_REPORT* report = dataArea ? dataArea->dxf_report : nullptr;
     // The report's lines are longer than the import's other messages.
     FResourceString text(ApplicationModule(), 300);
@@ -425,20 +442,29 @@ std::string FDXFInput::ReportText() const {
         }
         if (report->paper_space)
             add(IDS_DXF_PAPER_SPACE, long(report->paper_space));
-        if (report->list_full)
-            add(IDS_DXF_LIST_FULL, long(report->list_full), int(INT16_MAX));
+        if (report->out_of_range)
+            add(IDS_DXF_OUT_OF_RANGE, long(report->out_of_range));
+    }
+    if (const int32 full = (report ? report->list_full : 0) + notMerged)
+        add(IDS_DXF_LIST_FULL, long(full), int(INT16_MAX));
+    if (report)
         for (const QZ_DXF_REPORT::CutPolyline& c : report->cut)
             add(IDS_DXF_CUT_POLYLINE, c.handle.c_str(), c.layer.c_str(), long(c.kept), long(c.vertices));
-    }
     if (beyondLayerSlots)
         add(IDS_DXF_BEYOND_LAYERS, long(beyondLayerSlots), int(QZ_MAX_LAYERS));
     int32 total = 0;
     if (std::string kinds = KindList(onLayersOff, total); total)
         add(IDS_DXF_LAYER_OFF, long(total), kinds.c_str());
+    if (std::string kinds = KindList(blockEntitiesOnLayersOff, total); total)
+        add(IDS_DXF_BLOCK_LAYER_OFF, long(total), kinds.c_str());
     if (std::string kinds = KindList(kindsNotTaken, total); total)
         add(IDS_DXF_KIND_NOT_TAKEN, long(total), kinds.c_str());
+    if (withoutVertices)
+        add(IDS_DXF_NO_VERTICES, long(withoutVertices));
     if (notConvertible)
         add(IDS_DXF_NOT_CONVERTIBLE, long(notConvertible));
+    if (notLevel)
+        add(IDS_DXF_NOT_LEVEL, long(notLevel));
     if (notStored)
         add(IDS_DXF_NOT_STORED, long(notStored));
     if (report)
@@ -452,10 +478,16 @@ std::string FDXFInput::ReportText() const {
     }
     // What came in, but otherwise than the drawing has it.
     lines.clear();
-    if (arcsAsChords)
-        add(IDS_DXF_CHORDS, long(arcsAsChords));
+    if (const int32 chords = arcsAsChords + (report ? report->tilted_chords : 0))
+        add(IDS_DXF_CHORDS, long(chords));
     if (const char* unit = insUnits != kFeet ? UnitName(insUnits) : nullptr)
         add(IDS_DXF_UNITS, unit, int(insUnits));
+    // Below half a hundredth of a foot the rounding shows in no value the program gives.
+    if (largestRounding >= kRoundingWorthTelling) {
+        const Float32MetersFeet length;
+        const double shown = unitSystem == 0 ? largestRounding : length.ToMetric(largestRounding);
+        add(IDS_DXF_ROUNDED, shown, length.GetUnitLabel(unitSystem));
+    }
     for (const std::string& l : lines)
         out += (out.empty() ? "" : "\n") + l;
     return out;
@@ -466,12 +498,12 @@ std::string FDXFInput::ReportText() const {
 
 void FDXFInput::MergeEntitiesInto(QZ_DATA_AREA* drawing) {
     if (drawing && dataArea && drawing != dataArea)
-        MoveItems(dataArea->entity_list, drawing->entity_list);
+        notMerged += MoveItems(dataArea->entity_list, drawing->entity_list);
 }
 
 void FDXFInput::MergeBlocksInto(QZ_DATA_AREA* drawing) {
     if (drawing && dataArea && drawing != dataArea)
-        MoveItems(dataArea->block_list, drawing->block_list);
+        notMerged += MoveItems(dataArea->block_list, drawing->block_list);
 }
 
 void FDXFInput::Finish(QZ_DATA_AREA*, int32) {}
@@ -646,6 +678,11 @@ int16 FDXFFileImport::Convert(QZ_ENTITY* entity) {
     }
     case QZ_ARC:
     case QZ_CIRCLE:
+        // An arc of a tilted plane is an ellipse in plan, which no run object can follow.
+        if (qz_dxf_tilted(entity)) {
+            ++notLevel;
+            return 0;
+        }
         return ConvertArc(entity);
     default:
         break;
@@ -760,6 +797,9 @@ int16 FDXFFileImport::MakeObject(const Vertex* points, int count, int16 closed) 
         point->x.value = float(points[i].x);
         point->y.value = float(points[i].y);
         point->z.value = float(points[i].z);
+        for (const auto& [kept, given] : {std::pair{point->x.value, points[i].x}, {point->y.value, points[i].y},
+                                          {point->z.value, points[i].z}})
+            largestRounding = std::max(largestRounding, std::fabs(double(kept) - given));
         if (int16 code = point->AssignToDatabase(database))
             reportFailure(code, __LINE__);
         else if (int16 stored = point->Store())

@@ -41,6 +41,12 @@ inline constexpr unsigned IDS_DXF_NO_ENTITIES = 25104;
 inline constexpr unsigned IDS_DXF_KEEP_AS_R12 = 25105;
 inline constexpr unsigned IDS_DXF_CHORDS = 25106;
 inline constexpr unsigned IDS_DXF_UNITS = 25107;
+inline constexpr unsigned IDS_DXF_OUT_OF_RANGE = 25140;
+inline constexpr unsigned IDS_DXF_NO_VERTICES = 25141;
+inline constexpr unsigned IDS_DXF_BLOCK_LAYER_OFF = 25142;
+inline constexpr unsigned IDS_DXF_NOT_LEVEL = 25143;
+inline constexpr unsigned IDS_DXF_ROUNDED = 25144;
+inline constexpr unsigned IDS_DXF_NOT_DRAWN = 25145;
 
 inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
 inline constexpr const char* kDxfBackgroundLayer = "DXF W";
@@ -79,9 +85,10 @@ public:
     // read, paper space, entities beyond the lists and layer slots, polylines cut short, blocks that insert
     // themselves, entities on layers that are off, kinds the variant does not take, polylines it cannot
     // convert, a missing ENTITIES section), one line each under a heading; then what came in otherwise
-    // than drawn (arcs as chords, units not converted). Empty when there is nothing to tell. The import
+    // than drawn (arcs as chords, units not converted, coordinates rounded to single precision, told in
+    // the run's unit system: 0 English, 1 metric). Empty when there is nothing to tell. The import
     // command shows it.
-    std::string ReportText() const;
+    std::string ReportText(int16 unitSystem = 0) const;
     // The drawing's $INSUNITS (0 when the header does not give it).
     int16 DrawingUnits() const { return insUnits; }
 
@@ -104,8 +111,8 @@ protected:
     void ReadDrawingUnits();
     // True when a layer slot holds the entity's layer (off, frozen or not).
     bool LayerInSlots(const QZ_ENTITY* entity) const;
-    // Drops the entity by its layer, and counts it by its reason.
-    bool DroppedByLayer(QZ_ENTITY* entity);
+    // Drops the entity by its layer, and counts it by its reason and whether a block definition held it.
+    bool DroppedByLayer(QZ_ENTITY* entity, bool inBlock);
     void WidenExtents();
 
     PtBase* database = nullptr;
@@ -121,8 +128,16 @@ protected:
     int32 beyondLayerSlots = 0;
     // What the filter dropped, by the kit's kind name and reason.
     std::map<std::string, int32> onLayersOff;
+    std::map<std::string, int32> blockEntitiesOnLayersOff;
     std::map<std::string, int32> kindsNotTaken;
     int32 notConvertible = 0;
+    int32 withoutVertices = 0;
+    // Arcs and circles of a plane that is not level: a run object lies in plan.
+    int32 notLevel = 0;
+    // Entities and blocks that the drawing's full lists could not take at the merge.
+    int32 notMerged = 0;
+    // The largest change of a coordinate rounded to the single precision of a stored point (feet).
+    double largestRounding = 0;
     // Entities whose conversion failed in the database (each failure was reported).
     int32 notStored = 0;
     // Bulged polyline segments that became straight ones.

@@ -22,6 +22,13 @@ namespace {
 
 // "The copy of the parallel barrier design could not be made completely: nothing was remembered."
 constexpr unsigned IDS_COPY_NOT_MADE = 31340;
+// Why Calculate is not available: a calculation runs; no design; no location and no roadway; no
+// location; no roadway.
+constexpr unsigned IDS_CALCULATE_RUNNING = 31470;
+constexpr unsigned IDS_CALCULATE_NO_DESIGN = 31471;
+constexpr unsigned IDS_CALCULATE_NO_PARTS = 31472;
+constexpr unsigned IDS_CALCULATE_NO_LOCATION = 31473;
+constexpr unsigned IDS_CALCULATE_NO_ROADWAY = 31474;
 
 bool calculating = false;
 
@@ -92,8 +99,17 @@ void FParallelBarrierView::AddCommands() {
     SetEnabler(CM_PB_OPEN, withDesign);
     SetCommand(CM_PB_CALCULATE, [this] { Calculate(); });
     SetEnabler(CM_PB_CALCULATE, [this](TCommandEnabler& ce) {
-        ce.Enable(!calculating && currentDesign && currentDesign->receivers.Count() > 0 &&
-                  currentDesign->sources.Count() > 0);
+        const bool locations = currentDesign && currentDesign->receivers.Count() > 0;
+        const bool roadways = currentDesign && currentDesign->sources.Count() > 0;
+        ce.Enable(!calculating && locations && roadways);
+        if (ce.enabled)
+            return;
+        // The status bar says why, under the pointer on the greyed item.
+        ce.SetHint(Text(calculating               ? IDS_CALCULATE_RUNNING
+                        : !currentDesign          ? IDS_CALCULATE_NO_DESIGN
+                        : !locations && !roadways ? IDS_CALCULATE_NO_PARTS
+                        : !locations              ? IDS_CALCULATE_NO_LOCATION
+                                                  : IDS_CALCULATE_NO_ROADWAY));
     });
     SetCommand(CM_PB_LOCATIONS,
                [this] { OpenDialog(&OpenParallelAnalysisLocationInputDialog, kEntityPBReceiver); });

@@ -424,9 +424,32 @@ void FParallelObjectDialog::SetDesign(EMDesign* design) {
         first->Release();
         SelectObject(ref, false);
     } else {
+        // What is typed next must go into this design: an object of another design, or of none, is not
+        // shown for it.
+        if (design && !OfBoundDesign(current)) {
+            if (EMDesignOnDemand* link = DesignLinkOf(current); link && !current->IsStored())
+                link->SetTarget(design);
+            else
+                CreateNewObject();
+        }
         Transfer(nullptr, TRANSFER_SET);
     }
     SetDocTitle(GetDocument().GetTitle().c_str(), TitleIndex());
+}
+
+EMDesignOnDemand* FParallelObjectDialog::DesignLinkOf(PtObject* object) {
+    if (auto* receiver = dynamic_cast<EMReceiver*>(object))
+        return &receiver->design;
+    if (auto* source = dynamic_cast<EMSource*>(object))
+        return &source->design;
+    if (auto* surface = dynamic_cast<EMSurface*>(object))
+        return &surface->design;
+    return nullptr;
+}
+
+bool FParallelObjectDialog::OfBoundDesign(PtObject* object) {
+    const EMDesignOnDemand* link = DesignLinkOf(object);
+    return link && designRef.HasTarget() && link->SameTarget(designRef);
 }
 
 void FParallelObjectDialog::CreateNewObject() {

@@ -51,6 +51,10 @@ protected:
     EMDesignOnDemand designRef;
 
 private:
+    static EMDesignOnDemand* DesignLinkOf(PtObject* object);
+    // Whether object is linked to the bound design.
+    bool OfBoundDesign(PtObject* object);
+
     std::string title;
     std::string titleBuffer;
     std::string printTitle;

@@ -75,6 +75,10 @@ FVEPStatusBar::FVEPStatusBar(QStatusBar& b) : bar(b), fields(new QWidget(&b)) {
     message = Field(fields, 40, true, "");
     layout->addWidget(message, 1);
     bar.addWidget(fields, 1);
+    // A hint takes the whole bar while it shows: the fields go, whether or not the bar was on the screen
+    // when the hint came, so the hint is never painted over them.
+    QObject::connect(&bar, &QStatusBar::messageChanged, fields,
+                     [this](const QString& text) { fields->setVisible(text.isEmpty()); });
     theStatusBar = this;
 }
 

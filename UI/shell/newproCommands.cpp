@@ -5,7 +5,7 @@
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
-#include "UI/shell/BoreluxImportCommand.h"
+#include "UI/dialogs/BoreluxImportCommand.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/FRunMaintenance.h"
 #include "UI/shell/FViewTemplates.h"

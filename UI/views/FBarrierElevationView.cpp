@@ -128,10 +128,53 @@ void FBarrierElevationView::Paint(TDC& dc, bool erase, const TRect& rect) {
             ResetViewport();
             ZoomToWindow(lo, hi);
             SetViewAngles(polarAngle, azimuth);
+            SelectKeptEntities();
         }
     }
     FObjectView::Paint(dc, erase, rect);
     setUpPending = 0;
+}
+
+void FBarrierElevationView::SelectKeptEntities() {
+    std::vector<FKeptEntity> kept = std::move(keptSelection);
+    keptSelection.clear();
+    FQZData* data = GetDrawingData();
+    if (!data || kept.empty())
+        return;
+    const auto same = [](const PtOnDemandBase* a, const PtOnDemandBase& b) {
+        return a ? a->SameTarget(b) : !b.HasTarget();
+    };
+    selectionList.clear();
+    // The selection list keeps its order: the entity selected last stays first.
+    for (const FKeptEntity& k : kept)
+        for (FScreenEntity* e : *data->Entities())
+            if (e->GetEntityType() == k.type && same(e->ObjectRef(), k.object) &&
+                same(e->StartPointRef(), k.start) && same(e->EndPointRef(), k.end)) {
+                selectionList.push_back(e);
+                break;
+            }
+}
+
+bool FBarrierElevationView::Pick(const FPoint& point, unsigned keys) {
+    // A picked wall that shows whole stays where the analyst sees it; one that does not is brought to the
+    // middle as a whole, by its midpoint, not by its first post.
+    const bool repaint = FObjectView::Pick(point, keys);
+    auto* picked =
+        selectionList.empty() ? nullptr : dynamic_cast<FVEPObjectScreenEntity*>(selectionList.front());
+    if (!picked || !HasGraphics())
+        return repaint;
+    const TRect client = GetClientRect();
+    const auto shows = [&](const QZ_PNT_3D& p) {
+        int16 x = 0, y = 0;
+        return WorldToScreen(p, x, y) && x >= client.left && x < client.right && y >= client.top &&
+               y < client.bottom;
+    };
+    const QZ_PNT_3D s = picked->StartPoint(), e = picked->EndPoint();
+    if (shows(s) && shows(e))
+        return repaint;
+    CenterOn(MakeViewPoint(float((s.x + e.x) / 2.0), float((s.y + e.y) / 2.0), float((s.z + e.z) / 2.0)));
+    ZoomToWindow(windowMin, windowMax);
+    return true;
 }
 
 // ---- commands
@@ -425,13 +468,25 @@ void FBarrierElevationView::RememberAs() {
             ReportDBError(Handle(), code, kBarrierViewSource, 1101);
         FDesignPairRecord pair{old, copy};
         doc->NotifyViews(vnBarrierDesignReplaced, reinterpret_cast<std::intptr_t>(&pair), this);
+        // The copy shows the same barriers: what was selected stays selected once its drawing is built,
+        // so that the next Perturb goes on where the analyst was.
+        keptSelection.clear();
+        for (FScreenEntity* e : selectionList) {
+            FKeptEntity k{e->GetEntityType(), {}, {}, {}};
+            if (e->ObjectRef())
+                k.object = *e->ObjectRef();
+            if (e->StartPointRef())
+                k.start = *e->StartPointRef();
+            if (e->EndPointRef())
+                k.end = *e->EndPointRef();
+            keptSelection.push_back(std::move(k));
+        }
         SetDesign(copy);
         old->Release();
         copy->Release();
     }
     setUpPending = 1;
     SetDocTitle(doc->GetTitle().c_str(), titleIndex);
-    selectionList.clear();
     VnCommit(false);
     Invalidate(true);
 }

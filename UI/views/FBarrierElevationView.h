@@ -7,6 +7,7 @@
 #include "UI/views/FPerspectiveView.h"
 
 #include <string>
+#include <vector>
 
 class FBarrierDesign;
 class FQZDataBarrierDesign;
@@ -21,6 +22,7 @@ public:
     FQZDataBarrierDesign* DesignDrawing() const { return designData; }
 
     void Paint(TDC& dc, bool erase, const TRect& rect) override;
+    bool Pick(const FPoint& point, unsigned keys) override;
     void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
     unsigned CanCloseMessageId() override { return 25675; }
     bool VnRevert(bool clear) override;
@@ -54,6 +56,17 @@ private:
     void OpenTable(int command);
     bool ResultsExist();
     void SegmentError(unsigned messageId);
+    // Selects again, in a drawing built anew, the entities the kept selection stood for.
+    void SelectKeptEntities();
+
+    // What the selection stood for, kept while Remember As rebuilds the drawing on a copy.
+    struct FKeptEntity {
+        int16 type;
+        FPolylineObjectOnDemand object;
+        FPointOnDemand start;
+        FPointOnDemand end;
+    };
+    std::vector<FKeptEntity> keptSelection;
 
     FBarrierDesign* design = nullptr;
     FQZDataBarrierDesign* designData = nullptr;

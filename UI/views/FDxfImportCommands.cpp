@@ -90,14 +90,14 @@ int16 PointsCoincide(const FPointOnDemand& a, const FPointOnDemand& b) {
 
 unsigned ChainDxfSegments(std::list<FScreenEntity*>& selection) {
     if (selection.empty())
-        return 25022;
+        return IDS_DXF_SELECT_SEGMENTS;
     const auto isSegment = [](const FScreenEntity* e) {
         return e && e->GetEntityType() == kEntityDXF && Segment(e);
     };
     if (selection.size() == 1)
-        return isSegment(selection.front()) ? 0 : 25022;
+        return isSegment(selection.front()) ? 0 : IDS_DXF_SELECT_SEGMENTS;
     if (!std::all_of(selection.begin(), selection.end(), isSegment))
-        return 25023;
+        return IDS_DXF_ONLY_SEGMENTS;
     for (FScreenEntity* e : selection)
         e->flags = 0;
     std::list<FScreenEntity*> chain{selection.back()};
@@ -116,7 +116,7 @@ unsigned ChainDxfSegments(std::list<FScreenEntity*>& selection) {
         }
     }
     if (!touched)
-        return 25024;
+        return IDS_DXF_CANNOT_JOIN;
     std::size_t placed = 1;
     while (placed < selection.size()) {
         std::size_t before = placed;
@@ -145,7 +145,7 @@ unsigned ChainDxfSegments(std::list<FScreenEntity*>& selection) {
         }
         // A branch, a gap or a second chain.
         if (placed == before)
-            return 25024;
+            return IDS_DXF_CANNOT_JOIN;
     }
     selection = chain;
     return 0;

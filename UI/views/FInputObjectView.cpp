@@ -219,6 +219,13 @@ void FInputObjectView::BeginInput(FPolylineObject* object, int16 mode) {
     }
     inputObject = object;
     inputState = mode;
+    inputNumber = 0;
+    if (object && !object->IsStored())
+        if (FPreferences* preferences = GetVEPDocument() ? GetVEPDocument()->GetPreferences() : nullptr) {
+            if (const int16* counter = preferences->ObjectCounter(object->GetTypeCode()))
+                inputNumber = *counter;
+            preferences->Release();
+        }
     if (mode == -1)
         return;
     pointsEntered = 0;
@@ -260,6 +267,11 @@ void FInputObjectView::EndInput(bool releaseCreateButtons) {
         } else if (pointsEntered == 0) {
             if (object->HoldCount() != 1)
                 ReportDBWarning(Handle(), 25622, object->HoldCount(), kInputViewSource, __LINE__);
+            // Never in the run: a creation button pressed again, or another one, does not use up a name.
+            if (FPreferences* preferences = GetVEPDocument() ? GetVEPDocument()->GetPreferences() : nullptr) {
+                preferences->TakeBackNumber(object->GetTypeCode(), inputNumber);
+                preferences->Release();
+            }
         } else {
             if (int16 code = object->Store(3))
                 ReportDBError(Handle(), code, kInputViewSource, __LINE__);
@@ -275,6 +287,7 @@ void FInputObjectView::EndInput(bool releaseCreateButtons) {
     inputObject = nullptr;
     inputState = kInputIdle;
     pointsEntered = 0;
+    inputNumber = 0;
     SetWindowCursor(IDC_ARROW);
     DisableTablet();
     if (theControlBar) {

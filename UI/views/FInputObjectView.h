@@ -141,6 +141,9 @@ protected:
     int32 puckBandPoint[2] = {-1, -1};
     int32 previousPuckAnchor[2] = {-1, -1};
     int16 pointsEntered = 0;
+    // The number the run's counter gave the object under input when it was made for this input (0 for an
+    // object that was there before).
+    int16 inputNumber = 0;
     int16 bandErased = 0;
     int16 pickMode = -1;
     int16 pointsPicked = 0;

@@ -12,9 +12,9 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/document/FVEPDocument.h"
+#include "UI/dialogs/BoreluxImportCommand.h"
 #include "UI/dialogs/FFileOpenDialog.h"
 #include "UI/imports/FDXFInput.h"
-#include "UI/shell/BoreluxImportCommand.h"
 #include "UI/views/FDxfImportCommands.h"
 #include "UI/views/FInputObjectView.h"
 #include "cadkit/qz_file.h"
@@ -278,7 +278,8 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
             *drawing->ExtentsMaximum() = screen_entity::PointAt(box.max.x, box.max.y, box.max.z);
         }
     }
-    const std::string report = result == 1 ? import->ReportText() : std::string();
+    std::string report = result == 1 ? import->ReportText(GetVEPDocument() ? GetVEPDocument()->GetUnitSystem() : 0)
+                                     : std::string();
     import.reset();
     // The new objects' entities, or after a cancel the earlier objects' again. The earlier objects'
     // entities were taken out above, so none of these objects is in the drawing: unless one pass finds a
@@ -303,6 +304,8 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
     }
     gauge.reset();
     hourglass.reset();
+    if (const int32 missing = drawing->SegmentsNotDrawn())
+        report += (report.empty() ? "" : "\n") + FQZData::NotDrawnText(missing);
     if (!report.empty())
         MessageBox(Handle(), report, "Import DXF File", MB_OK | MB_ICONINFORMATION);
     if (result == 1) {

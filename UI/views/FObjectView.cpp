@@ -268,6 +268,11 @@ void FObjectView::DrawMarks(const std::list<FScreenEntity*>& entities, int rop, 
         own = GetDC();
         dc = own.get();
     }
+    DrawMarksOn(*dc, entities, rop, redraw);
+}
+
+void FObjectView::DrawMarksOn(TDC& context, const std::list<FScreenEntity*>& entities, int rop, bool redraw) {
+    TDC* dc = &context;
     const TPen oldPen = dc->GetPen();
     const int oldRop = dc->SetROP2(rop);
     TRecordingDC none;
@@ -289,8 +294,42 @@ void FObjectView::DrawMarks(const std::list<FScreenEntity*>& entities, int rop, 
             }
         }
     }
+    if (redraw)
+        RedrawUnderMarks(*dc, entities);
     dc->SetROP2(oldRop);
     dc->SelectPen(oldPen);
+}
+
+void FObjectView::RedrawUnderMarks(TDC& dc, const std::list<FScreenEntity*>& erased) {
+    // The marks lightened whatever lay under them, other objects' lines too: the drawing is put back
+    // there, and the marks of what stays selected with it.
+    TRect area;
+    bool any = false;
+    for (FScreenEntity* e : erased) {
+        auto* segment = dynamic_cast<FVEPObjectScreenEntity*>(e);
+        int16 sx = 0, sy = 0, ex = 0, ey = 0;
+        if (!segment || !shownFilter.IsTypeShown(e->GetEntityType()) ||
+            !WorldToScreen(segment->StartPoint(), sx, sy) || !WorldToScreen(segment->EndPoint(), ex, ey))
+            continue;
+        // The 3-pixel line and the 7-pixel end squares, with a pixel to spare.
+        const TRect r{std::min(sx, ex) - 5, std::min(sy, ey) - 5, std::max(sx, ex) + 6, std::max(sy, ey) + 6};
+        area = any ? TRect{std::min(area.left, r.left), std::min(area.top, r.top),
+                           std::max(area.right, r.right), std::max(area.bottom, r.bottom)}
+                   : r;
+        any = true;
+    }
+    if (!any)
+        return;
+    RedrawArea(dc, area);
+    std::list<FScreenEntity*> kept;
+    for (FScreenEntity* e : selectionList)
+        if (std::find(erased.begin(), erased.end(), e) == erased.end())
+            kept.push_back(e);
+    if (kept.empty())
+        return;
+    dc.SelectClipRect(&area);
+    DrawMarksOn(dc, kept, R2_MASKPEN, false);
+    dc.SelectClipRect(nullptr);
 }
 
 void FObjectView::AfterDraw() {

@@ -92,6 +92,9 @@ protected:
     // The marks of the listed entities, drawn with the raster operation rop; redraw also draws their
     // kit entities again (erasing).
     void DrawMarks(const std::list<FScreenEntity*>& entities, int rop, bool redraw);
+    void DrawMarksOn(TDC& dc, const std::list<FScreenEntity*>& entities, int rop, bool redraw);
+    // After marks were erased: the drawing again where they lay, and the marks of what stays selected.
+    void RedrawUnderMarks(TDC& dc, const std::list<FScreenEntity*>& erased);
 
     std::string statusText;
     int16 helpOpen = 0;

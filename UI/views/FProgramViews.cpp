@@ -1,7 +1,7 @@
 #include "UI/views/FProgramViews.h"
 
 #include "NOBJECT/document/FVEPDocument.h"
-#include "UI/shell/BoreluxImportCommand.h"
+#include "UI/dialogs/BoreluxImportCommand.h"
 #include "UI/shell/FViewTemplates.h"
 #include "UI/views/FArcView.h"
 #include "UI/views/FBarrierElevationView.h"

@@ -26,7 +26,8 @@ class FTrafficChoice;
 class QWidget;
 
 // The codes of the run's views, beside the platform's 4 to 8, the document's 30, 31 and 37 (whose
-// record is ObjectEditQueryStruct), the view-name query 36 and the calculation's 70.
+// record is ObjectEditQueryStruct), the Setup dialogs' 50 to 52, the view-name query 36 and the
+// calculation's 70.
 inline constexpr int vnObjectSelected = 21;
 inline constexpr int vnNotification22 = 22;
 inline constexpr int vnObjectAdded = 23;
@@ -45,9 +46,6 @@ inline constexpr int vnSelectionRequest = 45;
 inline constexpr int vnEmissionsChanged = 46;
 inline constexpr int vnTrafficChoiceChanged = 47;
 inline constexpr int vnParallelTrafficChoiceChanged = 48;
-inline constexpr int vnPreferencesChanged = 50;
-inline constexpr int vnUnitsChanged = 51;
-inline constexpr int vnUnitsChanging = 52;
 inline constexpr int vnBarrierDesignDeleted = 61;
 inline constexpr int vnBarrierDesignReplaced = 62;
 inline constexpr int vnParallelDesignDeleted = 66;

@@ -148,6 +148,21 @@ BENCHMARK(BM_WholeReceiver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeReceiver)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeReceiver)->Iterations(60)->Unit(benchmark::kMillisecond);
 
+// Four receivers beside a roadway of four segments recalculated on one thread after as many recalculations
+// as given, with the time of a receiver: it does not grow with the recalculations made before.
+void BM_RecalculationAfterMany(benchmark::State& state) {
+    Run run(4, false, true, 5);
+    setenv("QAR_CALC_THREADS", "1", 1);
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        CalculateSoundLevels(nullptr, *run.doc);
+    for (auto _ : state)
+        CalculateSoundLevels(nullptr, *run.doc);
+    unsetenv("QAR_CALC_THREADS");
+    state.counters["per_receiver"] = benchmark::Counter(
+        double(state.iterations()) * 4.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RecalculationAfterMany)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void BM_SmallRunBehindAWall(benchmark::State& state) {
     Run run(4, true);
     for (auto _ : state)

@@ -19,7 +19,7 @@ bool sameName(const char* a, const char* b) {
 
 int16 findLayer(const QZ_SCRN_GLB* sg, const char* name) {
     for (int16 i = 0; i < QZ_MAX_LAYERS; ++i)
-        if (sg->layers[i] && sameName(sg->layers[i]->name, name))
+        if (sg->layers[i] && qz_same_layer_name(sg->layers[i]->name, name))
             return i;
     return -1;
 }

@@ -100,6 +100,15 @@ void TCommandActions::Update(int id) {
         a->setCheckable(true);
         a->setChecked(*ce.checked);
     }
+    if (ce.hint)
+        hints[id] = *ce.hint;
+    else
+        hints.erase(id);
+}
+
+const std::string* TCommandActions::Hint(int id) const {
+    auto it = hints.find(id);
+    return it == hints.end() ? nullptr : &it->second;
 }
 
 void TCommandActions::UpdateAll() {

@@ -22,10 +22,13 @@ public:
     void Enable(bool on = true) { enabled = on; }
     void SetText(std::string t) { text = std::move(t); }
     void SetCheck(bool on) { checked = on; }
+    // The status-bar hint in place of the string table's, such as why the command is not available.
+    void SetHint(std::string h) { hint = std::move(h); }
 
     bool enabled = true;
     std::optional<std::string> text;
     std::optional<bool> checked;
+    std::optional<std::string> hint;
 
 private:
     int id;
@@ -90,6 +93,8 @@ public:
     const std::map<int, QAction*>& All() const { return actions; }
     void UpdateAll();
     void Update(int id);
+    // The hint the command's enabler gave at the last refresh; nullptr when it gave none.
+    const std::string* Hint(int id) const;
     // Interval of the idle refresh in ms (0 stops it).
     void SetIdleInterval(int ms);
 
@@ -97,5 +102,6 @@ private:
     TCommandRouter& router;
     std::map<int, QAction*> actions;
     std::map<int, std::string> baseTexts;
+    std::map<int, std::string> hints;
     QTimer* idle;
 };

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -22,8 +23,31 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
+// A greyed menu item shows its hint under the pointer as any other item does; the menu reports only the
+// items it can highlight.
+class GrayedItemHints : public QObject {
+public:
+    GrayedItemHints(QMenu* menu, std::function<void(int)> show) : QObject(menu), show(std::move(show)) {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove)
+            if (auto* menu = qobject_cast<QMenu*>(watched))
+                if (QAction* a = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+                    a && !a->isEnabled() && !a->isSeparator() && !a->menu())
+                    show(a->data().toInt());
+        return false;
+    }
+
+private:
+    std::function<void(int)> show;
+};
+
 // A button face: the initials of the button's name in a frame (the bitmaps are the program's own choice).
 QIcon ToolIcon(const std::string& name) {
     QString initials;
@@ -286,6 +310,7 @@ QMenu* TDecoratedMDIFrame::BuildPopup(const TMenuEntry& popup, QWidget* parent) 
             return; // its own aboutToShow sets the hint
         SetHint(a->isSeparator() ? 0 : a->data().toInt());
     });
+    new GrayedItemHints(menu, [this](int id) { SetHint(id); });
     for (const TMenuEntry& e : popup.children) {
         switch (e.kind) {
         case TMenuEntry::Separator:
@@ -413,6 +438,8 @@ void TDecoratedMDIFrame::SetHint(int id) {
 std::string TDecoratedMDIFrame::HintText() const {
     if (hintId == 0)
         return {};
+    if (const std::string* given = actions->Hint(hintId))
+        return *given;
     const std::string* text = ApplicationModule()->Find(static_cast<unsigned>(hintId));
     return text ? *text : std::string();
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -240,6 +242,33 @@ sqlite3_stmt* PtBase::Prepare(const char* text) {
     return stmt;
 }
 
+namespace {
+
+// A copy of a run keeps the run's write-ahead log mode, so every opening of it would need the log and its
+// shared-memory index beside it. A scratch copy is switched to no journal at all, so it takes no room
+// beyond its own size: held alone, the connection keeps the log's index in its own memory, and the empty
+// log goes with the switch.
+int LeaveWriteAheadLog(const fs::path& file) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::string mode;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(
+            db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF;",
+            [](void* out, int columns, char** values, char**) {
+                if (columns == 1 && values[0])
+                    *static_cast<std::string*>(out) = values[0];
+                return 0;
+            },
+            &mode, nullptr);
+    sqlite3_close(db);
+    if (rc == SQLITE_OK && mode != "off")
+        rc = SQLITE_CANTOPEN;
+    return rc;
+}
+
+} // namespace
+
 int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder, bool scratch) {
     if (!fromFolder || !toFolder)
         return PtBadArgument;
@@ -266,8 +295,46 @@ int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder, bool scr
     }
     sqlite3_close(to);
     sqlite3_close(from);
+    if (rc == SQLITE_OK && scratch)
+        rc = LeaveWriteAheadLog(fs::path(toFolder) / kDataFile);
     return rc == SQLITE_OK ? PtOK : CodeOf(rc);
 }
+
+namespace {
+
+// The system's error where the file does not open for writing, 0 where it does. Asked with the system call
+// the database library opens files with, so the answer is the one the library met.
+int WriteOpenError(const char* file) {
+    using OpenCall = int (*)(const char*, int, int);
+    OpenCall call = nullptr;
+    if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xGetSystemCall)
+        call = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+    errno = 0;
+    const int fd = call ? call(file, O_RDWR | O_CLOEXEC, 0) : open(file, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    return errno ? errno : EIO;
+}
+
+// Why a run cannot be written here: PtReadOnlyRun where its folder or data file may not be written, the
+// system's own error where something else kept them from it, PtOK when nothing does. The library falls
+// back to reading a file it cannot open for writing, whatever the cause, so the cause is asked again.
+int16 WhyNotWritable(const fs::path& dir, bool openedReadOnly) {
+    const auto refusal = [](int e) {
+        return e == EACCES || e == EPERM || e == EROFS ? PtReadOnlyRun : PtSystemError(e);
+    };
+    if (openedReadOnly) {
+        const int e = WriteOpenError((dir / kDataFile).c_str());
+        return e ? refusal(e) : PtFileError; // what kept the library from writing it has gone since
+    }
+    if (access(dir.c_str(), W_OK) != 0)
+        return refusal(errno ? errno : EIO);
+    return PtOK;
+}
+
+} // namespace
 
 bool PtIsUnfinishedCopy(const std::string& folder) {
     std::string name = fs::path(folder).lexically_normal().filename().string();
@@ -312,11 +379,11 @@ int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* diction
     sqlite3_extended_result_codes(sql, 0);
     // A run is written from its first store on, and its log lives beside it: where that cannot be done the
     // user is told so at once, not with the first failed store.
-    if (sqlite3_db_readonly(sql, "main") == 1 || access(folder, W_OK) != 0) {
+    if ((code = WhyNotWritable(dir, sqlite3_db_readonly(sql, "main") == 1)) != PtOK) {
         sqlite3_close(sql);
         sql = nullptr;
         runLock.Unlock();
-        return PtReadOnlyRun;
+        return code;
     }
     // A damaged, empty or foreign file fails here, before anything else reads it.
     sqlite3_stmt* stmt = nullptr;

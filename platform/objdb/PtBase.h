@@ -23,7 +23,8 @@ inline constexpr const char* kPtCopySuffix = ".saving";
 bool PtIsUnfinishedCopy(const std::string& folder);
 // Writes the committed state of the run in fromFolder as the data file of the folder toFolder, also while the
 // run is open; its index file is not copied.
-// A scratch copy is written without synchronising it to disk, for a copy that is thrown away after use.
+// A scratch copy is written without synchronising it to disk, for a copy that is thrown away after use, and
+// keeps no journal: opening it takes no room beside it.
 int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder, bool scratch = false);
 // The open mode of a scratch copy: read and written like a run, but nothing of it is synchronised to disk
 // and it keeps no log beside it, as it is thrown away after use.
@@ -65,7 +66,8 @@ public:
     int16 DisconnectDatabase();
     // path is the run's folder; mode 2 opens for reading and writing, kPtOpenScratch a scratch copy. One
     // program at a time holds a run (PtRunInUse for the others); a run whose identities, classes or keys are
-    // not sound is refused as damaged, one that cannot be written here as PtReadOnlyRun.
+    // not sound is refused as damaged, one whose folder or file may not be written here as PtReadOnlyRun,
+    // and one that cannot be written for another cause with the system's error (PtSystemError).
     int16 OpenDatabase(const char* path, int16 mode, PtDictionary* dictionary);
     int16 CloseDatabase();
     State GetState() const { return state; }

@@ -2,6 +2,31 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+static_assert(PtDiskFull == PtSqliteBase - SQLITE_FULL);
+
+namespace {
+
+// The text of a system error, made once for each error and kept for the life of the program.
+const char* SystemErrorText(int e) {
+    static std::mutex mutex;
+    static std::map<int, std::string> texts;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = texts.find(e);
+    if (it == texts.end()) {
+        char buffer[128];
+        const char* system = strerror_r(e, buffer, sizeof buffer);
+        it = texts.emplace(e, std::string("The run's files cannot be opened: ") + system + ".").first;
+    }
+    return it->second.c_str();
+}
+
+} // namespace
+
 const char* ErrorText(int code) {
     switch (code) {
     case PtOK:
@@ -53,7 +78,7 @@ const char* ErrorText(int code) {
     case PtReadOnlyRun:
         return "The run's folder is read-only, so the run cannot be opened here. Copy the run's folder to a "
                "place where you may write, and open the copy.";
-    case PtSqliteBase - SQLITE_FULL:
+    case PtDiskFull:
         return "The disk is full. What was stored before is kept; free some space on the disk and try again.";
     case PtSqliteBase - SQLITE_IOERR:
         return "The database file could not be written (disk I/O error): the disk may be full, or the file "
@@ -65,5 +90,7 @@ const char* ErrorText(int code) {
     }
     if (code <= PtSqliteBase && code > PtSqliteBase - 256)
         return sqlite3_errstr(PtSqliteBase - code);
+    if (code < PtSystemErrorBase && code > PtSystemErrorBase - 1000)
+        return SystemErrorText(PtSystemErrorBase - code);
     return "Unknown database error.";
 }

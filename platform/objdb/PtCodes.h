@@ -30,6 +30,14 @@ inline constexpr int16 PtUnfinishedCopy = -2022;
 inline constexpr int16 PtReadOnlyRun = -2023;
 // SQLite's primary result code r reaches callers as PtSqliteBase - r.
 inline constexpr int16 PtSqliteBase = -2100;
+// SQLite's SQLITE_FULL: a write the disk had no room for.
+inline constexpr int16 PtDiskFull = int16(PtSqliteBase - 13);
+// The system's error number e (errno) met where the run's files are opened reaches callers as
+// PtSystemErrorBase - e; its text is the system's own.
+inline constexpr int16 PtSystemErrorBase = -2400;
+inline constexpr int16 PtSystemError(int e) {
+    return int16(PtSystemErrorBase - e);
+}
 
 // The database's own text for a code.
 const char* ErrorText(int code);

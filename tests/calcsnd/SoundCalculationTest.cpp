@@ -383,7 +383,8 @@ TEST_P(PerturbedHeights, EveryStoredHeightReadsAsAPlainRunWithTheWallAtThatHeigh
 INSTANTIATE_TEST_SUITE_P(Grounds, PerturbedHeights, ::testing::Values(int16(0), int16(4)),
                          [](const auto& info) { return info.param == 0 ? "HardGround" : "Lawn"; });
 
-TEST_F(SoundRun, AFailedInputCheckStopsWithItsMessageAndLeavesTheStateRunning) {
+// Nothing is removed before the check passes, so a refused run keeps the state it had.
+TEST_F(SoundRun, AFailedInputCheckStopsWithItsMessageAndKeepsTheOldState) {
     WritePrivateProfileString("Diagnostics", "skipInputCheck", "0", "qar.ini");
     Road(1000, 100);
     Receiver("R1", 1.0f); // on the roadway
@@ -392,7 +393,7 @@ TEST_F(SoundRun, AFailedInputCheckStopsWithItsMessageAndLeavesTheStateRunning) {
     ASSERT_GE(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, "Error(s) found in input data\nFix error(s) and try again");
     EXPECT_EQ(boxes.Last().caption, "Calculate Sound");
-    EXPECT_EQ(State(), -1);
+    EXPECT_EQ(State(), 0);
     EXPECT_FALSE(Results("R1").has);
 }
 

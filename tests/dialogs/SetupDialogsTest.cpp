@@ -13,18 +13,21 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
-// Records the Setup notifications with the run's unit system at the moment each arrives; on 37 it can
+// Records the Setup notifications and the discarding of results with the run's unit system at the moment
+// each arrives; on 37 it can
 // hold unapplied edits and ask about them as an input dialog does.
 class RecordingView : public TView {
 public:
     explicit RecordingView(FVEPDocument& doc) : TView(doc), run(doc) {}
     const char* GetViewName() override { return "Roadway Input"; }
     bool HandleNotification(int code, std::intptr_t item) override {
-        if (code == vnPreferencesChanged || code == vnUnitsChanged || code == vnUnitsAboutToChange)
+        if (code == vnPreferencesChanged || code == vnUnitsChanged || code == vnUnitsChanging ||
+            code == vnResultsDiscarded)
             seen.push_back({code, run.GetUnitSystem()});
         if (code == vnObjectEditQuery && holdsEdits) {
             auto* query = reinterpret_cast<ObjectEditQueryStruct*>(item);
@@ -182,6 +185,54 @@ TEST_F(SetupDialogsTest, ChangingTheUnitsAnnouncesFiftyTwoFiftyOneFiftyWithTheUn
     p = Stored();
     EXPECT_EQ(p->trafficEntryType, 2);
     p->Release();
+}
+
+// The stored levels were calculated with the descriptor, the atmosphere and the default ground: a change of
+// any of them discards them, with the warning of a geometry change, before a view hears of the new
+// settings; the other settings leave them valid.
+TEST_F(SetupDialogsTest, ASettingTheLevelsDependOnDiscardsThemAndNoOtherDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(FGeneralPreferencesDialog&)> change;
+        bool discards;
+    };
+    const Case cases[] = {
+        {"descriptor", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_TRAFFIC_ENTRY, "Lden"); }, true},
+        {"humidity", [](FGeneralPreferencesDialog& d) { Type(d, IDC_HUMIDITY, "70"); }, true},
+        {"temperature", [](FGeneralPreferencesDialog& d) { Type(d, IDC_TEMPERATURE, "25"); }, true},
+        {"default ground", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_GROUND_TYPE, "Water"); }, true},
+        {"units", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_UNITS, "English"); }, false},
+        {"subsource height", [](FGeneralPreferencesDialog& d) { Type(d, IDC_SUBSOURCE_HEIGHT, "40.00"); },
+         false},
+        {"distance limit", [](FGeneralPreferencesDialog& d) { Type(d, IDC_DISTANCE_LIMIT, "900.00"); },
+         false},
+        {"nothing", [](FGeneralPreferencesDialog&) {}, false},
+    };
+    const std::string warning = "You have changed input geometry which will cause the sound level results "
+                                "to be invalid.  If you save this run, the sound level results will be lost.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FPreferences* p = run->GetPreferences();
+        p->resultsState = 2;
+        ASSERT_EQ(p->Store(3), PtOK);
+        p->Release();
+        view->seen.clear();
+        boxes.ClearRecord();
+        Run<FGeneralPreferencesDialog>(150, [&](FGeneralPreferencesDialog& d) {
+            c.change(d);
+            Click(d, IDOK);
+        });
+        p = Stored();
+        EXPECT_EQ(p->resultsState, c.discards ? 0 : 2);
+        p->Release();
+        const bool warned = boxes.Count() == 1 && boxes.Last().text == warning;
+        EXPECT_EQ(warned, c.discards) << boxes.Count();
+        ASSERT_FALSE(view->seen.empty());
+        EXPECT_EQ(view->seen.back().first, vnPreferencesChanged) << "the new settings are told last";
+        const auto discarded = std::find_if(view->seen.begin(), view->seen.end(),
+                                            [](const auto& s) { return s.first == vnResultsDiscarded; });
+        EXPECT_EQ(discarded != view->seen.end(), c.discards);
+    }
 }
 
 TEST_F(SetupDialogsTest, ARefusedValueOrAFailedStoreChangesNothingAndAnnouncesNothing) {

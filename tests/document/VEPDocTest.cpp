@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -290,6 +291,58 @@ TEST_F(RunDocument, ARunInAReadOnlyFolderIsRefusedWithAPlainReason) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// A failing disk that will not open the run's file for writing: the box says what happened in the system's
+// words, not that the run's folder is read-only.
+TEST_F(RunDocument, AnIOErrorOnOpeningARunIsToldAsWhatHappened) {
+    FaultVfsScope vfs;
+    manager.DeleteDocument(doc);
+    doc = nullptr;
+    vfs->RefuseWriting(runs / "site/objects.dat", EIO);
+    files.Answer(runs / "site/objects.dat");
+    manager.CmFileOpen();
+    vfs->RefuseWriting("", 0);
+    EXPECT_EQ(manager.GetCurrentDoc(), nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_NE(boxes.Last().text.find("Input/output error"), std::string::npos) << boxes.Last().text;
+    EXPECT_EQ(boxes.Last().text.find("read-only"), std::string::npos) << boxes.Last().text;
+    boxes.ClearRecord();
+    Reopen();
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A copy made by Save As that the disk will not open: the run it was made from stays open with its view and
+// its long transaction, and the copy is whole, for it opens once the disk lets it.
+TEST_F(RunDocument, ASaveAsCopyThatCannotBeOpenedLeavesTheRunOpen) {
+    FaultVfsScope vfs;
+    AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    manager.CmFileSave();
+    vfs->RefuseWriting(runs / "copy/objects.dat", EIO);
+    files.Answer(runs / "copy");
+    manager.CmFileSaveAs();
+    vfs->RefuseWriting("", 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find("Input/output error"), std::string::npos) << boxes.Last().text;
+    EXPECT_EQ(manager.GetCurrentDoc(), doc);
+    EXPECT_EQ(manager.GetDocuments().size(), 1u);
+    EXPECT_TRUE(doc->IsOpen());
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_EQ(doc->GetViews().size(), 1u);
+    FReceiver* kept = doc->FindReceiverByName("R1");
+    ASSERT_NE(kept, nullptr);
+    kept->Release();
+
+    manager.DeleteDocument(doc);
+    files.Answer(runs / "copy/objects.dat");
+    manager.CmFileOpen();
+    doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+    ASSERT_NE(doc, nullptr);
+    FReceiver* copied = doc->FindReceiverByName("R1");
+    ASSERT_NE(copied, nullptr);
+    copied->Release();
+}
+
 TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {
     AddReceiver("unmarked");
     doc->Commit(false); // not dirty: the long transaction's changes are thrown away
@@ -308,6 +361,47 @@ TEST_F(RunDocument, ASecondOwnersEditCommitsTheFirst) {
     EXPECT_EQ(doc->AbortEdit(&b), 0);
     EXPECT_EQ(db->TransactionDepth(), 1);
     EXPECT_EQ(doc->Receivers()->Count(), 1) << "a's edit was committed into the long transaction";
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// After an undo the run is changed exactly when it was changed before the undone edit began: the long
+// transaction still holds what came before, and the save question must see it.
+TEST_F(RunDocument, UndoLeavesTheRunChangedWhenItWasBeforeTheEdit) {
+    struct Case {
+        const char* before; // what happened since the last save, before the edit
+        bool changed;
+    };
+    for (const Case c :
+         {Case{"nothing", false}, Case{"a stored change", true}, Case{"a committed edit", true}}) {
+        SCOPED_TRACE(c.before);
+        doc->Commit(true);
+        ASSERT_FALSE(doc->IsDirty());
+        int first = 0, second = 0;
+        if (std::string(c.before) == "a stored change") {
+            AddReceiver("kept");
+            doc->MarkChanged(false, true);
+        } else if (std::string(c.before) == "a committed edit") {
+            doc->BeginEdit(&first);
+            AddReceiver("kept");
+            doc->MarkChanged(true, true);
+        }
+        doc->BeginEdit(&second);
+        AddReceiver("undone");
+        doc->MarkChanged(true, true);
+        ASSERT_TRUE(doc->IsDirty());
+        doc->AbortEdit(&second);
+        doc->UndoEdit(true);
+        EXPECT_EQ(doc->IsDirty(), c.changed);
+        EXPECT_EQ(doc->FindReceiverByName("undone"), nullptr);
+        doc->Commit(false);
+        FReceiver* kept = doc->FindReceiverByName("kept");
+        EXPECT_EQ(kept != nullptr, c.changed) << "a save keeps what the undo left";
+        if (kept) {
+            kept->Delete();
+            kept->Release();
+            doc->SetDirty();
+        }
+    }
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

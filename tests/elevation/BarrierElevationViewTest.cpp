@@ -397,3 +397,68 @@ TEST_F(ElevationTest, AClickOnAWallsFacePicksItsSegmentForTheSegmentCommands) {
     Choose(246); // Next Segment
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
 }
+
+TEST_F(ElevationTest, APickLeavesAWallThatIsOnTheScreenWhereItIs) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    view->UpdateWindow();
+    const TRect client = view->GetClientRect();
+    const auto onScreen = [&](const QZ_PNT_3D& p, int16& x, int16& y) {
+        return view->WorldToScreen(p, x, y) && x >= client.left && x < client.right && y >= client.top &&
+               y < client.bottom;
+    };
+    for (std::size_t i : {1u, 0u}) {
+        SCOPED_TRACE(i);
+        FBDBarrierScreenEntity* s = Segments(*view)[i];
+        const QZ_PNT_3D a = s->StartPoint(), b = s->EndPoint();
+        int16 ax = 0, ay = 0, bx = 0, by = 0;
+        ASSERT_TRUE(onScreen(a, ax, ay) && onScreen(b, bx, by)) << "the whole wall shows before the pick";
+        const QZ_PNT_3D middle{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+        int16 mx = 0, my = 0;
+        ASSERT_TRUE(view->WorldToScreen(middle, mx, my));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(mx, my));
+        clock.Advance(300);
+        QApplication::processEvents();
+        view->UpdateWindow();
+        ASSERT_EQ(view->SelectionList().size(), 1u);
+        ASSERT_EQ(view->SelectionList().front(), s);
+        // Within a pixel: the status bar's new text may make the workspace a pixel smaller.
+        const auto near = [](int16 u, int16 v) { return std::abs(u - v) <= 1; };
+        int16 x = 0, y = 0;
+        EXPECT_TRUE(onScreen(a, x, y) && near(x, ax) && near(y, ay)) << "start moved to " << x << "," << y;
+        EXPECT_TRUE(onScreen(b, x, y) && near(x, bx) && near(y, by)) << "end moved to " << x << "," << y;
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ElevationTest, RememberAsKeepsThePickedSegmentForTheNextPerturbation) {
+    ASSERT_NE(NewDesignSite(), nullptr);
+    FBarrierElevationView* view = OpenView(design);
+    ASSERT_NE(view, nullptr);
+    auto segments = Segments(*view);
+    const QZ_PNT_3D a = segments[1]->StartPoint(), b = segments[1]->EndPoint();
+    int16 mx = 0, my = 0;
+    ASSERT_TRUE(view->WorldToScreen(QZ_PNT_3D{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}, mx, my));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(mx, my));
+    clock.Advance(300);
+    ASSERT_EQ(view->SelectionList().size(), 1u);
+    Choose(248);
+    ASSERT_EQ(Choices(design), (std::vector<int16>{3, 4}));
+    // A rename of "unsaved", then a copy of the named design: each time the next Perturb Down moves the
+    // same segment of the design the view shows.
+    for (const char* name : {"Plan A", "Plan B"}) {
+        SCOPED_TRACE(name);
+        AnswerPicker(name);
+        Choose(229);
+        view->UpdateWindow();
+        ASSERT_EQ(view->GetDesign()->name, PtString(name));
+        ASSERT_EQ(view->SelectionList().size(), 1u);
+        EXPECT_EQ(view->SelectionList().front()->GetEntityType(), kEntityBarrier);
+        Choose(249);
+        EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    }
+    EXPECT_NE(view->GetDesign(), design);
+    EXPECT_EQ(Choices(view->GetDesign()), (std::vector<int16>{3, 2}));
+}

@@ -5,6 +5,7 @@
 
 #include "NOBJECT/FRoadway.h"
 #include "UI/dialogs/input/FBarrierDialog.h"
+#include "UI/dialogs/input/FSegContDialog.h"
 #include "UI/shell/FStartRuns.h"
 #include "UI/shell/FVEPStatusBar.h"
 #include "UI/views/FArcView.h"
@@ -14,14 +15,21 @@
 #include "platform/gui/TDialog.h"
 #include "platform/sheet/TSheetModel.h"
 
+#include "ImageCompare.h"
+#include "UI/shell/FQARDecoratedMDIFrame.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <fstream>
 
@@ -126,6 +134,19 @@ TEST_F(DeadEndsTest, FileNewAsksForTheRunsFolderUnderItsOwnCaptionAndWithoutAnEm
     EXPECT_EQ(app->CurrentRun(), nullptr);
 }
 
+TEST_F(DeadEndsTest, FileOpenOffersEveryViewWithAPatternThatShowsTheRunsFiles) {
+    RealFileDialogs real;
+    WithModal<QFileDialog>(24332, [](QFileDialog& d) {
+        const QStringList filters = d.nameFilters();
+        ASSERT_FALSE(filters.isEmpty());
+        EXPECT_EQ(filters.front().toStdString(), "Plan View (*)") << "the first run view, selected at once";
+        for (const QString& f : filters)
+            EXPECT_FALSE(f.endsWith("()")) << f.toStdString();
+        d.reject();
+    });
+    EXPECT_EQ(app->CurrentRun(), nullptr);
+}
+
 TEST_F(DeadEndsTest, LoadContourSetOpensListingEveryKindOfSet) {
     FPlanView* plan = OpenExample();
     ASSERT_NE(plan, nullptr);
@@ -185,27 +206,32 @@ TEST_F(DeadEndsTest, ThePerspectiveViewShowsNoneOfTheProfilesFields) {
     EXPECT_EQ(Fields(), "X: |Y: |");
 }
 
-TEST_F(DeadEndsTest, TheBarrierSheetShowsLengthsWithTwoDecimalsAndKeepsEveryDigit) {
+TEST_F(DeadEndsTest, ThePointSheetsShowLengthsWithTwoDecimalsAndKeepEveryDigit) {
     ASSERT_NE(OpenExample(), nullptr);
-    Choose(67);
-    QApplication::processEvents();
-    FBarrierDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* d = dynamic_cast<FBarrierDialog*>(w))
-            dialog = d;
-    ASSERT_NE(dialog, nullptr);
-    TSpreadSheet* sheet = dialog->Sheet();
-    ASSERT_GE(sheet->GetMaxRows(), 1);
-    for (int col = 3; col <= 7; ++col) {
-        SCOPED_TRACE(col);
-        const std::string text = sheet->GetCellText(col, 1);
-        ASSERT_FALSE(text.empty());
-        const std::size_t point = text.find('.');
-        ASSERT_NE(point, std::string::npos) << text;
-        EXPECT_EQ(text.size() - point - 1, 6u) << "the row text keeps every digit: " << text;
-        const std::string shown =
-            sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
-        EXPECT_EQ(shown, QString::number(std::stod(text), 'f', 2).toStdString());
+    // Input > Barriers: X, Y, Z, height and the perturbation step; Input > Roadways: X, Y and Z.
+    for (auto [command, last] : {std::pair{67, 7}, std::pair{65, 5}}) {
+        SCOPED_TRACE(command);
+        Choose(command);
+        QApplication::processEvents();
+        FSegContDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = dynamic_cast<FSegContDialog*>(w);
+                d && d->isVisible() && (command == 67) == (dynamic_cast<FBarrierDialog*>(d) != nullptr))
+                dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        TSpreadSheet* sheet = dialog->Sheet();
+        ASSERT_GE(sheet->GetMaxRows(), 1);
+        for (int col = 3; col <= last; ++col) {
+            SCOPED_TRACE(col);
+            const std::string text = sheet->GetCellText(col, 1);
+            ASSERT_FALSE(text.empty());
+            const std::size_t point = text.find('.');
+            ASSERT_NE(point, std::string::npos) << text;
+            EXPECT_EQ(text.size() - point - 1, 6u) << "the row text keeps every digit: " << text;
+            const std::string shown =
+                sheet->model()->index(0, col - 1).data(Qt::DisplayRole).toString().toStdString();
+            EXPECT_EQ(shown, QString::number(std::stod(text), 'f', 2).toStdString());
+        }
     }
 }
 
@@ -239,4 +265,107 @@ TEST_F(DeadEndsTest, ObjectsShownStayAfterAContourGivenUpAndAnUndo) {
     PaintPlan(plan);
     EXPECT_EQ(Bar().ShownIndicators(), everything);
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+}
+
+// A pick on the building row, Esc, a click on empty ground, a pick on the contour zone: what the marks
+// covered is drawn again, and the plan is the picture View > Redraw View gives.
+TEST_F(DeadEndsTest, SelectingAndDeselectingLeavesThePlanAsRedrawDrawsIt) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    const auto clickAt = [&](float x, float y) {
+        int16 cx = 0, cy = 0;
+        ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(x, y), cx, cy));
+        QTest::mouseClick(plan, Qt::LeftButton, {}, QPoint(cx, cy));
+        clock.Advance(300);
+        QApplication::processEvents();
+    };
+    const auto matchesRedraw = [&](const char* name) {
+        const QImage shown = plan->BackingImage().copy();
+        Choose(268);
+        PaintPlan(plan);
+        QImage difference;
+        const int n = DifferingPixels(shown, plan->BackingImage(), 24, &difference);
+        if (n != 0) {
+            shown.save(QString("%1.png").arg(name));
+            difference.save(QString("%1-difference.png").arg(name));
+        }
+        return n;
+    };
+    clickAt(500, -180); // the building row's second segment
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    QTest::keyClick(plan, Qt::Key_Escape);
+    clickAt(0, 1100); // nothing there
+    ASSERT_TRUE(plan->SelectionList().empty());
+    EXPECT_EQ(matchesRedraw("deselected-building-row"), 0);
+    clickAt(-1000, 300); // the contour zone's west edge
+    ASSERT_EQ(plan->SelectionList().size(), 1u);
+    EXPECT_EQ(matchesRedraw("selected-contour-zone"), 0);
+    // A roadway's arrow and a barrier's posts lie under the marks of their ends too.
+    ClickFirstRoadway(plan);
+    clickAt(0, 1100);
+    EXPECT_EQ(matchesRedraw("deselected-roadway"), 0);
+}
+
+// The fields sit side by side, and a hint takes the bar while it shows: nothing is painted over a field.
+TEST_F(DeadEndsTest, TheStatusBarsFieldsNeverOverlapAndAHintHidesThem) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    ClickFirstRoadway(plan); // a description in the message field
+    MoveOver(plan, {120, 120});
+    QStatusBar* bar = app->Frame()->statusBar();
+    const auto shownFields = [bar] {
+        std::vector<QRect> out;
+        for (QLabel* l : bar->findChildren<QLabel*>())
+            if (l->isVisible())
+                out.emplace_back(l->mapTo(bar, QPoint(0, 0)), l->size());
+        return out;
+    };
+    const std::vector<QRect> fields = shownFields();
+    ASSERT_GE(fields.size(), 8u + 5u) << "the label, eight indicators, the coordinates and the message";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_TRUE(bar->rect().contains(fields[i])) << i;
+        for (std::size_t j = i + 1; j < fields.size(); ++j)
+            EXPECT_FALSE(fields[i].intersects(fields[j])) << i << " and " << j;
+    }
+    // The pointer over the ground-zone button, then back over the plan.
+    QAction* groundZone = nullptr;
+    for (QAction* a : app->ControlBar()->Bar()->actions())
+        if (a->data().toInt() == 176)
+            groundZone = a;
+    ASSERT_NE(groundZone, nullptr);
+    QWidget* button = app->ControlBar()->Bar()->widgetForAction(groundZone);
+    QTest::mouseMove(button, button->rect().center());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->currentMessage().toStdString(), "Create a new Ground Zone using the Mouse or Digitizer");
+    EXPECT_TRUE(shownFields().empty()) << "a field shows under the hint";
+    QTest::mouseMove(plan, {120, 120});
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    EXPECT_EQ(shownFields().size(), fields.size());
+}
+
+// Each input table opens with its columns whole, as far as the workspace reaches.
+TEST_F(DeadEndsTest, TablesOpenWideEnoughForTheirColumns) {
+    ASSERT_NE(OpenExample(), nullptr);
+    QMdiArea* area = app->Frame()->GetClientWindow();
+    for (int command : {154, 155, 76, 156, 270, 271, 158, 157, 159, 160, 285, 134, 128}) {
+        SCOPED_TRACE(command);
+        Choose(command);
+        QApplication::processEvents();
+        QMdiSubWindow* child = area->activeSubWindow();
+        ASSERT_NE(child, nullptr);
+        auto* sheet = child->widget()->findChild<QTableView*>();
+        ASSERT_NE(sheet, nullptr);
+        for (int c = 0; c < sheet->model()->columnCount(); ++c) {
+            const int right = sheet->columnViewportPosition(c) + sheet->columnWidth(c);
+            if (right <= sheet->viewport()->width())
+                continue;
+            // A column is cut only where the window already reaches the workspace's edge.
+            EXPECT_GE(child->geometry().right() + 1, area->viewport()->width())
+                << child->windowTitle().toStdString() << ": column " << c + 1 << " is cut";
+            break;
+        }
+        child->close();
+        QApplication::processEvents();
+    }
 }

@@ -13,10 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 struct Target : TCommandTarget {
@@ -144,6 +148,42 @@ TEST_F(FrameTest, MenuFromTableFollowsTheEnablers) {
     emit frame.PopupByText("&Input")->aboutToShow(); // opening the menu re-runs the enablers
     EXPECT_TRUE(actions.Find(65)->isEnabled());
     EXPECT_EQ(frame.HintId(), 77); // the popup's first item
+}
+
+TEST_F(FrameTest, AGreyedItemUnderThePointerShowsItsHintOrTheReasonItsEnablerGives) {
+    TCommandTarget app;
+    std::optional<std::string> reason;
+    app.SetCommand(65, [] {});
+    app.SetEnabler(65, [&](TCommandEnabler& ce) {
+        ce.Enable(false);
+        if (reason)
+            ce.SetHint(*reason);
+    });
+    auto* client = new TMDIClient;
+    TDecoratedMDIFrame frame("KOLM QAR", client, &app);
+    frame.AssignMenu(ParseMenuTable(MenuResource(100)));
+    QMenu* input = frame.PopupByText("&Input");
+    ASSERT_NE(input, nullptr);
+    QAction* item = frame.Actions().Find(65);
+    ASSERT_NE(item, nullptr);
+    const auto pointAt = [&] {
+        input->popup(QPoint(0, 0)); // as a click on the menu bar opens it
+        QApplication::processEvents();
+        const QPointF at = input->actionGeometry(item).center();
+        QMouseEvent move(QEvent::MouseMove, at, input->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(input, &move);
+        const std::string shown = frame.statusBar()->currentMessage().toStdString();
+        input->hide();
+        return shown;
+    };
+    const std::string* tableHint = ApplicationModule()->Find(65);
+    ASSERT_NE(tableHint, nullptr);
+    EXPECT_EQ(pointAt(), *tableHint);
+    EXPECT_FALSE(item->isEnabled());
+    reason = "Open a run first.";
+    EXPECT_EQ(pointAt(), "Open a run first.");
+    EXPECT_EQ(frame.HintId(), 0) << "the menu closed";
 }
 
 TEST_F(FrameTest, ToolBarButtonsAreRoutedAndGroupsExclusive) {

@@ -244,6 +244,8 @@ std::string Found(int n) {
     return "Found " + std::to_string(n) + " error" + (n == 1 ? " " : "s ") + "in input data";
 }
 
+const std::string kAddUp = "each column must add up to 100 over the vehicle types, or be 0 for all of them";
+
 const FaultCase kFaultCases[] = {
     // Receivers.
     {"ReceiverOnRoadway",
@@ -405,7 +407,7 @@ const FaultCase kFaultCases[] = {
      {"Repeated Vehicle In Traffic: Road::A vehicle=Automobile", Found(1)}},
     {"UndefinedVehicles",
      [](InputCheckRun& t) {
-         t.Road("Road", {A, B}, 12.0f, {{9, 100, 60}, {5, 10, 40}});
+         t.Road("Road", {A, B}, 12.0f, {{9, 100, 60}, {5, 10, 40}, {0, 1000, 60}});
      },
      {"Undefined Vehicle In Traffic: Road::A vehicle=<unknown>",
       "Undefined Vehicle In Traffic: Road::A vehicle=User vehicle 1", Found(2)}},
@@ -416,33 +418,40 @@ const FaultCase kFaultCases[] = {
      {"Bad traffic speed: Road::A vehicle=Medium Trucks volume=LAeq1h Hourly", Found(1)}},
     {"TrafficWithoutVolume",
      [](InputCheckRun& t) {
-         t.Road("Road", {A, B}, 12.0f, {{3, 0, 50}});
+         t.Road("Road", {A, B}, 12.0f, {{3, 0, 50}, {0, 1000, 60}});
      },
      {"Bad traffic volume: Road::A vehicle=Bus volume=LAeq1h Hourly", Found(1)}},
     {"HourlyPercentagesShortOfAHundred",
      [](InputCheckRun& t) {
-         t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 60, 60}, {2, 0, 0, 30, 55}});
+         t.prefs->trafficEntryType = 1;
+         FRoadway* road = t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 60, 60}, {2, 0, 0, 30, 55}});
+         t.SetChoiceVolumes(road, 0, 1000, 0, 0);
      },
-     {"Bad traffic percentage: Road::A volume=LAeq1h Percent", Found(1)}},
+     {"Bad traffic percentage: Road::A volume=LAeq1h Percent Percent=90: " + kAddUp, Found(1)}},
     {"DayAndNightPercentagesOffAHundred",
      [](InputCheckRun& t) {
-         t.Road("Road", {A, B}, 12.0f,
-                {{.type = 0, .volume = 0, .speed = 0, .ldnDay = 80, .ldnNight = 100, .ldnSpeed = 60},
-                 {.type = 2, .volume = 0, .speed = 0, .ldnDay = 30, .ldnSpeed = 55}});
+         t.prefs->trafficEntryType = 2;
+         FRoadway* road =
+             t.Road("Road", {A, B}, 12.0f,
+                    {{.type = 0, .volume = 0, .speed = 0, .ldnDay = 80, .ldnNight = 100, .ldnSpeed = 60},
+                     {.type = 2, .volume = 0, .speed = 0, .ldnDay = 30, .ldnSpeed = 55}});
+         t.SetChoiceVolumes(road, 0, 0, 20000, 0);
      },
-     {"Bad traffic percentage: Road::A volume=Ldn", Found(1)}},
+     {"Bad traffic percentage: Road::A volume=Ldn % Day=110 % Night=100: " + kAddUp, Found(1)}},
     {"EveningPercentagesOffAHundred",
      [](InputCheckRun& t) {
-         t.Road("Road", {A, B}, 12.0f,
-                {{.type = 0,
-                  .volume = 0,
-                  .speed = 0,
-                  .ldenDay = 100,
-                  .ldenEvening = 50,
-                  .ldenNight = 100,
-                  .ldenSpeed = 60}});
+         t.prefs->trafficEntryType = 3;
+         FRoadway* road = t.Road("Road", {A, B}, 12.0f,
+                                 {{.type = 0,
+                                   .volume = 0,
+                                   .speed = 0,
+                                   .ldenDay = 100,
+                                   .ldenEvening = 50,
+                                   .ldenNight = 100,
+                                   .ldenSpeed = 60}});
+         t.SetChoiceVolumes(road, 0, 0, 0, 20000);
      },
-     {"Bad traffic percentage: Road::A volume=Lden", Found(1)}},
+     {"Bad traffic percentage: Road::A volume=Lden % Day=100 %Evening=50 %Night=100: " + kAddUp, Found(1)}},
     {"SpeedWithoutDayOrNightVolume",
      [](InputCheckRun& t) {
          t.Road("Road", {A, B}, 12.0f, {{.type = 4, .volume = 10, .speed = 40, .ldnSpeed = 40}});
@@ -635,12 +644,14 @@ const FaultCase kFaultCases[] = {
      {"Bad traffic volume: Road::A vehicle=Heavy Trucks volume=LAeq1h Hourly", Found(1)}},
     {"NegativePercentageMakingUpAHundred",
      [](InputCheckRun& t) {
-         t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 150, 60}, {2, 0, 0, -50, 0}});
+         t.prefs->trafficEntryType = 1;
+         FRoadway* road = t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 150, 60}, {2, 0, 0, -50, 0}});
+         t.SetChoiceVolumes(road, 0, 1000, 0, 0);
      },
      {"Bad traffic volume: Road::A vehicle=Heavy Trucks volume=LAeq1h Percent", Found(1)}},
     {"NegativeHourlyVolumeOfTheChoice",
      [](InputCheckRun& t) {
-         FRoadway* road = t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 100, 60}});
+         FRoadway* road = t.Road("Road", {A, B}, 12.0f, {{0, 0, 0, 100, 60}, {2, 100, 55}});
          t.SetChoiceVolumes(road, 0, -1000, 0, 0);
      },
      {"Bad traffic volume: Road::A volume=LAeq1h Percent", Found(1)}},
@@ -658,6 +669,76 @@ TEST_P(FaultRuns, EachFaultIsListed) {
 
 INSTANTIATE_TEST_SUITE_P(InputCheck, FaultRuns, ::testing::ValuesIn(kFaultCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+namespace {
+
+// A roadway whose traffic is given under some descriptors, checked under the run's descriptor: the run passes
+// when a roadway carries vehicles under it (by the calculation's own volume rule), and is refused with what
+// to enter otherwise.
+struct DescriptorCase {
+    const char* name;
+    int16 descriptor;
+    std::vector<Flow> flows;
+    int32 hourly, ldn, lden; // the choice's own volumes
+    bool refused;
+};
+
+const std::vector<Flow> kLdnTraffic = {
+    {.type = 0, .volume = 0, .speed = 0, .ldnDay = 90, .ldnNight = 100, .ldnSpeed = 60},
+    {.type = 2, .volume = 0, .speed = 0, .ldnDay = 10, .ldnSpeed = 55}};
+
+const DescriptorCase kDescriptorCases[] = {
+    {"HourlyVolumes", 0, kSoundTraffic, 0, 0, 0, false},
+    {"HourlyWithLdnTrafficOnly", 0, kLdnTraffic, 0, 20000, 0, true},
+    {"PercentOfATotal", 1, {{0, 0, 0, 100, 60}}, 1000, 0, 0, false},
+    {"PercentWithoutATotal", 1, {{0, 0, 0, 100, 60}}, 0, 0, 0, true},
+    {"LdnDayAndNight", 2, kLdnTraffic, 0, 20000, 0, false},
+    {"LdnWithHourlyTrafficOnly", 2, kSoundTraffic, 0, 0, 0, true},
+    {"LdnWithoutADailyVolume", 2, kLdnTraffic, 1000, 0, 20000, true},
+    {"LdenEveningOnly",
+     3,
+     {{.type = 0, .volume = 0, .speed = 0, .ldenEvening = 100, .ldenSpeed = 60}},
+     0,
+     0,
+     20000,
+     false},
+    {"LdenWithHourlyTrafficOnly", 3, kSoundTraffic, 0, 0, 0, true},
+};
+
+const char* const kEnterTraffic[] = {
+    "Enter a Veh / hr and a Speed for at least one vehicle type of a roadway segment, or choose another "
+    "Traffic Entry Type in Setup > General.",
+    "Enter a Total Hourly Volume and, for at least one vehicle type, a Percent and a Speed for a roadway "
+    "segment, or choose another Traffic Entry Type in Setup > General.",
+    "Enter an ADT (veh/24hrs) and, for at least one vehicle type, a % Day or % Night and a Speed for a "
+    "roadway segment, or choose another Traffic Entry Type in Setup > General.",
+    "Enter an ADT (veh/24hrs) and, for at least one vehicle type, a % Day, %Evening or %Night and a Speed "
+    "for a roadway segment, or choose another Traffic Entry Type in Setup > General."};
+
+class DescriptorRuns : public InputCheckRun, public ::testing::WithParamInterface<DescriptorCase> {};
+
+} // namespace
+
+TEST_P(DescriptorRuns, ARunWhoseRoadwaysCarryNothingUnderItsDescriptorIsRefused) {
+    const DescriptorCase& c = GetParam();
+    prefs->trafficEntryType = c.descriptor;
+    FRoadway* road = Road("Road", {A, B}, 12.0f, c.flows);
+    SetChoiceVolumes(road, 0, c.hourly, c.ldn, c.lden);
+    Receiver("R", {50, 100, 0});
+    const char* names[] = {"LAeq1h Hourly", "LAeq1h Percent", "Ldn", "Lden"};
+    if (c.refused)
+        EXPECT_EQ(Check(), (Lines{std::string("No traffic for the noise descriptor: no roadway carries ") +
+                                      names[c.descriptor] + " traffic. " + kEnterTraffic[c.descriptor],
+                                  Found(1)}));
+    else
+        EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
+    EXPECT_EQ(result, c.refused ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputCheck, DescriptorRuns, ::testing::ValuesIn(kDescriptorCases),
+                         [](const ::testing::TestParamInfo<DescriptorCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(InputCheckRun, AnEmptyRunPasses) {
     EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));

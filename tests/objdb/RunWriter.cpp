@@ -1,12 +1,16 @@
 // A second program on a run, for the tests that need two processes.
 //   run_writer lock <run>                      holds the run's lock, says "held", waits for stdin to close
 //   run_writer probe <dictionary> <run>        opens the run once and prints the result code
+//   run_writer read <run>                      at a line on stdin, begins a read of the run's data file and
+//                                              says "reading"; ends the read when stdin closes
 //   run_writer write <dictionary> <run> <tag> <rounds> <per round>
 //       each round: opens the run (waiting while another program holds it), stores the round's objects
 //       named "<tag> <round> <i>" in one transaction, commits and closes
 #include "TestClasses.h"
 
 #include "platform/objdb/PtRunLock.h"
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -69,8 +73,27 @@ int main(int argc, char** argv) {
         }
         return code == PtOK ? 0 : 1;
     }
+    if (mode == "read" && argc == 3) {
+        // Another program in the middle of reading the run: while the run keeps a rollback journal, this
+        // holds off its commits.
+        sqlite3* db = nullptr;
+        const std::string file = std::string(argv[2]) + "/objects.dat";
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return 1;
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n') {
+        }
+        const int rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM objects;", nullptr, nullptr, nullptr);
+        std::printf(rc == SQLITE_OK ? "reading\n" : "read %d\n", rc);
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc == SQLITE_OK ? 0 : 1;
+    }
     if ((mode != "probe" || argc != 4) && (mode != "write" || argc != 7)) {
-        std::fprintf(stderr, "usage: run_writer lock|probe|write ...\n");
+        std::fprintf(stderr, "usage: run_writer lock|probe|read|write ...\n");
         return 2;
     }
     int16 code = 0;

@@ -1,7 +1,9 @@
 #include "FaultVfs.h"
 #include "TestClasses.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -188,5 +190,30 @@ TEST_F(RunDatabase, ARunThatCanOnlyBeReadIsRefusedAtTheOpen) {
     EXPECT_EQ(db.GetState(), PtBase::Connected);
     EXPECT_NE(std::string(ErrorText(PtReadOnlyRun)).find("open the copy"), std::string::npos);
     vfs->ReadOnlyFolder("");
+    EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+}
+
+// SQLite opens a data file it cannot open for writing for reading only, whatever kept it from writing: a
+// file that may not be written is refused as read-only, any other cause with the system's own text.
+TEST_F(RunDatabase, ARunThatCannotBeWrittenIsRefusedWithItsCause) {
+    FaultVfsScope vfs;
+    db.CloseDatabase();
+    struct Case {
+        int error;
+        int16 code;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{EACCES, PtReadOnlyRun, "The run's folder is read-only"},
+          Case{EROFS, PtReadOnlyRun, "The run's folder is read-only"},
+          Case{EIO, PtSystemError(EIO), "The run's files cannot be opened: Input/output error."},
+          Case{ENXIO, PtSystemError(ENXIO), "opened: No such device or address."}}) {
+        SCOPED_TRACE(c.error);
+        vfs->RefuseWriting(std::string(runDir) + "/objects.dat", c.error);
+        EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), c.code);
+        EXPECT_EQ(db.GetState(), PtBase::Connected);
+        EXPECT_NE(std::string(ErrorText(c.code)).find(c.text), std::string::npos) << ErrorText(c.code);
+    }
+    vfs->RefuseWriting("", 0);
     EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
 }

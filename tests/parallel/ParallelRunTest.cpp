@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -702,6 +703,54 @@ TEST_P(DamagedParallelRun, RefusesTheCalculateAndKeepsTheResults) {
 
 INSTANTIATE_TEST_SUITE_P(Values, DamagedParallelRun, ::testing::ValuesIn(kDamagedDesigns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pavement types 0 to 3 (Average, DGAC, OGAC, PCC) and absorption coefficients from 0 to 1, both ends
+// included, are calculated; the first value beyond each end is refused with a box that names it.
+TEST_F(ParallelRun, PavementAndAbsorptionAreTakenUpToTheirEndsAndRefusedBeyond) {
+    TwoWalls(100.0f, 0.0);
+    struct Case {
+        const char* name;
+        std::function<void(EMDesign&)> set;
+        const char* refusal; // none: calculated
+    };
+    const auto pavement = [](int16 value) {
+        return
+            [value](EMDesign& d) { ChangeMember(d.sources, [value](EMSource& s) { s.pavement = value; }); };
+    };
+    const auto nrc = [](double value) {
+        return [value](EMDesign& d) {
+            ChangeMember(d.surfaces, [value](EMSurface& s) {
+                ChangeFirstPoint<EMSurfacePoint>(s, [value](EMSurfacePoint& p) { p.nrc = value; });
+            });
+        };
+    };
+    const Case cases[] = {
+        {"pavement 0", pavement(0), nullptr},
+        {"pavement 3", pavement(3), nullptr},
+        {"pavement -1", pavement(-1), "the pavement type of Source 'Source1' is -1"},
+        {"pavement 4", pavement(4), "the pavement type of Source 'Source1' is 4"},
+        {"pavement 1", pavement(1), nullptr},
+        {"pavement 2", pavement(2), nullptr},
+        {"NRC 0", nrc(0.0), nullptr},
+        {"NRC 1", nrc(1.0), nullptr},
+        {"NRC -0.01", nrc(-0.01), "the noise reduction coefficient of Surface 'Surface1' point 0 is -0.01"},
+        {"NRC 1.01", nrc(1.01), "the noise reduction coefficient of Surface 'Surface1' point 0 is 1.01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(*design);
+        doc->Commit(true);
+        boxes.ClearRecord(); // the check's list is answered OK, the question on valid results Yes
+        const int16 got = CalculateParallelDesign(nullptr, *doc, *design);
+        if (c.refusal) {
+            EXPECT_EQ(got, pcNotRun);
+            ASSERT_GE(boxes.Count(), 1u);
+            EXPECT_NE(boxes.Last().text.find(c.refusal), std::string::npos) << boxes.Last().text;
+        } else {
+            EXPECT_EQ(got, pcCompleted) << (boxes.Count() ? boxes.Last().text : "");
+        }
+    }
+}
 
 // A location's point gone from the run: refused before the question, the results kept valid.
 TEST_F(ParallelRun, ADesignWhosePointCannotBeReadIsRefusedAndKeepsItsResults) {

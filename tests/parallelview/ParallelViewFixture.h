@@ -242,19 +242,17 @@ protected:
         PasteInto(*dialog.TrafficSheet(), 1, 1, rows);
         Click(dialog, IDC_APPLY);
     }
-    // Everything a calculation needs, entered through the view and its dialogs, and remembered.
-    void BuildDesign(FParallelBarrierView& view) {
+    // The surface and two roadways on it, entered through the view and its dialogs.
+    void PlaceSurfaceAndRoadways(FParallelBarrierView& view) {
         EnterSurface();
         Activate(view);
         Choose(214); // Full View
         Choose(55);  // Zoom Out: room for the locations beside the walls
         PlaceSource(view, 10.0f, 6.0f);
         PlaceSource(view, -5.0f, 6.0f);
-        Activate(view);
-        Press(CM_PB_NEW_LOCATION);
-        ClickAt(view, 28.0f, 15.0f);
-        ClickAt(view, -28.0f, 15.0f);
-        Press(CM_PB_NEW_LOCATION);
+    }
+    // The two roadways' traffic, each on its own Traffic page.
+    void EnterRoadwayTraffic(FParallelBarrierView& view) {
         Activate(view);
         Choose(CM_PB_ROADWAYS);
         auto* roads = Dialog<FParallelSourceDialog>();
@@ -266,6 +264,16 @@ protected:
         emit combo->activated(1);
         EnterTraffic(*roads, "Auto\t800\t50\r\n");
         Activate(view);
+    }
+    // Everything a calculation needs, entered through the view and its dialogs, and remembered.
+    void BuildDesign(FParallelBarrierView& view) {
+        PlaceSurfaceAndRoadways(view);
+        Activate(view);
+        Press(CM_PB_NEW_LOCATION);
+        ClickAt(view, 28.0f, 15.0f);
+        ClickAt(view, -28.0f, 15.0f);
+        Press(CM_PB_NEW_LOCATION);
+        EnterRoadwayTraffic(view);
         Choose(CM_PB_REMEMBER);
     }
 

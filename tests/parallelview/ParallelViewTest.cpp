@@ -5,6 +5,11 @@
 #include "ImageCompare.h"
 #include "cadkit/qz_entity.h"
 
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+
 namespace {
 
 std::string TextOf(const QZ_ENTITY* text) {
@@ -480,4 +485,86 @@ TEST_F(ParallelViewTest, TheLocationAndRoadwayPagesMoveTheFirstPointAndThePaveme
         roads->CurrentPage()->Transfer(nullptr, TRANSFER_GET);
         EXPECT_EQ(source->pavement, index) << typed;
     }
+}
+
+namespace {
+
+// The status bar's text while the pointer rests on a command's item in its menu of the menu bar.
+std::string HintOverItem(TDecoratedMDIFrame& frame, const char* popup, int id) {
+    QMenuBar* bar = frame.menuBar();
+    QMenu* menu = frame.PopupByText(popup);
+    if (!menu)
+        return "<no menu " + std::string(popup) + ">";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QApplication::processEvents();
+    std::string shown = "<no item " + std::to_string(id) + ">";
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == id && !a->menu()) {
+            const QPointF at = menu->actionGeometry(a).center();
+            QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(menu, &move);
+            shown = frame.statusBar()->currentMessage().toStdString();
+        }
+    menu->hide();
+    QApplication::processEvents();
+    return shown;
+}
+
+} // namespace
+
+// An analysis location typed into its dialog, without pressing New first, belongs to the design: the view
+// draws it, its table lists it and the design calculates; until it has its parts, Calculate says what it
+// lacks.
+TEST_F(ParallelViewTest, ALocationTypedInItsDialogIsDrawnListedAndCalculated) {
+    FParallelBarrierView* view = NewDesignView();
+    ASSERT_NE(view, nullptr);
+    TDecoratedMDIFrame& frame = *app->Frame();
+    EXPECT_EQ(
+        HintOverItem(frame, "&Parallel Barriers", CM_PB_CALCULATE),
+        "Calculate needs at least one analysis location and one roadway in the design: add them with the "
+        "tool bar or Parallel Barriers > Analysis Locations and Roadways.");
+    PlaceSurfaceAndRoadways(*view);
+    EnterRoadwayTraffic(*view);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(Enabled(CM_PB_CALCULATE));
+    EXPECT_EQ(HintOverItem(frame, "&Parallel Barriers", CM_PB_CALCULATE),
+              "Calculate needs at least one analysis location in the design: add one with the tool bar or "
+              "Parallel Barriers > Analysis Locations.");
+
+    Activate(*view);
+    Choose(CM_PB_LOCATIONS);
+    auto* locations = Dialog<FParallelReceiverDialog>();
+    ASSERT_NE(locations, nullptr);
+    Activate(*locations);
+    auto* page = locations->CurrentPage();
+    // Beside the east wall, at its top.
+    for (auto [id, typed] : {std::pair{221, "28"}, std::pair{223, "15"}}) {
+        QLineEdit* edit = page->ControlAs<QLineEdit>(id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+    }
+    ASSERT_TRUE(locations->IsDirty());
+    Click(*locations, IDC_APPLY);
+
+    auto receivers = Parts(design->receivers);
+    ASSERT_EQ(receivers.size(), 1u) << "the design holds the location";
+    EXPECT_FLOAT_EQ(FirstPoint(receivers[0])->x.value, 28.0f);
+    EXPECT_FLOAT_EQ(FirstPoint(receivers[0])->y.value, 15.0f);
+    int drawn = 0;
+    for (FScreenEntity* e : *view->DesignDrawing()->Entities())
+        drawn += e->GetEntityType() == kEntityPBReceiver;
+    EXPECT_EQ(drawn, 1) << "the view draws it";
+    auto* table = OpenTable<FParallelLocationTable>(*view, CM_PB_TABLE_LOCATIONS);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(DataRows(*table).size(), 1u) << "the table lists it";
+
+    Activate(*view);
+    Choose(CM_PB_REMEMBER);
+    boxes.ClearRecord();
+    ASSERT_TRUE(Enabled(CM_PB_CALCULATE));
+    Choose(CM_PB_CALCULATE);
+    EXPECT_TRUE(BoxShown("Process completed successfully"));
+    EXPECT_NE(Levels(*design).at(0), kNotCalculated);
 }

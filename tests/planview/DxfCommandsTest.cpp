@@ -6,7 +6,7 @@
 #include "NOBJECT/FDXFPolyline.h"
 #include "NOBJECT/FTreeZone.h"
 #include "UI/imports/FDXFInput.h"
-#include "UI/shell/BoreluxImportCommand.h"
+#include "UI/dialogs/BoreluxImportCommand.h"
 #include "UI/views/FDxfImportCommands.h"
 #include "cadkit/qz_list.h"
 #include "platform/gui/FileDialogs.h"
@@ -14,6 +14,10 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -542,6 +546,111 @@ TEST_F(DxfCommands, FullViewAfterAnImportTakesTheImportedObjectsIn) {
     EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, -5000.0f);
     EXPECT_GE(Run()->ExtentsMaximum()->x.value, 400.0f);
     EXPECT_GE(Run()->ExtentsMaximum()->y.value, 100.0f);
+}
+
+// DXF text of lines, written to a file of the test's own.
+std::string LinesFile(const std::filesystem::path& folder, const std::vector<std::array<double, 4>>& lines) {
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    char group[256];
+    for (const auto& l : lines) {
+        std::snprintf(group, sizeof group, "0\nLINE\n8\n0\n10\n%.17g\n20\n%.17g\n11\n%.17g\n21\n%.17g\n", l[0],
+                      l[1], l[2], l[3]);
+        text += group;
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    const std::filesystem::path path = folder / "drawing.dxf";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+bool Inked(const QImage& image, TPoint at) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.pixel(at.x + dx, at.y + dy) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+// One coordinate beyond single precision: the entity is told and left out, and the plan still draws
+// what is valid after Full View.
+TEST_F(DxfCommands, ACoordinateBeyondSinglePrecisionLeavesTheValidLinesDrawn) {
+    dialogs.Answer(LinesFile(kit.path(), {{0, 0, 100, 0}, {1e39, 0, 10, 10}, {0, 50, 100, 50}}), false);
+    Choose(CM_IMPORT_DXF);
+    EXPECT_EQ(DxfObjects(), 2);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find("1 entities with a number that is not finite or a coordinate beyond"),
+              std::string::npos)
+        << boxes.Last().text;
+    Choose(312);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 100.0f);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 50.0f);
+    plan->UpdateWindow();
+    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 0})));
+    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 50})));
+}
+
+// A run that already holds a point that is not finite (made before the import refused them): Full View
+// passes over it and shows the rest.
+TEST_F(DxfCommands, APointThatIsNotFiniteTakesNoPartInFullView) {
+    const auto store = [&](std::vector<XY> at) {
+        PtBase* db = doc->GetDatabase();
+        auto* object = new FDXFPolyline();
+        ASSERT_EQ(object->AssignToDatabase(db), PtOK);
+        for (XY w : at) {
+            auto* point = new FPoint();
+            point->x.value = w.x;
+            point->y.value = w.y;
+            ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+            ASSERT_EQ(point->Store(), PtOK);
+            object->points.Append(point);
+            point->Release();
+            ++object->maxPoints;
+        }
+        ASSERT_EQ(object->Store(), PtOK);
+        Run()->UpdateObject(object, QZ_ADD, true, false);
+        object->Release();
+    };
+    // An import first, so that the view shows DXF objects.
+    dialogs.Answer(LinesFile(kit.path(), {{-200, -100, 300, 100}}), false);
+    Choose(CM_IMPORT_DXF);
+    ASSERT_EQ(DxfObjects(), 1);
+    store({{std::numeric_limits<float>::infinity(), 0}, {10, 10}});
+    Choose(312);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, -200.0f);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 300.0f);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 100.0f);
+    plan->UpdateWindow();
+    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 0})));
+}
+
+// A drawing's entity list holds 32767 entities, two for each DXF segment: what it cannot take is told at
+// the import and again whenever the run's drawing is built.
+TEST_F(DxfCommands, SegmentsTheDrawingCannotHoldAreToldAtTheImportAndWhenTheRunOpens) {
+    std::vector<std::array<double, 4>> lines;
+    for (int i = 0; i < 17000; ++i)
+        lines.push_back({double(i % 100) * 10, double(i / 100) * 10, double(i % 100) * 10 + 5, double(i / 100) * 10});
+    dialogs.Answer(LinesFile(kit.path(), lines), false);
+    Choose(CM_IMPORT_DXF);
+    ASSERT_EQ(DxfObjects(), 17000);
+    const int32 missing = Run()->SegmentsNotDrawn();
+    EXPECT_GT(missing, 0);
+    EXPECT_EQ(int32(Segments().size()), 17000);
+    const std::string told = FQZData::NotDrawnText(missing);
+    EXPECT_NE(told.find(std::to_string(missing) + " segments of the run's objects are not drawn"),
+              std::string::npos)
+        << told;
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Import DXF File");
+    EXPECT_NE(boxes.Last().text.find(told), std::string::npos) << boxes.Last().text;
+
+    // An edit taken back builds the run's drawing again.
+    plan->SelectionList() = {SegmentBetween({0, 0}, {5, 0})};
+    Choose(CM_CONVERT_DXF_TERRAIN);
+    boxes.ClearRecord();
+    Choose(24321);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Drawing Not Complete");
+    EXPECT_EQ(boxes.Last().text, FQZData::NotDrawnText(Run()->SegmentsNotDrawn()));
 }
 
 } // namespace

@@ -36,6 +36,40 @@ TEST_F(ObjectInput, OneReceiverPerClickWhileTheButtonIsDown) {
     EXPECT_EQ(plan->GetDrawingData()->Entities()->size(), clicks.size());
 }
 
+// A creation button pressed to start and again to stop, a few times, names the objects one after the other.
+TEST_F(ObjectInput, ACreationButtonTurnedOffUsesUpNoName) {
+    const struct {
+        int button;
+        int clicks; // per turn; a polyline ends on its own button
+        PtAllSetBase* (FVEPDocument::*set)() const;
+        const char* name;
+    } cases[] = {
+        {180, 1, &FVEPDocument::Receivers, "Receiver"},
+        {179, 2, &FVEPDocument::Barriers, "Barrier"},
+        {176, 3, &FVEPDocument::GroundZones, "Ground Zone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int turn = 0; turn < 3; ++turn) {
+            Press(c.button);
+            for (int i = 0; i < c.clicks; ++i)
+                Click(At(-90 + 40 * turn + 15 * i, 20 * i - 60 + 10 * c.button % 50));
+            Press(c.button);
+            ASSERT_EQ(plan->InputState(), kInputIdle);
+        }
+        PtAllSetBase* set = (doc->*c.set)();
+        ASSERT_EQ(set->Count(), 3);
+        for (int32 i = 0; i < set->Count(); ++i) {
+            PtObject* o = nullptr;
+            ASSERT_EQ(set->GetObject(o, i, PtFromStart), PtOK);
+            PtString name;
+            dynamic_cast<FPolylineObject*>(o)->GetName(&name);
+            EXPECT_EQ(name.str(), std::string(c.name) + std::to_string(i + 1));
+            o->Release();
+        }
+    }
+}
+
 TEST_F(ObjectInput, APolylineEndsOnItsLastPointTheRightButtonOrItsOwnButton) {
     enum End { kSecondClick, kRightButton, kOwnButton };
     for (End end : {kSecondClick, kRightButton, kOwnButton}) {

@@ -75,3 +75,56 @@ TEST_F(PlanParallel, NewBuildsTheDesignOfTheSectionLineAndShowsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The design made from a section line: a location clicked in its view goes where it was clicked.
+TEST_F(PlanParallel, ALocationGoesWhereItIsClickedInTheNewDesignsView) {
+    const XY centre = World({plan->width() / 2, plan->height() / 2});
+    FBarrier* wall = Make(&FPreferences::NewBarrier);
+    wall->barrierType = 0;
+    AddRunObject(*doc, wall, {{centre.x - 40, centre.y - 30, 0}, {centre.x - 40, centre.y + 30, 0}}, "Wall",
+                 [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 12.0f; });
+    AddRunObject(*doc, Make(&FPreferences::NewReceiver), {{centre.x + 40, centre.y, 0}}, "R1");
+    plan->Invalidate(true);
+    plan->UpdateWindow();
+    Choose(261);
+    Click(Pixel({centre.x - 100, centre.y}));
+    Move(Pixel({centre.x + 100, centre.y}));
+    Click(Pixel({centre.x + 100, centre.y}));
+    FParallelBarrierView* shown = nullptr;
+    for (TView* v : doc->GetViews())
+        if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
+            shown = p;
+    ASSERT_NE(shown, nullptr);
+    EMDesign* design = shown->GetDesign();
+    ASSERT_NE(design, nullptr);
+    QApplication::processEvents();
+    shown->UpdateWindow();
+    shown->setFocus();
+    QAction* button = nullptr;
+    for (QAction* a : app->ControlBar()->Bar()->actions())
+        if (a->data().toInt() == 301)
+            button = a;
+    ASSERT_NE(button, nullptr);
+    button->setEnabled(true);
+    button->trigger();
+    const int count = design->receivers.Count();
+    const QPoint at(shown->width() / 4, shown->height() / 3);
+    FPoint want;
+    ASSERT_TRUE(shown->ScreenToWorld(int16(at.x()), int16(at.y()), want));
+    QTest::mouseClick(shown, Qt::LeftButton, {}, at);
+    clock.Advance(300);
+    button->trigger();
+    ASSERT_EQ(design->receivers.Count(), count + 1);
+    EMReceiver* placed = nullptr;
+    ASSERT_EQ(design->receivers.Get(placed, count, PtFromStart), PtOK);
+    FPoint* p = nullptr;
+    ASSERT_EQ(placed->GetPointSet()->Get(p, 0, PtFromStart), PtOK);
+    EXPECT_NEAR(p->x.value, want.x.value, 0.5f);
+    EXPECT_NEAR(p->y.value, want.y.value, 0.5f);
+    placed->GetPointSet()->PutBack(p);
+    design->receivers.PutBack(placed);
+}
+
+} // namespace

@@ -290,6 +290,45 @@ TEST_F(ResultTableTest, ACalculatedRunShowsItsStoredResultsAndFollowsRecalculati
     wall->Release();
 }
 
+// Valid results, Calculate, Yes to discard them, and the input check refuses the run: nothing was removed,
+// so the results stay valid: the open table keeps its rows, the Tables commands stay on and a table opened
+// afterwards shows every receiver.
+TEST_F(ResultTableTest, ACalculateTheInputCheckRefusesKeepsTheValidResultsInTheTables) {
+    AddRoad();
+    // Two receivers at one place, which the input check refuses; a calculation with the check switched off
+    // gave both their results.
+    std::vector<FReceiver*> receivers{AddReceiverAt("R1", 0, 60), AddReceiverAt("Twin", 0, 60),
+                                      AddReceiverAt("R3", 300, 120)};
+    ASSERT_NO_FATAL_FAILURE(Calculate());
+    auto* levels = OpenFor<FSoundResultsByReceiverTable>(nullptr);
+    ASSERT_NE(levels, nullptr);
+    const auto shown = DataRows(*levels);
+    ASSERT_GT(shown.size(), receivers.size());
+    for (std::size_t k = 0; k < receivers.size(); ++k)
+        EXPECT_EQ(shown[k][0], " " + receivers[k]->name.str());
+
+    WritePrivateProfileString("Diagnostics", "skipInputCheck", "0", "qar.ini");
+    boxes.ClearRecord();
+    boxes.Answer(IDYES);
+    Choose(137);
+    ASSERT_GE(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Current results are valid.\nDiscard and recalculate?");
+    EXPECT_EQ(boxes.Last().text, "Error(s) found in input data\nFix error(s) and try again");
+    EXPECT_EQ(ResultsState(), 2);
+    EXPECT_EQ(DataRows(*levels), shown);
+    Actions().UpdateAll();
+    for (int id : {131, 274, 275})
+        EXPECT_TRUE(Actions().Find(id)->isEnabled()) << id;
+    auto* vehicles = OpenFor<FSoundResultsByVehicleTable>(nullptr);
+    ASSERT_NE(vehicles, nullptr);
+    const auto rows = DataRows(*vehicles);
+    ASSERT_EQ(rows.size(), 5 * receivers.size()) << "five vehicle types a receiver";
+    for (std::size_t k = 0; k < receivers.size(); ++k)
+        EXPECT_EQ(rows[5 * k][0], " " + receivers[k]->name.str());
+    for (FReceiver* r : receivers)
+        r->Release();
+}
+
 TEST_F(ResultTableTest, TheTablesMenuOpensEachTableOnceResultsExist) {
     FReceiver* a = AddReceiverAt("A", 0, 100, 1);
     StoreResults(a, 1e7f, 1e6f, {1e6f});

@@ -3,6 +3,7 @@
 #include "cadkit/qz_list.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -220,4 +221,100 @@ TEST_F(ImportFixture, ContourPolylinesTakeTheirLevelAsHeightOthersKeepTheirs) {
         EXPECT_EQ(e->color, 256);
     }
     EXPECT_EQ(ObjectCount(), 0);
+}
+
+namespace {
+
+// A 2-D polyline of three vertices in its plane, with the plane's normal and elevation.
+DxfText PlanePolyline(double nx, double ny, double nz, double elevation) {
+    DxfText dxf;
+    dxf.Section("ENTITIES").Group(0, "POLYLINE").Group(8, "0").Group(66, "1");
+    dxf.Group(10, 0.0).Group(20, 0.0).Group(30, elevation);
+    dxf.Group(210, nx).Group(220, ny).Group(230, nz);
+    for (const auto& [x, y, bulge] : {std::tuple{0.0, 0.0, 0.0}, {10.0, 0.0, 0.5}, {10.0, 3.0, 0.0}})
+        dxf.Group(0, "VERTEX").Group(8, "0").Group(10, x).Group(20, y).Group(30, 0.0).Group(42, bulge);
+    dxf.Group(0, "SEQEND").EndSection().Eof();
+    return dxf;
+}
+
+} // namespace
+
+// The arbitrary-axis rule: for the normal (0, -1, 0) the plane's x runs along world x, its y along world z,
+// and the elevation 5 lies at world y = -5.
+TEST_F(ImportFixture, APolylineOfAVerticalPlaneStandsWhereItWasDrawn) {
+    const std::string path = Write("wall.dxf", PlanePolyline(0, -1, 0, 5).str());
+    FDXFFileImport import(nullptr, path, &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    const std::vector<Object> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects[0].points.size(), 3u);
+    const float expected[3][3] = {{0, -5, 0}, {10, -5, 0}, {10, -5, 3}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(objects[0].points[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(objects[0].points[i].y, expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(objects[0].points[i].z, expected[i][2]) << i;
+    }
+    // Its arc, out of plan, came in as a chord, and the report says so.
+    EXPECT_EQ(import.ReportText(), "1 arcs of bulged polyline segments came in as straight segments (chords).");
+
+    FDXFWallpaperImport background(nullptr, path, &db);
+    ASSERT_EQ(background.Process(nullptr), 1);
+    const QZ_RECT_3D& box = background.DataArea()->scrn_glb->dwg_box;
+    EXPECT_DOUBLE_EQ(box.min.y, -5.0);
+    EXPECT_DOUBLE_EQ(box.max.y, -5.0);
+    EXPECT_DOUBLE_EQ(box.max.x, 10.0);
+    ASSERT_EQ(LL_GET_LIST_COUNT(background.DataArea()->entity_list), 1);
+    auto* kept = static_cast<QZ_ENTITY*>(background.DataArea()->entity_list->first->data);
+    EXPECT_EQ(static_cast<QZ_POLYLINE_ENT*>(kept->data)->flags & 8, 8) << "a 3-D polyline now";
+    EXPECT_EQ(kept->extrusion.z, 1.0);
+}
+
+TEST_F(ImportFixture, ALevelPlaneSeenFromAboveOrBelowKeepsItsPlanAndATiltedCircleIsLeftOut) {
+    {
+        FDXFFileImport import(nullptr, Write("up.dxf", PlanePolyline(0, 0, 1, 2).str()), &db);
+        ASSERT_EQ(import.Process(nullptr), 1);
+    }
+    {
+        FDXFFileImport import(nullptr, Write("down.dxf", PlanePolyline(0, 0, -1, 2).str()), &db);
+        ASSERT_EQ(import.Process(nullptr), 1);
+    }
+    const std::vector<Object> objects = Objects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_FLOAT_EQ(objects[0].points[2].y, 3.0f);
+    EXPECT_FLOAT_EQ(objects[0].points[2].z, 2.0f);
+    EXPECT_FLOAT_EQ(objects[1].points[2].x, -10.0f) << "seen from below, x turns round";
+    EXPECT_FLOAT_EQ(objects[1].points[2].z, -2.0f);
+
+    DxfText dxf;
+    dxf.Section("ENTITIES");
+    dxf.Group(0, "CIRCLE").Group(8, "0").Group(10, 5.0).Group(20, 5.0).Group(40, 2.0);
+    dxf.Group(210, 1.0).Group(220, 0.0).Group(230, 0.0);
+    dxf.Group(0, "CIRCLE").Group(8, "0").Group(10, 5.0).Group(20, 5.0).Group(40, 2.0);
+    dxf.EndSection().Eof();
+    FDXFFileImport import(nullptr, Write("circles.dxf", dxf.str()), &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    EXPECT_EQ(ObjectCount(), 3) << "only the level circle";
+    EXPECT_EQ(import.ReportText(), "Parts of the DXF drawing were not imported:\n"
+                                   "1 arcs and circles drawn in a plane that is not level (their extrusion "
+                                   "is not vertical), which no object of the run can follow");
+}
+
+// Survey coordinates: at y = 1.38e7 ft a float steps by a whole foot, so .5 is half a foot away.
+TEST_F(ImportFixture, TheLargestRoundingToSinglePrecisionIsToldInTheRunsUnits) {
+    DxfText survey;
+    survey.Section("ENTITIES").Line("0", 1000.25, 13800000.5, 1003.5, 13800003.25).EndSection().Eof();
+    FDXFFileImport import(nullptr, Write("survey.dxf", survey.str()), &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    const std::string advice = " to the single precision in which the run keeps its points. Moving the "
+                               "drawing's origin near the site before it is saved as DXF keeps its geometry.";
+    EXPECT_EQ(import.ReportText(0), "Coordinates were rounded by up to 0.500 ft" + advice);
+    EXPECT_EQ(import.ReportText(1), "Coordinates were rounded by up to 0.152 m" + advice);
+    EXPECT_EQ(Objects()[0].points[0].y, 13800000.0f);
+
+    // Near the origin nothing shows.
+    DxfText site;
+    site.Section("ENTITIES").Line("0", 1000.25, 2000.5, 1003.1, 2003.7).EndSection().Eof();
+    FDXFFileImport near(nullptr, Write("site.dxf", site.str()), &db);
+    ASSERT_EQ(near.Process(nullptr), 1);
+    EXPECT_EQ(near.ReportText(), "");
 }

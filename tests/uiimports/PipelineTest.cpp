@@ -1,5 +1,6 @@
 #include "ImportFixture.h"
 
+#include "cadkit/qz_dxf.h"
 #include "platform/base/ProgressGauge.h"
 
 #include <cstring>
@@ -532,4 +533,107 @@ TEST_F(ImportFixture, DeleteDxfObjectsDeletesThemAllUnderTheGauge) {
     EXPECT_EQ(DeleteDxfObjects(&db, nullptr), 0);
     EXPECT_EQ(DeleteDxfObjects(nullptr, nullptr), 0);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A number beyond single precision would become an infinite coordinate and take the whole box with it.
+TEST_F(ImportFixture, AnEntityBeyondSinglePrecisionIsLeftOutCountedAndKeepsTheBoxAsTheOthersMakeIt) {
+    DxfText dxf;
+    dxf.Section("ENTITIES").Line("0", 0, 0, 100, 50).Line("0", 1e39, 0, 10, 10).Line("0", -20, 5, 30, 40);
+    dxf.Group(0, "CIRCLE").Group(8, "0").Group(10, 1.0).Group(20, 1.0).Group(40, 5e38);
+    dxf.EndSection().Eof();
+    const std::string path = Write("far.dxf", dxf.str());
+    const std::string told = "Parts of the DXF drawing were not imported:\n"
+                             "2 entities with a number that is not finite or a coordinate beyond single "
+                             "precision (about 3.4e38), in which the run keeps its points";
+    FDXFFileImport import(nullptr, path, &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    EXPECT_EQ(ObjectCount(), 2);
+    EXPECT_EQ(import.ReportText(), told);
+
+    FDXFWallpaperImport background(nullptr, path, &db);
+    ASSERT_EQ(background.Process(nullptr), 1);
+    EXPECT_EQ(LL_GET_LIST_COUNT(background.DataArea()->entity_list), 2);
+    const QZ_RECT_3D& box = background.DataArea()->scrn_glb->dwg_box;
+    EXPECT_EQ(box.min.x, -20.0);
+    EXPECT_EQ(box.max.x, 100.0);
+    EXPECT_EQ(box.max.y, 50.0);
+    EXPECT_EQ(background.ReportText(), told);
+}
+
+// Layer names in DXF do not care for case: "on" is the table's "ON", with its state and colour.
+TEST_F(ImportFixture, ALayerNamedInAnotherCaseIsTheTablesLayer) {
+    DxfText dxf;
+    dxf.Section("TABLES").Group(0, "TABLE").Group(2, "LAYER");
+    dxf.Layer("ON", 0, 3).Layer("Frozen", 1, 7);
+    dxf.Group(0, "ENDTAB").EndSection().Section("ENTITIES");
+    dxf.Text("on", 0, 0).Text("FROZEN", 1, 1).Text("On", 2, 2);
+    dxf.EndSection().Eof();
+    FDXFWallpaperImport import(nullptr, Write("case.dxf", dxf.str()), &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    QZ_DATA_AREA* da = import.DataArea();
+    EXPECT_EQ(LL_GET_LIST_COUNT(da->entity_list), 2) << "the frozen layer's text is dropped";
+    EXPECT_TRUE(da->dxf_report == nullptr || da->dxf_report->layers_made.empty()) << "no layer made twice";
+    QZ_LAYER_TBL* on = qz_dxf_declare_layer(da, "oN");
+    ASSERT_NE(on, nullptr);
+    EXPECT_STREQ(on->name, "ON");
+    EXPECT_EQ(on->color, 3);
+    EXPECT_EQ(import.ReportText(), "Parts of the DXF drawing were not imported:\n"
+                                   "1 entities on layers that are off, frozen or locked (1 TEXT)");
+}
+
+// What a block definition loses to its layers is told apart from what the drawing itself loses.
+TEST_F(ImportFixture, EntitiesDroppedInsideBlockDefinitionsAreToldApart) {
+    FDXFWallpaperImport import(nullptr, Data("layers.dxf"), &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    const std::string report = import.ReportText();
+    EXPECT_NE(report.find("\n4 entities on layers that are off, frozen or locked (4 TEXT)"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\n1 entities inside block definitions on layers that are off, frozen or locked (1 "
+                          "LINE)"),
+              std::string::npos)
+        << report;
+}
+
+TEST_F(ImportFixture, APolylineWithoutVerticesIsToldAsSuch) {
+    DxfText dxf;
+    dxf.Section("ENTITIES").Group(0, "POLYLINE").Group(8, "0").Group(66, "1").Group(0, "SEQEND");
+    dxf.Group(0, "POLYLINE").Group(8, "0").Group(66, "1").Group(70, "4");
+    dxf.Group(0, "VERTEX").Group(8, "0").Group(10, 1.0).Group(20, 1.0).Group(0, "SEQEND");
+    dxf.EndSection().Eof();
+    FDXFFileImport import(nullptr, Write("empty.dxf", dxf.str()), &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    EXPECT_EQ(import.ReportText(), "Parts of the DXF drawing were not imported:\n"
+                                   "1 polylines without vertices\n"
+                                   "1 polylines with curve-fit or spline-fit vertices or mesh faces, which "
+                                   "this import cannot take");
+}
+
+// The bulge of an open polyline's last vertex bends no segment, so it widens nothing.
+TEST_F(ImportFixture, TheLastBulgeOfAnOpenPolylineLeavesTheBoxWhereItsPointsPutIt) {
+    DxfText dxf;
+    dxf.Section("ENTITIES").Group(0, "POLYLINE").Group(8, "0").Group(66, "1");
+    dxf.Group(0, "VERTEX").Group(8, "0").Group(10, 0.0).Group(20, 0.0);
+    dxf.Group(0, "VERTEX").Group(8, "0").Group(10, 10.0).Group(20, 0.0).Group(42, 1.0);
+    dxf.Group(0, "SEQEND").EndSection().Eof();
+    FDXFWallpaperImport import(nullptr, Write("bulge.dxf", dxf.str()), &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    const QZ_RECT_3D& box = import.DataArea()->scrn_glb->dwg_box;
+    EXPECT_EQ(box.min.x, 0.0);
+    EXPECT_EQ(box.min.y, 0.0);
+    EXPECT_EQ(box.max.x, 10.0);
+    EXPECT_EQ(box.max.y, 0.0);
+}
+
+// A conversion that fails in the database has told its own reason once: the entity is not counted again
+// among the kinds the import does not take.
+TEST_F(ImportFixture, AnEntityWhoseObjectCannotBeStoredIsCountedOnce) {
+    DxfText dxf;
+    dxf.Section("ENTITIES").Line("0", 0, 0, 1, 1).Line("0", 2, 2, 3, 3).Text("0", 5, 5).EndSection().Eof();
+    const std::string path = Write("two.dxf", dxf.str());
+    db.CloseDatabase();
+    FDXFFileImport import(nullptr, path, &db);
+    ASSERT_EQ(import.Process(nullptr), 1);
+    EXPECT_EQ(import.ReportText(), "Parts of the DXF drawing were not imported:\n"
+                                   "2 entities whose DXF objects could not be stored");
+    EXPECT_EQ(LL_GET_LIST_COUNT(import.DataArea()->entity_list), 1) << "the text stays as background";
 }

@@ -440,6 +440,11 @@ FRoadwayDialog::FRoadwayDialog(FVEPDocument& document)
     TCellFormat check;
     check.type = TCellType::CheckBox;
     Sheet()->SetCellFormat(kOnStructureColumn, -1, kOnStructureColumn, -1, check);
+    // The coordinates show two decimals, as the barrier sheet and the tables do; the row texts keep every
+    // digit.
+    TCellFormat coordinate;
+    coordinate.shownDecimals = 2;
+    Sheet()->SetCellFormat(3, -1, 5, -1, coordinate);
     Sheet()->onCellChanged = [this](int col, int row) { PavementCheck(col, row); };
     Sheet()->onButtonClicked = [this](int col, int row) {
         FRoadway* roadway = Roadway();

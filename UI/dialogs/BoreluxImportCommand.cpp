@@ -1,9 +1,9 @@
-#include "UI/shell/BoreluxImportCommand.h"
+#include "UI/dialogs/BoreluxImportCommand.h"
 
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/dialogs/FFileOpenDialog.h"
 #include "UI/imports/FBoreluxInput.h"
-#include "UI/shell/ApplicationWaitCursor.h"
+#include "platform/base/WaitCursor.h"
 #include "platform/docview/TView.h"
 #include "platform/gui/QtServices.h"
 
@@ -38,6 +38,6 @@ int ImportBoreluxFile(QWidget* parent, FVEPDocument& run, FImportedObjectSink* s
     FBoreluxInput input(HandleOf(parent), run, sink);
     if (!input.IsUsable())
         return 0; // the run's preferences could not be read: that was reported
-    ApplicationWaitCursor hourglass;
+    FWaitCursorScope hourglass;
     return input.Import(data.fileName, dialog.IsOptionChecked());
 }
