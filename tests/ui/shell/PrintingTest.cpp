@@ -220,8 +220,9 @@ TEST_F(PrintingTest, ThePreviewsDeviceContextIsThePrintersAndItsViewportOriginIs
     QTimer::singleShot(0, [&] {
         QWidget* preview = QApplication::activeModalWidget();
         ASSERT_NE(preview, nullptr);
-        for (auto* page : preview->findChildren<TPreviewPage*>())
-            if (page->GetPageNum() == 1)
+        // A preview page is a plain widget class: found by a cast of each child.
+        for (QWidget* w : preview->findChildren<QWidget*>())
+            if (auto* page = dynamic_cast<TPreviewPage*>(w); page && page->GetPageNum() == 1)
                 shown = page->grab().toImage();
         preview->close();
     });
