@@ -734,6 +734,9 @@ void FTableView::CmExport() {
     request.title = "Export Table";
     request.filter = "Comma Separated Values (*.csv)|*.csv|";
     request.defaultExt = "csv";
+    // The run's own folder, not wherever the program was started.
+    if (FVEPDocument* doc = GetVEPDocument())
+        request.initialDir = doc->GetDocPath();
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     const TOpenFileResult chosen = CommonFileDialogService().Run(request);
     if (!chosen.ok || chosen.path.empty())

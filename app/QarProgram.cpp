@@ -19,7 +19,14 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdlib>
+#include <string>
+
 void InstallProgramParts() {
+    // The drawing kit finds its message file and the font it draws texts with (the contour labels among
+    // them) beside the program unless QZLINK says otherwise.
+    const std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
+    setenv("QZLINK", kit.c_str(), 0);
     // Every class a run may store, before the dictionary is written or a run opened.
     RegisterRunDataClasses();
     RegisterCalcGeometryClasses();

@@ -14,9 +14,6 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName("KOLM QAR");
     InstallProgramParts();
-    // The drawing kit finds its message file and font beside the program unless QZLINK says otherwise.
-    std::string kit = QCoreApplication::applicationDirPath().toStdString() + "/qzlink";
-    setenv("QZLINK", kit.c_str(), 0);
     // A fresh installation gets a qar.ini whose dictionary opens runs at once.
     EnsureInstallationSettings();
     int code = 0;

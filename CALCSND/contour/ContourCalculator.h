@@ -40,6 +40,8 @@ public:
     float entryEnergy = 0.0f;
     int16 errorFlag = 0;
     int16 exceptionCount = 0;
+    // Nodes whose evaluation could not read what it needed of the run.
+    int32 failedNodes = 0;
 
 protected:
     // SourceEnergy with a negative answer setting the error flag.

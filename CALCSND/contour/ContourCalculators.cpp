@@ -16,6 +16,7 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
+#include "NOBJECT/document/FContourScratch.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FloatTrap.h"
@@ -33,6 +34,18 @@ void (*attenuationProbe)() = nullptr;
 template <class Set> bool HasMembers(Set* set) {
     return set && set->Count() > 0;
 }
+
+// The contour receiver and its point live in memory only, in whichever copy of the run evaluates the
+// nodes: nothing of them is ever written to the run, so no kill, full disk or failed delete can leave them
+// there.
+class FContourReceiver final : public FReceiver {
+    PT_DECLARE_CLASS(FContourReceiver)
+};
+class FContourReceiverPoint final : public FPoint {
+    PT_DECLARE_CLASS(FContourReceiverPoint)
+};
+PT_DEFINE_CLASS(FContourReceiver, FReceiver, kClassContourReceiver, PtMemoryResident);
+PT_DEFINE_CLASS(FContourReceiverPoint, FPoint, kClassContourReceiverPoint, PtMemoryResident);
 
 } // namespace
 
@@ -59,7 +72,7 @@ public:
         noise->Manager().Reset();
         energyList->ClearEntries();
         bridge.reset();
-        // The point goes with its receiver, so that no stray point stays in the run.
+        // Both live in memory only: their deletion touches no file.
         if (const int16 code = point->Delete())
             ReportDBError(nullptr, code, kContourFile, 118);
         receiver->ReleasePoint(point);
@@ -93,10 +106,10 @@ private:
         noise = std::make_unique<FRunNoiseManager>(*energyList, preferences, emission);
         bridge = std::make_unique<VEPAcousticTriangle>(preferences, nullptr, 0);
 
-        receiver = new FReceiver;
-        receiver->SetName("Contour Receiver");
+        receiver = new FContourReceiver;
+        receiver->SetName(kContourReceiverName);
         receiver->heightAboveGround.value = gridHeight;
-        point = new FPoint;
+        point = new FContourReceiverPoint;
         if (const int16 code = receiver->AssignToDatabase(db))
             ReportDBError(nullptr, code, kContourFile, 101);
         if (const int16 code = point->AssignToDatabase(db))
@@ -120,10 +133,14 @@ private:
             gauge->Show(true);
         }
     }
-    // The node's value after a database error of the walk: reported, and no value, so that a level the
-    // walk could not finish never reaches the grid as a real one.
-    float Failed(int16 code, int line) {
+    // The node's value after a database error of the walk: reported, counted, and no value, so that a
+    // level the walk could not finish never reaches the grid as a real one.
+    static float Failed(ContourCalculator& calc, int16 code, int line) {
         ReportDBError(nullptr, code, kContourFile, line);
+        return Unfinished(calc);
+    }
+    static float Unfinished(ContourCalculator& calc) {
+        ++calc.failedNodes;
         return GridNoValue;
     }
 
@@ -172,7 +189,7 @@ float ContourEvaluation::Evaluate(ContourCalculator& calc, double x, double y, d
     Detail(strings.Load(26004));
     energyList->Build(receiver);
     if (energyList->walk.status != PtOK && energyList->walk.status != PtEndOfSet)
-        return Failed(energyList->walk.status, 2160);
+        return Failed(calc, energyList->walk.status, 2160);
     energyList->First();
     FPointValues receiverValues;
     receiverValues.x = point->x.value;
@@ -216,7 +233,7 @@ float ContourEvaluation::Evaluate(ContourCalculator& calc, double x, double y, d
                 const int16 code = intersects->status;
                 intersects->Clear();
                 legs->Clear();
-                return Failed(code, 2855);
+                return Failed(calc, code, 2855);
             }
             intersects->Clear();
             if (calc.errorFlag != 0)
@@ -227,7 +244,7 @@ float ContourEvaluation::Evaluate(ContourCalculator& calc, double x, double y, d
             const int16 code = legs->status;
             legs->Clear();
             // A failed build was reported where it failed.
-            return legs->buildFailure ? GridNoValue : Failed(code, 2907);
+            return legs->buildFailure ? Unfinished(calc) : Failed(calc, code, 2907);
         }
         legs->Clear();
         if (calc.errorFlag != 0)
@@ -236,7 +253,7 @@ float ContourEvaluation::Evaluate(ContourCalculator& calc, double x, double y, d
         calc.entryEnergy = 0.0f;
     }
     if (calc.errorFlag == 0 && energyList->walk.status != PtOK && energyList->walk.status != PtEndOfSet)
-        return Failed(energyList->walk.status, 2945);
+        return Failed(calc, energyList->walk.status, 2945);
     DeleteRunTimeRecords(db);
     return calc.errorFlag != 0 ? GridNoValue : calc.GetLevel();
 }

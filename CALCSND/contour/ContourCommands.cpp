@@ -4,11 +4,13 @@
 #include "CALCSND/contour/ContourCalculators.h"
 #include "CALCSND/contour/ContourDrawingImport.h"
 #include "CALCSND/contour/ContourGrid.h"
+#include "CALCSND/contour/ContourSetDrawing.h"
 #include "CALCSND/contour/ContourThreads.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/FNMPlotCondition.h"
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "CALCSND/contourfiles/GridFile.h"
 #include "CALCSND/inputcheck/CalculationInput.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FContourZone.h"
@@ -23,12 +25,16 @@
 #include "platform/base/WaitCursor.h"
 #include "platform/objdb/PtOnDemand.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -42,6 +48,11 @@ constexpr std::uint32_t IDS_READING_CONTOURS = 26065;
 constexpr std::uint32_t IDS_READ_SUCCESSFUL = 26066;
 constexpr std::uint32_t IDS_TRIMMING_CONTOURS = 26067;
 constexpr std::uint32_t IDS_UNSAVED_CONTOUR = 26068;
+constexpr std::uint32_t IDS_NODE_NOT_EVALUATED = 31560;
+constexpr std::uint32_t IDS_NO_CONTOUR_LINE = 31561;
+constexpr std::uint32_t IDS_GRID_LEVELS = 31562;
+constexpr std::uint32_t IDS_GRID_WITHOUT_LEVELS = 31563;
+constexpr std::uint32_t IDS_GRID_FLAT = 31566;
 
 int pollInterval = 2000;
 
@@ -63,6 +74,48 @@ std::string Text(std::uint32_t id) {
     FResourceString strings(ApplicationModule(), 255);
     return strings.Load(id);
 }
+
+// While a grid is computed, the database boxes of its nodes (from whichever thread evaluates them) are
+// kept back: a damaged object under the grid would give one per node. Other boxes pass on.
+class NodeDatabaseBoxes final : public IMessageBoxService {
+public:
+    NodeDatabaseBoxes() : previous(SetMessageBoxService(this)) {}
+    ~NodeDatabaseBoxes() override { SetMessageBoxService(previous); }
+    NodeDatabaseBoxes(const NodeDatabaseBoxes&) = delete;
+    NodeDatabaseBoxes& operator=(const NodeDatabaseBoxes&) = delete;
+
+    int Show(HWND owner, std::string_view text, std::string_view caption, unsigned style) override {
+        if (caption.rfind("DB ", 0) != 0 && caption.rfind("QAR DB ", 0) != 0)
+            return previous->Show(owner, text, caption, style);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!first) {
+            first.emplace();
+            first->owner = owner;
+            first->text = text;
+            first->caption = caption;
+            first->style = style;
+        }
+        return DefaultButtonOf(style);
+    }
+    void Beep(unsigned type) override { previous->Beep(type); }
+
+    // The first box kept back, none when there was none.
+    struct Box {
+        HWND owner = nullptr;
+        std::string text, caption;
+        unsigned style = 0;
+    };
+    std::optional<Box> First() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return first;
+    }
+    IMessageBoxService& Previous() { return *previous; }
+
+private:
+    IMessageBoxService* previous;
+    std::mutex mutex;
+    std::optional<Box> first;
+};
 
 // Holds objects retained for the command and releases them on every way out.
 class Held {
@@ -94,7 +147,8 @@ bool MayDropContourSet(HWND window, FContourTracker& tracker) {
 
 // The file set with its configuration written from the run's contour levels of the type; false after
 // the reason was shown.
-bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInterface& files) {
+bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInterface& files,
+                        FContourLevelDef& levels) {
     // The file set's status is the string-table id of its reason.
     auto refuse = [&] {
         MessageBox(window, Text(static_cast<std::uint32_t>(files.status)).c_str(), "Error",
@@ -106,8 +160,7 @@ bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInter
     FPreferences* preferences = doc.GetPreferences();
     if (preferences == nullptr)
         return false; // the database error was reported
-    const FContourLevelDef levels =
-        type == 1 || type == 2 ? preferences->levelDifferenceContours : preferences->soundLevelContours;
+    levels = type == 1 || type == 2 ? preferences->levelDifferenceContours : preferences->soundLevelContours;
     preferences->Release();
     if (!WriteNMPlotConfig(files, levels))
         return refuse();
@@ -118,6 +171,8 @@ bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInter
 
 // Deletes the contours shown so far; true when there were any.
 bool PurgeContours(IContourPlanView& view) {
+    if (FContourTracker* tracker = view.GetContourTracker())
+        tracker->ClearContourSet();
     QZ_DATA_AREA* drawing = view.GetDrawing();
     return drawing != nullptr && ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
 }
@@ -134,28 +189,99 @@ void ShowIdleGauge(IProgressGauge& gauge) {
     gauge.Show(true);
 }
 
-// Reads the program's drawing back, clipped to the zone, into the plan drawing. True when it was read.
-bool ReadContours(IContourPlanView& view, FContourTracker& tracker, const FNMPlotInterface& files,
-                  IProgressGauge& gauge, int16 type) {
+// "60.00": levels as the contour levels dialog shows them.
+std::string LevelText(double level, const char* format = "%.2f") {
+    char text[64];
+    std::snprintf(text, sizeof text, format, level);
+    return text;
+}
+
+// Fills %s in order.
+std::string Filled(std::string text, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
+
+// Why a contour drew no line: the levels asked for and the levels the grid holds.
+std::string NoLineText(const std::string& gridPath, const FContourLevelDef& levels, int16 type) {
+    const std::string unit = type == 1 || type == 2 ? "dB" : "dBA";
+    std::string text = Filled(Text(IDS_NO_CONTOUR_LINE),
+                              {LevelText(levels.low), LevelText(levels.high), unit, LevelText(levels.step)});
+    GridFileData grid;
+    std::string error;
+    bool any = false;
+    double low = 0.0, high = 0.0;
+    const auto take = [&](double v) {
+        if (v == double(GridNoValue) || !std::isfinite(v))
+            return;
+        low = any ? std::min(low, v) : v;
+        high = any ? std::max(high, v) : v;
+        any = true;
+    };
+    if (ReadGridFile(gridPath, grid, error)) {
+        for (double v : grid.grid)
+            take(v);
+        for (const GridFileSubgrid& sub : grid.subgrids)
+            for (double v : sub.values)
+                take(v);
+    }
+    text += "\n";
+    if (!any)
+        text += Text(IDS_GRID_WITHOUT_LEVELS);
+    else if (low == high) // a flat level surface has no line at any level
+        text += Filled(Text(IDS_GRID_FLAT), {LevelText(low, "%.1f"), unit});
+    else
+        text += Filled(Text(IDS_GRID_LEVELS), {LevelText(low, "%.1f"), LevelText(high, "%.1f"), unit});
+    return text;
+}
+
+bool HasContourLines(QZ_DATA_AREA* drawing) {
+    for (const ContourSetEntity& e : ContourSetEntitiesOf(drawing, kContourLayer))
+        if (e.type == ContourSetPolyline)
+            return true;
+    return false;
+}
+
+// What reading the program's drawing back gave.
+enum class ReadBack { Failed, NoLine, Drawn };
+
+// Reads the program's drawing back, clipped to the zone, into the plan drawing. A drawing without a line
+// inside the zone is said so, and leaves nothing drawn and no contour set.
+ReadBack ReadContours(IContourPlanView& view, FContourTracker& tracker, const FNMPlotInterface& files,
+                      IProgressGauge& gauge, int16 type, const FContourLevelDef& levels) {
     gauge.SetMessageText(Text(IDS_READING_CONTOURS));
     FVEPDocument* doc = view.GetVEPDocument();
     QZ_DATA_AREA* drawing = view.GetDrawing();
     std::unique_ptr<IContourDrawing> import =
         ContourDrawingImport().Open(view.GetWindow(), files.readBackPath, doc ? doc->GetDatabase() : nullptr);
     if (!import || !import->Read(&gauge) || drawing == nullptr)
-        return false;
+        return ReadBack::Failed;
     gauge.SetMessageText(Text(IDS_READ_SUCCESSFUL));
     gauge.SetDetailText(Text(IDS_TRIMMING_CONTOURS));
     import->ClipToZone(tracker.GetZonePolygon());
     import->MergeInto(drawing);
+    if (!HasContourLines(drawing)) {
+        // Not the grid's nodes either: a contour set of points alone is none.
+        ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
+        MessageBox(view.GetWindow(), NoLineText(files.gridPath, levels, type).c_str(), kContourError,
+                   MB_OK | MB_ICONINFORMATION);
+        return ReadBack::NoLine;
+    }
     tracker.SetContourSet(type);
-    return true;
+    return ReadBack::Drawn;
 }
 
-// Starts the contouring program, waits for its drawing under the gauge and reads it back. True when
-// contours were read.
+// Starts the contouring program, waits for its drawing under the gauge and reads it back. True when the
+// drawing on screen changed.
 bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, const FNMPlotInterface& files,
-                          IProgressGauge& gauge, int16 type) {
+                          IProgressGauge& gauge, int16 type, const FContourLevelDef& levels) {
     const HWND window = view.GetWindow();
     std::string reason;
     if (!StartNMPlot(files, reason)) {
@@ -186,7 +312,7 @@ bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, cons
         MessageBox(window, text.c_str(), kContourError, MB_OK | MB_ICONSTOP);
         return false;
     }
-    return ReadContours(view, tracker, files, gauge, type);
+    return ReadContours(view, tracker, files, gauge, type, levels) != ReadBack::Failed;
 }
 
 // Refreshes the view on the way out when the old contours were purged or new ones were read, whichever
@@ -251,13 +377,17 @@ void SetContourPollInterval(int ms) {
 
 bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::string& gridPath,
                           ContourCalculator* calculator, IProgressGauge* gauge, QZ_DATA_AREA* drawing,
-                          PtDictionary* dictionary) {
+                          PtDictionary* dictionary, std::string* why) {
+    if (why)
+        why->clear();
     if (calculator == nullptr)
         return false;
     FFloatExceptionHandler trap;
     trap.Install();
     bool ok = false;
+    bool nodeFailed = false;
     HeldMessageBoxes boxes;
+    NodeDatabaseBoxes nodeBoxes;
     std::optional<ContourNodeThreads> threads;
     if (dictionary && database && database->TransactionDepth() == 0)
         threads.emplace(*database, dictionary, *calculator, CalculationThreadCount());
@@ -283,6 +413,7 @@ bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::strin
             common.threads = &*threads;
         AttachGauge(common, gauge);
         ok = BuildGridFile(zone, database, gridPath, common, drawing);
+        nodeFailed = common.failed != 0;
     } catch (const FFloatingPointException& e) {
         MessageBox(nullptr, e.Name(), "Calculate Contour", MB_OK);
         throw;
@@ -291,6 +422,14 @@ bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::strin
         throw;
     }
     trap.Remove();
+    // One box for the grid's database failures: in the command's own report when a node failed, else
+    // the first as it was raised.
+    if (const std::optional<NodeDatabaseBoxes::Box> first = nodeBoxes.First()) {
+        if (nodeFailed && why)
+            *why = first->text;
+        else
+            nodeBoxes.Previous().Show(first->owner, first->text, first->caption, first->style);
+    }
     if (const int count = calculator->exceptionCount; count > 0) {
         char text[128];
         std::snprintf(text, sizeof text,
@@ -361,7 +500,8 @@ void CalculateContours(IContourPlanView& view, int16 type) {
     tracker->SetContourZone(zone);
 
     FNMPlotInterface files(doc->GetDocPath());
-    if (!PrepareNMPlotFiles(window, *doc, type, files))
+    FContourLevelDef levels;
+    if (!PrepareNMPlotFiles(window, *doc, type, files, levels))
         return;
     ContourDisplayRefresh refresh(view);
     refresh.changed = PurgeContours(view);
@@ -373,6 +513,7 @@ void CalculateContours(IContourPlanView& view, int16 type) {
     ShowIdleGauge(*gauge);
 
     bool ok = false;
+    std::string why;
     try {
         FPreferences* preferences = doc->GetPreferences();
         if (preferences == nullptr)
@@ -383,17 +524,22 @@ void CalculateContours(IContourPlanView& view, int16 type) {
         std::unique_ptr<PtDictionary, void (*)(PtDictionary*)> dictionary(
             doc->OpenMasterDictionary(), [](PtDictionary* d) { CloseDictionary(d); });
         ok = CalculateContourGrid(zone, doc->GetDatabase(), files.gridPath, calculator.get(), gauge.get(),
-                                  view.GetDrawing(), dictionary.get());
+                                  view.GetDrawing(), dictionary.get(), &why);
     } catch (...) {
         // Already shown by the grid computation; the command ends here.
         return;
     }
     if (!ok) {
-        MessageBox(window, "Could not generate contour data", kContourError, MB_OK);
+        std::string text = "Could not generate contour data";
+        if (!why.empty())
+            text += "\n" + Text(IDS_NODE_NOT_EVALUATED) + "\n" + why;
+        MessageBox(window, text.c_str(), kContourError, MB_OK);
         return;
     }
     tracker->SetGridFile(files.gridPath);
-    if (RunContouringProgram(view, *tracker, files, *gauge, type))
+    // The grid's kind, for a contour from it again, also when this one draws no line.
+    tracker->SetContourType(type);
+    if (RunContouringProgram(view, *tracker, files, *gauge, type, levels))
         refresh.changed = true;
     gauge.reset();
     refresh.Now();
@@ -415,13 +561,14 @@ void RecalculateContoursFromGrid(IContourPlanView& view) {
         return;
     const int16 type = tracker->GetContourType();
     FNMPlotInterface files(doc->GetDocPath(), tracker->GetGridFilePath());
-    if (!PrepareNMPlotFiles(window, *doc, type, files))
+    FContourLevelDef levels;
+    if (!PrepareNMPlotFiles(window, *doc, type, files, levels))
         return;
     ContourDisplayRefresh refresh(view);
     refresh.changed = PurgeContours(view);
     std::unique_ptr<IProgressGauge> gauge = ContourGauge(window);
     ShowIdleGauge(*gauge);
-    if (RunContouringProgram(view, *tracker, files, *gauge, type))
+    if (RunContouringProgram(view, *tracker, files, *gauge, type, levels))
         refresh.changed = true;
     gauge.reset();
     refresh.Now();

@@ -63,9 +63,12 @@ void RecalculateContoursFromGrid(IContourPlanView& view);
 // Computes and writes the grid file under the floating-point trap and reports the faults the calculator
 // counted. True when a complete grid file was written. With the run's dictionary the nodes are evaluated
 // on the calculation threads, when there are several and the calculator can be copied.
+// The database boxes of the grid's nodes are not shown one by one: a grid stopped by a node that could not
+// be evaluated gives the first one's text in why (for the command's one box), and otherwise the first
+// one is shown once the grid is done.
 bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::string& gridPath,
                           ContourCalculator* calculator, IProgressGauge* gauge, QZ_DATA_AREA* drawing,
-                          PtDictionary* dictionary = nullptr);
+                          PtDictionary* dictionary = nullptr, std::string* why = nullptr);
 
 // How often the wait for the contouring program looks for its drawing, in milliseconds (2000).
 int ContourPollInterval();

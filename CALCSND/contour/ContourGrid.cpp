@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -115,8 +116,14 @@ void FAbstractGrid::Calculate() {
             double y = y0 + static_cast<double>(spacing) * j;
             double z = 0.0;
             float value = GridNoValue;
-            if (!ValueWithoutModel(common, x, y, z, value))
+            if (!ValueWithoutModel(common, x, y, z, value)) {
+                const int32 failedBefore = common.calculator->failedNodes;
                 value = common.calculator->EvaluatePoint(x, y, z);
+                if (common.calculator->failedNodes != failedBefore) {
+                    common.failed = 1;
+                    return;
+                }
+            }
             SetValue(value, i, j);
             ++done;
             if (common.step && common.step(done, total)) {
@@ -157,6 +164,10 @@ void FAbstractGrid::Take(const std::vector<PendingNode>& pending) {
             const ContourNodeThreads::Node& node = common.threads->Wait(p.node);
             if (node.failure)
                 std::rethrow_exception(node.failure);
+            if (node.failed) {
+                common.failed = 1;
+                return;
+            }
             value = node.value;
         }
         SetValue(value, p.i, p.j);
@@ -198,13 +209,13 @@ void FAbstractGrid::Subdivide() {
             Say(common.setMessage, "Subdividing grid #" + std::to_string(common.subgridCount));
             Say(common.setDetail, "Performing subdivision");
             child.Calculate();
-            if (common.cancelled != 0)
+            if (common.Stopped())
                 return;
             child.WriteSubgrid();
-            if (common.cancelled != 0)
+            if (common.Stopped())
                 return;
             child.Subdivide();
-            if (common.cancelled != 0)
+            if (common.Stopped())
                 return;
         }
     }
@@ -235,16 +246,16 @@ void FAbstractGrid::SubdivideOnThreads() {
             Say(common.setMessage, "Subdividing grid #" + std::to_string(common.subgridCount));
             Say(common.setDetail, "Performing subdivision");
             children[k]->Take(pending[k]);
-            if (common.cancelled != 0)
+            if (common.Stopped())
                 return;
         }
     }
     for (const std::unique_ptr<FSubGrid>& child : children) {
         child->WriteSubgrid();
-        if (common.cancelled != 0)
+        if (common.Stopped())
             return;
         child->Subdivide();
-        if (common.cancelled != 0)
+        if (common.Stopped())
             return;
     }
 }
@@ -380,29 +391,38 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
                    FSurfaceMesh& mesh, const std::string& gridPath, FAbstractGrid::GridCommon& common) {
     if (mesh.valid == 0 || common.calculator == nullptr)
         return false;
-    FGridWriter writer(gridPath);
+    const std::string partPath = gridPath + ".part";
+    FGridWriter writer(partPath);
     common.mesh = &mesh;
     common.writer = &writer;
     common.subgridCount = 0;
     common.cancelled = 0;
+    common.failed = 0;
     FGrid grid(common, contourTolerance, minimumGridSpacing);
     if (common.enableCancel)
         common.enableCancel();
     SayId(common.setMessage, 26062);
     grid.Calculate();
-    bool ok = common.cancelled == 0;
+    bool ok = !common.Stopped();
     if (ok) {
         SayId(common.setMessage, 26063);
         grid.WritePrimary(common.calculator->GetContourType(), zone);
         SayId(common.setMessage, 26064);
         grid.Subdivide();
-        ok = common.cancelled == 0;
+        ok = !common.Stopped();
     }
     if (ok)
         writer.WriteEnd();
     const bool written = writer.Close();
     common.writer = nullptr;
-    return ok && written;
+    std::error_code ec;
+    if (ok && written) {
+        std::filesystem::rename(partPath, gridPath, ec);
+        if (!ec)
+            return true;
+    }
+    std::filesystem::remove(partPath, ec);
+    return false;
 }
 
 bool BuildGridFile(FContourZone* zone, PtBase* database, const std::string& gridPath,

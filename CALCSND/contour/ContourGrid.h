@@ -53,6 +53,9 @@ public:
         int16 maxLevel = 0;
         int16 subgridCount = 0;
         int16 cancelled = 0;
+        // A node could not be evaluated: the grid stops, incomplete.
+        int16 failed = 0;
+        bool Stopped() const { return cancelled != 0 || failed != 0; }
     };
 
     explicit FAbstractGrid(GridCommon& common) : common(common) {}
@@ -148,7 +151,9 @@ protected:
 void AttachGauge(FAbstractGrid::GridCommon& common, IProgressGauge* gauge);
 
 // Lays the grid over the zone polygon, computes it with all subgrids and writes the grid file. False when
-// the zone is too small for a grid, the file cannot be written, or the user cancelled.
+// the zone is too small for a grid, a node could not be evaluated, the file cannot be written, or the user
+// cancelled. The file is written beside gridPath and put in its place only once it is whole, so a grid
+// that stops part-way leaves the file that was there as it was.
 bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourTolerance, float minimumGridSpacing,
                    FSurfaceMesh& mesh, const std::string& gridPath, FAbstractGrid::GridCommon& common);
 // The same over a stored contour zone: the mesh with the run's control points, the zone's tolerance and

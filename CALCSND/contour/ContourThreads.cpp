@@ -56,7 +56,9 @@ void ContourNodeThreads::Work(const RunSnapshot& copy, PtDictionary* dictionary,
         ++busy;
         lock.unlock();
         try {
+            const int32 failedBefore = own->failedNodes;
             node.value = own->EvaluatePoint(node.x, node.y, node.z);
+            node.failed = own->failedNodes != failedBefore;
         } catch (...) {
             node.failure = std::current_exception();
         }

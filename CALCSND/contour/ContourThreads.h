@@ -20,6 +20,8 @@ public:
         float value = 0.0f;
         std::exception_ptr failure;
         bool ready = false;
+        // The evaluation could not read what it needed of the run.
+        bool failed = false;
     };
 
     // Starts count threads over copies of the run in db (which has no transaction open). Running() is false

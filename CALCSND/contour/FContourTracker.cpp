@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr const char* kGridFilter = "Noise Map Grid (*.grd)|*.grd|";
 constexpr std::uint32_t IDS_UNSAVED_CONTOUR = 26068;
 constexpr std::uint32_t IDS_NO_CONTOUR = 26070;
 constexpr std::uint32_t IDS_CANNOT_CHANGE_EXTENSION = 26071;
+constexpr std::uint32_t IDS_DELETE_FILE = 31564;
+constexpr std::uint32_t IDS_NOT_DELETED = 31565;
 
 std::string Text(std::uint32_t id) {
     FResourceString strings(ApplicationModule(), 255);
@@ -79,12 +83,13 @@ void AddDefaultExtension(std::string& path, const std::string& extension) {
 
 // The open dialog of the commands; false on Cancel. initialDir empty: the current folder.
 bool AskOpen(HWND owner, const char* title, const std::string& filter, const std::string& extension,
-             const std::string& initialDir, std::string& chosen) {
+             const std::string& initialDir, std::string& chosen, const char* acceptLabel = "") {
     FFileDialogRequest request;
     request.owner = owner;
     request.title = title;
     request.filters = FilterPairs(filter);
     request.initialDir = initialDir;
+    request.acceptLabel = acceptLabel;
     if (!FileDialogService().GetOpenFileName(request) || request.fileName.empty())
         return false;
     chosen = request.fileName;
@@ -110,6 +115,20 @@ bool AskSave(HWND owner, const char* title, const std::string& filter, const std
             return true;
         MessageBox(owner, Text(IDS_CANNOT_CHANGE_EXTENSION).c_str(), extensionCaption, MB_OK);
     }
+}
+
+// The contour type a contour set file's extension stands for; -1 for another.
+int16 ContourSetTypeOf(const std::string& extension) {
+    for (int16 type = 0; type <= 2; ++type)
+        if (Lower(extension) == ContourSetExtension(type))
+            return type;
+    return -1;
+}
+
+std::string Filled(std::string text, const std::string& value) {
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
 }
 
 std::unique_ptr<IProgressGauge> IdleGauge(HWND owner, const char* caption) {
@@ -156,23 +175,57 @@ std::string RunFolderOf(IContourPlanView* view) {
     FVEPDocument* doc = view ? view->GetVEPDocument() : nullptr;
     return doc ? doc->GetDocPath() : std::string();
 }
-// Deletes the chosen file; a failure is not reported.
-void DeleteChosen(IContourPlanView* view, const char* title, const std::string& filter,
-                  const std::string& extension) {
+// Whether two paths name one file (both must exist).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Asks for a file in the run's folder and, once the user agrees, deletes it; deleted gives the path.
+// False when nothing was deleted.
+bool DeleteChosen(IContourPlanView* view, const char* title, const std::string& filter,
+                  const std::string& extension, std::string& deleted,
+                  const std::function<void(const std::string&)>& before) {
+    const HWND owner = OwnerOf(view);
     std::string chosen;
-    if (!AskOpen(OwnerOf(view), title, filter, extension, std::string(), chosen))
-        return;
+    if (!AskOpen(owner, title, filter, extension, RunFolderOf(view), chosen, "Delete"))
+        return false;
+    const std::string name = std::filesystem::path(chosen).filename().string();
+    if (MessageBox(owner, Filled(Text(IDS_DELETE_FILE), name).c_str(), title,
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
+    before(chosen);
     FWaitCursorScope wait;
-    std::remove(chosen.c_str());
+    if (std::remove(chosen.c_str()) != 0) {
+        MessageBox(owner, Filled(Text(IDS_NOT_DELETED), name).c_str(), title, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    deleted = chosen;
+    return true;
 }
 } // namespace
 
 void FContourTracker::DeleteContourSet() {
-    DeleteChosen(view, "Delete Contour Set", AllContourSetFilters(), ContourSetExtension(0));
+    std::string deleted;
+    bool shownOnes = false;
+    DeleteChosen(view, "Delete Contour Set", AllContourSetFilters(), ContourSetExtension(0), deleted,
+                 [&](const std::string& chosen) { shownOnes = SameFile(chosen, shownSetPath); });
+    // The contours on screen are kept nowhere else now: they may be saved again.
+    if (!deleted.empty() && shownOnes && shownSetType >= 0) {
+        unsavedContour = 1;
+        contourType = shownSetType;
+        shownSetPath.clear();
+    }
 }
 
 void FContourTracker::DeleteGridFile() {
-    DeleteChosen(view, "Delete Grid File", kGridFilter, "grd");
+    std::string deleted;
+    bool attached = false;
+    DeleteChosen(view, "Delete Grid File", kGridFilter, "grd", deleted,
+                 [&](const std::string& chosen) { attached = SameFile(chosen, gridPath); });
+    // A grid file that is gone is attached no more.
+    if (!deleted.empty() && attached)
+        ClearGridFile();
 }
 
 void FContourTracker::LoadContourSet() {
@@ -186,6 +239,7 @@ void FContourTracker::LoadContourSet() {
                  ContourSetExtension(0), RunFolderOf(view), chosen))
         return;
     unsavedContour = 0;
+    shownSetPath.clear();
     FWaitCursorScope wait;
     QZ_DATA_AREA* drawing = view ? view->GetDrawing() : nullptr;
     FVEPDocument* doc = view ? view->GetVEPDocument() : nullptr;
@@ -198,6 +252,8 @@ void FContourTracker::LoadContourSet() {
         if (import && drawing && import->Read(gauge.get())) {
             import->MergeInto(drawing);
             changed = true;
+            shownSetPath = chosen;
+            shownSetType = ContourSetTypeOf(ExtensionOf(chosen));
         }
     }
     if (changed && view)
@@ -228,6 +284,8 @@ void FContourTracker::SaveContourSet() {
         return;
     }
     unsavedContour = 0;
+    shownSetPath = chosen;
+    shownSetType = contourType;
 }
 
 void FContourTracker::AttachGridFile() {

@@ -18,12 +18,18 @@ public:
     int16 HasContourSet() const { return unsavedContour; }
     int16 IsGridUnsaved() const { return gridUnsaved; }
     bool HasNoGridFile() const { return gridPath.empty(); }
-    void ClearContourSet() { unsavedContour = 0; }
+    void ClearContourSet() {
+        unsavedContour = 0;
+        shownSetPath.clear();
+    }
     void SetContourSet(int16 type) {
         unsavedContour = 1;
         contourType = type;
+        shownSetPath.clear();
     }
     int16 GetContourType() const { return contourType; }
+    // The kind of the grid attached and of the contours from it.
+    void SetContourType(int16 type) { contourType = type; }
     const std::string& GetGridFilePath() const { return gridPath; }
     const std::string& GetGridFileName() const { return gridName; }
     void ClearGridFile();
@@ -53,4 +59,7 @@ private:
     std::string gridPath;
     std::string gridName;
     std::unique_ptr<PolyWrapLL> zonePolygon;
+    // The contour set file the contours on screen were last saved to or loaded from, and their type.
+    std::string shownSetPath;
+    int16 shownSetType = -1;
 };

@@ -18,6 +18,7 @@ bool FNMPlotProcess::Start(const std::vector<std::string>& arguments, std::strin
     End();
     pid = -1;
     ended = false;
+    unknownEnd = false;
     exitCode = 0;
     signal = 0;
     if (arguments.empty() || arguments[0].empty()) {
@@ -42,7 +43,10 @@ bool FNMPlotProcess::IsRunning() {
     if (pid <= 0 || ended)
         return false;
     int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
+    pid_t r;
+    do
+        r = waitpid(pid, &status, WNOHANG);
+    while (r < 0 && errno == EINTR);
     if (r == 0)
         return true;
     ended = true;
@@ -51,6 +55,11 @@ bool FNMPlotProcess::IsRunning() {
             exitCode = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))
             signal = WTERMSIG(status);
+        else
+            unknownEnd = true;
+    } else {
+        // Its status went elsewhere (another wait took it): the program has ended, but how is not known.
+        unknownEnd = true;
     }
     return false;
 }
@@ -64,7 +73,8 @@ void FNMPlotProcess::End() {
     if (IsRunning()) {
         kill(pid, SIGKILL);
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         ended = true;
         signal = SIGKILL;
     }
@@ -73,6 +83,8 @@ void FNMPlotProcess::End() {
 std::string FNMPlotProcess::ExitDescription() const {
     if (!ended)
         return "still running";
+    if (unknownEnd)
+        return "exit status unknown";
     if (signal != 0)
         return "ended by signal " + std::to_string(signal);
     return "exit code " + std::to_string(exitCode);

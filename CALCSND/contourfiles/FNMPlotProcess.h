@@ -26,13 +26,15 @@ public:
     void End();
 
     pid_t Pid() const { return pid; }
-    // After the program has ended: how, for messages ("exit code 3", "signal 9").
+    // After the program has ended: how, for messages ("exit code 3", "ended by signal 9", or "exit status
+    // unknown" when its status could not be collected).
     std::string ExitDescription() const;
-    bool ExitedCleanly() const { return ended && exitCode == 0 && signal == 0; }
+    bool ExitedCleanly() const { return ended && !unknownEnd && exitCode == 0 && signal == 0; }
 
 private:
     pid_t pid = -1;
     bool ended = false;
+    bool unknownEnd = false;
     int exitCode = 0;
     int signal = 0;
 };

@@ -143,5 +143,7 @@ enum : int {
     kClassIntersectPackage = 405,
     kClassReceiverResults = 420,
     kClassPerturbVectorResult = 421,
-    kClassPerturbMatrixResult = 422
+    kClassPerturbMatrixResult = 422,
+    kClassContourReceiver = 430,
+    kClassContourReceiverPoint = 431
 };

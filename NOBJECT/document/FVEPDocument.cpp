@@ -14,6 +14,7 @@
 #include "NOBJECT/FRoadway.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
+#include "NOBJECT/document/FContourScratch.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/MessageBox.h"
@@ -66,10 +67,33 @@ bool FVEPDocument::Open(int mode, const char* path) {
     if (FEmission* emission = GetEmission())
         emission->Release();
     RefreshPreferences();
+    RemoveContourScratch();
     PurgeDXFObjects();
     RebuildDrawingData();
     editOwner = nullptr;
     return true;
+}
+
+// A scratch receiver that an earlier program's contour command left in the run goes at once and for good:
+// it was never one of the run's receivers, so the results of the others stay valid.
+void FVEPDocument::RemoveContourScratch() {
+    PtBase* db = GetDatabase();
+    const int removed = RemoveContourScratchReceivers(db);
+    if (removed < 0)
+        ReportDBError(MainWindowHandle(), removed, kSource, __LINE__);
+    if (removed == 0 || db->TransactionDepth() != 1)
+        return;
+    // What the removal deleted is committed with the open's own stores; a refused commit keeps it for
+    // the next save.
+    if (int16 code = db->CommitTransactionKeepingChanges()) {
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        if (db->TransactionDepth() != 0) {
+            SetDirty(true);
+            return;
+        }
+    }
+    if (int16 code = db->BeginTransaction())
+        ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
 }
 
 void FVEPDocument::MakeSets() {

@@ -149,6 +149,7 @@ private:
     template <class T> T* FindByName(PtAllSetBase* all, const char* name);
     void NestingError();
     void RefreshPreferences();
+    void RemoveContourScratch();
     void MakeSets();
     void DropSets();
 

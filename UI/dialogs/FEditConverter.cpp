@@ -38,7 +38,16 @@ FEditConverter::FEditConverter(TDialog& parent, int editId, int textLimit, int l
 }
 
 int FEditConverter::Transfer(void* value, int direction) {
-    return EditTransfer(*edit, *validator, value, direction);
+    const int size = EditTransfer(*edit, *validator, value, direction);
+    if (direction == TRANSFER_SET) {
+        shownText = edit->text().toStdString();
+        shown = true;
+    }
+    return size;
+}
+
+bool FEditConverter::Untouched() const {
+    return shown && edit->text().toStdString() == shownText;
 }
 
 void FEditConverter::ShowUnit(const char* unitName) {
@@ -53,10 +62,13 @@ void FEditConverter::ShowUnit(const char* unitName) {
 int FFloat32EditConverter::TransferValue(Float32Converter& converter, int16 unitSystem, int direction) {
     float value = static_cast<float>(converter.GetInUnits(unitSystem));
     const bool valid = direction != TRANSFER_GET || Validator().IsValid(Edit()->text().toStdString());
+    // A field the user left as it was shown keeps the stored value: its text is rounded to the field's
+    // digits and, in metric units, converted twice.
+    const bool untouched = direction == TRANSFER_GET && Untouched();
     const int size = Transfer(&value, direction);
     if (direction == TRANSFER_SET)
         ShowUnit(converter.GetUnitLabel(unitSystem));
-    else if (valid && size != 0)
+    else if (valid && size != 0 && !untouched)
         converter.SetInUnits(unitSystem, value);
     return size;
 }
@@ -64,10 +76,11 @@ int FFloat32EditConverter::TransferValue(Float32Converter& converter, int16 unit
 int FInt16EditConverter::TransferValue(Int16Converter& converter, int16 unitSystem, int direction) {
     int16 value = converter.GetInUnits(unitSystem);
     const bool valid = direction != TRANSFER_GET || Validator().IsValid(Edit()->text().toStdString());
+    const bool untouched = direction == TRANSFER_GET && Untouched();
     const int size = Transfer(&value, direction);
     if (direction == TRANSFER_SET)
         ShowUnit(converter.GetUnitLabel(unitSystem));
-    else if (valid && size != 0)
+    else if (valid && size != 0 && !untouched)
         converter.SetInUnits(unitSystem, value);
     return size;
 }

@@ -38,8 +38,12 @@ public:
 protected:
     int Transfer(void* value, int direction);
     void ShowUnit(const char* unitName);
+    // True when the field still shows the text the last transfer to it wrote: the user did not touch it.
+    bool Untouched() const;
 
 private:
+    std::string shownText;
+    bool shown = false;
     QLineEdit* edit;
     QLabel* label;
     TValidator* validator;

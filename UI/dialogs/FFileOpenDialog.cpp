@@ -10,6 +10,7 @@ FFileOpenDialog::FFileOpenDialog(QWidget* parent, TOpenFileRequest& d, const cha
                                  int resourceId, const char* title)
     : QFileDialog(parent ? parent : WidgetOf(d.owner)), data(d) {
     setObjectName("FFileOpenDialog");
+    // F1 finds the dialog's page by it.
     setProperty("resourceId", resourceId);
     // The program's own dialog, which can hold the extra box.
     setOption(QFileDialog::DontUseNativeDialog);

@@ -86,6 +86,14 @@ bool newproMDIChild::eventFilter(QObject* watched, QEvent* event) {
     return TMDIChild::eventFilter(watched, event);
 }
 
+void newproMDIChild::Arranged() {
+    // At its old scale a smaller window may show none of the drawing: a graphical view takes its own
+    // View > Full View.
+    constexpr int kFullView = 214;
+    if (auto* view = dynamic_cast<TCommandTarget*>(widget()); view && view->HasCommand(kFullView))
+        view->DoCommand(kFullView);
+}
+
 FQARDecoratedMDIFrame::FQARDecoratedMDIFrame(const std::string& caption, int menuResource,
                                              newproMDIClient* client, TCommandTarget* application)
     : TDecoratedMDIFrame(caption, client, application) {

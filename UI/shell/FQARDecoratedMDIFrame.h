@@ -31,6 +31,8 @@ class newproMDIChild : public TMDIChild {
 public:
     newproMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow, bool shrinkToClient);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A graphical view given a new place by Cascade or Tile shows its whole drawing in it.
+    void Arranged() override;
 
 private:
     bool ownTitle;

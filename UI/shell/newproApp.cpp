@@ -144,6 +144,8 @@ newproMDIChild* newproApp::EvNewView(TView& view) {
     if (!client || !window)
         return nullptr;
     auto* child = new newproMDIChild(*client, "", window, shrink != 0);
+    // Closing a window of a run hands the activation to another window of that run.
+    child->SetGroup(&view.GetDocument());
     child->setProperty("iconId", iconId);
     if (const QIcon icon = ShellIcon(iconId); !icon.isNull())
         child->setWindowIcon(icon);

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -127,6 +128,27 @@ double (&FRegisterBaseDialog::StoredMatrix())[4][4] {
     }
 }
 
+void FRegisterBaseDialog::PopupHelp(unsigned long topic) {
+    if (!preferences || !preferences->popupHelp)
+        return;
+    // Asked for while the dialog sets itself up: once it stands in its place, so the page opens beside it.
+    if (!placed) {
+        pendingPopup = topic;
+        return;
+    }
+    if (WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXTPOPUP, topic))
+        helpShown = 1;
+}
+
+void FRegisterBaseDialog::showEvent(QShowEvent* event) {
+    TDialog::showEvent(event);
+    if (placed)
+        return;
+    placed = true;
+    if (const unsigned long topic = std::exchange(pendingPopup, 0))
+        PopupHelp(topic);
+}
+
 void FRegisterBaseDialog::SetupWindow() {
     TDialog::SetupWindow();
     SetupDigitizer();
@@ -150,6 +172,7 @@ FRegisterExistingDialog::FRegisterExistingDialog(QWidget* parent, FVEPDocument& 
 
 void FRegisterExistingDialog::SetupWindow() {
     FRegisterBaseDialog::SetupWindow();
+    PopupHelp(184);
     BeginRegistration(3);
     setWindowTitle(target == FRegistrationTarget::Profile ? "Register Profile using Existing Input"
                                                           : "Register Plan using Existing Input");
@@ -192,6 +215,7 @@ void FRegisterTypedDialog::SetupWindow() {
     for (auto [id, text] : {std::pair{227, "Typed"}, {224, "Target"}, {225, "Computed"}})
         if (QWidget* label = Control(id))
             static_cast<QLabel*>(label)->setText(QString::fromStdString(text + unit));
+    PopupHelp(183);
     setWindowTitle(target == FRegistrationTarget::DXF ? "Register DXF Plan with Typed Coordinates"
                                                       : "Register Plan with Typed Coordinates");
     TransferRegistration(0);
@@ -266,6 +290,7 @@ FRegisterMatchDialog::FRegisterMatchDialog(QWidget* parent, FVEPDocument& doc)
 
 void FRegisterMatchDialog::SetupWindow() {
     FRegisterBaseDialog::SetupWindow();
+    PopupHelp(185);
     setWindowTitle("Register Plan with Match Line");
     TransferRegistration(0);
 }
@@ -277,6 +302,7 @@ void FRegisterMatchDialog::DigitizedPoint(int32 x, int32 y) {
     FillPoint(x, y);
     if (phase == 1 && step > 2) {
         phase = 0;
+        PopupHelp(186); // now the sheet is moved and the same three points digitized again
     } else if (step > 5) {
         EndRegistration(true);
         SetChanged(1);
@@ -461,8 +487,9 @@ void FRegisterBaseDialog::EvCommand(int id) {
         Compute();
         break;
     case 998:
-        WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXT, IDD_REGISTER_EXISTING);
-        helpShown = 1;
+        helpShown =
+            WinHelp(HandleOf(this), "qar.hlp", HELP_CONTEXT, static_cast<unsigned long>(GetResourceId())) ? 1
+                                                                                                          : 0;
         break;
     default:
         TDialog::EvCommand(id);

@@ -67,6 +67,9 @@ protected:
     void TransferRegistration(int direction);
     double (&StoredMatrix())[4][4];
     virtual bool IsWorld(int index) const { return (index < 3) == worldLeft; }
+    // The pop-up topic of a step, when the run asks for pop-up help.
+    void PopupHelp(unsigned long topic);
+    void showEvent(QShowEvent* event) override;
 
     FVEPDocument& document;
     FPreferences* preferences = nullptr;
@@ -76,6 +79,8 @@ protected:
     int16 step = 0;
     int16 changed = 0;
     int16 helpShown = 0;
+    bool placed = false;            // shown in its place once
+    unsigned long pendingPopup = 0; // asked for before then
     FRegistration computed;
 };
 

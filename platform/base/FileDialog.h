@@ -16,6 +16,8 @@ struct FFileDialogRequest {
     std::string initialDir;
     std::string fileName; // initial name in, chosen path out
     bool overwritePrompt = false;
+    // The text of the button that accepts the choice, when not the dialog's own ("Open", "Save").
+    std::string acceptLabel;
     // Folders offered beside the file list (the recent runs), newest first.
     std::vector<std::string> places;
 };

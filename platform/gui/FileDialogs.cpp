@@ -38,6 +38,8 @@ public:
             dialog.setNameFilters(filters);
         if (!r.defaultExt.empty())
             dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
+        if (!r.acceptLabel.empty())
+            dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(r.acceptLabel));
         if (!r.fileName.empty())
             dialog.selectFile(QString::fromStdString(r.fileName));
         if (!r.places.empty()) {
@@ -125,6 +127,7 @@ bool QtFileDialogService::Run(FFileDialogRequest& request, bool save) {
     r.initialDir = request.initialDir;
     r.fileName = request.fileName;
     r.places = request.places;
+    r.acceptLabel = request.acceptLabel;
     r.flags = save ? (request.overwritePrompt ? OFN_OVERWRITEPROMPT : 0u) : OFN_FILEMUSTEXIST;
     const TOpenFileResult result = CommonFileDialogService().Run(r);
     if (!result.ok)

@@ -27,6 +27,7 @@ struct TOpenFileRequest {
     std::string initialDir;
     std::string fileName; // initial file name
     unsigned flags = 0;
+    std::string acceptLabel;   // the accepting button's text when not the dialog's own
     std::string checkBoxLabel; // a check box under the file list when not empty
     bool checkBoxState = false;
     // Folders offered beside the file list and in its history, newest first.

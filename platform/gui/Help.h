@@ -13,6 +13,9 @@ inline constexpr unsigned HELP_CONTENTS = 0x0003;
 inline constexpr unsigned HELP_HELPONHELP = 0x0004;
 inline constexpr unsigned HELP_CONTEXTPOPUP = 0x0008;
 
+// The command of the tool bar's Help button: the active dialog or view answers it with its own page.
+inline constexpr int CM_HELP_TOPIC = 262;
+
 class IHelpService {
 public:
     virtual ~IHelpService() = default;
@@ -48,7 +51,8 @@ private:
     IHelpService* previous;
 };
 
-// The program's help engine: one help window per help file, closed by HELP_QUIT.
+// The program's help engine: one help window per help file, closed by HELP_QUIT, by Esc or by its close
+// button. A dialog's help opens beside the dialog, other help inside the main window's work area.
 class QtHelpService final : public IHelpService {
 public:
     QtHelpService();

@@ -89,20 +89,64 @@ bool TApplication::HelpUsed(const std::string& file) const {
     return file == "kolm.hlp" ? policyHelpUsed : mainHelpUsed;
 }
 
-void TApplication::DialogHelp(QWidget* modal) {
-    auto* dialog = dynamic_cast<TDialog*>(modal);
-    if (!dialog)
+namespace {
+
+// The dialog a key went to: the outermost dialog around the widget that has the key, inside its window (a
+// page of a tabbed dialog belongs to the dialog that shows it), or none.
+TDialog* DialogAround(QWidget* receiver) {
+    TDialog* found = nullptr;
+    for (QWidget* w = receiver; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto* dialog = dynamic_cast<TDialog*>(w))
+            found = dialog;
+    return found;
+}
+
+QPushButton* HelpButtonOf(TDialog& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text().remove('&') == "Help" && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+bool TApplication::DialogHelp(TDialog& dialog, bool modal) {
+    // The dialog's own Help button or help command, so the dialog knows to close its help when it closes.
+    if (QPushButton* button = HelpButtonOf(dialog)) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    if (dialog.HasCommand(CM_HELP_TOPIC)) {
+        dialog.DoCommand(CM_HELP_TOPIC);
+        return true;
+    }
+    const auto context = static_cast<unsigned long>(dialog.GetResourceId());
+    // A modeless window without a page of its own (a table) leaves F1 to the contents.
+    if (!modal && HelpPageFor("qar.hlp", HELP_CONTEXT, context) == HelpPageFor("qar.hlp", HELP_CONTENTS, 0))
+        return false;
+    if (context > 0)
+        WinHelp(HandleOf(&dialog), "qar.hlp", HELP_CONTEXT, context);
+    return true;
+}
+
+void TApplication::F1Pressed(QWidget* receiver) {
+    // In an open menu F1 only marks the key held: the item chosen next shows its own page.
+    if (QApplication::activePopupWidget())
         return;
-    // The dialog's own Help button, so the dialog knows to close its help when it closes.
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->text().remove('&') == "Help" && button->isVisible()) {
-            if (button->isEnabled())
-                button->click();
-            return;
-        }
-    if (dialog->GetResourceId() > 0)
-        WinHelp(HandleOf(dialog), "qar.hlp", HELP_CONTEXT,
-                static_cast<unsigned long>(dialog->GetResourceId()));
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = dynamic_cast<TDialog*>(modal))
+            DialogHelp(*dialog, true);
+        else if (const int context = modal->property("resourceId").toInt(); context > 0)
+            WinHelp(HandleOf(modal), "qar.hlp", HELP_CONTEXT,
+                    static_cast<unsigned long>(context)); // a common dialog
+        return;
+    }
+    // A modeless dialog (an input dialog, a progress dialog) answers with its page; every other window of the
+    // program with the contents.
+    if (TDialog* dialog = DialogAround(receiver); dialog && DialogHelp(*dialog, false))
+        return;
+    Help("qar.hlp", HELP_CONTENTS, 0);
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
@@ -112,12 +156,9 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
             const bool press = event->type() == QEvent::KeyPress;
             if (press && !key->isAutoRepeat() && !f1Down) {
                 f1Down = true;
-                // Modeless windows of the program answer F1 with the contents; a modal dialog with its
-                // own page.
-                if (QWidget* modal = QApplication::activeModalWidget())
-                    DialogHelp(modal);
-                else
-                    Help("qar.hlp", HELP_CONTENTS, 0);
+                // A key from the window system reaches the window first; the widget it is for has the focus.
+                auto* receiver = qobject_cast<QWidget*>(watched);
+                F1Pressed(receiver ? receiver : QApplication::focusWidget());
             } else if (!press && !key->isAutoRepeat()) {
                 f1Down = false;
             }

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: builds the main window, installs the window system's services, runs the event
-// loop, and is the last target of every command. F1 opens the help contents; a command given while F1 is
-// held shows that command's help topic instead of being carried out.
+// loop, and is the last target of every command. F1 opens the page of the dialog that has the focus, the
+// help contents elsewhere; a command given while F1 is held shows that command's help topic instead of being
+// carried out.
 
 #include "platform/gui/Commands.h"
 #include "platform/gui/FileDialogs.h"
@@ -14,6 +15,8 @@
 #include <string>
 
 class TDecoratedMDIFrame;
+class QWidget;
+class TDialog;
 
 class TApplication : public QObject, public TCommandTarget {
 public:
@@ -47,8 +50,11 @@ protected:
     int showCommand = 1; // SW_SHOWNORMAL; 3 maximised, 7 minimised without activation
 
 private:
-    // F1 in a modal dialog: its Help button, or the page of its resource number.
-    void DialogHelp(QWidget* modal);
+    // F1 to receiver: a dialog's page, the contents elsewhere; nothing yet in an open menu.
+    void F1Pressed(QWidget* receiver);
+    // A dialog's Help button or help command; without either the page of its resource number. False when
+    // a modeless window has none of these (a table: its F1 is the contents).
+    bool DialogHelp(TDialog& dialog, bool modal);
 
     std::string name;
     TDecoratedMDIFrame* mainWindow = nullptr;

@@ -2,8 +2,11 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -55,6 +58,7 @@ QLineEdit* TDialog::AddEdit(int id, int textLimit) {
     if (textLimit > 1)
         e->setMaxLength(textLimit - 1);
     AddControl(id, e);
+    SelectWhenFocused(e);
     return e;
 }
 
@@ -74,6 +78,8 @@ QComboBox* TDialog::AddComboBox(int id, bool editable) {
     auto* c = new QComboBox(this);
     c->setEditable(editable);
     AddControl(id, c);
+    if (editable)
+        SelectWhenFocused(c);
     return c;
 }
 
@@ -143,9 +149,59 @@ namespace {
 constexpr int kTitleBarButtons = 140;
 } // namespace
 
+TDialog& TDialog::OuterDialog() {
+    TDialog* outer = this;
+    for (QWidget* w = parentWidget(); w && !outer->isWindow(); w = w->parentWidget())
+        if (auto* d = dynamic_cast<TDialog*>(w))
+            outer = d;
+    return *outer;
+}
+
+void TDialog::SelectWhenFocused(QWidget* field) {
+    field->installEventFilter(this);
+}
+
+bool TDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched))) {
+        // A combo's text is its line edit's; the combo holds the focus for it.
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                              reason == Qt::ShortcutFocusReason;
+        const bool first = OuterDialog().openingFocus &&
+                           (reason == Qt::ActiveWindowFocusReason || reason == Qt::OtherFocusReason);
+        if (edit && (keyboard || first))
+            edit->selectAll();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDialog::keyPressEvent(QKeyEvent* event) {
+    // A page has no Cancel of its own: Escape goes on to the dialog it is part of.
+    if (event->matches(QKeySequence::Cancel) && &OuterDialog() != this) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TDialog::showEvent(QShowEvent* event) {
     if (!setUp) {
         setUp = true;
+        if (&OuterDialog() == this) {
+            // The first control to get the focus is the dialog's first focus; after it, only the keyboard
+            // selects a field's text.
+            openingFocus = true;
+            auto* watch = new QObject(this);
+            connect(qApp, &QApplication::focusChanged, watch, [this, watch](QWidget*, QWidget* now) {
+                if (now && (now == this || isAncestorOf(now))) {
+                    openingFocus = false;
+                    watch->deleteLater();
+                }
+            });
+        }
         SetupWindow();
         // Set-up fills in texts (units, entries) after the window took its size: it grows to show them.
         if (isWindow() && layout()) {
@@ -166,5 +222,5 @@ void TDialog::showEvent(QShowEvent* event) {
 }
 
 void TDialog::reject() {
-    CloseWindow(IDCANCEL);
+    EvCommand(IDCANCEL);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Dialogs built in code. Controls are registered under their numeric ids so commands and tests name them;
-// OK (1) closes only when every validated edit is valid, Cancel (2) closes at once.
+// OK (1) closes only when every validated edit is valid, Cancel (2) closes at once. The dialog manager's
+// conventions hold in every dialog: Escape gives the Cancel command (a page inside another dialog leaves it
+// to that dialog), Enter presses the default button, and a text field that gets the focus from the keyboard
+// or as the dialog's first has its whole text selected, so typing replaces what it holds.
 
 #include "platform/gui/Commands.h"
 #include "platform/gui/Validators.h"
@@ -53,11 +56,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape and the window's close box: the Cancel command.
     void reject() override;
+    // The dialog this one is a page of, or itself.
+    TDialog& OuterDialog();
 
 private:
+    // Selects the whole text of field when it gets the focus by Tab, by its mnemonic, or as the dialog's
+    // first focus.
+    void SelectWhenFocused(QWidget* field);
     int resourceId;
     bool setUp = false;
+    bool openingFocus = false; // no control of the dialog has had the focus since it opened
     std::map<int, QWidget*> controls;
     std::vector<TValidatedEdit*> validated;
 };

@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -85,20 +86,9 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
 TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
     setAcceptDrops(true);
     const auto haveChildren = [this](TCommandEnabler& ce) { ce.Enable(!subWindowList().isEmpty()); };
-    SetCommand(24361, [this] { cascadeSubWindows(); });
-    SetCommand(24362, [this] {
-        // Side by side: each child as tall as the client.
-        const auto list = subWindowList();
-        const int n = static_cast<int>(list.size());
-        for (int i = 0; i < n; ++i)
-            list[i]->setGeometry(i * width() / n, 0, width() / n, height());
-    });
-    SetCommand(24363, [this] {
-        const auto list = subWindowList();
-        const int n = static_cast<int>(list.size());
-        for (int i = 0; i < n; ++i)
-            list[i]->setGeometry(0, i * height() / n, width(), height() / n);
-    });
+    SetCommand(24361, [this] { CascadeChildren(); });
+    SetCommand(24362, [this] { TileChildren(true); });
+    SetCommand(24363, [this] { TileChildren(false); });
     SetCommand(24364, [this] {
         int x = 0;
         for (QMdiSubWindow* w : subWindowList())
@@ -110,6 +100,125 @@ TMDIClient::TMDIClient(QWidget* parent) : QMdiArea(parent) {
     SetCommand(24365, [this] { CloseChildren(); });
     for (int id = 24361; id <= 24365; ++id)
         SetEnabler(id, haveChildren);
+    // Which child is maximised is the program's rule (below), not the toolkit's.
+    setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { Activated(w); });
+}
+
+void TMDIClient::Activated(QMdiSubWindow* child) {
+    if (!child)
+        return;
+    // While the children are maximised, the child activated is maximised and the one it replaces restored.
+    QMdiSubWindow* previous = history.empty() ? nullptr : history.back().data();
+    if (previous == child || previous == leaving)
+        previous = nullptr;
+    const bool maximised = maximiseNext || (previous && previous->isMaximized());
+    maximiseNext = false;
+    std::erase_if(history, [child](const QPointer<QMdiSubWindow>& w) { return !w || w == child; });
+    history.emplace_back(child);
+    if (maximised && !child->isMaximized() && !child->isMinimized()) {
+        if (previous && previous->isMaximized())
+            previous->showNormal();
+        child->showMaximized();
+    }
+}
+
+QMdiSubWindow* TMDIClient::SuccessorOf(const QMdiSubWindow* closing) const {
+    const auto* leaving = dynamic_cast<const TMDIChild*>(closing);
+    if (!leaving || !leaving->Group())
+        return nullptr;
+    const auto sameGroup = [&](QMdiSubWindow* w) {
+        const auto* child = dynamic_cast<const TMDIChild*>(w);
+        return child && child != leaving && child->Group() == leaving->Group() && !child->isHidden();
+    };
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (*it && sameGroup(*it))
+            return *it;
+    // One of its group that was never active yet.
+    for (QMdiSubWindow* w : subWindowList())
+        if (sameGroup(w))
+            return w;
+    return nullptr;
+}
+
+bool TMDIClient::viewportEvent(QEvent* event) {
+    // A closing child leaves the client: the activation goes to one of its own run before the client
+    // would hand it to the next child in its list, which may be another run's.
+    if (event->type() == QEvent::ChildRemoved) {
+        auto* gone = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child());
+        if (!gone || history.empty() || history.back() != gone)
+            return QMdiArea::viewportEvent(event);
+        leaving = gone;
+        maximiseNext = gone->isMaximized();
+        if (QMdiSubWindow* next = SuccessorOf(gone))
+            setActiveSubWindow(next);
+        const bool handled = QMdiArea::viewportEvent(event);
+        leaving = nullptr;
+        maximiseNext = false; // no other child took the activation
+        return handled;
+    }
+    return QMdiArea::viewportEvent(event);
+}
+
+namespace {
+// The children an arrangement moves: those that are not iconic, in the Window menu's order, the active one
+// last.
+std::vector<TMDIChild*> ChildrenToArrange(QMdiArea& area) {
+    std::vector<TMDIChild*> out;
+    QMdiSubWindow* active = area.activeSubWindow();
+    for (QMdiSubWindow* w : area.subWindowList())
+        if (auto* child = dynamic_cast<TMDIChild*>(w); child && !w->isMinimized() && !w->isHidden())
+            out.push_back(child);
+    std::stable_partition(out.begin(), out.end(), [active](TMDIChild* c) { return c != active; });
+    return out;
+}
+} // namespace
+
+void TMDIClient::CascadeChildren() {
+    QMdiSubWindow* active = activeSubWindow();
+    const std::vector<TMDIChild*> children = ChildrenToArrange(*this);
+    int place = 0;
+    for (TMDIChild* child : children) {
+        if (child->isMaximized())
+            child->showNormal();
+        child->PlaceAt(place++ % kCascadeSteps);
+        child->raise();
+    }
+    for (TMDIChild* child : children)
+        child->Arranged();
+    if (active)
+        setActiveSubWindow(active);
+}
+
+void TMDIClient::TileChildren(bool sideBySide) {
+    const std::vector<TMDIChild*> children = ChildrenToArrange(*this);
+    const int n = static_cast<int>(children.size());
+    if (n == 0)
+        return;
+    QMdiSubWindow* active = activeSubWindow();
+    // Up to three in one row (or column); more in a grid whose last lines take one window more.
+    const int lines = n <= 3 ? n : static_cast<int>(std::ceil(std::sqrt(double(n))));
+    const QSize area = viewport()->size();
+    const int across = sideBySide ? area.width() : area.height();
+    const int along = sideBySide ? area.height() : area.width();
+    int index = 0;
+    for (int line = 0; line < lines; ++line) {
+        const int inLine = n / lines + (line >= lines - n % lines ? 1 : 0);
+        const int from = line * across / lines, to = (line + 1) * across / lines;
+        for (int k = 0; k < inLine; ++k, ++index) {
+            const int start = k * along / inLine, end = (k + 1) * along / inLine;
+            const QRect r = sideBySide ? QRect(from, start, to - from, end - start)
+                                       : QRect(start, from, end - start, to - from);
+            TMDIChild* child = children[std::size_t(index)];
+            if (child->isMaximized())
+                child->showNormal();
+            child->PlaceIn(r);
+        }
+    }
+    for (TMDIChild* child : children)
+        child->Arranged();
+    if (active)
+        setActiveSubWindow(active);
 }
 
 int TMDIClient::NextCascadePlace() const {
@@ -164,8 +273,8 @@ void TMDIClient::dropEvent(QDropEvent* e) {
         onDrop(paths);
 }
 
-TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow,
-                     bool shrinkToClient) {
+TMDIChild::TMDIChild(TMDIClient& client, const std::string& title, QWidget* clientWindow, bool shrinkToClient)
+    : shrinkToClient(shrinkToClient) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(clientWindow);
     setWindowTitle(QString::fromStdString(title));
@@ -199,8 +308,31 @@ void TMDIChild::FollowCascade() {
         cascadePlace = -1; // moved or sized since: the user's place
         return;
     }
-    placed = client->CascadeRect(cascadePlace);
-    setGeometry(placed);
+    setGeometry(client->CascadeRect(cascadePlace));
+    // Where it went: a child that cannot be as small as the place keeps its least size.
+    placed = geometry();
+}
+
+void TMDIChild::PlaceAt(int place) {
+    auto* client = dynamic_cast<TMDIClient*>(mdiArea());
+    if (!client)
+        return;
+    placed = QRect();
+    if (shrinkToClient && widget()) {
+        cascadePlace = -1;
+        resize(size().expandedTo(minimumSizeHint()));
+        move(client->CascadeRect(place).topLeft());
+        return;
+    }
+    cascadePlace = place;
+    FollowCascade();
+}
+
+void TMDIChild::PlaceIn(const QRect& rect) {
+    cascadePlace = -1;
+    placed = QRect();
+    // A child never gets less than it needs to show its window's controls.
+    setGeometry(QRect(rect.topLeft(), rect.size().expandedTo(minimumSizeHint())));
 }
 
 void TMDIChild::ShowLikeActive() {

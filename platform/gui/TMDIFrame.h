@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -35,14 +36,31 @@ public:
     int NextCascadePlace() const;
     QRect CascadeRect(int place) const;
 
+    // Window > Cascade: every child that is not iconic at the next of the places a new child takes, in
+    // the Window menu's order with the active one last, on top.
+    void CascadeChildren();
+    // Window > Tile: the children that are not iconic share the workspace, side by side or one above the
+    // other, in a grid when there are more than three.
+    void TileChildren(bool sideBySide);
+    // The window that takes the activation when closing goes: the one of its group active most recently,
+    // none when its group has no other.
+    QMdiSubWindow* SuccessorOf(const QMdiSubWindow* closing) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void Activated(QMdiSubWindow* child);
     TFileDropHandler onDrop;
+    // Children in the order they were activated, the latest last.
+    std::vector<QPointer<QMdiSubWindow>> history;
+    // A maximised active child is closing: the one activated next is maximised too.
+    bool maximiseNext = false;
+    QPointer<QMdiSubWindow> leaving;
 };
 
 class TMDIChild : public QMdiSubWindow, public TCommandTarget {
@@ -56,10 +74,21 @@ public:
     void ShowLikeActive();
     // A child at its cascade place takes the place's new size when the workspace's size changes.
     void FollowCascade();
+    // At a cascade place: a child sized around its window keeps its size, any other takes the place's.
+    void PlaceAt(int place);
+    // At a place of the program's that does not follow the workspace (a tile).
+    void PlaceIn(const QRect& rect);
+    // After Window > Cascade or Tile gave the child its place.
+    virtual void Arranged() {}
+    // The group (the run) the child's window belongs to; closing a child activates another of its group.
+    void SetGroup(const void* key) { group = key; }
+    const void* Group() const { return group; }
 
 private:
+    bool shrinkToClient;
     int cascadePlace = -1; // -1: sized around its window, or placed by the user
     QRect placed;
+    const void* group = nullptr;
     QMetaObject::Connection windowGone;
 };
 

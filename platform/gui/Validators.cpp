@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 
 #include <cerrno>
@@ -310,6 +311,15 @@ QStatusBar* StatusBarOf(QWidget* widget) {
             return frame->statusBar();
     return nullptr;
 }
+
+// The window a field belongs to: its top-level window, or the child window of the frame's workspace that
+// holds it.
+QWidget* DialogOf(QWidget* field) {
+    for (QWidget* w = field; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+            return w;
+    return nullptr;
+}
 } // namespace
 
 void ShowStatusMessage(QWidget* widget, const std::string& text) {
@@ -381,12 +391,20 @@ bool TValidatedEdit::eventFilter(QObject* watched, QEvent* event) {
             ShowStatusMessage(edit, "");
         shownHint.clear();
     }
-    if (watched == edit && event->type() == QEvent::FocusOut && edit->isEnabled() && edit->isVisible()) {
-        // Leaving for the Cancel button, or for another window, checks nothing: the value is not taken.
+    // The focus a refused field takes back leaves another field unchecked, which would otherwise take it back
+    // in turn, without end.
+    static bool refocusing = false;
+    if (watched == edit && event->type() == QEvent::FocusOut && edit->isEnabled() && edit->isVisible() &&
+        !refocusing) {
+        // Leaving for the Cancel button, or for another window (another input dialog of the frame too),
+        // checks nothing: the value is not taken.
         QWidget* next = QApplication::focusWidget();
         const bool toCancel = next && next->property("controlId").toInt() == IDCANCEL;
-        if (next && !toCancel && next->window() == edit->window() && !IsValid())
+        if (next && !toCancel && DialogOf(next) == DialogOf(edit) && !IsValid()) {
+            refocusing = true;
             edit->setFocus();
+            refocusing = false;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

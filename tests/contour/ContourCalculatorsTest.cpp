@@ -113,8 +113,9 @@ TEST_F(ContourRun, ANodeWhereAReceiverStandsHasTheReceiversLevelAndFartherNodesA
     {
         SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
         EXPECT_EQ(calc.GetContourType(), 0);
-        EXPECT_TRUE(HasReceiver("Contour Receiver"));
-        EXPECT_EQ(PtAllSet<FPoint>(db).Count(), points + 1);
+        // The receiver it places at the nodes is none of the run's.
+        EXPECT_FALSE(HasReceiver("Contour Receiver"));
+        EXPECT_EQ(PtAllSet<FPoint>(db).Count(), points);
         const float at100 = calc.EvaluatePoint(0.0, 100.0, 0.0);
         // The driver adds each elemental's energy in double before rounding, the calculator takes it in
         // single precision: the sums may part in their last bit, a millionth of a decibel.
@@ -128,8 +129,8 @@ TEST_F(ContourRun, ANodeWhereAReceiverStandsHasTheReceiversLevelAndFartherNodesA
         EXPECT_LT(calc.EvaluatePoint(0.0, 5000.0, 0.0), at400 - 6.0f);
         EXPECT_EQ(calc.errorFlag, 0);
     }
-    EXPECT_FALSE(HasReceiver("Contour Receiver")) << "the contour receiver goes with the calculator";
-    EXPECT_EQ(PtAllSet<FPoint>(db).Count(), points) << "and its point";
+    EXPECT_FALSE(HasReceiver("Contour Receiver"));
+    EXPECT_EQ(PtAllSet<FPoint>(db).Count(), points);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -201,16 +202,13 @@ TEST_F(ContourRun, TheNoiseReductionOfADesignIsTheWallsLossAtTheReceiver) {
 TEST_F(ContourRun, ANodeWhoseWalkMeetsADatabaseErrorGetsNoValue) {
     SoundLevelCalculator calc(*doc, 4.92f, nullptr, nullptr, preferences);
     ASSERT_GT(calc.EvaluatePoint(0.0, 100.0, 0.0), 40.0f);
-    // The contour receiver's point goes from the database under the calculator: the next node's energy
-    // list cannot be built.
-    FReceiver* contourReceiver = doc->FindReceiverByName("Contour Receiver");
-    ASSERT_NE(contourReceiver, nullptr);
-    FPoint* point = nullptr;
-    ASSERT_EQ(contourReceiver->GetFirstPoint(point), PtOK);
-    ASSERT_EQ(point->Delete(), PtOK);
-    contourReceiver->ReleasePoint(point);
-    contourReceiver->Release();
+    // A point of the roadway goes from the database under the calculator: the next node's energy list
+    // cannot be built.
+    FRoadway* road = doc->FindRoadwayByName("Roadway1");
+    ASSERT_NE(road, nullptr);
+    DeleteSecondPointAndRelease(road);
     EXPECT_EQ(calc.EvaluatePoint(0.0, 100.0, 0.0), GridNoValue) << "not a level of 0 dB";
+    EXPECT_EQ(calc.failedNodes, 1) << "counted as a node that could not be evaluated";
     ASSERT_GE(boxes.Count(), 1u) << "the error is reported";
     for (const auto& box : boxes.boxes)
         EXPECT_EQ(box.caption.substr(0, 3), "DB ") << box.text;

@@ -5,11 +5,16 @@
 
 #include "CALCSND/CALCSND.h"
 #include "CALCSND/contour/ContourCalculator.h"
+#include "CALCSND/contour/ContourSetDrawing.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/FGridWriter.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
 #include "CALCSND/contourfiles/GridFile.h"
 #include "CALCSND/geometry/CalcGeometry.h"
+#include "CALCSND/geometry/FReceiverResults.h"
+#include "ChildProcess.h"
+#include "FaultVfs.h"
+#include "LabelledLines.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FContourZone.h"
 #include "RunFixture.h"
@@ -28,6 +33,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -168,6 +174,8 @@ std::vector<std::vector<QZ_PNT_3D>> Polylines(QZ_DATA_AREA* drawing, const char*
 class ContourCommand : public RunFixture {
 protected:
     void SetUp() override {
+        // Before the run opens, so that a test can fill its disk.
+        FaultVfs::Installed().Clear();
         RunFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -217,6 +225,49 @@ protected:
         return z;
     }
     std::string Run(const char* name) const { return fs::path(runs / "site") / name; }
+    // Closes the run, letting go of what the fixture holds of it.
+    void CloseRun() {
+        view.selected.SetTarget(nullptr);
+        for (FContourZone** held : {&zone})
+            if (*held) {
+                (*held)->Release();
+                *held = nullptr;
+            }
+        if (design) {
+            design->Release();
+            design = nullptr;
+        }
+        launch.first = launch.second = nullptr;
+        manager.CmFileClose();
+        doc = nullptr;
+        db = nullptr;
+        view.doc = nullptr;
+    }
+    // Opens the run again, as File > Open does.
+    void OpenRun() {
+        files.Answer(Run("objects.dat"));
+        manager.CmFileOpen();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+        view.doc = doc;
+    }
+    // The names of the run's receivers, with whether each has results stored.
+    std::vector<std::pair<std::string, bool>> Receivers() {
+        std::vector<std::pair<std::string, bool>> out;
+        PtAllSetBase* all = doc->Receivers();
+        for (int32 i = 0; all && i < all->Count(); ++i)
+            if (auto* r = dynamic_cast<FReceiver*>(doc->GetObjectAt(all, i))) {
+                out.emplace_back(r->name.str(), r->results.HasTarget());
+                r->Release();
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string FileText(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::vector<std::string> Captions() const {
         std::vector<std::string> out;
         for (const auto& box : boxes.boxes)
@@ -279,6 +330,10 @@ TEST_F(ContourCommand, SoundLevelContoursBesideARoadwayRunParallelToIt) {
     }
     for (auto it = distanceOfLevel.begin(); std::next(it) != distanceOfLevel.end(); ++it)
         EXPECT_GT(it->second, std::next(it)->second) << it->first;
+    // Each line says its level, on it and inside the zone.
+    EXPECT_EQ(ExpectEveryLineLabelled(ContourSetEntitiesOf(view.drawing, "Contr DXF"),
+                                      *view.tracker.GetZonePolygon(), "dBA"),
+              lines.size());
     // Every level is a whole multiple of the default step of 5 dBA.
     for (const auto& [level, y] : distanceOfLevel)
         EXPECT_EQ(std::fmod(level, 5.0), 0.0) << level;
@@ -302,9 +357,14 @@ TEST_F(ContourCommand, LevelDifferenceUsesTwoDesignsAndItsLevels) {
     ASSERT_EQ(p->Store(3), PtOK);
     p->Release();
     CalculateContours(view, 2);
-    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    // The same design twice: the difference is nil everywhere, a level surface without any line.
+    EXPECT_EQ(Captions(),
+              std::vector<std::string>{
+                  "Contour Error: No contour line lies within the contour zone.\nThe levels asked for "
+                  "run from -1.00 to 1.00 dB in steps of 1.00.\nThe grid's level is 0.0 dB at every "
+                  "node."});
     EXPECT_EQ(launch.types, std::vector<int16>{2});
-    EXPECT_EQ(view.tracker.GetContourType(), 2);
+    EXPECT_FALSE(view.tracker.HasContourSet());
     GridFileData grid;
     std::string error;
     ASSERT_TRUE(ReadGridFile(Run("temp.grd"), grid, error)) << error;
@@ -650,4 +710,365 @@ TEST_F(ContourCommand, FaultsAndCancelOnThreadsAreThoseOfOneThread) {
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.Last().text, "Could not generate contour data");
     EXPECT_TRUE(view.tracker.HasNoGridFile());
+}
+
+// The labels of the contours go into a contour set with the lines and come back with them.
+TEST_F(ContourCommand, TheLabelsGoIntoTheContourSetAndComeBackWithIt) {
+    CalculateContours(view, 0);
+    ASSERT_TRUE(view.tracker.HasContourSet());
+    const std::vector<ContourSetEntity> shown = ContourSetEntitiesOf(view.drawing, "Contr DXF");
+    ASSERT_GT(ExpectEveryLineLabelled(shown, *view.tracker.GetZonePolygon(), "dBA"), 2u);
+    files.Answer(Run("north.slc"));
+    view.tracker.SaveContourSet();
+    ASSERT_FALSE(view.tracker.HasContourSet()) << Captions().size();
+    files.Answer(Run("north.slc"));
+    view.tracker.LoadContourSet();
+    const std::vector<ContourSetEntity> loaded = ContourSetEntitiesOf(view.drawing, "Contr DXF");
+    ASSERT_EQ(loaded.size(), shown.size());
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(loaded[k].type, shown[k].type);
+        EXPECT_EQ(loaded[k].text, shown[k].text);
+        EXPECT_EQ(loaded[k].height, shown[k].height);
+        EXPECT_EQ(loaded[k].justification, shown[k].justification);
+        EXPECT_EQ(loaded[k].position.x, shown[k].position.x);
+        EXPECT_EQ(loaded[k].position.y, shown[k].position.y);
+        EXPECT_EQ(loaded[k].alignX, shown[k].alignX);
+        EXPECT_EQ(loaded[k].alignY, shown[k].alignY);
+        EXPECT_EQ(loaded[k].vertices.size(), shown[k].vertices.size());
+    }
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+}
+
+// Levels that lie outside the grid's levels draw no line: the user is told which levels were asked for
+// and which the grid holds, nothing is drawn, and no unsaved contour is left for the next command.
+TEST_F(ContourCommand, LevelsOutsideTheGridsRangeAreSaidAndDrawNothing) {
+    struct Case {
+        int16 type;
+        FContourLevelDef levels;
+        const char* asked;
+        const char* unit;
+    } cases[] = {
+        {0, {150.0f, 160.0f, 5.0f}, "150.00 to 160.00 dBA in steps of 5.00", "dBA"},
+        // No barrier anywhere: the reduction is nil over the whole grid, which has no line at any level.
+        {1, {5.0f, 10.0f, 2.5f}, "5.00 to 10.00 dB in steps of 2.50", "dB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        FPreferences* p = doc->GetPreferences();
+        (c.type == 0 ? p->soundLevelContours : p->levelDifferenceContours) = c.levels;
+        ASSERT_EQ(p->Store(3), PtOK);
+        p->Release();
+        doc->MarkChanged(false, true);
+        ASSERT_TRUE(doc->Commit(false));
+        view.tracker.ClearGridFile();
+        boxes.ClearRecord();
+        const int refreshes = view.refreshes;
+
+        CalculateContours(view, c.type);
+
+        GridFileData grid;
+        std::string error;
+        ASSERT_TRUE(ReadGridFile(Run("temp.grd"), grid, error)) << error;
+        double low = 1e9, high = -1e9;
+        for (double v : grid.grid)
+            if (v != GridNoValue) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        ASSERT_LE(low, high);
+        char range[160];
+        if (low < high)
+            std::snprintf(range, sizeof range,
+                          "The grid's levels lie between %.1f and %.1f %s.\nChoose levels in that range in "
+                          "Contours > Define Contour Levels.",
+                          low, high, c.unit);
+        else
+            std::snprintf(range, sizeof range, "The grid's level is %.1f %s at every node.", low, c.unit);
+        const std::string said =
+            std::string("No contour line lies within the contour zone.\nThe levels asked for run from ") +
+            c.asked + ".\n" + range;
+        EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: " + said});
+        EXPECT_TRUE(ContourSetEntitiesOf(view.drawing, "Contr DXF").empty()) << "nothing drawn";
+        EXPECT_FALSE(view.tracker.HasContourSet());
+        EXPECT_TRUE(view.tracker.IsGridUnsaved());
+        EXPECT_EQ(view.refreshes, refreshes + 1);
+
+        // The next command asks about no unsaved contour, and says the same.
+        boxes.ClearRecord();
+        RecalculateContoursFromGrid(view);
+        EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: " + said});
+    }
+}
+
+namespace {
+// Stored objects of a class in the run's file, as another program reads it.
+int StoredObjects(const std::string& run, int classId) {
+    sqlite3* raw = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2((run + "/objects.dat").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM objects WHERE class = ?", -1, &s, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_int(s, 1, classId);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                count = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(raw);
+    return count;
+}
+
+// Stored receivers of any kind in the run's file.
+int StoredReceivers(const std::string& run) {
+    int count = 0;
+    for (const PtClassInfo* c : PtRegisteredClasses())
+        if (c->DerivesFrom(&FReceiver::classInfo))
+            count += StoredObjects(run, c->id);
+    return count;
+}
+
+// Each receiver's stored energies with and without barriers.
+std::map<std::string, std::pair<float, float>> StoredEnergies(FVEPDocument& doc) {
+    std::map<std::string, std::pair<float, float>> out;
+    PtAllSetBase* all = doc.Receivers();
+    for (int32 i = 0; all && i < all->Count(); ++i)
+        if (auto* r = dynamic_cast<FReceiver*>(doc.GetObjectAt(all, i))) {
+            FReceiverResults* results = nullptr;
+            if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
+                out[r->name.str()] = {results->withBarrierEnergy, results->noBarrierEnergy};
+                r->results.UnloadTarget();
+            }
+            r->Release();
+        }
+    return out;
+}
+} // namespace
+
+// The receiver a contour places at its grid nodes never reaches the run: not when the disk fills from the
+// first node on, and not when the program is killed during the grid. The run opened again holds only the
+// user's receivers, and Calculate stores results for them alone. A killed grid leaves the grid file of
+// before as it was.
+TEST_F(ContourCommand, TheContourReceiverNeverReachesTheRun) {
+    AddReceiver("R1", 150.0f);
+    AddReceiver("R2", 400.0f);
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->Commit(false));
+    EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+    ASSERT_TRUE(doc->Commit(true));
+    // The grid of before, whole.
+    CalculateContours(view, 0);
+    ASSERT_TRUE(view.tracker.HasContourSet());
+    const std::string before = FileText(Run("temp.grd"));
+    ASSERT_FALSE(before.empty());
+    static std::string full;
+    full = runs / "site";
+
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        bool gridKept;
+    } cases[] = {
+        {"disk full from the first node",
+         [this] {
+             SetContourAttenuationProbe([] { FaultVfs::Installed().FillDisk(full); });
+             boxes.Answer(IDYES); // the unsaved grid and contours of before may go
+             boxes.Answer(IDYES);
+             CalculateContours(view, 0);
+             SetContourAttenuationProbe(nullptr);
+             FaultVfs::Installed().FillDisk("");
+             CloseRun();
+         },
+         false},
+        {"killed during the grid",
+         [this] {
+             CloseRun();
+             setenv("QAR_CALC_THREADS", "1", 1);
+             ChildProcess child({CONTOUR_CHILD_PATH, Run("")});
+             unsetenv("QAR_CALC_THREADS");
+             ASSERT_TRUE(child.Started());
+             ASSERT_EQ(child.ReadLine(), "grid");
+             child.Kill();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.interrupt();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(StoredReceivers(Run("")), 2) << "the run's file holds the user's receivers alone";
+        ASSERT_NO_FATAL_FAILURE(OpenRun());
+        EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}, {"R2", true}}));
+        if (c.gridKept) {
+            EXPECT_TRUE(FileText(Run("temp.grd")) == before) << "the grid file of before is as it was";
+        }
+        boxes.ClearRecord();
+        boxes.Answer(IDYES); // discard the valid results and calculate again
+        EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+        EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}, {"R2", true}}));
+        for (const auto& box : boxes.boxes)
+            EXPECT_EQ(box.caption.rfind("DB", 0), std::string::npos) << box.text;
+        ASSERT_TRUE(doc->Commit(true));
+        // Contours again on the run opened anew.
+        zone = dynamic_cast<FContourZone*>(doc->GetObjectAt(doc->ContourZones(), 0));
+        ASSERT_NE(zone, nullptr);
+        view.selected.SetTarget(zone);
+        PtAllSet<FBarrierDesign> designs(db);
+        ASSERT_EQ(designs.Get(design, 0, PtFromStart), PtOK);
+        design->Retain();
+        designs.PutBack(design);
+        launch.first = launch.second = design;
+    }
+}
+
+// A run in which an earlier program's contour left its receiver (stored, calculated with the run's own
+// receivers, and perhaps with its point deleted already): the receiver goes for good when the run opens,
+// with its point and results; the run's results stay valid, and Calculate works.
+TEST_F(ContourCommand, AContourReceiverLeftByAnEarlierProgramGoesWhenTheRunOpens) {
+    AddReceiver("R1", 150.0f);
+    AddReceiver("R2", 400.0f);
+    for (bool pointDeleted : {false, true}) {
+        SCOPED_TRACE(pointDeleted ? "its point deleted" : "whole");
+        // As the earlier program stored it: that name, number 0, one point numbered 0.
+        auto* left = new FReceiver;
+        left->SetName("Contour Receiver");
+        left->heightAboveGround.value = 5.0f;
+        auto* point = new FPoint;
+        point->x.value = 50.0f;
+        point->y.value = 300.0f;
+        ASSERT_EQ(left->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        left->GetPointSet()->Append(point);
+        ASSERT_EQ(left->Store(3), PtOK);
+        doc->MarkChanged(true, true);
+        ASSERT_TRUE(doc->Commit(false));
+        CalculateSoundLevels(nullptr, *doc);
+        ASSERT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{
+                                   {"Contour Receiver", true}, {"R1", true}, {"R2", true}}));
+        if (pointDeleted) {
+            ASSERT_EQ(point->Delete(), PtOK);
+        }
+        left->ReleasePoint(point);
+        left->Release();
+        ASSERT_TRUE(doc->Commit(true));
+        std::map<std::string, std::pair<float, float>> energies = StoredEnergies(*doc);
+        energies.erase("Contour Receiver");
+        FPreferences* p = doc->GetPreferences();
+        const int16 state = p->resultsState;
+        p->Release();
+        ASSERT_NE(state, 0);
+        CloseRun();
+
+        boxes.ClearRecord();
+        ASSERT_NO_FATAL_FAILURE(OpenRun());
+        EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}, {"R2", true}}));
+        EXPECT_EQ(StoredObjects(Run(""), FReceiver::classInfo.id), 2) << "gone from the stored run";
+        EXPECT_EQ(StoredEnergies(*doc), energies);
+        p = doc->GetPreferences();
+        EXPECT_EQ(p->resultsState, state) << "the results stay valid";
+        p->Release();
+        EXPECT_FALSE(doc->IsDirty());
+        EXPECT_EQ(Captions(), std::vector<std::string>{});
+
+        boxes.Answer(IDYES);
+        CalculateSoundLevels(nullptr, *doc);
+        EXPECT_EQ(Captions(),
+                  std::vector<std::string>{"Calculate Sound: Current results are valid.\nDiscard and "
+                                           "recalculate?"});
+        EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}, {"R2", true}}));
+    }
+}
+
+namespace {
+// The identity of the barrier's second point.
+PtObjectId SecondPointOf(FBarrier* wall) {
+    FPoint* first = nullptr;
+    if (wall->GetFirstPoint(first) != PtOK)
+        return 0;
+    FPoint* point = first;
+    const PtObjectId id = wall->GetNextPoint(point) == PtOK ? point->ObjectId() : 0;
+    wall->ReleasePoint(first);
+    if (id)
+        wall->ReleasePoint(point);
+    return id;
+}
+FBarrier* damagedPartWay = nullptr;
+} // namespace
+
+// A wall under the grid that cannot be read at the nodes (its point damaged in the file, which the threads'
+// copies of the run read; or deleted part-way through a grid on one thread): one box for the whole contour,
+// saying why, and no grid: none is attached, the contouring program is not started, and the grid file of
+// before stays as it was.
+TEST_F(ContourCommand, ADamagedObjectUnderTheGridGivesOneBoxAndNoGrid) {
+    FBarrier* fromFile = AddWall(0.0f, 0, 0);
+    ASSERT_NE(fromFile, nullptr);
+    AddBarrier({{-2500.0f, 50.0f, 0.0f, 12.0f}, {2500.0f, 50.0f, 0.0f, 12.0f}});
+    FBarrier* partWay = doc->FindBarrierByName("Barrier2");
+    ASSERT_NE(partWay, nullptr);
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->Commit(false));
+    CalculateContours(view, 0);
+    ASSERT_TRUE(view.tracker.HasContourSet());
+    const std::string before = FileText(Run("temp.grd"));
+    const PtObjectId lost = SecondPointOf(fromFile);
+    ASSERT_NE(lost, 0);
+
+    struct Case {
+        const char* name;
+        const char* threads;
+        std::function<void()> damage;
+    } cases[] = {
+        {"its point damaged in the file", "4",
+         [&] {
+             sqlite3* raw = nullptr;
+             ASSERT_EQ(sqlite3_open(Run("objects.dat").c_str(), &raw), SQLITE_OK);
+             const std::string sql = "UPDATE objects SET payload = x'01' WHERE oid = " + std::to_string(lost);
+             EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(raw);
+         }},
+        {"its point deleted part-way", "1",
+         [&] {
+             damagedPartWay = partWay;
+             SetContourAttenuationProbe([] {
+                 if (FBarrier* wall = std::exchange(damagedPartWay, nullptr)) {
+                     wall->Retain();
+                     DeleteSecondPointAndRelease(wall);
+                 }
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        boxes.ClearRecord();
+        boxes.Answer(IDYES); // the grid and contours of before may go
+        boxes.Answer(IDYES);
+        progress.records.clear();
+        setenv("QAR_CALC_THREADS", c.threads, 1);
+        CalculateContours(view, 0);
+        unsetenv("QAR_CALC_THREADS");
+        SetContourAttenuationProbe(nullptr);
+        std::vector<std::string> shown = Captions();
+        shown.erase(shown.begin(), shown.begin() + std::min<std::size_t>(2, shown.size())); // the questions
+        ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown.back());
+        EXPECT_EQ(shown[0].rfind("Contour Error: Could not generate contour data\nA grid node could not be "
+                                 "evaluated:\nDB Error",
+                                 0),
+                  0u)
+            << shown[0];
+        EXPECT_TRUE(view.tracker.HasNoGridFile());
+        EXPECT_FALSE(view.tracker.HasContourSet());
+        ASSERT_FALSE(progress.records.empty());
+        const auto& messages = progress.records.back()->messages;
+        EXPECT_EQ(std::find(messages.begin(), messages.end(), kWaiting), messages.end()) << "not started";
+        EXPECT_TRUE(FileText(Run("temp.grd")) == before);
+        EXPECT_FALSE(fs::exists(Run("temp.grd.part")));
+        // The next contour asks about nothing of this one.
+        view.tracker.SetGridFile(Run("temp.grd"));
+        view.tracker.SetContourSet(0);
+    }
+    fromFile->Release();
+    partWay->Release();
 }

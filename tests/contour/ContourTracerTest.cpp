@@ -1,6 +1,7 @@
 #include "tools/contour/ContourTracer.h"
 #include "tools/contour/ContourConfig.h"
 #include "tools/contour/ContourDrawing.h"
+#include "tools/contour/ContourLabels.h"
 
 #include "CALCSND/contourfiles/ContourSetFile.h"
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
@@ -221,10 +222,14 @@ TEST(ContourProgram, DrawsTheConfiguredLevelsOfAConeAsRings) {
     std::vector<ContourSetEntity> entities;
     std::string error;
     ASSERT_TRUE(ReadContourSetDXF(p.files->outputPath, entities, error)) << error;
-    ASSERT_EQ(entities.size(), 3u);
+    // Each ring, then its label: the ring lies partly in the grid's triangular zone (below the diagonal
+    // from (-100, -100) to (100, 100)), which holds one stretch of it and so one label.
+    ASSERT_EQ(entities.size(), 6u);
+    const std::vector<ContourPoint> zone{{-100, -100}, {100, -100}, {100, 100}};
     for (std::size_t k = 0; k < 3; ++k) {
         double level = 20.0 * (k + 1);
-        const ContourSetEntity& e = entities[k];
+        SCOPED_TRACE(level);
+        const ContourSetEntity& e = entities[2 * k];
         EXPECT_EQ(e.type, ContourSetPolyline);
         EXPECT_EQ(e.layer, ContourLayerName(level));
         ContourLine ring;
@@ -234,6 +239,21 @@ TEST(ContourProgram, DrawsTheConfiguredLevelsOfAConeAsRings) {
             ring.points.push_back({v.x, v.y});
         }
         ExpectRing(ring, level, 0.5);
+        const ContourSetEntity& label = entities[2 * k + 1];
+        EXPECT_EQ(label.type, ContourSetText);
+        EXPECT_EQ(label.layer, e.layer);
+        EXPECT_EQ(label.text, FormatContourSetReal(level) + " dBA");
+        EXPECT_DOUBLE_EQ(label.height, 2.5) << "half the grid's spacing";
+        // Centred on a point of the ring inside the zone, the whole label inside the zone.
+        EXPECT_EQ(label.justification, 1);
+        EXPECT_NEAR(std::hypot(label.alignX, label.alignY), level, 0.5);
+        EXPECT_TRUE(InsideZone(zone, {label.alignX, label.alignY}, 0.05));
+        const double width = label.height * static_cast<double>(label.text.size());
+        EXPECT_NEAR(label.position.x, label.alignX - width / 2, 1e-9);
+        EXPECT_NEAR(label.position.y, label.alignY - label.height / 2, 1e-9);
+        for (ContourPoint corner : {ContourPoint{label.position.x, label.position.y},
+                                    ContourPoint{label.position.x + width, label.position.y + label.height}})
+            EXPECT_TRUE(InsideZone(zone, corner, 0.05)) << corner.x << ", " << corner.y;
     }
 
     // Header extents, a layer table with every layer used, and only entities the drawing import reads.
@@ -328,4 +348,49 @@ TEST(ContourProgram, RandomlyDamagedGridsNeverCrash) {
     }
     // Many damages hit only values, which stay readable.
     EXPECT_GT(accepted, 0);
+}
+
+// A line gets a label on every stretch of it inside the zone, centred on the line where the label fits
+// inside, else starting at the line; stretches outside get none.
+TEST(ContourLabels, OneOnEveryStretchInsideTheZone) {
+    // A U-shaped zone: its two arms run up from y = 0 to 100, joined below y = 20.
+    const std::vector<ContourPoint> zone{{0, 0},   {100, 0}, {100, 100}, {70, 100},
+                                         {70, 20}, {30, 20}, {30, 100},  {0, 100}};
+    const auto line = [](std::initializer_list<ContourPoint> points) {
+        ContourLine l;
+        l.level = 55;
+        l.points = points;
+        return l;
+    };
+    struct Case {
+        const char* name;
+        ContourLine line;
+        std::vector<ContourPoint> zone;
+        std::size_t labels;
+        bool centred;
+    } cases[] = {
+        {"across both arms", line({{-10, 60}, {110, 60}}), zone, 2, true},
+        {"along the joined foot", line({{-10, 10}, {110, 10}}), zone, 1, true},
+        {"outside", line({{-10, 150}, {110, 150}}), zone, 0, false},
+        {"without a zone", line({{-10, 150}, {110, 150}}), {}, 1, true},
+        {"too short to hold the label inside", line({{1, 50}, {1.5, 50}}), zone, 1, false},
+        {"along the edge", line({{0, 0}, {100, 0}}), zone, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ContourLabel> labels = PlaceContourLabels(c.line, c.zone, "55 dBA", 4.0);
+        ASSERT_EQ(labels.size(), c.labels);
+        for (const ContourLabel& label : labels) {
+            EXPECT_EQ(label.text, "55 dBA");
+            EXPECT_EQ(label.centred, c.centred);
+            EXPECT_TRUE(InsideZone(c.zone, {label.x, label.y}, 0.05));
+            // The label names a point of the line.
+            const ContourPoint& a = c.line.points.front();
+            const ContourPoint& b = c.line.points.back();
+            EXPECT_NEAR((label.alignX - a.x) * (b.y - a.y) - (label.alignY - a.y) * (b.x - a.x), 0.0, 1e-6);
+        }
+    }
+    EXPECT_EQ(ContourLabelText(62.5, 0), "62.5 dBA");
+    EXPECT_EQ(ContourLabelText(-3, 1), "-3 dB");
+    EXPECT_EQ(ContourLabelText(0, 2), "0 dB");
 }

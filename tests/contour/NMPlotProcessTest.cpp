@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace contourtest;
 namespace fs = std::filesystem;
@@ -109,10 +110,16 @@ TEST(NMPlotProcess, ContourProgramEndToEnd) {
     std::vector<ContourSetEntity> entities;
     std::string error;
     ASSERT_TRUE(ReadContourSetDXF(setUp.files->readBackPath, entities, error)) << error;
-    ASSERT_EQ(entities.size(), 3u);
-    EXPECT_EQ(entities[0].layer, "Contour_20");
-    EXPECT_EQ(entities[2].layer, "Contour_60");
-    for (const ContourSetVertex& v : entities[1].vertices)
+    // Three rings, each with its label.
+    std::vector<ContourSetEntity> rings;
+    for (const ContourSetEntity& e : entities)
+        if (e.type == ContourSetPolyline)
+            rings.push_back(e);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_EQ(entities.size(), 6u);
+    EXPECT_EQ(rings[0].layer, "Contour_20");
+    EXPECT_EQ(rings[2].layer, "Contour_60");
+    for (const ContourSetVertex& v : rings[1].vertices)
         EXPECT_NEAR(std::hypot(v.x, v.y), 40.0, 0.5);
     // The program has ended cleanly.
     for (int k = 0; k < 500 && ContourProgramProcess().IsRunning(); ++k)
@@ -127,11 +134,15 @@ TEST(NMPlotProcess, ProgramThatFailsEndsTheWait) {
         std::string program;
         std::function<void(ContourSetUp&)> spoil;
         const char* words;
+        bool reapedElsewhere = false;
     } cases[] = {
         {"contouring program on a damaged grid", CopyOfProgram(programs),
          [](ContourSetUp& s) { WriteFile(s.files->gridPath, "damaged"); }, "exit code 3"},
         {"program that gives up", Script(programs, "fails", "exit 7"), nullptr, "exit code 7"},
         {"program that is killed", Script(programs, "killed", "kill -9 $$"), nullptr, "signal 9"},
+        // Another wait of the program took its status: its end is not taken for a clean one.
+        {"program whose status went elsewhere", Script(programs, "quiet", "exit 0"), nullptr,
+         "(exit status unknown)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +155,10 @@ TEST(NMPlotProcess, ProgramThatFailsEndsTheWait) {
             c.spoil(setUp);
         std::string reason;
         ASSERT_TRUE(StartNMPlot(*setUp.files, reason)) << reason;
+        if (c.reapedElsewhere) {
+            int status = 0;
+            ASSERT_EQ(waitpid(ContourProgramProcess().Pid(), &status, 0), ContourProgramProcess().Pid());
+        }
         FNMPlotCondition condition(setUp.files->outputPath, setUp.files->readBackPath);
         NMPlotWaitOptions options;
         options.pollMs = 20;
@@ -152,6 +167,8 @@ TEST(NMPlotProcess, ProgramThatFailsEndsTheWait) {
         EXPECT_EQ(WaitForNMPlot(condition, &ContourProgramProcess(), options, detail),
                   NMPlotWaitResult::ProgramFailed);
         EXPECT_NE(detail.find(c.words), std::string::npos) << detail;
+        EXPECT_EQ(detail.find("exit code 0"), std::string::npos) << detail;
+        EXPECT_FALSE(ContourProgramProcess().ExitedCleanly());
         EXPECT_FALSE(fs::exists(setUp.files->readBackPath));
     }
 }

@@ -8,6 +8,7 @@
 #include "UI/dialogs/input/FDialogText.h"
 #include "UI/dialogs/input/FInputDialogClasses.h"
 #include "UI/dialogs/input/FObjectInputDialogs.h"
+#include "UI/dialogs/input/FReceiverDialog.h"
 #include "platform/sheet/TSpreadSheet.h"
 #include "platform/sheet/TTabStrip.h"
 
@@ -490,18 +491,130 @@ TEST_F(ObjectInputDialogsTest, SelectionsOfOtherKindsAreIgnoredAndSheetRowsNameT
     recorder.reset();
 }
 
-TEST_F(ObjectInputDialogsTest, EscapeInAPageClosesNeitherThePageNorTheDialog) {
+TEST_F(ObjectInputDialogsTest, EscapeClosesEachInputDialogAsItsCloseButtonDoesAndEnterInAPageClosesNothing) {
+    const std::pair<int, const char*> dialogs[] = {
+        {65, "Roadway Input"},      {66, "Receiver Input"},     {67, "Barrier Input"},
+        {68, "Building Row Input"}, {69, "Terrain Line Input"}, {70, "Ground Zone Input"},
+        {71, "Tree Zone Input"},    {72, "Contour Zone Input"}, {77, "User-defined Vehicles"}};
+    const auto open = [this](const char* title) -> FSegContDialog* {
+        for (TView* view : doc->GetViews())
+            if (auto* d = dynamic_cast<FSegContDialog*>(view); d && std::string(d->GetViewName()) == title)
+                return d;
+        return nullptr;
+    };
+    for (const auto& [command, title] : dialogs) {
+        SCOPED_TRACE(title);
+        Choose(command);
+        Flush();
+        FSegContDialog* dialog = open(title);
+        ASSERT_NE(dialog, nullptr);
+        // A field of the page, clicked into.
+        auto* field = dialog->CurrentPage() ? dialog->CurrentPage()->findChild<QLineEdit*>() : nullptr;
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Return);
+        Flush();
+        ASSERT_EQ(open(title), dialog) << "Enter in a page closes nothing";
+        EXPECT_TRUE(dialog->CurrentPage()->isVisible());
+        QTest::keyClick(field, Qt::Key_Escape);
+        Flush();
+        EXPECT_EQ(open(title), nullptr) << "Escape closes the dialog";
+        EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    }
+
+    // With an unapplied change Escape asks as Close does: Cancel keeps the dialog and its change, No
+    // closes it and stores nothing.
     auto* dialog = OpenDialog<FTreeDialog>(71);
     ASSERT_NE(dialog, nullptr);
-    FChildTabDialog* page = dialog->CurrentPage();
+    TypeInto(PageEdit(*dialog, 201), "12");
+    ASSERT_TRUE(dialog->IsDirty());
+    boxes.Answer(IDCANCEL);
     QTest::keyClick(PageEdit(*dialog, 201), Qt::Key_Escape);
-    QTest::keyClick(PageEdit(*dialog, 201), Qt::Key_Return);
     Flush();
-    EXPECT_EQ(dialog->CurrentPage(), page);
-    EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(Asked(IDS_APPLY_BEFORE_CLOSE));
+    ASSERT_EQ(open("Tree Zone Input"), dialog);
+    EXPECT_TRUE(dialog->IsDirty());
+    boxes.Answer(IDNO);
+    QTest::keyClick(PageEdit(*dialog, 201), Qt::Key_Escape);
+    Flush();
+    EXPECT_EQ(open("Tree Zone Input"), nullptr);
+    EXPECT_EQ(Count(doc->TreeZones()), 0);
 }
 
+TEST_F(ObjectInputDialogsTest, APageThatRefusesToCloseKeepsItsTab) {
+    auto* dialog = OpenDialog<FReceiverDialog>(66);
+    ASSERT_NE(dialog, nullptr);
+    FChildTabDialog* general = dialog->CurrentPage();
+    TypeInto(PageEdit(*dialog, 230), "70000"); // dwelling units, 0 to 30000
+    boxes.ClearRecord();
+    const auto clickTab = [dialog](int tab) {
+        TTabStrip* strip = dialog->TabControl();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(tab).center());
+        Flush();
+    };
+    clickTab(1);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 0 to 30000");
+    EXPECT_EQ(dialog->CurrentPage(), general);
+    EXPECT_EQ(dialog->CurrentIndex(), 0);
+    EXPECT_EQ(dialog->TabControl()->currentIndex(), 0) << "the strip shows the tab of the page that stays";
+
+    TypeInto(PageEdit(*dialog, 230), "7");
+    boxes.ClearRecord();
+    clickTab(1);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    EXPECT_EQ(dialog->CurrentIndex(), 1);
+    EXPECT_EQ(dialog->TabControl()->currentIndex(), 1);
+    EXPECT_NE(dialog->CurrentPage(), general);
+}
+
+TEST_F(ObjectInputDialogsTest, ATabSwitchRenamesWithANewNameButNeverWithAnotherObjectsName) {
+    auto* dialog = OpenDialog<FReceiverDialog>(66);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->NameList().Count(), 2);
+    ASSERT_EQ(dialog->GetObjectName(), "R0");
+    const auto typeName = [dialog](const char* name) {
+        TypeInto(dialog->CurrentPage()->ControlAs<QComboBox>(IDC_NAME)->lineEdit(), name);
+    };
+    const auto switchTab = [dialog] {
+        const int other = dialog->CurrentIndex() == 0 ? 1 : 0;
+        TTabStrip* strip = dialog->TabControl();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(other).center());
+        Flush();
+        ASSERT_EQ(dialog->CurrentIndex(), other);
+    };
+    const auto names = [dialog] {
+        std::vector<std::string> out;
+        for (int i = 0; i < dialog->NameList().Count(); ++i)
+            out.push_back(dialog->NameList().NameAt(i));
+        return out;
+    };
+
+    // Another object's name: nothing is renamed.
+    typeName("R1");
+    switchTab();
+    EXPECT_EQ(dialog->GetObjectName(), "R0");
+    EXPECT_EQ(names(), (std::vector<std::string>{"R0", "R1"}));
+    // A new name renames the object and its entry before any Apply; the run still holds the old one.
+    typeName("North");
+    switchTab();
+    EXPECT_EQ(dialog->GetObjectName(), "North");
+    EXPECT_EQ(names(), (std::vector<std::string>{"North", "R1"}));
+    EXPECT_EQ(PageName(*dialog), "North");
+    FReceiver* stored = doc->FindReceiverByName("R0");
+    EXPECT_NE(stored, nullptr) << "not stored before Apply";
+    if (stored)
+        stored->Release();
+    Click(*dialog, IDC_APPLY);
+    // A new object that was never applied takes the name but gets no entry.
+    Click(*dialog, IDC_NEW);
+    ASSERT_FALSE(dialog->GetCurrentObject()->IsStored());
+    typeName("Fresh");
+    switchTab();
+    EXPECT_EQ(dialog->GetObjectName(), "Fresh");
+    EXPECT_EQ(names(), (std::vector<std::string>{"North", "R1"}));
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+}
 } // namespace
 
 namespace {

@@ -1,5 +1,6 @@
-// Keystrokes the numeric fields of the object dialogs refuse: each refused key beeps and the status bar
-// says what the field takes; a paste that holds a refused character is refused whole.
+// Keystrokes the fields of the object dialogs refuse: each refused key beeps and the status bar says what the
+// field takes; a paste that holds a refused character is refused whole; a field that cannot be edited and a
+// key that replaces a selection are not refused.
 #include "SegmentListsFixture.h"
 
 #include "UI/dialogs/input/FReceiverDialog.h"
@@ -11,10 +12,10 @@
 namespace {
 
 constexpr const char* kUnsignedFloat = "Digits and a decimal point only, 0 to 999999";
-constexpr const char* kSignedFloat =
-    "Digits, a minus sign and a decimal point only, -100000000 to 100000000";
+constexpr const char* kSignedFloat = "Digits, a minus sign and a decimal point only, -100000000 to 100000000";
 constexpr const char* kInt16 = "Digits only, 0 to 30000";
 constexpr const char* kInt32 = "Digits only, 0 to 999999";
+constexpr const char* kPavement = "One of: Average, DGAC, OGAC, PCC";
 
 struct Typing {
     int command; // 65 roadways, 66 receivers
@@ -44,6 +45,9 @@ const Typing kTypings[] = {
     {66, 1, 201, "int32", "-5", "5", 1, kInt32},
     {66, 1, 201, "int32", "1,2", "12", 1, kInt32},
     {66, 1, 201, "int32", "12abc", "12", 3, kInt32},
+    {65, 0, 220, "picture", "X", "", 1, kPavement},
+    {65, 0, 220, "picture", "dgx", "dg", 1, kPavement},
+    {65, 0, 220, "picture", "OGAC", "OGAC", 0, ""},
 };
 
 class RefusedKeystrokes : public SegmentListsTest {
@@ -62,7 +66,9 @@ protected:
         }
         return dialog;
     }
-    QLineEdit* Field(FSegContDialog& dialog, int id) { return dialog.CurrentPage()->ControlAs<QLineEdit>(id); }
+    QLineEdit* Field(FSegContDialog& dialog, int id) {
+        return dialog.CurrentPage()->ControlAs<QLineEdit>(id);
+    }
     // The field cleared and given the focus, as a click into it does.
     QLineEdit* Cleared(FSegContDialog& dialog, int id) {
         QLineEdit* edit = Field(dialog, id);
@@ -92,7 +98,8 @@ TEST_F(RefusedKeystrokes, EachRefusedKeyBeepsAndTheStatusBarSaysWhatTheFieldTake
         EXPECT_EQ(edit->text().toStdString(), t.shown);
         EXPECT_EQ(boxes.beeps.size(), t.beeps);
         EXPECT_EQ(Status(), t.hint);
-        EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : ""); // a refused key shows no box
+        EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text
+                                                       : ""); // a refused key shows no box
         // Editing keys are never refused.
         boxes.beeps.clear();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -124,6 +131,97 @@ TEST_F(RefusedKeystrokes, APasteWithARefusedCharacterIsRefusedWholeAndSignalled)
     Field(*dialog, 209)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(Status(), "");
+}
+
+TEST_F(RefusedKeystrokes, AFieldThatCannotBeEditedNeitherBeepsNorSpeaks) {
+    // The receiver's sequence number is shown on every page and never edited.
+    FSegContDialog* dialog = Open(66, 0);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* sequence = Field(*dialog, 203);
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_FALSE(sequence->isEnabled());
+    const QString shown = sequence->text();
+    boxes.beeps.clear();
+    app->Frame()->statusBar()->clearMessage();
+    QTest::keyClicks(sequence, "x-1");
+    QApplication::clipboard()->setText("abc");
+    QTest::keyClick(sequence, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(sequence->text(), shown);
+    EXPECT_TRUE(boxes.beeps.empty());
+    EXPECT_EQ(Status(), "");
+}
+
+TEST_F(RefusedKeystrokes, AKeyThatReplacesTheWholeSelectionIsJudgedAsTheNewText) {
+    struct Replacing {
+        int command;
+        int edit;
+        const char* held;
+        Qt::Key key;
+        const char* shown;
+        std::size_t beeps;
+        const char* hint;
+    };
+    const Replacing cases[] = {
+        {66, 221, "-5", Qt::Key_Minus, "-", 0, ""},      // signed float
+        {65, 220, "OGAC", Qt::Key_D, "d", 0, ""},        // pavement type
+        {66, 230, "25", Qt::Key_Minus, "25", 1, kInt16}, // unsigned: refused whatever it replaces
+    };
+    for (const Replacing& c : cases) {
+        SCOPED_TRACE("field " + std::to_string(c.edit) + " holding " + c.held);
+        FSegContDialog* dialog = Open(c.command, 0);
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* edit = Cleared(*dialog, c.edit);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, c.held);
+        ASSERT_EQ(edit->text().toStdString(), c.held);
+        edit->selectAll();
+        boxes.beeps.clear();
+        app->Frame()->statusBar()->clearMessage();
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        EXPECT_EQ(boxes.beeps.size(), c.beeps);
+        EXPECT_EQ(Status(), c.hint);
+        // Closed without its change, so the next dialog's first change asks nothing.
+        boxes.Answer(IDNO);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(RefusedKeystrokes, ARefusedValueKeepsTheFocusInItsOwnDialogOnlyAndOnlyOnce) {
+    FSegContDialog* roadways = Open(65, 0);
+    FSegContDialog* receivers = Open(66, 0);
+    ASSERT_TRUE(roadways && receivers);
+    QLineEdit* width = Field(*roadways, 203);
+    QLineEdit* sign = Field(*receivers, 221);
+    QLineEdit* dwellings = Field(*receivers, 230);
+    ASSERT_TRUE(width && sign && dwellings);
+    receivers->window()->activateWindow();
+    QApplication::processEvents();
+    const auto clickAndClear = [](QLineEdit* edit) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+    };
+    boxes.ClearRecord();
+    // A field emptied, then left for the other input dialog: another window, nothing is checked.
+    clickAndClear(sign);
+    QTest::mouseClick(width, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), width);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    // Back in the first dialog, another field is given a value out of range and left for the empty one:
+    // one message, for the field left, which keeps the focus.
+    clickAndClear(dwellings);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    QTest::keyClicks(dwellings, "70000");
+    QTest::mouseClick(sign, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Value not in range 0 to 30000");
+    EXPECT_EQ(QApplication::focusWidget(), dwellings);
 }
 
 } // namespace

@@ -235,6 +235,27 @@ TEST_F(SetupDialogsTest, ASettingTheLevelsDependOnDiscardsThemAndNoOtherDoes) {
     }
 }
 
+// OK on fields the user did not touch keeps what is stored: in metric units 69 F shows as 20 C, which
+// would come back as 68 F, and 11.48 ft as 3.50 m, which would come back as 11.4829 ft.
+TEST_F(SetupDialogsTest, FieldsLeftAsTheyWereShownKeepTheStoredValues) {
+    ASSERT_EQ(run->GetUnitSystem(), 1);
+    FPreferences* p = run->GetPreferences();
+    p->temperature.value = 69;
+    p->resultsState = 2;
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    p = Stored();
+    const float subsource = p->subsourceHeight.value;
+    p->Release();
+    Run<FGeneralPreferencesDialog>(150, [&](FGeneralPreferencesDialog& d) { Click(d, IDOK); });
+    p = Stored();
+    EXPECT_EQ(p->temperature.value, 69);
+    EXPECT_EQ(p->subsourceHeight.value, subsource);
+    EXPECT_EQ(p->resultsState, 2);
+    p->Release();
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(SetupDialogsTest, ARefusedValueOrAFailedStoreChangesNothingAndAnnouncesNothing) {
     Run<FGeneralPreferencesDialog>(150, [&](FGeneralPreferencesDialog& d) {
         Pick(d, IDC_UNITS, "English");

@@ -19,6 +19,7 @@
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <filesystem>
 #include <fstream>
 
 // Setup > General and the other set-up dialogs, as the program installs them.
@@ -368,4 +370,36 @@ TEST_F(DeadEndsTest, TablesOpenWideEnoughForTheirColumns) {
         child->close();
         QApplication::processEvents();
     }
+}
+
+// The file dialogs of the Contours menu's grid and set commands and of Tables > Export open in the run's
+// folder, not the program's; the dialogs of the Delete commands name their button so.
+TEST_F(DeadEndsTest, GridSetAndExportDialogsOpenInTheRunsFolder) {
+    ASSERT_NE(OpenExample(), nullptr);
+    const std::string folder = app->CurrentRun()->GetDocPath();
+    {
+        RealFileDialogs real;
+        for (int command : {111, 233})
+            WithModal<QFileDialog>(command, [](QFileDialog& d) {
+                bool named = false;
+                for (QPushButton* b : d.findChildren<QPushButton*>())
+                    named = named || b->text().remove('&') == "Delete";
+                EXPECT_TRUE(named) << d.windowTitle().toStdString();
+                d.reject();
+            });
+    }
+    {
+        // What each command asks of the platform's dialog.
+        RealFileDialogs real;
+        ScriptedCommonFileDialog asked;
+        for (int command : {110, 111, 232, 233})
+            Choose(command);
+        // Tables > Input > Receivers, then Tables > Export.
+        Choose(154);
+        Choose(127);
+        ASSERT_EQ(asked.requests.size(), 5u);
+        for (const TOpenFileRequest& r : asked.requests)
+            EXPECT_EQ(std::filesystem::path(r.initialDir), std::filesystem::path(folder)) << r.title;
+    }
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 }

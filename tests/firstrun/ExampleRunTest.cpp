@@ -5,17 +5,19 @@
 
 #include "ImageCompare.h"
 #include "PdfText.h"
+#include "contour/LabelledLines.h"
 
 #include "CALCSND/contour/ContourCommands.h"
+#include "CALCSND/contour/ContourSetDrawing.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FReceiver.h"
+#include "NOBJECT/QarSettings.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FRecentRuns.h"
 #include "TABLES/results/FSoundResultsByReceiverTable.h"
-#include "NOBJECT/QarSettings.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
 #include "UI/shell/FStartRuns.h"
 #include "platform/gui/FileDialogs.h"
@@ -331,7 +333,14 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
         EXPECT_TRUE(exported == ReadText(checkedIn))
             << "The exported Sound Levels table differs from " << checkedIn << ":\n"
             << FirstDifferences(exported, ReadText(checkedIn));
-    // Ctrl+F4 closes the table's window, the active one.
+    // Ctrl+F4 closes the table's window, the active one; the window active before it, the input check's
+    // report, is active again, and a second Ctrl+F4 closes that too.
+    QTest::keyClick(app->Frame(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    QMdiSubWindow* back = app->Frame()->GetClientWindow()->activeSubWindow();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->windowTitle().toStdString().rfind("Input Errors", 0), 0u)
+        << back->windowTitle().toStdString();
     QTest::keyClick(app->Frame(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
 
@@ -359,12 +368,62 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     }
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
     EXPECT_TRUE(plan->GetContourTracker()->HasContourSet());
+    // Every line says its level, inside the zone.
+    QZ_DATA_AREA* drawing = dynamic_cast<FQZData*>(run->GetDrawingData())->DataArea();
+    const std::vector<ContourSetEntity> drawn = ContourSetEntitiesOf(drawing, "Contr DXF");
+    EXPECT_GE(ExpectEveryLineLabelled(drawn, *plan->GetContourTracker()->GetZonePolygon(), "dBA"), 3u);
 
     PaintPlan(plan);
     Actions().UpdateAll();
     CheckScreenshot(app->Frame()->grab().toImage(), "contours");
     SetContourPollInterval(2000);
     ContourProgramProcess().End();
+
+    // Contours > Save Contour Set, then the plan printed with them, with the lines alone (a set of them
+    // loaded) and with the saved set loaded again: the labels come back with the set and are printed.
+    const std::string saved = runs / "north.slc";
+    files.Answer(saved);
+    Choose(266);
+    std::vector<ContourSetEntity> linesOnly;
+    for (const ContourSetEntity& e : drawn)
+        if (e.type != ContourSetText)
+            linesOnly.push_back(e);
+    const std::string lines = runs / "lines.slc";
+    ASSERT_TRUE(WriteContourSetDXF(&linesOnly, "Contr DXF", lines));
+    const auto printed = [&](const std::string& name) {
+        const std::string pdf = runs / (name + ".pdf");
+        app->GetPrinter().SetOutputFile(pdf);
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        Choose(24337);
+        QProcess render;
+        const std::string png = runs / name;
+        render.start("pdftoppm", {"-f", "1", "-l", "1", "-r", "100", "-png", "-singlefile",
+                                  QString::fromStdString(pdf), QString::fromStdString(png)});
+        EXPECT_TRUE(render.waitForFinished(30000));
+        return QImage(QString::fromStdString(png + ".png"));
+    };
+    const QImage withLabels = printed("labelled");
+    files.Answer(lines);
+    Choose(232);
+    const QImage withoutLabels = printed("lines");
+    files.Answer(saved);
+    Choose(232);
+    const std::vector<ContourSetEntity> loaded = ContourSetEntitiesOf(drawing, "Contr DXF");
+    ASSERT_EQ(loaded.size(), drawn.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+        EXPECT_TRUE(loaded[k].type == drawn[k].type && loaded[k].text == drawn[k].text &&
+                    loaded[k].position.x == drawn[k].position.x &&
+                    loaded[k].position.y == drawn[k].position.y)
+            << k << ": " << loaded[k].text << " loaded, " << drawn[k].text << " saved";
+    const QImage again = printed("loaded");
+    ASSERT_FALSE(withLabels.isNull());
+    const int labelPixels = DifferingPixels(withLabels, withoutLabels);
+    EXPECT_GT(labelPixels, 200) << "the printed plan shows the labels";
+    EXPECT_LT(DifferingPixels(again, withLabels), labelPixels / 20) << "and shows them again once loaded";
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
 }
 
 TEST_F(FirstRunTest, TheExamplesPlanPrintsToAPdfFile) {

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -44,12 +45,16 @@ std::string Read(const fs::path& file) {
 }
 
 // The help contexts the windows' sources ask for: every dialog's resource id (the IDD_ constants), the
-// views' contexts and the pop-up topics of picks in the views.
+// views' contexts, the pop-up topics of picks in the views and of the dialogs' steps, and every context
+// number written into a help call.
 std::map<int, std::string> WindowContexts() {
     std::map<int, std::string> contexts;
     const std::regex constant(R"((IDD_[A-Z0-9_]+) = (\d+))");
     const std::regex view(R"(int GetHelpContext\(\) override \{ return (\d+); \})");
     const std::regex pick(R"(BeginReferencePick\([^;]*?(\d{3,5})\))");
+    // A context number written into a help call, or the pop-up of a dialog's step.
+    const std::regex asked(R"(HELP_CONTEXT(?:POPUP)?,\s*(\d{2,5})\))");
+    const std::regex popup(R"(PopupHelp\((\d{2,5})\))");
     for (const char* room : {"UI", "TABLES"})
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(QAR_SOURCE_DIR) / room)) {
             const std::string ext = entry.path().extension().string();
@@ -63,6 +68,10 @@ std::map<int, std::string> WindowContexts() {
                 contexts[std::stoi((*m)[1])] = "the view of " + where;
             for (std::sregex_iterator m(text.begin(), text.end(), pick), end; m != end; ++m)
                 contexts[std::stoi((*m)[1])] = "a pick in " + where;
+            for (std::sregex_iterator m(text.begin(), text.end(), asked), end; m != end; ++m)
+                contexts[std::stoi((*m)[1])] = "a help call in " + where;
+            for (std::sregex_iterator m(text.begin(), text.end(), popup), end; m != end; ++m)
+                contexts[std::stoi((*m)[1])] = "a pop-up in " + where;
         }
     // Dialogs built on a resource number without a constant of its own.
     contexts[26800] = "the Show/Hide dialog";
@@ -100,6 +109,37 @@ TEST_F(FirstRunTest, EveryDialogAndViewHasAPageForItsHelpContext) {
             "qar/" + std::to_string(context) + ".html")
             missing += "\n  " + std::to_string(context) + " (" + what + ")";
     EXPECT_EQ(missing, "") << "help contexts without a page (resources/help/qar/<context>.html)";
+}
+
+// The commands that start a procedure with the mouse, and the registration dialogs, show a pop-up page of
+// their own while the run asks for pop-up help (it does unless told otherwise).
+TEST_F(FirstRunTest, EveryPopUpOfACommandOrDialogHasAPageOfItsOwn) {
+    FPlanView* plan = PlanOf(OpenTheStartRuns());
+    ASSERT_NE(plan, nullptr);
+    PaintPlan(plan);
+    help.calls.clear();
+    for (int command : {261, 62, 144}) { // Parallel Barriers > New, View > New View > Skew Section, a pick
+        Choose(command);
+        QTest::keyClick(plan, Qt::Key_Escape);
+    }
+    for (int command : {145, 143}) { // Setup > Register Plan > Typed Coordinates, Match Line
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        Choose(command);
+    }
+    std::set<unsigned long> shown;
+    std::string missing;
+    for (const RecordingHelpService::Call& call : help.calls) {
+        if (call.command != HELP_CONTEXTPOPUP)
+            continue;
+        shown.insert(call.data);
+        if (HelpPageFor(call.file, call.command, call.data) != "qar/" + std::to_string(call.data) + ".html")
+            missing += " " + std::to_string(call.data);
+    }
+    EXPECT_EQ(shown, (std::set<unsigned long>{183, 184, 185, 263, 304}));
+    EXPECT_EQ(missing, "") << "pop-ups without a page of their own";
 }
 
 TEST_F(FirstRunTest, EveryPageIsCompiledInAndEveryLinkLeadsToAPage) {

@@ -1,19 +1,24 @@
-// File > Print Preview against the printed page, help above the dialog that asked for it, the splash giving
-// way to a message box, and the contouring program reaped once it has ended.
+// File > Print Preview against the printed page, help above and beside the dialog that asked for it and
+// gone at Esc, the splash giving way to a message box, and the contouring program reaped once it has ended.
 #include "FirstRunFixture.h"
 
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
+#include "UI/dialogs/input/FTabDialog.h"
 #include "UI/shell/PreviewWindow.h"
 #include "platform/gui/Printing.h"
 #include "platform/gui/QtServices.h"
 #include "platform/gui/TDialog.h"
 
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -172,6 +177,132 @@ TEST_F(FirstRunTest, F1AndTheHelpButtonOfADialogShowItsPageAboveIt) {
         EXPECT_EQ(page, std::to_string(resource) + ".html");
         EXPECT_TRUE(above) << "the help window is above the dialog";
     }
+}
+
+namespace {
+
+// The help window that shows a page, or nullptr.
+QTextBrowser* Shown(RealHelp& help) {
+    QApplication::processEvents();
+    QTextBrowser* window = help.engine.WindowOf("qar.hlp");
+    return window && window->isVisible() ? window : nullptr;
+}
+
+std::string PageOf(QTextBrowser* window) {
+    return window ? window->source().fileName().toStdString() : "";
+}
+
+} // namespace
+
+// The help of a dialog leaves the dialog in view, goes at Esc, and comes back at the next F1 or Help however
+// it was closed, by Esc or by its close button.
+TEST_F(FirstRunTest, TheHelpWindowOfADialogOpensBesideItGoesAtEscAndComesBack) {
+    ASSERT_NE(OpenTheStartRuns(), nullptr);
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "Help button" : "F1");
+        RealHelp help;
+        std::vector<std::string> pages;
+        bool beside = false, onScreen = false, goneAtEsc = false, goneAtClose = false, goneWithDialog = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const auto ask = [&] {
+                if (button) {
+                    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                        if (b->text().remove('&') == "Help")
+                            QTest::mouseClick(b, Qt::LeftButton);
+                } else {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : dialog, Qt::Key_F1);
+                }
+                QTextBrowser* window = Shown(help);
+                pages.push_back(PageOf(window));
+                return window;
+            };
+            if (QTextBrowser* window = ask()) {
+                beside = !window->frameGeometry().intersects(dialog->frameGeometry());
+                onScreen = window->screen()->availableGeometry().contains(window->frameGeometry());
+                QTest::keyClick(window, Qt::Key_Escape);
+                goneAtEsc = Shown(help) == nullptr;
+            }
+            if (QTextBrowser* window = ask()) {
+                window->close(); // as its close button closes it
+                goneAtClose = Shown(help) == nullptr;
+            }
+            ask();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        Choose(150); // Setup > General
+        goneWithDialog = Shown(help) == nullptr;
+        EXPECT_EQ(pages, std::vector<std::string>(3, "27600.html")) << "the page at every request";
+        EXPECT_TRUE(beside) << "the help window leaves the dialog in view";
+        EXPECT_TRUE(onScreen);
+        EXPECT_TRUE(goneAtEsc);
+        EXPECT_TRUE(goneAtClose);
+        EXPECT_TRUE(goneWithDialog) << "the dialog's help closes with it";
+    }
+}
+
+// The pop-up page a registration dialog opens as it comes up stands beside the dialog, not over it.
+TEST_F(FirstRunTest, ThePopUpPageOfARegistrationDialogOpensBesideIt) {
+    FPlanView* plan = PlanOf(OpenTheStartRuns());
+    ASSERT_NE(plan, nullptr);
+    PaintPlan(plan);
+    RealHelp help;
+    std::string page;
+    bool beside = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        QTextBrowser* window = Shown(help);
+        page = PageOf(window);
+        beside = window && !window->frameGeometry().intersects(dialog->frameGeometry());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    Choose(145); // Setup > Register Plan > Typed Coordinates
+    EXPECT_EQ(page, "183.html");
+    EXPECT_TRUE(beside);
+}
+
+// F1 in a modeless input dialog opens that dialog's page, as in a modal one; Esc closes the page again.
+TEST_F(FirstRunTest, F1InAModelessInputDialogShowsItsPage) {
+    ASSERT_NE(OpenTheStartRuns(), nullptr);
+    RealHelp help;
+    Choose(65); // Input > Roadways
+    QMdiSubWindow* child = app->Frame()->GetClientWindow()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    auto* dialog = dynamic_cast<FTabDialog*>(child->widget());
+    ASSERT_NE(dialog, nullptr);
+    auto* width = dialog->CurrentPage() ? dialog->CurrentPage()->findChild<QLineEdit*>() : nullptr;
+    ASSERT_NE(width, nullptr);
+    QTest::keyClick(width, Qt::Key_F1);
+    QTextBrowser* window = Shown(help);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PageOf(window), "29000.html");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(Shown(help), nullptr);
+    QTest::keyClick(width, Qt::Key_F1);
+    EXPECT_EQ(PageOf(Shown(help)), "29000.html");
+}
+
+// Alt+C, then F1 held while the item is chosen with its key: the item's page, not the contents, and the
+// calculation does not run.
+TEST_F(FirstRunTest, HoldingF1WhileChoosingAMenuItemFromTheKeyboardShowsThatItemsPage) {
+    ASSERT_NE(OpenTheStartRuns(), nullptr);
+    help.calls.clear();
+    QTest::keyClick(app->Frame(), Qt::Key_C, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Alt+C opens the Calculate menu";
+    QTest::keyPress(menu, Qt::Key_F1);
+    QTest::keyClick(menu, Qt::Key_S); // &Sound Levels
+    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : app->Frame(), Qt::Key_F1);
+    std::string calls;
+    for (const RecordingHelpService::Call& call : help.calls)
+        calls += call.file + " " + std::to_string(call.command) + " " + std::to_string(call.data) + ";";
+    EXPECT_EQ(calls, "qar.hlp 1 137;");
+    EXPECT_EQ(boxes.Count(), 0u) << "Calculate did not run";
 }
 
 TEST_F(FirstRunTest, HelpForACommandChosenWithF1HeldOpensInTheWorkspaceNotOverTheMenus) {

@@ -1,16 +1,24 @@
 // The windows of the program as its user meets them: views open at a usable size, the Window menu and the
-// MDI keys, Close of a run, the report list of a run. Nothing here sizes, moves or shows a window itself.
+// MDI keys, Cascade and Tile, the activation when a window closes, Close of a run, the report list of a
+// run. Nothing here sizes, moves or shows a window itself; a window the user moves is dragged by its caption
+// as the mouse would.
 #include "FirstRunFixture.h"
 
 #include "NOBJECT/document/FPoetDocManager.h"
+#include "UI/cadwindow/FQZCADWindow.h"
+#include "UI/dialogs/input/FSegContDialog.h"
 #include "UI/views/FListView.h"
 #include "platform/gui/TMDIFrame.h"
 
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QWindow>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +37,22 @@ double ShareOfWorkspace(QWidget* view, QMdiArea* area) {
 QMdiSubWindow* ChildOf(TView* view) {
     auto* window = static_cast<QWidget*>(view->GetWindow());
     return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+}
+
+// The pixels of a window's picture that are not the background's white.
+long DrawnPixels(QWidget* window) {
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    long drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) != qRgb(255, 255, 255);
+    return drawn;
+}
+
+// The point on a child's caption where the user takes it to drag it.
+QPoint OnCaption(QMdiSubWindow* child) {
+    const int caption = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
+    return {child->width() / 2, caption / 2};
 }
 
 } // namespace
@@ -64,6 +88,44 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == app->Frame(); }, 2000))
             << "the main window has the keys";
         QTest::keyClick(app->Frame(), key, modifiers);
+    }
+    QMdiSubWindow* Active() { return Area()->activeSubWindow(); }
+    // The view of a run's document whose window the child holds, or none.
+    static TView* ViewIn(FVEPDocument* run, QMdiSubWindow* child) {
+        if (run && child)
+            for (TView* v : run->GetViews())
+                if (v->GetWindow() == child->widget())
+                    return v;
+        return nullptr;
+    }
+    // The user's click on a child's caption, which activates it.
+    void ClickCaption(QMdiSubWindow* child) {
+        QTest::mouseClick(child, Qt::LeftButton, {}, OnCaption(child));
+        QApplication::processEvents();
+    }
+    // A line drawn across the middle of the plan, north to south, for a command that takes one.
+    void DrawSectionLine(FPlanView* plan, int command) {
+        ClickCaption(ChildOf(plan));
+        Choose(command);
+        const QPoint north(plan->width() / 2, plan->height() / 10),
+            south(plan->width() / 2, plan->height() * 9 / 10);
+        QTest::mouseClick(plan, Qt::LeftButton, {}, north);
+        clock.Advance(300);
+        QTest::mouseMove(plan, south);
+        QTest::mouseClick(plan, Qt::LeftButton, {}, south);
+        clock.Advance(300);
+        QApplication::processEvents();
+    }
+    // A copy of the example opened with File > Open beside it.
+    FVEPDocument* OpenSecondRun() {
+        const fs::path other = runs / "other";
+        fs::create_directories(other);
+        for (const char* file : {kRunDataFile, kRunIndexFile})
+            fs::copy_file(fs::path(ExampleRunDir()) / file, other / file);
+        files.Answer((other / kRunDataFile).string());
+        Choose(24332);
+        QApplication::processEvents();
+        return app->CurrentRun();
     }
     // The Window menu as Alt+W opens it: its list of children, "&1 title", with the checked one.
     std::vector<std::string> WindowList(std::string* checked) {
@@ -119,14 +181,7 @@ TEST_F(ProgramWindows, EveryGraphicalViewOpensCoveringMostOfTheWorkspace) {
     }
 
     // File > Open of a second run: its plan view.
-    const fs::path other = runs / "other";
-    fs::create_directories(other);
-    for (const char* file : {kRunDataFile, kRunIndexFile})
-        fs::copy_file(fs::path(ExampleRunDir()) / file, other / file);
-    files.Answer((other / kRunDataFile).string());
-    Choose(24332);
-    QApplication::processEvents();
-    FVEPDocument* second = app->CurrentRun();
+    FVEPDocument* second = OpenSecondRun();
     ASSERT_NE(second, run) << "File > Open opened the second run";
     ExpectUsable(PlanOf(second), "File > Open's plan view");
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
@@ -156,14 +211,37 @@ TEST_F(ProgramWindows, ANewViewOpensMaximisedWhenTheActiveOneIs) {
     EXPECT_LT(background, workspace.width() * workspace.height() / 100)
         << "the workspace's grey shows through";
 
+    // The program shows the new child maximised: it is so from the moment it shows, not made so afterwards
+    // by its activation.
+    struct FirstShow : QObject {
+        std::vector<std::pair<QMdiSubWindow*, bool>> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (auto* child = qobject_cast<QMdiSubWindow*>(watched); child && event->type() == QEvent::Show)
+                shown.emplace_back(child, child->isMaximized());
+            return false;
+        }
+    } firstShow;
+    qApp->installEventFilter(&firstShow);
     const std::vector<TView*> before = run->GetViews();
     Choose(58);
     QApplication::processEvents();
+    qApp->removeEventFilter(&firstShow);
     TView* perspective = NewViewOf(run, before);
     ASSERT_NE(perspective, nullptr);
     ASSERT_NE(ChildOf(perspective), nullptr);
     EXPECT_TRUE(ChildOf(perspective)->isMaximized());
     EXPECT_GE(ShareOfWorkspace(static_cast<QWidget*>(perspective->GetWindow()), Area()), 0.9);
+    const auto first = std::find_if(firstShow.shown.begin(), firstShow.shown.end(),
+                                    [&](const auto& s) { return s.first == ChildOf(perspective); });
+    ASSERT_NE(first, firstShow.shown.end());
+    EXPECT_TRUE(first->second) << "shown at its place first, maximised only afterwards";
+
+    // Ctrl+F6 keeps the children maximised: the next one is maximised, the one left restored.
+    PressOnFrame(Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(Active(), plan);
+    EXPECT_TRUE(plan->isMaximized());
+    EXPECT_FALSE(ChildOf(perspective)->isMaximized());
 }
 
 TEST_F(ProgramWindows, TheWindowMenuListsTheChildrenAndTheMdiKeysCloseAndCycleThem) {
@@ -197,6 +275,233 @@ TEST_F(ProgramWindows, TheWindowMenuListsTheChildrenAndTheMdiKeysCloseAndCycleTh
     EXPECT_EQ(list, std::vector<std::string>{"&1 " + titles[0]});
     EXPECT_EQ(checked, "&1 " + titles[0]);
     QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+TEST_F(ProgramWindows, CtrlF6GoesThroughTheChildrenInTheWindowMenusOrder) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    Choose(58);
+    Choose(60);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> children = Area()->subWindowList();
+    ASSERT_EQ(children.size(), 3);
+    std::string checked;
+    const std::vector<std::string> list = WindowList(&checked);
+    QTest::keyClick(app->Frame()->PopupByText("&Window"), Qt::Key_Escape);
+    ASSERT_EQ(list.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list[std::size_t(i)],
+                  "&" + std::to_string(i + 1) + " " + children[i]->windowTitle().toStdString());
+    ASSERT_EQ(Active(), children[2]) << "the view opened last is active";
+
+    // Next from the last is the first, then each in the menu's order.
+    for (int i : {0, 1, 2, 0}) {
+        PressOnFrame(Qt::Key_F6, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(Active(), children[i]) << "Ctrl+F6 to \"" << list[std::size_t(i)] << "\"";
+    }
+    // With two, the next window is also the previous one: Ctrl+F6 goes back and forth.
+    PressOnFrame(Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> two = Area()->subWindowList();
+    ASSERT_EQ(two.size(), 2);
+    QMdiSubWindow* from = Active();
+    ASSERT_NE(from, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        PressOnFrame(Qt::Key_F6, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(Active(), i % 2 == 0 ? (from == two[0] ? two[1] : two[0]) : from) << i;
+    }
+}
+
+TEST_F(ProgramWindows, WithTenChildrenTheWindowMenuNumbersTheFirstNine) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    for (int i = 0; i < 9; ++i)
+        Choose(58);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> children = Area()->subWindowList();
+    ASSERT_EQ(children.size(), 10);
+    const std::vector<std::string> list = WindowList(nullptr);
+    QTest::keyClick(app->Frame()->PopupByText("&Window"), Qt::Key_Escape);
+    ASSERT_EQ(list.size(), 9u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(list[std::size_t(i)],
+                  "&" + std::to_string(i + 1) + " " + children[i]->windowTitle().toStdString());
+}
+
+TEST_F(ProgramWindows, AChildTheUserMovedKeepsItsPlaceAndOneWhereTheProgramPutItFollowsTheWorkspace) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    QMdiSubWindow* placed = ChildOf(PlanOf(run));
+    ASSERT_NE(placed, nullptr);
+    ASSERT_FALSE(placed->isMaximized());
+    const std::vector<TView*> before = run->GetViews();
+    Choose(58);
+    QApplication::processEvents();
+    QMdiSubWindow* moved = ChildOf(NewViewOf(run, before));
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved, placed);
+
+    // The user drags the second child by its caption.
+    const QRect start = moved->geometry();
+    const QPoint grip = OnCaption(moved);
+    QTest::mouseMove(moved, grip);
+    QTest::mousePress(moved, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(moved, grip + QPoint(20, 10));
+    QTest::mouseMove(moved, grip + QPoint(40, 30));
+    QTest::mouseRelease(moved, Qt::LeftButton, {}, grip + QPoint(40, 30));
+    QApplication::processEvents();
+    const QRect movedTo = moved->geometry();
+    ASSERT_NE(movedTo.topLeft(), start.topLeft()) << "the drag moved it";
+
+    // The window system gives the main window a smaller size, as when the user drags its border.
+    const QSize space = Area()->viewport()->size();
+    const QRect put = placed->geometry();
+    QWindow* frame = app->Frame()->windowHandle();
+    ASSERT_NE(frame, nullptr);
+    frame->setWindowStates(Qt::WindowNoState);
+    frame->resize(frame->size() - QSize(160, 120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Area()->viewport()->size() != space; }, 2000));
+    QApplication::processEvents();
+    const QSize smaller = Area()->viewport()->size();
+    EXPECT_EQ(moved->geometry(), movedTo) << "the user's place is kept";
+    EXPECT_EQ(placed->geometry().topLeft(), put.topLeft());
+    EXPECT_EQ(smaller - placed->geometry().size(), space - put.size())
+        << "the program's place keeps its margins to the workspace";
+}
+
+TEST_F(ProgramWindows, CascadeAndTileLeaveEveryChildAUsableSizeAndEveryViewPainted) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    FPlanView* plan = PlanOf(run);
+    ASSERT_NE(plan, nullptr);
+    Choose(60);
+    QApplication::processEvents();
+    DrawSectionLine(plan, 261); // Parallel Barriers > New: the parallel-barrier view
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    Choose(65); // a dialog, its window sized around it
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> children = Area()->subWindowList();
+    ASSERT_EQ(children.size(), 4);
+    // What each graphical view shows of its drawing as it opened, all of it.
+    std::map<QWidget*, long> opened;
+    for (QMdiSubWindow* child : children)
+        if (dynamic_cast<FQZCADWindow*>(child->widget()))
+            opened[child->widget()] = DrawnPixels(child->widget());
+    ASSERT_EQ(opened.size(), 3u) << "two plan views and the parallel-barrier view";
+
+    const auto expectUsable = [&](const std::string& arrangement, double least) {
+        for (QMdiSubWindow* child : Area()->subWindowList()) {
+            SCOPED_TRACE(arrangement + ": " + child->windowTitle().toStdString());
+            QWidget* window = child->widget();
+            EXPECT_TRUE(child->isVisible() && !child->isMinimized() && !child->isMaximized());
+            EXPECT_GE(window->width(), window->minimumSizeHint().width());
+            EXPECT_GE(window->height(), window->minimumSizeHint().height());
+            if (!dynamic_cast<FQZCADWindow*>(window))
+                continue;
+            EXPECT_GE(ShareOfWorkspace(window, Area()), least)
+                << "its window " << window->width() << " x " << window->height() << " in a workspace of "
+                << Area()->viewport()->width() << " x " << Area()->viewport()->height();
+            // Its drawing shows without a Full View or a maximise: a smaller window draws it smaller, but
+            // never leaves it out.
+            QApplication::processEvents();
+            EXPECT_GE(DrawnPixels(window), opened[window] / 4)
+                << "of the " << opened[window] << " drawn pixels it showed as it opened";
+        }
+    };
+    Choose(24361);
+    QApplication::processEvents();
+    expectUsable("Cascade", 1.0 / 3);
+    // Each one title bar lower than the one before, the active one on top.
+    QMdiSubWindow* active = Active();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active, children[3]);
+    for (QMdiSubWindow* child : children) {
+        if (child != active) {
+            EXPECT_LT(child->y(), active->y()) << child->windowTitle().toStdString();
+        }
+    }
+
+    Choose(24362);
+    QApplication::processEvents();
+    expectUsable("Tile Vertical", 1.0 / 8);
+    Choose(24363);
+    QApplication::processEvents();
+    expectUsable("Tile Horizontal", 1.0 / 8);
+    // Maximised, then cascaded again: no child stays a stub.
+    QTest::mouseMove(children[0], OnCaption(children[0]));
+    QTest::mouseDClick(children[0], Qt::LeftButton, {}, OnCaption(children[0]));
+    QApplication::processEvents();
+    ASSERT_TRUE(children[0]->isMaximized());
+    Choose(24361);
+    QApplication::processEvents();
+    expectUsable("Cascade after a maximise", 1.0 / 3);
+}
+
+TEST_F(ProgramWindows, ClosingAWindowOfARunActivatesAnotherOfThatRunAndTheNextCommandGoesToIt) {
+    FVEPDocument* example = OpenTheStartRuns();
+    ASSERT_NE(example, nullptr);
+    FVEPDocument* second = OpenSecondRun();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, example);
+    ASSERT_EQ(ViewIn(second, Active()), PlanOf(second));
+
+    struct Closing {
+        const char* what;
+        int opens;
+        std::function<void(QMdiSubWindow*)> close;
+    };
+    const auto closeButton = [](QMdiSubWindow* child) {
+        auto* dialog = dynamic_cast<TDialog*>(child->widget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->ControlAs<QPushButton>(IDC_CLOSE), Qt::LeftButton);
+    };
+    const std::vector<Closing> closings = {
+        {"Input > Roadways closed by its Close button", 65, closeButton},
+        {"Input > Receivers closed with Escape", 66,
+         [](QMdiSubWindow*) {
+             QWidget* focus = QApplication::focusWidget();
+             ASSERT_NE(focus, nullptr);
+             QTest::keyClick(focus, Qt::Key_Escape);
+         }},
+        {"View > New View > Perspective closed with Ctrl+F4", 58,
+         [this](QMdiSubWindow*) { PressOnFrame(Qt::Key_F4, Qt::ControlModifier); }},
+    };
+    for (const Closing& c : closings) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TView*> before = second->GetViews();
+        Choose(c.opens);
+        QApplication::processEvents();
+        TView* opened = NewViewOf(second, before);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(ViewIn(second, Active()), opened);
+        // The user looks at the other run's plan in between, and comes back.
+        QMdiSubWindow* child = Active();
+        ClickCaption(ChildOf(PlanOf(example)));
+        ASSERT_EQ(app->CurrentRun(), example);
+        ClickCaption(child);
+        ASSERT_EQ(Active(), child);
+        c.close(child);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(second->GetViews().size(), before.size()) << "it closed";
+        EXPECT_NE(ViewIn(second, Active()), nullptr)
+            << "active: " << (Active() ? Active()->windowTitle().toStdString() : "none");
+        EXPECT_EQ(app->CurrentRun(), second);
+        // The next command acts on that run: Input > Barriers opens the second run's dialog.
+        const std::size_t exampleViews = example->GetViews().size();
+        Choose(67);
+        QApplication::processEvents();
+        EXPECT_EQ(example->GetViews().size(), exampleViews);
+        ASSERT_NE(dynamic_cast<FSegContDialog*>(ViewIn(second, Active())), nullptr);
+        closeButton(Active());
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(second->GetViews().size(), before.size());
+        EXPECT_EQ(ViewIn(second, Active()), PlanOf(second));
+    }
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
 }
 
 TEST_F(ProgramWindows, CloseOfARunLeavesNoWindowOfItAndItsReportListIsReused) {

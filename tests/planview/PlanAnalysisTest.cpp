@@ -474,12 +474,44 @@ TEST_F(PlanContours, ACalculatedContourIsDrawnSavedAndLoadedAgain) {
                                  std::string(QAR_TEST_DATA_DIR) + "/planview/sound-level-contours.png", 0.002,
                                  "sound-level-contours-loaded"));
 
-    // Delete Contour Set offers every kind too and removes the chosen file.
+    // Delete Contour Set and Delete Grid File offer their kinds in the run's folder under a Delete button,
+    // and ask before they delete: No keeps the file. The contours on screen, kept in the deleted set alone,
+    // may be saved again; a deleted grid file is attached no more.
+    const std::string grid = runs / "site/temp.grd";
+    ASSERT_TRUE(fs::exists(grid));
+    struct Case {
+        int command;
+        const char* title;
+        std::string file;
+        std::size_t kinds;
+    } cases[] = {{233, "Delete Contour Set", saved, 3u}, {111, "Delete Grid File", grid, 1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (int answer : {IDNO, IDYES}) {
+            boxes.boxes.clear();
+            files.Answer(c.file);
+            boxes.Answer(answer);
+            Choose(c.command);
+            const FFileDialogRequest& asked = files.asked.back().request;
+            EXPECT_EQ(asked.title, c.title);
+            EXPECT_EQ(asked.filters.size(), c.kinds);
+            EXPECT_EQ(asked.acceptLabel, "Delete");
+            EXPECT_EQ(fs::path(asked.initialDir), fs::path(runs / "site"));
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.Last().caption, c.title);
+            EXPECT_EQ(boxes.Last().text, "Delete the file " + fs::path(c.file).filename().string() +
+                                             "?\nA deleted file cannot be brought back.");
+            EXPECT_EQ(boxes.Last().style & (MB_YESNO | MB_DEFBUTTON2), unsigned(MB_YESNO | MB_DEFBUTTON2));
+            EXPECT_EQ(fs::exists(c.file), answer == IDNO);
+        }
+    }
+    EXPECT_TRUE(Enabled(266)) << "the contours on screen may be saved again";
+    EXPECT_TRUE(tracker->HasNoGridFile());
+    EXPECT_FALSE(Enabled(109));
     files.Answer(saved);
-    Choose(233);
-    EXPECT_EQ(files.asked.back().request.title, "Delete Contour Set");
-    EXPECT_EQ(files.asked.back().request.filters.size(), 3u);
-    EXPECT_FALSE(fs::exists(saved));
+    Choose(266);
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(LineLevels(RunDrawing()), levels);
 }
 
 TEST_F(PlanAnalysis, ContourCalculationsWaitWhileACalculationRuns) {
@@ -718,13 +750,16 @@ TEST_F(PlanContours, GridFilesAreSavedAttachedAndDeleted) {
     EXPECT_TRUE(tracker->HasContourSet());
     EXPECT_GE(LineLevels(RunDrawing()).size(), 3u);
 
-    // Delete Grid File removes the chosen file without a word.
+    // Delete Grid File removes the chosen file once the user agrees, and the grid is attached no more.
     boxes.boxes.clear();
     files.Answer(kept);
+    boxes.Answer(IDYES);
     Choose(111);
     EXPECT_FALSE(fs::exists(kept));
     EXPECT_EQ(files.asked.back().request.title, "Delete Grid File");
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"Delete the file kept.grd?\nA deleted file cannot be brought back."});
+    EXPECT_TRUE(tracker->HasNoGridFile());
 }
 
 namespace {

@@ -1,8 +1,11 @@
 // Objects digitized with the puck over a registered plan sheet, the elevation keypad, and points
 // dragged with Ctrl and put back with Undo.
+#include "DialogNames.h"
 #include "PlanViewFixture.h"
 
 #include "UI/views/FZPuckDialog.h"
+
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -129,6 +132,31 @@ TEST_F(PuckInput, PuckButtonTenGivesTheLastPointTheKeypadsElevation) {
     ASSERT_EQ(set->Get(last, 0, PtFromStart), PtOK);
     EXPECT_FLOAT_EQ(last->z.value, 0.0f);
     set->PutBack(last);
+}
+
+// The keypad that puck button 10 opens: F1 shows its page, and the page names what the keypad shows.
+TEST_F(PuckInput, TheKeypadsHelpPageNamesItsFields) {
+    RegisterIdentity();
+    Press(181);
+    Puck(0, 100, 100);
+    Puck(0, 200, 100);
+    int resource = 0;
+    std::string page, unnamed = "the keypad did not open";
+    QTimer::singleShot(0, [&] {
+        auto* keypad = dynamic_cast<FZPuckDialog*>(QApplication::activeModalWidget());
+        if (!keypad)
+            return;
+        resource = keypad->GetResourceId();
+        unnamed = dialog_names::Unnamed("qar/25794.html", dialog_names::NamesShown(keypad));
+        QTest::keyClick(keypad->focusWidget() ? keypad->focusWidget() : keypad, Qt::Key_F1);
+        if (!help.calls.empty())
+            page = HelpPageFor(help.calls.back().file, help.calls.back().command, help.calls.back().data);
+        QTest::keyClick(keypad, Qt::Key_Escape);
+    });
+    Puck(10, 0, 0);
+    EXPECT_EQ(resource, 25794);
+    EXPECT_EQ(page, "qar/25794.html");
+    EXPECT_EQ(unnamed, "") << "names the keypad shows that its page leaves out";
 }
 
 TEST_F(PuckInput, KeypadDigitsShiftInFromTheRight) {

@@ -306,7 +306,7 @@ TEST_F(TableTest, ExportWritesOnlyDataRowsQuotedWithEmptyCellsAndCrLf) {
     EXPECT_EQ(asked.title, "Export Table");
     EXPECT_EQ(asked.filter, "Comma Separated Values (*.csv)|*.csv|");
     EXPECT_EQ(asked.defaultExt, "csv");
-    EXPECT_EQ(asked.initialDir, "");
+    EXPECT_EQ(asked.initialDir, doc->GetDocPath()) << "the run's folder";
     EXPECT_EQ(asked.flags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
     const std::string expected = "\"\",\"\",\"\",4.92\r\n"
                                  "Signal,\"Rcv \"\"B\"\", east\",\"\",10.00\r\n"

@@ -1,8 +1,10 @@
 #include "tools/contour/ContourDrawing.h"
 
 #include "CALCSND/contourfiles/ContourSetFile.h"
+#include "CALCSND/contourfiles/GridReader.h"
 #include "tools/contour/ContourConfig.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +32,7 @@ private:
 } // namespace
 
 bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
-                         const std::vector<ContourLine>& lines) {
+                         const std::vector<LabelledContourLine>& lines) {
     std::ofstream file(path, std::ios::trunc);
     if (!file)
         return false;
@@ -51,8 +53,8 @@ bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
 
     std::vector<std::string> layers{"0"};
     std::set<std::string> seen{"0"};
-    for (const ContourLine& line : lines) {
-        std::string name = ContourLayerName(line.level);
+    for (const LabelledContourLine& labelled : lines) {
+        std::string name = ContourLayerName(labelled.line.level);
         if (seen.insert(name).second)
             layers.push_back(name);
     }
@@ -73,7 +75,8 @@ bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
 
     d.Group(0, "SECTION");
     d.Group(2, "ENTITIES");
-    for (const ContourLine& line : lines) {
+    for (const LabelledContourLine& labelled : lines) {
+        const ContourLine& line = labelled.line;
         std::string layer = ContourLayerName(line.level);
         d.Group(0, "POLYLINE");
         d.Group(8, layer);
@@ -92,6 +95,20 @@ bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
         }
         d.Group(0, "SEQEND");
         d.Group(8, layer);
+        for (const ContourLabel& label : labelled.labels) {
+            d.Group(0, "TEXT");
+            d.Group(8, layer);
+            d.Real(10, label.x);
+            d.Real(20, label.y);
+            d.Real(30, line.level);
+            d.Real(40, label.height);
+            d.Group(1, label.text);
+            // Centred labels name the line's point as their alignment point.
+            d.Group(72, label.centred ? "1" : "0");
+            d.Real(11, label.alignX);
+            d.Real(21, label.alignY);
+            d.Real(31, line.level);
+        }
     }
     d.Group(0, "ENDSEC");
     d.Group(0, "EOF");
@@ -102,7 +119,7 @@ bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
 }
 
 bool PublishContourDrawing(const std::string& path, const ContourExtents& extents,
-                           const std::vector<ContourLine>& lines, std::string& error) {
+                           const std::vector<LabelledContourLine>& lines, std::string& error) {
     std::string part = path + ".part";
     if (!WriteContourDrawing(part, extents, lines)) {
         std::remove(part.c_str());
@@ -115,6 +132,40 @@ bool PublishContourDrawing(const std::string& path, const ContourExtents& extent
         return false;
     }
     return true;
+}
+
+std::vector<LabelledContourLine> LabelledContourLines(const ContourTracer& tracer,
+                                                      const std::vector<double>& levels,
+                                                      const std::vector<ContourPoint>& zone, int contourType,
+                                                      double spacing) {
+    std::vector<LabelledContourLine> out;
+    const double height = ContourLabelHeight(spacing);
+    // Neighbouring levels put their labels at different places along their lines, so that the labels of
+    // lines close together do not cover each other.
+    static constexpr double kAlong[] = {0.5, 0.3, 0.7};
+    std::vector<std::size_t> levelOf;
+    for (std::size_t n = 0; n < levels.size(); ++n)
+        for (ContourLine& line : tracer.Trace(levels[n])) {
+            out.push_back({std::move(line), {}});
+            levelOf.push_back(n);
+        }
+    // The lines shortest inside the zone first: they have the fewest places for a label, and the longer
+    // ones make room.
+    std::vector<std::size_t> order(out.size());
+    std::vector<double> lengths(out.size());
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        order[k] = k;
+        lengths[k] = LengthInsideZone(out[k].line, zone);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
+    std::vector<ContourLabelBox> taken;
+    for (std::size_t k : order) {
+        const std::size_t n = levelOf[k];
+        out[k].labels = PlaceContourLabels(out[k].line, zone, ContourLabelText(levels[n], contourType),
+                                           height, kAlong[n % 3], &taken);
+    }
+    return out;
 }
 
 int RunContourProgram(const std::vector<std::string>& arguments, std::string& message) {
@@ -135,12 +186,14 @@ int RunContourProgram(const std::vector<std::string>& arguments, std::string& me
         message = line.gridPath + ": " + error;
         return 3;
     }
-    std::vector<ContourLine> lines;
-    for (double level : config.levels) {
-        std::vector<ContourLine> at = tracer.Trace(level);
-        for (ContourLine& l : at)
-            lines.push_back(std::move(l));
-    }
+    // The zone and the kind of contour, as this system's grid files carry them in their text records.
+    QARGridReader header(line.gridPath);
+    header.ReadHeader();
+    std::vector<ContourPoint> zone;
+    for (int16 k = 0; k < header.zonePoints; ++k)
+        zone.push_back({header.zoneX[std::size_t(k)], header.zoneY[std::size_t(k)]});
+    const std::vector<LabelledContourLine> lines =
+        LabelledContourLines(tracer, config.levels, zone, header.contourType, grid.di);
     ContourExtents extents{tracer.minX, tracer.minY, tracer.hasValues ? tracer.minValue : 0.0,
                            tracer.maxX, tracer.maxY, tracer.hasValues ? tracer.maxValue : 0.0};
     if (!PublishContourDrawing(config.outputPath, extents, lines, message))

@@ -511,6 +511,7 @@ void FSegContDialog::closeEvent(QCloseEvent* event) {
 void FSegContDialog::EvCommand(int id) {
     switch (id) {
     case IDC_CLOSE:
+    case IDCANCEL: // Escape: the Close button is the dialog's Cancel
         CloseDialog();
         return;
     case IDC_APPLY:

@@ -153,7 +153,6 @@ public:
 protected:
     std::string MessageCaption() override { return DialogCaption(); }
     void closeEvent(QCloseEvent* event) override;
-    void reject() override {}
     HWND Handle() { return HandleOf(this); }
     // Selects the point (second) of the current object in the sheet.
     void SelectPointInSheet(PtObject* point);
