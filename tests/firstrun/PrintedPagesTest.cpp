@@ -16,12 +16,14 @@
 #include "platform/gui/TDialog.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -378,30 +380,69 @@ TEST_F(PrintedPagesTest, PrintsTheExampleForAProcessThatComparesThem) {
         families << QFontInfo(QFont(f)).family().toStdString() << "\n";
 }
 
+namespace {
+
+// A font of the machine that is not one of the program's, for a machine whose font of the program's
+// family name is another face; empty when it has none.
+std::string AnotherFace() {
+    QProcess list;
+    list.start("fc-list", {"--format", "%{file}\\n", ":lang=en:fontformat=TrueType:weight=80:slant=0"});
+    if (!list.waitForFinished(30000) || list.exitCode() != 0)
+        return {};
+    QStringList files = QString::fromLocal8Bit(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    files.removeIf([](const QString& f) { return f.contains("dejavu", Qt::CaseInsensitive); });
+    files.sort();
+    // A sans-serif face when there is one, so that the letters are there and only their shapes differ.
+    for (const QString& f : files)
+        if (QFileInfo(f).fileName().contains("Sans"))
+            return f.toStdString();
+    return files.isEmpty() ? std::string() : files.front().toStdString();
+}
+
+} // namespace
+
 TEST_F(PrintedPagesTest, ThePagesDoNotDependOnTheFontsTheMachineHas) {
     if (!PrintedPages::ToolsInstalled())
         GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
-    // The same pages printed by a second start of this program that finds no fonts on the machine: a
-    // font configuration that names no folder of fonts.
-    const std::string bare = runs / "bare";
-    fs::create_directories(bare);
-    const std::string config = runs / "no-fonts.conf";
-    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                             "<fontconfig><cachedir>"
-                          << runs / "font-cache"
-                          << "</cachedir></fontconfig>\n";
     const std::string runPath = runs / "example-site";
-    {
+    // The same pages printed by a second start of this program with other fonts on the machine, through
+    // a font configuration of its own.
+    const auto printElsewhere = [&](const std::string& name, const std::string& fonts) {
+        const std::string folder = runs / name, config = runs / (name + ".conf");
+        fs::create_directories(folder);
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                 "<fontconfig><cachedir>"
+                              << runs / (name + "-font-cache") << "</cachedir>" << fonts << "</fontconfig>\n";
+        fs::remove_all(runPath);
         ChildProcess other(
             {"/proc/self/exe", "--gtest_filter=PrintedPagesTest.PrintsTheExampleForAProcessThatComparesThem"},
-            {"FONTCONFIG_FILE=" + config, "QAR_PRINTED_PAGES_TO=" + bare,
+            {"FONTCONFIG_FILE=" + config, "QAR_PRINTED_PAGES_TO=" + folder,
              "QAR_PRINTED_PAGES_RUN=" + runPath});
         ASSERT_TRUE(other.Started());
         other.CloseInput();
-        ASSERT_EQ(other.Wait(std::chrono::seconds(120)), 0);
+        ASSERT_EQ(other.Wait(std::chrono::seconds(120)), 0) << name;
+    };
+    std::vector<std::string> elsewhere;
+    // A machine with no fonts: a configuration that names no folder of fonts.
+    ASSERT_NO_FATAL_FAILURE(printElsewhere("bare", ""));
+    elsewhere.push_back("bare");
+    // A machine whose font of the program's family name is another face: a face of this machine named so.
+    if (const std::string face = AnotherFace(); !face.empty()) {
+        const fs::path folder = runs / "other-face-fonts";
+        fs::create_directories(folder);
+        fs::copy_file(face, folder / fs::path(face).filename());
+        ASSERT_NO_FATAL_FAILURE(printElsewhere(
+            "other-face", "<dir>" + folder.string() +
+                              "</dir><match target=\"scan\"><edit name=\"family\" mode=\"assign_replace\">"
+                              "<string>" +
+                              ShippedFontFamily("").toStdString() + "</string></edit></match>"));
+        elsewhere.push_back("other-face");
+    } else {
+        std::cout << "[ NOTE     ] this machine has no font of its own to name as the program's\n";
     }
-    // That process had the program's own fonts alone; this one has the machine's as well.
-    std::ifstream list(bare + "/families.txt");
+
+    // The first process had the program's own fonts alone; this one has the machine's as well.
+    std::ifstream list(runs / "bare/families.txt");
     std::set<std::string> theirs;
     for (std::string f; std::getline(list, f);)
         theirs.insert(f);
@@ -413,24 +454,26 @@ TEST_F(PrintedPagesTest, ThePagesDoNotDependOnTheFontsTheMachineHas) {
         std::cout
             << "[ NOTE     ] this machine has no fonts of its own: both prints had the program's alone\n";
 
-    // From a fresh copy at the same place, as that process had it: its calculation is kept in its copy.
+    // From a fresh copy at the same place, as those processes had it: a calculation is kept in its copy.
     fs::remove_all(runPath);
     ASSERT_NO_FATAL_FAILURE(PrintTheExample(runs.path(), runPath));
-    for (const Printed& p : kPrinted) {
-        SCOPED_TRACE(p.file);
-        const PrintedPages mine(runs / p.file), theirPages(bare + "/" + p.file);
-        ASSERT_TRUE(mine.Ok());
-        ASSERT_EQ(mine.Count(), theirPages.Count());
-        for (int page = 1; page <= mine.Count(); ++page) {
-            const std::string name = fs::path(p.file).stem().string() + "-" + std::to_string(page);
-            QImage difference;
-            const int differ = DifferingPixels(mine.Page(page), theirPages.Page(page), 24, &difference);
-            if (differ > 0) {
-                mine.Page(page).save(QString::fromStdString(name + "-with-fonts.png"));
-                theirPages.Page(page).save(QString::fromStdString(name + "-without-fonts.png"));
-                difference.save(QString::fromStdString(name + "-difference.png"));
+    for (const std::string& other : elsewhere)
+        for (const Printed& p : kPrinted) {
+            SCOPED_TRACE(other + "/" + p.file);
+            const PrintedPages mine(runs / p.file), theirPages(runs / (other + "/" + p.file));
+            ASSERT_TRUE(mine.Ok());
+            ASSERT_EQ(mine.Count(), theirPages.Count());
+            for (int page = 1; page <= mine.Count(); ++page) {
+                const std::string name = fs::path(p.file).stem().string() + "-" + std::to_string(page);
+                QImage difference;
+                const int differ = DifferingPixels(mine.Page(page), theirPages.Page(page), 24, &difference);
+                if (differ > 0) {
+                    mine.Page(page).save(QString::fromStdString(name + "-here.png"));
+                    theirPages.Page(page).save(QString::fromStdString(name + "-" + other + ".png"));
+                    difference.save(QString::fromStdString(name + "-" + other + "-difference.png"));
+                }
+                EXPECT_EQ(differ, 0) << "page " << page << " differs; see " << name << "-" << other
+                                     << "-difference.png";
             }
-            EXPECT_EQ(differ, 0) << "page " << page << " differs; see " << name << "-difference.png";
         }
-    }
 }
