@@ -548,6 +548,18 @@ TEST_F(ResultTableTest, TheHeadingsStayWholeWhenTheTableWritesThemAgain) {
     a->Release();
 }
 
+// A table opened before any calculation holds its headings alone: they run on over the empty cells too.
+TEST_F(ResultTableTest, TheHeadingsOfATableOpenedEmptyAreWhole) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    auto* t = OpenFor<FSoundResultsByReceiverTable>(nullptr);
+    ASSERT_NE(t, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(t->Rows()[t->HeadingRowCount()]->GetRowKind(), kRowEmptyLine);
+    const std::vector<std::string> cut = CutHeadings(*t);
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first " << (cut.empty() ? "" : cut.front());
+    a->Release();
+}
+
 // Opened through the Tables menu, every cell of a table shows as many characters of its text as its
 // columns are wide in characters: the headings in bold, the dwelling-unit block in the plain font.
 TEST_F(ResultTableTest, EveryCellShowsAsManyCharactersAsItsColumnsAreWide) {
