@@ -25,7 +25,6 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -180,11 +179,7 @@ protected:
     // File > Print of the active window, the print dialog answered with its proposal.
     void PrintActiveTo(const std::string& pdf) {
         app->GetPrinter().SetOutputFile(pdf);
-        QTimer::singleShot(0, [] {
-            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
-                dialog->accept();
-        });
-        Choose(24337);
+        WithModal<QPrintDialog>(24337, [](QPrintDialog& dialog) { dialog.accept(); });
         ASSERT_GT(app->GetPrinter().PagesPrinted(), 0) << pdf;
     }
     FTableView* Table(const std::string& name) {
@@ -210,13 +205,11 @@ protected:
         // The input check's report came up over it: the plan is clicked.
         app->Frame()->GetClientWindow()->setActiveSubWindow(
             qobject_cast<QMdiSubWindow*>(plan->parentWidget()));
-        QTimer::singleShot(0, [] {
-            if (auto* d = dynamic_cast<TDialog*>(QApplication::activeModalWidget())) {
-                d->ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText("Wall Heights");
-                QTest::mouseClick(d->ControlAs<QPushButton>(IDOK), Qt::LeftButton);
-            }
+        // Barrier Analysis > Open...
+        WithModal<TDialog>(227, [](TDialog& d) {
+            d.ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText("Wall Heights");
+            QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
         });
-        Choose(227); // Barrier Analysis > Open...
         for (const Printed& p : kPrinted) {
             if (p.table.empty())
                 continue;
