@@ -275,21 +275,12 @@ TEST_F(FirstRunTest, TheExamplesDesignOpensAsTheProgramMadeIt) {
     FPlanView* plan = PlanOf(run);
     ASSERT_NE(plan, nullptr);
     PaintPlan(plan);
-    bool picked = false;
-    QTimer::singleShot(0, [&picked] {
-        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto* list = dialog->ControlAs<QListWidget>(IDC_DESIGN_LIST);
+    WithModal<TDialog>(227, [](TDialog& dialog) {
+        auto* list = dialog.ControlAs<QListWidget>(IDC_DESIGN_LIST);
         for (QListWidgetItem* item : list->findItems("Wall Heights", Qt::MatchExactly))
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        QTest::mouseClick(dialog->ControlAs<QPushButton>(IDOK), Qt::LeftButton);
-        picked = !dialog->isVisible();
-        if (auto* still = static_cast<QDialog*>(dialog); still->isVisible())
-            still->reject();
+        QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
     });
-    Choose(227);
-    ASSERT_TRUE(picked);
     FBarrierElevationView* view = nullptr;
     for (TView* v : run->GetViews())
         if (auto* b = dynamic_cast<FBarrierElevationView*>(v))

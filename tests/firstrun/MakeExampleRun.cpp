@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <array>
 #include <initializer_list>
@@ -125,19 +124,10 @@ void FirstRunTest::MakeExampleDesign(FVEPDocument& run) {
     Choose(226);
     ASSERT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
     QApplication::processEvents();
-    bool named = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        dialog->ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText("Wall Heights");
-        QTest::mouseClick(dialog->ControlAs<QPushButton>(IDOK), Qt::LeftButton);
-        named = !dialog->isVisible();
-        if (auto* still = static_cast<QDialog*>(dialog); still->isVisible())
-            still->reject();
+    WithModal<TDialog>(229, [](TDialog& dialog) {
+        dialog.ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText("Wall Heights");
+        QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
     });
-    Choose(229);
-    EXPECT_TRUE(named) << "Remember As named the design";
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
 }
 
