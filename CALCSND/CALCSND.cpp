@@ -192,25 +192,11 @@ private:
     bool open = false;
 };
 
-// The intermediate records a calculation kept in memory stay in the database's identity map until the run
-// is closed unless they are deleted: those that no one holds any more go when the calculation ends, however
-// it ends. Deleting one lets go of the records it held, so the walk is made again until none is left.
+// Releases the run's intermediate records when the calculation ends, however it ends.
 class RunTimeRecordsRelease {
 public:
     explicit RunTimeRecordsRelease(PtBase* db) : db(db) {}
-    ~RunTimeRecordsRelease() {
-        for (bool deleted = true; deleted && db && db->GetState() == PtBase::Open;) {
-            deleted = false;
-            std::vector<PtObjectId> records;
-            if (db->Extent(&FRunTime::classInfo, records) != PtOK)
-                return;
-            for (PtObjectId oid : records) {
-                PtObject* record = db->Resident(oid);
-                if (record && record->HoldCount() == 0 && record->Delete() == PtOK)
-                    deleted = true;
-            }
-        }
-    }
+    ~RunTimeRecordsRelease() { ReleaseRunTimeRecords(db); }
     RunTimeRecordsRelease(const RunTimeRecordsRelease&) = delete;
     RunTimeRecordsRelease& operator=(const RunTimeRecordsRelease&) = delete;
 
@@ -287,6 +273,20 @@ int16 DeleteRunTimeRecords(PtBase* database) {
         return PtOK;
     ReportDBError(nullptr, code, kCalcSndFile, 1373);
     return code;
+}
+
+void ReleaseRunTimeRecords(PtBase* db) {
+    for (bool deleted = true; deleted && db && db->GetState() == PtBase::Open;) {
+        deleted = false;
+        std::vector<PtObjectId> records;
+        if (db->Extent(&FRunTime::classInfo, records) != PtOK)
+            return;
+        for (PtObjectId oid : records) {
+            PtObject* record = db->Resident(oid);
+            if (record && record->HoldCount() == 0 && record->Delete() == PtOK)
+                deleted = true;
+        }
+    }
 }
 
 int16 RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge) {

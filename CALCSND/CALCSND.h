@@ -43,6 +43,10 @@ int16 HasEnoughRoadwaysAndReceivers(FVEPDocument& doc);
 // 0, or the first database error (reported), after which every old result is kept.
 int16 RemovePreviousResults(FVEPDocument& doc, IProgressGauge* gauge);
 int16 DeleteRunTimeRecords(PtBase* database);
+// The intermediate records a calculation kept in memory stay in the database's identity map until the run
+// is closed unless they are deleted: this deletes those that no one holds any more. Deleting one lets go of
+// the records it held, so the walk is made again until none is left.
+void ReleaseRunTimeRecords(PtBase* database);
 void AppendIfRoom(char* buffer, int size, const char* text);
 
 // Called inside the guarded region right after each attenuation evaluation, with the index of the

@@ -80,6 +80,7 @@ public:
             ReportDBError(nullptr, code, kContourFile, 120);
         receiver->Release();
         DeleteRunTimeRecords(db);
+        ReleaseRunTimeRecords(db);
     }
 
     ContourEvaluation(const ContourEvaluation&) = delete;

@@ -391,7 +391,7 @@ bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::strin
     std::optional<ContourNodeThreads> threads;
     if (dictionary && database && database->TransactionDepth() == 0)
         threads.emplace(*database, dictionary, *calculator, CalculationThreadCount());
-    const bool shortOfRoom = threads && threads->ShortOfRoom();
+    const CopyTrouble trouble = threads ? threads->Trouble() : CopyTrouble::None;
     // The faults the threads counted join the calculator's, and their held boxes are shown, however the
     // grid ends.
     struct Finish {
@@ -437,8 +437,8 @@ bool CalculateContourGrid(FContourZone* zone, PtBase* database, const std::strin
                       count > 1 ? "s" : "");
         MessageBox(nullptr, text, "Calculate Contour", MB_OK);
     }
-    if (ok && shortOfRoom)
-        MessageBox(nullptr, OneThreadNote().c_str(), "Calculate Contour", MB_OK | MB_ICONINFORMATION);
+    if (ok && trouble != CopyTrouble::None)
+        MessageBox(nullptr, OneThreadNote(trouble).c_str(), "Calculate Contour", MB_OK | MB_ICONINFORMATION);
     return ok;
 }
 

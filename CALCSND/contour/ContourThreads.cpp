@@ -9,7 +9,7 @@ ContourNodeThreads::ContourNodeThreads(PtBase& db, PtDictionary* dictionary,
         return;
     copies = std::make_unique<RunCopies>(db, count);
     if (copies->Count() < 2) {
-        shortOfRoom = copies->Short();
+        trouble = copies->Trouble();
         return;
     }
     count = copies->Count();
@@ -17,7 +17,11 @@ ContourNodeThreads::ContourNodeThreads(PtBase& db, PtDictionary* dictionary,
         count, [this, dictionary, &calculator](int i) { Work(copies->At(i), dictionary, calculator); });
     std::unique_lock<std::mutex> lock(mutex);
     done.wait(lock, [&] { return setUp + failed == count; });
-    running = failed == 0;
+    // A thread that could not set itself up takes no node: it costs one thread, down to the calling
+    // thread alone.
+    running = setUp >= 2;
+    if (!running)
+        trouble = CopyTrouble::NotOpened;
 }
 
 ContourNodeThreads::~ContourNodeThreads() {

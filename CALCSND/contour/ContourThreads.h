@@ -24,17 +24,17 @@ public:
         bool failed = false;
     };
 
-    // Starts count threads over copies of the run in db (which has no transaction open). Running() is false
-    // when the calculator has no copy or a thread could not set itself up; the nodes stay on the calling
-    // thread then.
+    // Starts count threads over copies of the run in db (which has no transaction open). A copy that cannot
+    // be made or opened costs one thread; Running() is false when fewer than two threads could set
+    // themselves up, and the nodes stay on the calling thread then.
     ContourNodeThreads(PtBase& db, PtDictionary* dictionary, const ContourCalculator& calculator, int count);
     ~ContourNodeThreads();
     ContourNodeThreads(const ContourNodeThreads&) = delete;
     ContourNodeThreads& operator=(const ContourNodeThreads&) = delete;
 
     bool Running() const { return running; }
-    // The threads did not start for want of room for their copies of the run.
-    bool ShortOfRoom() const { return shortOfRoom; }
+    // Why the threads did not start, when copies were asked for and fewer than two served; None else.
+    CopyTrouble Trouble() const { return trouble; }
     // Hands the nodes out to the threads; they stay the caller's until End.
     void Start(std::vector<Node>& nodes);
     // Node k of the started nodes, once evaluated.
@@ -56,7 +56,7 @@ private:
     int exceptions = 0;
     bool quit = false;
     bool running = false;
-    bool shortOfRoom = false;
+    CopyTrouble trouble = CopyTrouble::None;
     std::unique_ptr<RunCopies> copies;
     std::unique_ptr<WorkerThreads> threads;
 };

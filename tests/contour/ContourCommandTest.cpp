@@ -12,6 +12,7 @@
 #include "CALCSND/contourfiles/GridFile.h"
 #include "CALCSND/geometry/CalcGeometry.h"
 #include "CALCSND/geometry/FReceiverResults.h"
+#include "CALCSND/geometry/FRunTime.h"
 #include "ChildProcess.h"
 #include "FaultVfs.h"
 #include "LabelledLines.h"
@@ -22,6 +23,7 @@
 #include "cadkit/qz_database.h"
 #include "cadkit/qz_entity.h"
 #include "platform/objdb/PtOnDemand.h"
+#include "platform/objdb/PtSet.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -621,9 +624,9 @@ TEST_F(ContourCommand, AWallThatCannotBeReadStopsEveryKindBeforeItsGrid) {
     }
 }
 
-// With no room in the temporary folder for the threads' copies of the run the grid is made on one thread,
-// the same grid, and the user is told why it took longer.
-TEST_F(ContourCommand, NoRoomForTheThreadsCopiesGivesTheSameGridOnOneThreadWithANote) {
+// Without a temporary folder for the threads' copies of the run the grid is made on one thread, the same
+// grid, and the user is told why it took longer.
+TEST_F(ContourCommand, NoCopiesForTheThreadsGiveTheSameGridOnOneThreadWithANote) {
     const auto grid = [&] {
         std::ifstream in(Run("temp.grd"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -644,11 +647,85 @@ TEST_F(ContourCommand, NoRoomForTheThreadsCopiesGivesTheSameGridOnOneThreadWithA
     unsetenv("QAR_CALC_THREADS");
     EXPECT_EQ(grid(), threaded);
     const auto note = std::find_if(boxes.boxes.begin(), boxes.boxes.end(), [](const auto& box) {
-        return box.text.find("has no room for the copies of the run") != std::string::npos;
+        return box.text.find("The copies of the run that the calculation threads read could not be made in") !=
+               std::string::npos;
     });
     ASSERT_NE(note, boxes.boxes.end()) << boxes.Count();
     EXPECT_EQ(note->caption, "Calculate Contour");
     EXPECT_NE(note->text.find("ran on one thread"), std::string::npos);
+}
+
+// A copy of the run that cannot be made or opened costs its thread, as for Calculate Sound Levels: the grid
+// is the same whichever open fails, and only when fewer than two threads are left is the user told, with
+// the trouble it was.
+TEST_F(ContourCommand, ACopyThatCannotBeOpenedCostsOneThread) {
+    const auto grid = [&] {
+        std::ifstream in(Run("temp.grd"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path temp = programs / "tmp";
+    fs::create_directories(temp);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedFolder = saved ? saved : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    FaultVfs& vfs = FaultVfs::Installed();
+    bool first = true;
+    const auto calculate = [&] {
+        view.tracker.ClearGridFile();
+        fs::remove(Run("temp.grd"));
+        boxes.ClearRecord();
+        if (!first)
+            boxes.Answer(IDYES);
+        first = false;
+        CalculateContours(view, 0);
+    };
+    for (const char* count : {"2", "3"}) {
+        SCOPED_TRACE(count);
+        setenv("QAR_CALC_THREADS", count, 1);
+        vfs.FailOpen(temp.string(), 0, 0); // counts the opens with nothing in the way
+        calculate();
+        const std::string reference = grid();
+        ASSERT_FALSE(reference.empty());
+        const int opens = vfs.OpensCounted();
+        ASSERT_GE(opens, std::atoi(count) * 2);
+        std::set<std::string> notes;
+        for (int n = 1; n <= opens; ++n) {
+            SCOPED_TRACE(n);
+            vfs.FailOpen(temp.string(), n, EIO);
+            calculate();
+            EXPECT_EQ(grid(), reference);
+            for (const auto& box : boxes.boxes)
+                if (box.text.find("so the calculation ran on one thread.") != std::string::npos)
+                    notes.insert(box.text.substr(0, box.text.find(" the temporary folder")));
+            EXPECT_TRUE(fs::is_empty(temp));
+        }
+        if (std::string(count) == "2") {
+            const std::string copies = "The copies of the run that the calculation threads read could not be ";
+            EXPECT_EQ(notes, (std::set<std::string>{copies + "made in", copies + "opened in"}));
+        } else {
+            EXPECT_TRUE(notes.empty()) << *notes.begin();
+        }
+    }
+    vfs.Clear();
+    unsetenv("QAR_CALC_THREADS");
+    saved ? setenv("TMPDIR", savedFolder.c_str(), 1) : unsetenv("TMPDIR");
+}
+
+// Each contour command lets go of the intermediate records its evaluations kept in memory.
+TEST_F(ContourCommand, ContoursLeaveNoRunTimeRecordBehind) {
+    for (const char* threads : {"1", "3"}) {
+        SCOPED_TRACE(threads);
+        setenv("QAR_CALC_THREADS", threads, 1);
+        for (int i = 0; i < 3; ++i) {
+            view.tracker.ClearGridFile();
+            if (i > 0 || std::string(threads) != "1")
+                boxes.Answer(IDYES);
+            CalculateContours(view, 0);
+            PtAllSet<FRunTime> records(db);
+            EXPECT_EQ(records.Count(), 0) << i;
+        }
+    }
+    unsetenv("QAR_CALC_THREADS");
 }
 
 // The grid file of a contour command, byte for byte, against the one recorded from one thread, with the
