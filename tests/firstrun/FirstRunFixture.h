@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -38,6 +39,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -150,6 +152,23 @@ protected:
         ASSERT_TRUE(a->isEnabled()) << id;
         a->trigger();
     }
+    // Gives the command and hands the modal window it opens, of type W, to act, which must close it.
+    template <class W> void WithModal(int command, const std::function<void(W&)>& act) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            shown = true;
+            act(*w);
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the window stayed open";
+                static_cast<QDialog*>(w)->done(QDialog::Rejected);
+            }
+        });
+        Choose(command);
+        EXPECT_TRUE(shown) << "no window came up for " << command;
+    }
     FPlanView* PlanOf(FVEPDocument* doc) {
         if (doc)
             for (TView* v : doc->GetViews())
@@ -167,6 +186,7 @@ protected:
     // Makes the example run in folder through the program's commands: File New, the import of the example's
     // input file, the objects such a file cannot hold, File Save and File Close.
     void MakeExampleRun(const std::string& folder);
+    void MakeExampleDesign(FVEPDocument& run);
     std::string ReportsShown();
 
     ScopedEmptyHome home;

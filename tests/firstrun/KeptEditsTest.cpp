@@ -91,23 +91,6 @@ protected:
                 return d;
         return nullptr;
     }
-    // Gives the command and hands the modal window it opens, of type W, to act, which must close it.
-    template <class W> void WithModal(int command, const std::function<void(W&)>& act) {
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            auto* w = dynamic_cast<W*>(QApplication::activeModalWidget());
-            if (!w)
-                return;
-            shown = true;
-            act(*w);
-            if (w->isVisible()) {
-                ADD_FAILURE() << "the window stayed open";
-                static_cast<QDialog*>(w)->done(QDialog::Rejected);
-            }
-        });
-        Choose(command);
-        EXPECT_TRUE(shown) << "no window came up for " << command;
-    }
     bool BoxShown(const std::string& text) const {
         for (const auto& b : boxes.boxes)
             if (b.text == text)

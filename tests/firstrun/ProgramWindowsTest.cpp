@@ -165,18 +165,8 @@ TEST_F(ProgramWindows, EveryGraphicalViewOpensCoveringMostOfTheWorkspace) {
 
     // View > New View > Skew Section: a section line drawn across the plan, north to south.
     {
-        FPlanView* plan = PlanOf(run);
-        Area()->setActiveSubWindow(ChildOf(plan));
         const std::vector<TView*> before = run->GetViews();
-        Choose(62);
-        const QPoint north(plan->width() / 2, plan->height() / 10),
-            south(plan->width() / 2, plan->height() * 9 / 10);
-        QTest::mouseClick(plan, Qt::LeftButton, {}, north);
-        clock.Advance(300);
-        QTest::mouseMove(plan, south);
-        QTest::mouseClick(plan, Qt::LeftButton, {}, south);
-        clock.Advance(300);
-        QApplication::processEvents();
+        DrawSectionLine(PlanOf(run), 62);
         ExpectUsable(NewViewOf(run, before), "View > New View > Skew Section");
     }
 
