@@ -531,6 +531,8 @@ bool FTableView::VnPreferencesChanged(std::intptr_t) {
         if (row->Flags & kRowInSheet)
             rowList.WriteRow(&sheet, i + 1, s);
     }
+    // A heading row written again has only its design's spans.
+    SpanHeadings();
     sheet.SetRedraw(true);
     return true;
 }
@@ -553,6 +555,7 @@ bool FTableView::VnUnitsChanged(std::intptr_t) {
         if (row->Flags & kRowInSheet)
             rowList.WriteRow(&sheet, i + 1, s);
     }
+    SpanHeadings();
     sheet.SetRedraw(true);
     return true;
 }
@@ -678,20 +681,34 @@ void FTableView::CmPrint() {
 
     TSheetPrintSpec spec;
     spec.jobName = GetTableName();
-    spec.header = "/l" + GetHeadingPrefix() + " " + GetHeadingTitle() + "/r";
+    // The texts' own slashes are doubled: a path's "/r" or "/c" would otherwise start another part.
+    const auto own = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '/' ? std::string("//") : std::string(1, c);
+        return out;
+    };
+    spec.header = "/l" + own(GetHeadingPrefix() + " " + GetHeadingTitle()) + "/r";
     FVEPDocument* doc = GetVEPDocument();
     if (FPreferences* p = doc ? doc->GetPreferences() : nullptr) {
         spec.header +=
-            p->projectContract.Length() ? p->projectContract.str() : std::string("<Project Name?>");
+            own(p->projectContract.Length() ? p->projectContract.str() : std::string("<Project Name?>"));
         p->Release();
     }
-    spec.footer = "/l" + (doc ? doc->GetDocPath() : std::string()) + "/c/p" + "/r" + TableDateText();
+    spec.footer = "/l" + own(doc ? doc->GetDocPath() : std::string()) + "/c/p" + "/r" + own(TableDateText());
     spec.blockOnly = true;
     spec.col1 = 1;
     spec.col2 = -1;
     spec.row1 = first;
     spec.row2 = last;
     spec.marginInches = 0.5;
+    // The column headings, from the first column-title row to the line under the units, head every page.
+    for (int i = 0; i < headingRows && i < rowList.Count(); ++i)
+        if (dynamic_cast<FColumnTitleRow*>(rowList[i])) {
+            spec.titleRow1 = i + 1;
+            spec.titleRow2 = headingRows;
+            break;
+        }
     {
         TPrinter& printer = SharedPrinter();
         TSheetPrintout printout(sheet, spec, printer.Device());

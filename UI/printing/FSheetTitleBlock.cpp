@@ -104,6 +104,57 @@ void FitFontToBlock(TDC& dc, int& h, int& w) {
     }
 }
 
+// The smallest character height a line of the block is written in, in the print-out's logical units (six
+// points where they are the screen's pixels).
+constexpr int kSmallestBlockCharacter = 8;
+
+// The font selected in the device context.
+TFont SelectedFont(TDC& dc) {
+    TFont font = dc.SelectFont(TFont{});
+    dc.SelectFont(font);
+    return font;
+}
+
+// The text shortened in its middle with an ellipsis until it is at most room wide.
+std::string ElidedInTheMiddle(const TDC& dc, const std::string& text, int room) {
+    const std::string dots = "...";
+    std::size_t keep = text.size();
+    while (keep > 0) {
+        --keep;
+        const std::size_t head = (keep + 1) / 2, tail = keep / 2;
+        const std::string shortened = text.substr(0, head) + dots + text.substr(text.size() - tail);
+        if (dc.GetTextExtent(shortened).x <= room)
+            return shortened;
+    }
+    return dots;
+}
+
+// Writes a line of the block in the room it has: in a smaller size of the selected face when it is too
+// wide, down to the floor, and beyond that shortened in its middle; a smaller text keeps the row's
+// baseline, and the block's font is selected again afterwards.
+void TextInRoom(TDC& dc, int x, int y, const std::string& text, int room) {
+    if (text.empty() || dc.GetTextExtent(text).x <= room) {
+        dc.TextOut(x, y, text);
+        return;
+    }
+    const TFont block = SelectedFont(dc);
+    const int ascent = dc.GetTextMetrics().tmAscent;
+    const int sign = block.height < 0 ? -1 : 1;
+    const int height = std::abs(block.height == 0 ? 12 : block.height);
+    TFont font = block;
+    std::string shown = text;
+    for (int size = height - 1; size >= std::min(height, kSmallestBlockCharacter); --size) {
+        font.height = sign * size;
+        dc.SelectFont(font);
+        if (dc.GetTextExtent(text).x <= room || size <= kSmallestBlockCharacter)
+            break;
+    }
+    if (dc.GetTextExtent(text).x > room)
+        shown = ElidedInTheMiddle(dc, text, room);
+    dc.TextOut(x, y + std::max(0, ascent - dc.GetTextMetrics().tmAscent), shown);
+    dc.SelectFont(block);
+}
+
 double Display(double feet, int16 unitSystem) {
     return unitSystem != 0 ? Float32MetersFeet().ToMetric(feet) : feet;
 }
@@ -184,7 +235,8 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
 
     if (!sheet.lastPage) {
         dc.Rectangle(right - 102, bottom - h - 5, right - 2, bottom - 2);
-        dc.TextOut(right - 98, bottom - h - 3, Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount));
+        TextInRoom(dc, right - 98, bottom - h - 3,
+                   Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount), right - 2 - 2 - (right - 98));
         dc.SelectPen(oldPen);
         dc.SelectBrush(oldBrush);
         return;
@@ -207,18 +259,24 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
 
     const auto row = [&](int r) { return T + 2 + r * (h + 2); };
     const int lx = X0 + 4, rx = Xm + 4;
-    dc.TextOut(lx, row(0), preferences.runTitle.str());
-    dc.TextOut(rx, row(0), Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount));
+    // Each line has the room up to the next line or the frame, less the 4 units it starts after one.
+    const int leftRoom = Xm - 4 - lx, rightRoom = X0 + 500 - 4 - rx;
+    TextInRoom(dc, lx, row(0), preferences.runTitle.str(), leftRoom);
+    TextInRoom(dc, rx, row(0), Format("Sheet %d of %d", sheet.pageNumber, sheet.pageCount),
+               X0 + 375 - 4 - rx);
     const int month = view.month >= 1 && view.month <= 12 ? view.month : 0;
-    dc.TextOut(X0 + 379, row(0), Format("%d %s %d", view.day, kMonths[month], view.year));
-    dc.TextOut(rx, row(1), preferences.organization.str());
-    dc.TextOut(lx, row(2),
+    TextInRoom(dc, X0 + 379, row(0), Format("%d %s %d", view.day, kMonths[month], view.year),
+               X0 + 500 - 4 - (X0 + 379));
+    TextInRoom(dc, rx, row(1), preferences.organization.str(), rightRoom);
+    TextInRoom(dc, lx, row(2),
                view.rotated && !view.perspective ? Format("%s (rotated)", view.viewName.c_str())
-                                                 : view.viewName);
-    dc.TextOut(rx, row(2), Format("Project/Contract No. %s", preferences.projectContract.c_str()));
-    dc.TextOut(lx, row(3), Format("Run name: %s", view.runName.c_str()));
-    dc.TextOut(rx, row(3), Format("QAR %s", kSheetProgramVersion));
-    dc.TextOut(rx, row(4), Format("Analysis By: %s", preferences.analysisBy.c_str()));
+                                                 : view.viewName,
+               leftRoom);
+    TextInRoom(dc, rx, row(2), Format("Project/Contract No. %s", preferences.projectContract.c_str()),
+               rightRoom);
+    TextInRoom(dc, lx, row(3), Format("Run name: %s", view.runName.c_str()), leftRoom);
+    TextInRoom(dc, rx, row(3), Format("QAR %s", kSheetProgramVersion), rightRoom);
+    TextInRoom(dc, rx, row(4), Format("Analysis By: %s", preferences.analysisBy.c_str()), rightRoom);
     Line(dc, X0 + 375, T, X0 + 375, T + h + 2);
     for (int y : {T + h + 2, T + 3 * h + 6, T + 4 * h + 8})
         Line(dc, Xm, y, X0 + 500, y);
@@ -226,7 +284,7 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
     // The scale line. A scale that cannot be printed to is shown as a scale bar, as the sheet was fitted.
     const bool fitted = preferences.fitToPage || !(preferences.printScale.value > 0);
     if (view.perspective) {
-        dc.TextOut(lx, row(4), "Scale: <DNA - due to perspective>");
+        TextInRoom(dc, lx, row(4), "Scale: <DNA - due to perspective>", leftRoom);
     } else if (fitted) {
         dc.TextOut(lx, row(4), "Scale: ");
         const int x1 = lx + (7 / 2) * w;
@@ -235,13 +293,15 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
         Line(dc, x1, y + 5, x1, y - 5);
         Line(dc, x2, y + 5, x2, y - 5);
         Line(dc, x1, y, x2, y);
-        dc.TextOut(x2 + 8, row(4),
-                   Format(units != 0 ? " %.0f meters" : " %.0f feet", Display(sheet.stepX, units)));
+        TextInRoom(dc, x2 + 8, row(4),
+                   Format(units != 0 ? " %.0f meters" : " %.0f feet", Display(sheet.stepX, units)),
+                   Xm - 4 - (x2 + 8));
     } else {
-        dc.TextOut(
-            lx, row(4),
+        TextInRoom(
+            dc, lx, row(4),
             Format(units != 0 ? "Approx. Scale:  1 cm = %0.2f meters" : "Approx. Scale: 1 inch = %0.2f feet",
-                   preferences.printScale.GetInUnits(units)));
+                   preferences.printScale.GetInUnits(units)),
+            leftRoom);
     }
 
     // The legend below the divider.
@@ -250,76 +310,76 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
     switch (view.legend) {
     case FSheetLegend::ParallelBarrier: {
         const int sx = X0 + 204;
-        dc.TextOut(lx, legendRow(1), "Roadway: ");
+        TextInRoom(dc, lx, legendRow(1), "Roadway: ", sx - 4 - lx);
         symbol.Circles(sx, legendRow(1));
-        dc.TextOut(lx, legendRow(2), "Analysis Location: ");
+        TextInRoom(dc, lx, legendRow(2), "Analysis Location: ", sx - 4 - lx);
         symbol.Square(sx, legendRow(2));
-        dc.TextOut(lx, legendRow(3), "Cross Section: ");
+        TextInRoom(dc, lx, legendRow(3), "Cross Section: ", sx - 4 - lx);
         symbol.Solid(sx, legendRow(3), 70);
-        dc.TextOut(lx, legendRow(4), "Absorptive Cross Section: ");
+        TextInRoom(dc, lx, legendRow(4), "Absorptive Cross Section: ", sx - 4 - lx);
         symbol.Dashed(sx, legendRow(4));
         break;
     }
     case FSheetLegend::SkewSection: {
         int sx = X0 + 104;
         int y = legendRow(1);
-        dc.TextOut(lx, y, "Roadway: ");
+        TextInRoom(dc, lx, y, "Roadway: ", sx - 4 - lx);
         symbol.Circles(sx - h / 4, y);
         Line(dc, sx - h, y + h, sx + h, y + h);
         Line(dc, sx - h, y + h, sx - h, y + h / 2);
         Line(dc, sx + h, y + h, sx + h, y + h / 2);
         y = legendRow(2);
-        dc.TextOut(lx, y, "Receiver: ");
+        TextInRoom(dc, lx, y, "Receiver: ", sx - 4 - lx);
         Line(dc, sx, y + h / 4, sx + h / 2, y + h / 4);
         Line(dc, sx + h / 4, y + h / 4, sx + h / 4, y + (3 * h) / 4);
         y = legendRow(3);
-        dc.TextOut(lx, y, "Wall Barrier: ");
+        TextInRoom(dc, lx, y, "Wall Barrier: ", sx - 4 - lx);
         Line(dc, sx, y + h / 4, sx + h, y + h / 4);
         Line(dc, sx + h / 2, y + h / 4, sx + h / 2, y + (3 * h) / 4);
         Line(dc, sx + h / 4, y, sx + (3 * h) / 4 + 1, y);
         Line(dc, sx + h / 4, y + h / 2, sx + (3 * h) / 4 + 1, y + h / 2);
         y = legendRow(4);
-        dc.TextOut(lx, y, "Berm Barrier: ");
+        TextInRoom(dc, lx, y, "Berm Barrier: ", sx - 4 - lx);
         const TPoint berm[4] = {{sx, y + h}, {sx + h, y}, {sx + (3 * h) / 2, y}, {sx + (5 * h) / 2, y + h}};
         dc.Polyline(berm, 4);
         // The right column's rows stand 2 units higher than the left's.
         sx = Xm + 104;
         const auto rightRow = [&](int k) { return D + k * (h + 2); };
-        dc.TextOut(rx, rightRow(1), "Building Row: ");
+        TextInRoom(dc, rx, rightRow(1), "Building Row: ", sx - 4 - rx);
         symbol.Dashed(sx, rightRow(1));
         y = rightRow(2);
-        dc.TextOut(rx, y, "Terrain Line: ");
+        TextInRoom(dc, rx, y, "Terrain Line: ", sx - 4 - rx);
         symbol.Solid(sx, y, 35);
         Line(dc, sx + 17, y + h / 4, sx + 17, y + (3 * h) / 4);
-        dc.TextOut(rx, rightRow(3), "Ground Zone: ");
-        dc.TextOut(sx, rightRow(3), "top to bottom line");
-        dc.TextOut(rx, rightRow(4), "Tree Zone: ");
+        TextInRoom(dc, rx, rightRow(3), "Ground Zone: ", sx - 4 - rx);
+        TextInRoom(dc, sx, rightRow(3), "top to bottom line", X0 + 500 - 4 - sx);
+        TextInRoom(dc, rx, rightRow(4), "Tree Zone: ", sx - 4 - rx);
         symbol.Dashed(sx, rightRow(4));
         break;
     }
     case FSheetLegend::Views: {
         const int sx = X0 + 104, sr = Xm + 104;
-        dc.TextOut(lx, legendRow(0), "Roadway: ");
+        TextInRoom(dc, lx, legendRow(0), "Roadway: ", sx - 4 - lx);
         symbol.Arrow(sx, legendRow(0));
-        dc.TextOut(lx, legendRow(1), "Receiver: ");
+        TextInRoom(dc, lx, legendRow(1), "Receiver: ", sx - 4 - lx);
         symbol.Square(sx, legendRow(1));
-        dc.TextOut(lx, legendRow(2), "Barrier: ");
+        TextInRoom(dc, lx, legendRow(2), "Barrier: ", sx - 4 - lx);
         symbol.Arrow(sx, legendRow(2));
         Line(dc, sx, legendRow(2), sx, legendRow(2) + h);
-        dc.TextOut(lx, legendRow(3), "Building Row: ");
+        TextInRoom(dc, lx, legendRow(3), "Building Row: ", sx - 4 - lx);
         symbol.Dashed(sx, legendRow(3));
-        dc.TextOut(lx, legendRow(4), "Terrain Line: ");
+        TextInRoom(dc, lx, legendRow(4), "Terrain Line: ", sx - 4 - lx);
         symbol.Solid(sx, legendRow(4), 70);
-        dc.TextOut(rx, legendRow(0), "Ground Zone: ");
-        dc.TextOut(sr, legendRow(0), "polygon");
-        dc.TextOut(rx, legendRow(1), "Tree Zone: ");
-        dc.TextOut(sr, legendRow(1), "dashed polygon");
-        dc.TextOut(rx, legendRow(2), "Contour Zone: ");
-        dc.TextOut(sr, legendRow(2), "polygon");
-        dc.TextOut(rx, legendRow(3), "Parallel Barrier: ");
+        TextInRoom(dc, rx, legendRow(0), "Ground Zone: ", sr - 4 - rx);
+        TextInRoom(dc, sr, legendRow(0), "polygon", X0 + 500 - 4 - sr);
+        TextInRoom(dc, rx, legendRow(1), "Tree Zone: ", sr - 4 - rx);
+        TextInRoom(dc, sr, legendRow(1), "dashed polygon", X0 + 500 - 4 - sr);
+        TextInRoom(dc, rx, legendRow(2), "Contour Zone: ", sr - 4 - rx);
+        TextInRoom(dc, sr, legendRow(2), "polygon", X0 + 500 - 4 - sr);
+        TextInRoom(dc, rx, legendRow(3), "Parallel Barrier: ", sr - 4 - rx);
         Line(dc, sr, legendRow(3) + h / 4, sr + 70, legendRow(3) + h / 4);
         Line(dc, sr, legendRow(3) + (3 * h) / 4, sr + 70, legendRow(3) + (3 * h) / 4);
-        dc.TextOut(rx, legendRow(4), "Skew Section: ");
+        TextInRoom(dc, rx, legendRow(4), "Skew Section: ", sr - 4 - rx);
         symbol.Dashed(sr, legendRow(4));
         symbol.ArrowHead(sr, legendRow(4));
         break;

@@ -76,7 +76,9 @@ QString ShippedFontFamily(std::string_view face) {
 
 QFont ShippedFont(std::string_view face) {
     RegisterShippedFonts();
-    return QFont(ShippedFontFamily(face));
+    QFont font(ShippedFontFamily(face));
+    font.setHintingPreference(kShippedHinting);
+    return font;
 }
 
 QStringList ShippedFontFamilies() {

@@ -18,6 +18,10 @@ bool RegisterShippedFonts();
 // to the serif one, every other name (and an empty one) to the sans-serif one.
 QString ShippedFontFamily(std::string_view face);
 
+// How the shipped fonts are fitted to the pixels, whatever the machine's font configuration says: the
+// widths of a text, and so every layout made from them, are then the same on every machine.
+inline constexpr QFont::HintingPreference kShippedHinting = QFont::PreferVerticalHinting;
+
 // A font of the shipped family for the face name, the shipped fonts registered first.
 QFont ShippedFont(std::string_view face);
 

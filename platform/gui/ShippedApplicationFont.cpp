@@ -9,5 +9,6 @@ void UseShippedApplicationFont() {
         return;
     QFont font = QApplication::font();
     font.setFamilies({ShippedFontFamily("")});
+    font.setHintingPreference(kShippedHinting);
     QApplication::setFont(font);
 }

@@ -49,8 +49,8 @@ struct TQueryData {
     bool atBottom = false;
 };
 
-// Header and footer texts take /l, /c and /r to start their left, centre and right parts, and /p for the
-// page number.
+// Header and footer texts take /l, /c and /r to start their left, centre and right parts, /p for the page
+// number and // for a slash of their own (a path's).
 struct TSheetPrintSpec {
     std::string jobName;
     std::string header;
@@ -58,6 +58,9 @@ struct TSheetPrintSpec {
     bool blockOnly = false; // print only the block below
     int col1 = 1, row1 = 1, col2 = -1, row2 = -1;
     double marginInches = 0.5;
+    // Rows printed again at the top of every page that does not hold them (the column headings); none when
+    // titleRow1 is 0.
+    int titleRow1 = 0, titleRow2 = 0;
 };
 
 class TSpreadSheet : public QTableView {

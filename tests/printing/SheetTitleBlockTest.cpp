@@ -253,4 +253,55 @@ TEST_F(SheetTitleBlockTest, ATallFontIsMadeSmallerForTheBlockAndNothingOfItFalls
     }
 }
 
+// A line of the block too wide for its place is written in a smaller size of the block's face, on the
+// row's baseline; beyond the smallest size it is shortened in its middle. The recorder's characters are
+// half the font's height wide; the right column has 242 units.
+TEST_F(SheetTitleBlockTest, ALineTooWideForItsPlaceIsWrittenSmallerAndBeyondTheFloorShortened) {
+    struct Case {
+        std::string project;
+        int height; // the size it is written in
+        int y;      // 785 on the row's baseline: 9 of ascent at 12, 7 at 9, 6 at 8
+        bool whole;
+    };
+    for (const Case& c : {Case{"C-117", 12, 785, true}, Case{std::string(39, 'p'), 9, 787, true},
+                          Case{std::string(199, 'p'), 8, 788, false}}) {
+        SCOPED_TRACE(c.project.size());
+        preferences.projectContract = c.project;
+        const std::vector<std::string> calls = Sheet(4);
+        const std::string line = "Project/Contract No. " + c.project;
+        int height = 12;
+        bool found = false;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            std::sscanf(calls[i].c_str(), "SelectFont(Arial,%d,", &height);
+            int x = 0, y = 0;
+            char text[400] = {0};
+            if (std::sscanf(calls[i].c_str(), "TextOut(%d,%d,%399[^)])", &x, &y, text) != 3 ||
+                std::string(text).rfind("Project/Contract", 0) != 0)
+                continue;
+            found = true;
+            EXPECT_EQ(height, c.height);
+            EXPECT_EQ(x, 534);
+            EXPECT_EQ(y, c.y);
+            const std::string shown = text;
+            EXPECT_LE(int(shown.size()) * (height / 2), 242) << shown;
+            if (c.whole) {
+                EXPECT_EQ(shown, line);
+            } else {
+                const std::size_t dots = shown.find("...");
+                ASSERT_NE(dots, std::string::npos) << shown;
+                EXPECT_EQ(line.rfind(shown.substr(0, dots), 0), 0u) << shown;
+                EXPECT_EQ(line.substr(line.size() - (shown.size() - dots - 3)), shown.substr(dots + 3))
+                    << shown;
+                EXPECT_GE(dots, 20u) << "the start is kept";
+            }
+            // The block's own font for what follows.
+            ASSERT_LT(i + 1, calls.size());
+            if (c.height != 12) {
+                EXPECT_EQ(calls[i + 1], "SelectFont(Arial,12,400)");
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 } // namespace

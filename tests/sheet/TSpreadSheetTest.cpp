@@ -4,6 +4,7 @@
 
 #include "ModalWatchdog.h"
 #include "PdfText.h"
+#include "PrintedPages.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,130 @@ TEST_F(SheetTest, PrintedColumnsShrinkToThePageWidthAndLongTextRunsOnOverEmptyCe
             EXPECT_NE(text.find("c" + std::to_string(col) + "v" + std::to_string(col * 7)), std::string::npos)
                 << col << "\n"
                 << text;
+    }
+}
+
+// A table too wide for the page at the smallest size: its columns in bands, each band on pages of its own
+// under its part of the headings, every cell printed once and whole.
+TEST_F(SheetTest, ATableTooWideAtTheSmallestSizePrintsInBandsOfColumns) {
+    if (!PrintedPages::ToolsInstalled())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    constexpr int kCols = 36, kRows = 80;
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(kCols);
+    sheet.SetMaxRows(kRows + 1);
+    std::string heading;
+    for (int c = 1; c <= kCols; ++c) {
+        sheet.SetColumnWidth(c, 10);
+        heading += "H" + std::to_string(c) + "\t";
+    }
+    sheet.SetBlockText(1, 1, -1, 1, heading + "\r");
+    for (int r = 2; r <= kRows + 1; ++r) {
+        std::string row;
+        for (int c = 1; c <= kCols; ++c)
+            row += "r" + std::to_string(r) + "c" + std::to_string(c) + "long\t";
+        sheet.SetBlockText(1, r, -1, r, row + "\r");
+    }
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setOutputFileName(QString::fromStdString(dir / "wide.pdf"));
+    TSheetPrintSpec spec;
+    spec.jobName = "Wide";
+    spec.titleRow1 = spec.titleRow2 = 1;
+    int bands = 0;
+    {
+        const TSheetPrintout layout(sheet, spec, printer);
+        bands = layout.BandCount();
+        EXPECT_GT(bands, 1);
+        EXPECT_EQ(layout.CellPoints(), TSheetPrintout::kSmallestPoints);
+        EXPECT_EQ(layout.PageCount() % bands, 0) << "each band on as many pages as the rows need";
+    }
+    const int pages = sheet.Print(printer, spec);
+    ASSERT_GT(pages, 0);
+    const PrintedPages printed(dir / "wide.pdf");
+    ASSERT_EQ(printed.Count(), pages);
+    std::map<std::string, std::vector<int>> where;
+    for (int page = 1; page <= pages; ++page) {
+        const std::vector<std::string> faults = printed.Faults(page);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        for (const PrintedWord& w : printed.Words(page))
+            where[w.text].push_back(page);
+    }
+    for (int c = 1; c <= kCols; ++c) {
+        SCOPED_TRACE(c);
+        std::vector<int> cellPages;
+        for (int r = 2; r <= kRows + 1; ++r) {
+            const auto& at = where["r" + std::to_string(r) + "c" + std::to_string(c) + "long"];
+            ASSERT_EQ(at.size(), 1u) << "row " << r;
+            cellPages.push_back(at.front());
+        }
+        // The column's heading heads every page its cells are on.
+        std::sort(cellPages.begin(), cellPages.end());
+        cellPages.erase(std::unique(cellPages.begin(), cellPages.end()), cellPages.end());
+        EXPECT_EQ(where["H" + std::to_string(c)], cellPages);
+    }
+}
+
+// The header's and footer's parts each in their own room: a slash of the text's own is printed as one, and
+// a part too long for its room is shortened in its middle, clear of the page number and of the date.
+TEST_F(SheetTest, HeaderAndFooterPartsKeepToTheirRoom) {
+    if (!PrintedPages::ToolsInstalled())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    struct Case {
+        std::string path; // as the footer text carries it, its slashes doubled
+        std::string shown;
+        bool shortened;
+    };
+    const std::string longName(140, 'x');
+    for (const Case& c :
+         {Case{"//runs//big", "/runs/big", false},
+          Case{"//home//" + longName + "//runs//big", "/home/" + longName + "/runs/big", true}}) {
+        SCOPED_TRACE(c.shown.substr(0, 20));
+        TSpreadSheet sheet;
+        sheet.SetMaxCols(1);
+        sheet.SetMaxRows(1);
+        sheet.SetCellText(1, 1, "x");
+        TempDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(dir / "band.pdf"));
+        TSheetPrintSpec spec;
+        spec.header = "/lRESULTS: SOUND LEVELS/rA//B Project";
+        spec.footer = "/l" + c.path + "/c/p/r27 December 2026";
+        ASSERT_EQ(sheet.Print(printer, spec), 1);
+        const PrintedPages printed(dir / "band.pdf");
+        std::vector<PrintedWord> words = printed.Words(1);
+        std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
+            return std::abs(a.box.top() - b.box.top()) > 0.4 * a.box.height() ? a.box.top() < b.box.top()
+                                                                              : a.box.left() < b.box.left();
+        });
+        std::vector<std::string> texts;
+        for (const PrintedWord& w : words)
+            texts.push_back(w.text);
+        ASSERT_EQ(texts.size(), 11u) << ::testing::PrintToString(texts);
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 5),
+                  (std::vector<std::string>{"RESULTS:", "SOUND", "LEVELS", "A/B", "Project"}));
+        EXPECT_EQ(texts[5], "x");
+        const std::string dots = "\u2026";
+        if (c.shortened) {
+            const std::size_t cut = texts[6].find(dots);
+            ASSERT_NE(cut, std::string::npos) << texts[6];
+            EXPECT_EQ(c.shown.rfind(texts[6].substr(0, cut), 0), 0u) << texts[6];
+            const std::string tail = texts[6].substr(cut + dots.size());
+            EXPECT_EQ(c.shown.substr(c.shown.size() - tail.size()), tail) << texts[6];
+            EXPECT_GT(tail.size(), 3u);
+        } else {
+            EXPECT_EQ(texts[6], c.shown);
+        }
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + 7, texts.end()),
+                  (std::vector<std::string>{"1", "27", "December", "2026"}));
+        const std::vector<std::string> faults = printed.Faults(1);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        // The path ends well before the page number.
+        EXPECT_LT(words[6].box.right() + words[7].box.height(), words[7].box.left());
     }
 }
 

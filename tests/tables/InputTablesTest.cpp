@@ -1,6 +1,7 @@
 // The receiver, roadway, barrier, terrain-line, building-row and zone tables on small runs, opened from the
 // Tables menu: their cells, their export in both unit systems and how they follow the run's changes.
 #include "InputTableFixture.h"
+#include "PrintedPages.h"
 
 #include "TABLES/input/FAreaInputTables.h"
 #include "TABLES/input/FBarrierInputTable.h"
@@ -13,8 +14,11 @@
 
 #include <QFont>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -57,6 +61,123 @@ TEST_F(ReceiverTablesTest, ReceiversShowTheirColumnsNotesBelowAndExportInBothUni
     EXPECT_EQ(Export(), "\"R1\",1,2,30.5,61.0,3.05,1.50,55,66,10,8\r\n"
                         "\"R2\",2,1,-15.4,6.2,1.07,1.50,0,66,10,8\r\n");
     for (FReceiver* r : {r1, r2, r3})
+        r->Release();
+}
+
+namespace {
+
+// The receivers' names as printed, page by page, each page's read from the top down; and whether each
+// page's last name stands above its footer (the page's lowest line).
+struct PrintedNames {
+    std::vector<std::vector<std::string>> pages;
+    bool aboveFooters = true;
+};
+PrintedNames NamesOf(const PrintedPages& printed) {
+    PrintedNames out;
+    const QRegularExpression name("^R\\d{4}$");
+    for (int page = 1; page <= printed.Count(); ++page) {
+        std::vector<PrintedWord> words = printed.Words(page);
+        double footer = 0;
+        for (const PrintedWord& w : words)
+            footer = std::max(footer, w.box.top());
+        std::vector<PrintedWord> names;
+        for (const PrintedWord& w : words)
+            if (name.match(QString::fromStdString(w.text)).hasMatch())
+                names.push_back(w);
+        std::sort(names.begin(), names.end(),
+                  [](const PrintedWord& a, const PrintedWord& b) { return a.box.top() < b.box.top(); });
+        out.pages.emplace_back();
+        for (const PrintedWord& w : names) {
+            out.pages.back().push_back(w.text);
+            out.aboveFooters = out.aboveFooters && w.box.bottom() < footer;
+        }
+    }
+    return out;
+}
+
+std::string Name(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "R%04d", n);
+    return text;
+}
+
+} // namespace
+
+// File > Print of the rows selected: pages of as many rows as fit under the repeated column headings, every
+// row printed once and in order, hidden rows too, without a page holding fewer rows for them.
+TEST_F(ReceiverTablesTest, APrintOfThreePagesAndARowHasEveryRowOnceInOrderUnderItsHeadings) {
+    if (!PrintedPages::ToolsInstalled())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    constexpr int kReceivers = 220;
+    std::vector<FReceiver*> receivers;
+    for (int n = 1; n <= kReceivers; ++n)
+        receivers.push_back(Store(NewReceiver(Name(n).c_str()), {{"", int16(n), float(n), 0, 0}}));
+    auto* t = OpenByCommand<FReceiverInputTable>(154);
+    ASSERT_NE(t, nullptr);
+    const int first = t->HeadingRowCount() + 1;
+    const std::string pdf = runs / "receivers.pdf";
+    app->GetPrinter().SetOutputFile(pdf);
+    const auto print = [&](int rows) {
+        t->Sheet().SelectBlock(0, first, -1, first + rows - 1);
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        Choose(CM_TABLE_PRINT);
+        return PrintedPages(pdf);
+    };
+    // All the rows, to learn how many a page holds.
+    const PrintedPages all = print(kReceivers);
+    ASSERT_TRUE(all.Ok());
+    const int perPage = int(NamesOf(all).pages.front().size());
+    ASSERT_GT(perPage, 10);
+    ASSERT_GT(kReceivers, 3 * perPage + 1);
+    // The column headings' words, as the sheet holds them.
+    std::vector<std::string> headings;
+    t->Sheet().HoldRows(1, t->HeadingRowCount());
+    for (int r = 1; r <= t->HeadingRowCount(); ++r)
+        if (dynamic_cast<FColumnTitleRow*>(t->Rows()[r - 1]))
+            for (int c = 1; c <= t->Sheet().GetMaxCols(); ++c)
+                for (const QString& w :
+                     QString::fromStdString(t->Sheet().GetCellText(c, r)).split(' ', Qt::SkipEmptyParts))
+                    headings.push_back(w.toStdString());
+    t->Sheet().RefreshVirtual();
+    ASSERT_FALSE(headings.empty());
+
+    std::vector<std::string> want;
+    for (int n = 1; n <= 3 * perPage + 1; ++n)
+        want.push_back(Name(n));
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "some rows hidden" : "no row hidden");
+        if (hidden) {
+            t->Sheet().SelectBlock(0, first + 5, -1, first + perPage + 5);
+            Choose(CM_TABLE_HIDE_ROWS);
+            ASSERT_TRUE(t->Sheet().IsRowHidden(first + 5));
+        }
+        const PrintedPages printed = print(3 * perPage + 1);
+        ASSERT_EQ(printed.Count(), 4);
+        const PrintedNames names = NamesOf(printed);
+        std::vector<std::string> got;
+        for (int page = 0; page < 4; ++page) {
+            EXPECT_EQ(int(names.pages[std::size_t(page)].size()), page < 3 ? perPage : 1)
+                << "page " << page + 1;
+            got.insert(got.end(), names.pages[std::size_t(page)].begin(),
+                       names.pages[std::size_t(page)].end());
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_TRUE(names.aboveFooters);
+        for (int page = 1; page <= 4; ++page) {
+            const std::vector<std::string> faults = printed.Faults(page);
+            EXPECT_TRUE(faults.empty()) << "page " << page << ": " << (faults.empty() ? "" : faults.front());
+            std::vector<std::string> words;
+            for (const PrintedWord& w : printed.Words(page))
+                words.push_back(w.text);
+            for (const std::string& h : headings)
+                EXPECT_NE(std::find(words.begin(), words.end(), h), words.end())
+                    << "page " << page << " lacks the heading's \"" << h << "\"";
+        }
+    }
+    for (FReceiver* r : receivers)
         r->Release();
 }
 

@@ -5,9 +5,12 @@
 #include "../dialogs/WholeText.h"
 #include "CALCSND/CALCSND.h"
 
+#include <QStyle>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -490,6 +493,70 @@ TEST_F(ResultTableTest, AHeadingRunsOnOverTheEmptyCellsAfterIt) {
     }
     for (const char* heading : {"No Barrier", "With Barrier", "Noise Reduction", "RESULTS: SOUND LEVELS"})
         EXPECT_NE(std::find(whole.begin(), whole.end(), heading), whole.end()) << heading;
+    a->Release();
+}
+
+// The headings of the table that a text of its own follows too closely to show whole, "row, column:
+// text" each: a heading is shown whole over its cell and the empty cells it runs on over.
+std::vector<std::string> CutHeadings(FTableView& t) {
+    TSpreadSheet& sheet = t.Sheet();
+    QFont bold = sheet.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The room an item view leaves on each side of a cell's text.
+    const int margins = 2 * (sheet.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &sheet) + 1);
+    std::vector<std::string> cut;
+    for (int r = 1; r <= t.HeadingRowCount(); ++r)
+        for (int c = 1; c <= sheet.GetMaxCols(); c += std::max(1, sheet.columnSpan(r - 1, c - 1))) {
+            const QString shown = QString::fromStdString(sheet.GetCellText(c, r)).trimmed();
+            if (shown.isEmpty())
+                continue;
+            int width = 0;
+            for (int k = 0; k < sheet.columnSpan(r - 1, c - 1); ++k)
+                width += sheet.columnWidth(c - 1 + k);
+            if (metrics.horizontalAdvance(" " + shown) + margins > width)
+                cut.push_back(std::to_string(r) + ", " + std::to_string(c) + ": " + shown.toStdString());
+        }
+    return cut;
+}
+
+// The heading is written again when the run's identification changes, after a calculation and when the
+// results are discarded (the table then empty): it runs on over the empty cells as when it opened.
+TEST_F(ResultTableTest, TheHeadingsStayWholeWhenTheTableWritesThemAgain) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    StoreResults(a, 1e7f, 1e6f);
+    SetResultsState(2);
+    auto* t = OpenFor<FSoundResultsByReceiverTable>(nullptr);
+    ASSERT_NE(t, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"opened", [] {}},
+        {"identification changed", [&] { doc->NotifyViews(vnPreferencesChanged, 0); }},
+        {"results discarded",
+         [&] {
+             boxes.Answer(IDOK);
+             doc->MarkChanged(true, true);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        QApplication::processEvents();
+        const std::vector<std::string> cut = CutHeadings(*t);
+        EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first " << (cut.empty() ? "" : cut.front());
+    }
+    EXPECT_EQ(t->Rows()[t->HeadingRowCount()]->GetRowKind(), kRowEmptyLine);
+    a->Release();
+}
+
+// A table opened before any calculation holds its headings alone: they run on over the empty cells too.
+TEST_F(ResultTableTest, TheHeadingsOfATableOpenedEmptyAreWhole) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    auto* t = OpenFor<FSoundResultsByReceiverTable>(nullptr);
+    ASSERT_NE(t, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(t->Rows()[t->HeadingRowCount()]->GetRowKind(), kRowEmptyLine);
+    const std::vector<std::string> cut = CutHeadings(*t);
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first " << (cut.empty() ? "" : cut.front());
     a->Release();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/base/ScriptedServices.h"
 #include "platform/gui/Help.h"
 
+#include "PrintedPages.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 QApplication& App() {
@@ -163,4 +166,93 @@ TEST_F(PrintingTest, PreviewCommandRunsModallyUntilClosed) {
     client->DoCommand(24340);
     EXPECT_EQ(printingDuring, 1);
     EXPECT_EQ(app->printing, 0);
+}
+
+namespace {
+
+// A graphical view whose page says what the device context reports of the device, and that draws a black
+// square of 40 by 40 logical units at its logical origin, with the viewport's origin moved to the middle
+// of the page in device units.
+struct CentredSquareView : PagedView {
+    CentredSquareView() : PagedView(1) {}
+    struct Caps {
+        int width = 0, height = 0, dpiX = 0, dpiY = 0;
+    };
+    std::vector<Caps> seen;
+    TPoint middle;
+    void PrintPage(TDC& dc, bool, const TRect&, int page) override {
+        printed.push_back(page);
+        seen.push_back({dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES), dc.GetDeviceCaps(LOGPIXELSX),
+                        dc.GetDeviceCaps(LOGPIXELSY)});
+        dc.SetViewportOrg(middle);
+        dc.FillRect({0, 0, 40, 40}, TBrush{RGB(0, 0, 0), false});
+    }
+};
+
+// The ink's top-left corner as a share of the picture's width and height.
+QPointF InkCorner(const QImage& picture) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    int left = grey.width(), top = grey.height();
+    // One pixel in from the edges: the preview page draws a frame there.
+    for (int y = 1; y + 1 < grey.height(); ++y)
+        for (int x = 1; x + 1 < grey.width(); ++x)
+            if (grey.constScanLine(y)[x] < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    return {double(left) / grey.width(), double(top) / grey.height()};
+}
+
+} // namespace
+
+// File > Print Preview draws the page as the printer would: the view's device context reports the
+// printer's size and resolution, and a viewport origin the view sets lands where it does on paper.
+TEST_F(PrintingTest, ThePreviewsDeviceContextIsThePrintersAndItsViewportOriginIsScaledWithThePage) {
+    auto* view = new CentredSquareView;
+    TMDIChild* child = Child(view);
+    TPrinter& printer = app->GetPrinter();
+    printer.Device().setPageOrientation(QPageLayout::Portrait);
+    QPrinter& device = printer.Device();
+    ASSERT_NE(device.width(), device.height());
+    view->middle = {device.width() / 2, device.height() / 2};
+
+    QImage shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_NE(preview, nullptr);
+        // A preview page is a plain widget class: found by a cast of each child.
+        for (QWidget* w : preview->findChildren<QWidget*>())
+            if (auto* page = dynamic_cast<TPreviewPage*>(w); page && page->GetPageNum() == 1)
+                shown = page->grab().toImage();
+        preview->close();
+    });
+    app->Frame()->GetClientWindow()->DoCommand(24340);
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_FALSE(view->seen.empty());
+    for (const CentredSquareView::Caps& c : view->seen) {
+        EXPECT_EQ(c.width, device.width());
+        EXPECT_EQ(c.height, device.height());
+        EXPECT_EQ(c.dpiX, device.logicalDpiX());
+        EXPECT_EQ(c.dpiY, device.logicalDpiY());
+    }
+    // The square's corner in the middle of the previewed page, as on the printed one.
+    const QPointF previewed = InkCorner(shown);
+    EXPECT_NEAR(previewed.x(), 0.5, 0.02);
+    EXPECT_NEAR(previewed.y(), 0.5, 0.02);
+    if (!PrintedPages::ToolsInstalled())
+        return;
+    TempDir dir;
+    printer.SetOutputFile(dir / "square.pdf");
+    {
+        APXPrintOut printout(printer, "Plan View", child, true);
+        ASSERT_TRUE(printer.Print(nullptr, printout, false));
+    }
+    const PrintedPages paper(dir / "square.pdf", 72);
+    ASSERT_TRUE(paper.Ok());
+    // The paper's printable area, where the page's device pixels start.
+    const QRectF area = device.pageLayout().paintRectPoints();
+    const QImage page = paper.Page(1).copy(area.toRect());
+    const QPointF printedCorner = InkCorner(page);
+    EXPECT_NEAR(previewed.x(), printedCorner.x(), 0.02);
+    EXPECT_NEAR(previewed.y(), printedCorner.y(), 0.02);
 }
