@@ -76,7 +76,10 @@ float ShieldedAttenuation(const HPoint& S, const HPoint& E, const HPoint& R, flo
 }
 
 float SplitFrequency(float a, float b) {
-    const float d = a - b;
+    return SplitFrequencyOfDetour(a - b);
+}
+
+float SplitFrequencyOfDetour(float d) {
     if (-1e-5f < d && d < 1e-5f)
         return 0.0f;
     return static_cast<float>(static_cast<double>(FresnelSplitNumber) * 345.0 / (2.0 * d));
@@ -126,6 +129,12 @@ float FresnelZoneParameter(float k, float p, float q) {
     if ((-1e-5f < q && q < 1e-5f) || q < p || q < 0.0f)
         return NotApplicable;
     return static_cast<float>(std::sqrt(static_cast<double>(k) * (q - p) * (q + p) / (2.0 * q)));
+}
+
+float FresnelZoneParameterOfDetour(float k, float p, float q, double detour) {
+    if ((-1e-5f < q && q < 1e-5f) || detour < 0.0 || q < 0.0f)
+        return NotApplicable;
+    return static_cast<float>(std::sqrt(static_cast<double>(k) * detour * (q + p) / (2.0 * q)));
 }
 
 float TreeZoneAttenuation(float d, int band) {

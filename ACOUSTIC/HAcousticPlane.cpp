@@ -251,6 +251,7 @@ int16 HSimpleAcousticPlane::CalculateAttenuations(int16 h) {
     const HVGSourcePoint* source = SourceOf(list);
     const HVGReceiverPoint* receiver = ReceiverOf(list);
     if (!source || !receiver) {
+        CountCutRejection(0);
         for (float& v : attenuation[h])
             v = AttenuationFailure;
         return 0;
@@ -381,15 +382,20 @@ HVGPoint* HSimpleNHPPAcousPlane::Candidate(const std::vector<HVGPoint*>& list, i
                                            float& delta) const {
     const HPoint a = PositionAt(list[static_cast<std::size_t>(i)], h);
     const HPoint b = PositionAt(list[static_cast<std::size_t>(j)], h);
-    const float L = static_cast<float>(HSegment(a, b).Length());
     float best = 1.0e30f;
     HVGPoint* chosen = nullptr;
     for (int k = i + 1; k < j; ++k) {
         HVGPoint* p = list[static_cast<std::size_t>(k)];
         if (p->Kind() == BuildingPointKind)
             continue;
-        const HPoint c = PositionAt(p, h);
-        const float d = static_cast<float>(HSegment(a, c).Length() + HSegment(c, b).Length()) - L;
+        // Where a ground zone begins or ends the ground only changes its surface. As the near point it
+        // would give the ground before it the source's surface (that of the roadway) and the ground after
+        // it its own zone's, each over the whole of the two lines the ground is split into there.
+        if (const HVGGroundPoint* g = p->AsGround(); g && g->zoneBoundary)
+            continue;
+        // The detour from the points themselves: as |ac| + |cb| - |ab| in single precision two candidates a
+        // few millimetres apart would be told apart by the rounding of lengths of a hundred metres.
+        const float d = static_cast<float>(PathDetour(a, PositionAt(p, h), b));
         if (d < best) {
             best = d;
             chosen = p;

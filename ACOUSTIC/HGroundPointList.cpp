@@ -220,7 +220,9 @@ void HGroundPointList::AddRoadway(const HLegCrossing& crossing, float scale, flo
     } else if (x - h > 0.0f) {
         workingList.Insert(new HVGGroundPoint(HPoint(x - h, zg), sigma, 2, structure, 1));
     }
-    if (h > MinimumRoadHalfWidth)
+    // A receiver on the roadway stands on its surface: an ending edge beyond the receiver would end the
+    // cut after it.
+    if (h > MinimumRoadHalfWidth && x + h <= scale)
         workingList.Insert(new HVGGroundPoint(HPoint(x + h, zg), ModelFlowResistivity, 2, structure, 2));
     release();
 }

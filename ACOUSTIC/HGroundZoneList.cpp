@@ -108,6 +108,21 @@ int16 HGroundZoneList::HasZoneNamed(const std::string& name) const {
     return 0;
 }
 
+namespace {
+
+// Whether the first count crossings pair from the end backwards, by name, each pair still open.
+bool PairsFromTheEnd(const std::vector<HVGGroundZone*>& z, int count) {
+    for (int i = count - 1; i >= 1; i -= 2)
+        if (!z[i] || !z[i - 1] || z[i - 1]->IsClosed() || z[i]->zoneName != z[i - 1]->zoneName)
+            return false;
+    return true;
+}
+
+// Beyond the end of any leg (m).
+constexpr float BeyondTheLeg = 1.0e6f;
+
+} // namespace
+
 int16 HGroundZoneList::Pair() {
     const int n = static_cast<int>(zones.size());
     if (n < 1) {
@@ -117,8 +132,16 @@ int16 HGroundZoneList::Pair() {
     std::vector<HVGGroundZone*> z;
     for (const auto& zone : zones)
         z.push_back(zone.get());
+    // A receiver on a zone's boundary, reached through the zone, leaves the zone's entry as the last
+    // crossing with no crossing beyond the receiver to close it: the zone holds the end of the leg.
+    int count = n;
+    if (!PairsFromTheEnd(z, n) && n >= 2 && z[n - 1] && z[n - 2] && !z[n - 1]->IsClosed() &&
+        z[n - 1]->zoneName != z[n - 2]->zoneName && PairsFromTheEnd(z, n - 1)) {
+        count = n - 1;
+        z[n - 1]->SetSecondCrossing(HSegment(HPoint(BeyondTheLeg, 0.0f), HPoint(BeyondTheLeg, 5.0f)));
+    }
     status = 1;
-    int i = n - 1;
+    int i = count - 1;
     while (i >= 1 && status == 1) {
         if (!z[i] || !z[i - 1] || z[i - 1]->IsClosed() || z[i]->zoneName != z[i - 1]->zoneName) {
             status = 0;

@@ -28,6 +28,14 @@ bool operator==(const HVGPoint& a, const HVGPoint& b) {
 }
 
 bool operator<(const HVGPoint& a, const HVGPoint& b) {
+    // A cut runs from its source to its receiver: a point as far along the cut as either (a terrain point
+    // or a barrier's ground where the leg starts, a wall's end at the receiver) lies between them.
+    if (a.x == b.x) {
+        if (IsSourcePoint(a) != IsSourcePoint(b))
+            return IsSourcePoint(a);
+        if (IsReceiverPoint(a) != IsReceiverPoint(b))
+            return IsReceiverPoint(b);
+    }
     const HPoint pa(a.x, a.y), pb(b.x, b.y);
     if (pa < pb)
         return true;
@@ -71,6 +79,7 @@ HVGGroundPoint& HVGGroundPoint::operator=(const HVGGroundPoint& other) {
     regressionSegment.reset();
     partOfRoad = other.partOfRoad;
     zeroBarrierGP = other.zeroBarrierGP;
+    zoneBoundary = other.zoneBoundary;
     return *this;
 }
 

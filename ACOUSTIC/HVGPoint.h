@@ -142,6 +142,9 @@ public:
     std::unique_ptr<HRegressionLineSegment> regressionSegment;
     int16 partOfRoad = 0;
     int16 zeroBarrierGP = 0;
+    // 1 on a point the ground-zone pass added where a zone begins or ends: a change of surface on a
+    // straight stretch of ground, held by the working list for one evaluation.
+    int16 zoneBoundary = 0;
 
 protected:
     // The ground part as a derived point prints it.

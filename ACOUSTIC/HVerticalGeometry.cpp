@@ -6,6 +6,26 @@
 #include "ACOUSTIC/HVGZone3D.h"
 #include "NOBJECT/FObject.h"
 
+#include <atomic>
+
+namespace {
+
+std::array<std::atomic<std::int64_t>, 8> cutRejections{};
+
+} // namespace
+
+std::array<std::int64_t, 8> TakeCutRejections() {
+    std::array<std::int64_t, 8> taken{};
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        taken[i] = cutRejections[i].exchange(0);
+    return taken;
+}
+
+void CountCutRejection(int cause) {
+    if (cause >= 0 && cause < static_cast<int>(cutRejections.size()))
+        cutRejections[static_cast<std::size_t>(cause)].fetch_add(1);
+}
+
 HVerticalGeometry::HVerticalGeometry()
     : groundPoints(std::make_unique<HSimpleGroundPointList>()),
       groundZones(std::make_unique<HGroundZoneList>()), treeZones(std::make_unique<HTreeZoneList>()) {}
@@ -105,23 +125,24 @@ int16 HVerticalGeometry::EndsAreSourceAndReceiver() {
 }
 
 int16 HVerticalGeometry::Validate() {
-    auto fail = [this] {
+    auto fail = [this](int step) {
         status = 0;
+        CountCutRejection(step);
         return int16{0};
     };
     if (!EndsAreSourceAndReceiver())
-        return fail();
+        return fail(1);
     if (!groundPoints->RemoveRoadInteriors())
-        return fail();
+        return fail(2);
     if (!groundPoints->ProcessBerms())
-        return fail();
+        return fail(3);
     if (!groundPoints->AddStructureSupports())
-        return fail();
+        return fail(4);
     if (groundZones->Pair() == 0)
-        return fail();
+        return fail(5);
     treeZones->Validate();
     if (!EndsAreSourceAndReceiver())
-        return fail();
+        return fail(7);
     status = 1;
     return 1;
 }
@@ -156,8 +177,15 @@ void HVerticalGeometry::ApplyGroundZone(const HVGGroundZone& zone, const std::ve
     auto addPoint = [this](HVGPoint* a, HVGPoint* b, float x, float flow) {
         const HLine line(HPoint(a->x, a->y), HPoint(b->x, b->y));
         const float y = line.vertical ? a->y : static_cast<float>(line.slope * x + line.intercept);
-        groundPoints->InsertPoint(new HVGGroundPoint(HPoint(x, y), flow, 2, 0, 0));
+        auto* boundary = new HVGGroundPoint(HPoint(x, y), flow, 2, 0, 0);
+        boundary->zoneBoundary = 1;
+        groundPoints->InsertPoint(boundary);
     };
+    // The ground the points had before this zone: a point set to the zone's value inside it still holds,
+    // towards the receiver, the ground that lies beyond the zone's end.
+    before.clear();
+    for (std::size_t k = 0; k < points.size() && points[k]; ++k)
+        before.push_back(FlowResistivityOf(points[k]));
     for (std::size_t k = 1; k < points.size() && points[k]; ++k) {
         HVGPoint* a = points[k - 1];
         HVGPoint* b = points[k];
@@ -177,7 +205,7 @@ void HVerticalGeometry::ApplyGroundZone(const HVGGroundZone& zone, const std::ve
             addPoint(a, b, S, sigma);
             addPoint(a, b, E, FlowResistivityOf(a));
         } else if (S <= xa && xa < E && E < xb) {
-            addPoint(a, b, E, FlowResistivityOf(a));
+            addPoint(a, b, E, before[k - 1]);
             SetFlowResistivityOf(a, sigma);
         } else if (xa > E && xb > E) {
             break;

@@ -6,10 +6,21 @@
 #include "ACOUSTIC/HGroundZoneList.h"
 #include "platform/base/WinTypes.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class HLegPackage;
 class HVGGroundZone;
+
+// Cuts the model could not evaluate, counted over the process since the last call, by cause: 0 a working
+// list whose ends were no longer the source and the receiver when it was evaluated; 1 to 7 the step of
+// the profile's validation that failed it (1 and 7 its ends, 2 roadway surfaces, 3 berms, 4 structures or
+// a berm before them, 5 the pairing of ground-zone crossings).
+std::array<std::int64_t, 8> TakeCutRejections();
+// Counts one rejection of the given cause.
+void CountCutRejection(int cause);
 
 class HVerticalGeometry {
 public:
@@ -50,4 +61,6 @@ private:
     float treeFraction = 0.0f;
     // 2 not yet validated, 1 valid, 0 not valid.
     int16 status = 2;
+    // The flow resistivities of the points before the zone being applied, kept for the next zone.
+    std::vector<float> before;
 };

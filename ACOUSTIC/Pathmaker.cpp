@@ -3,6 +3,16 @@
 #include "ACOUSTIC/AcousticKernels.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The longest detour a turn may cost (m): the one whose split frequency is 250 Hz.
+float TurnDetourLimit() {
+    return FresnelSplitNumber * 345.0f / (2.0f * 250.0f);
+}
+
+} // namespace
 
 Path::Path(int16* storage, int16 n) : indices(storage), capacity(std::max<int16>(n, 1)) {}
 
@@ -132,10 +142,25 @@ int16 Pathmaker::RejectsTurn(const Path& p, const std::vector<Deflection>& d) co
     const int16 bc = B.LinkTo(c);
     if (ab < 0 || bc < 0)
         return 1;
+    const float lab = A.Link(ab).length;
+    const float lbc = B.Link(bc).length;
     const float lac = A.Link(ac).length;
     float f = PathFrequencyLimit;
-    if (lac > 0.0f)
-        f = SplitFrequency(A.Link(ab).length + B.Link(bc).length, lac);
+    if (lac > 0.0f) {
+        float detour = lab + lbc - lac;
+        // Within the rounding of the three lengths of the limit or of zero (a turn the rounding makes
+        // shorter than its chord), the turn is judged on its detour worked out from its points, when its
+        // links run between them.
+        const float reach = (lab + lbc + lac) * 1e-6f;
+        if (std::fabs(detour) <= reach || std::fabs(detour - TurnDetourLimit()) <= reach) {
+            const Deflection& C = d[static_cast<std::size_t>(c)];
+            if (static_cast<float>(A.Distance(B)) == lab && static_cast<float>(B.Distance(C)) == lbc &&
+                static_cast<float>(A.Distance(C)) == lac)
+                detour =
+                    static_cast<float>(PathDetour<long double>(B.x - A.x, B.y - A.y, C.x - B.x, C.y - B.y));
+        }
+        f = SplitFrequencyOfDetour(detour);
+    }
     if (f >= 250.0f || (f > -0.00001f && f < 0.00001f))
         return 0;
     return 1;

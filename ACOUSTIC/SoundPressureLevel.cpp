@@ -298,8 +298,13 @@ int16 TestLineOfSight(const VPoint& a, const VPoint& b, const ReflectGeometry& g
 
 WedgeFresnel::WedgeFresnel(float r2Value, float r1Value, float dValue, float departureValue,
                            float arrivalValue, float vertexAngleValue)
+    : WedgeFresnel(r2Value, r1Value, dValue, departureValue, arrivalValue, vertexAngleValue,
+                   static_cast<double>(r1Value + r2Value - dValue)) {}
+
+WedgeFresnel::WedgeFresnel(float r2Value, float r1Value, float dValue, float departureValue,
+                           float arrivalValue, float vertexAngleValue, double detourValue)
     : r1(r1Value), r2(r2Value), d(dValue), departure(departureValue), arrival(arrivalValue),
-      vertexAngle(vertexAngleValue), sum(r1Value + r2Value) {
+      vertexAngle(vertexAngleValue), sum(r1Value + r2Value), detour(detourValue) {
     degenerate = (-0.00001f < sum && sum < 0.00001f) ||
                  (-0.00001 < 6.283185397 - vertexAngle && 6.283185397 - vertexAngle < 0.00001);
 }
@@ -307,7 +312,7 @@ WedgeFresnel::WedgeFresnel(float r2Value, float r1Value, float dValue, float dep
 float WedgeFresnel::Argument(float k) const {
     if (degenerate)
         return 1e-30f;
-    const float x0 = FresnelZoneParameter(k, d, sum);
+    const float x0 = FresnelZoneParameterOfDetour(k, d, sum, detour);
     if (vertexAngle <= 0.5f || vertexAngle >= 2.9f)
         return x0;
     if (!shaped) {
@@ -348,6 +353,26 @@ const Complex KFactor = Complex(std::cos(-0.7853981635), std::sin(-0.7853981635)
 } // namespace
 
 Complex DiffractionCoefficient(float k, float d, float L, float X) {
+    return DiffractionCoefficient(k, d, L, X, static_cast<double>(L - d));
+}
+
+float Chord(float r1, float r2, float departure, float arrival) {
+    const float square = r1 * r1 + r2 * r2 - 2.0f * r1 * r2 * std::cos(departure - arrival);
+    if (square >= (r1 * r1 + r2 * r2) * 1e-3f)
+        return std::sqrt(square);
+    // The arms fold back on each other: the difference has lost its digits and can come out below zero.
+    // (r1 - r2)^2 + 4 r1 r2 sin^2(turn / 2) is the same square without the cancellation.
+    const double arms = static_cast<double>(r1) - r2;
+    const double s = std::sin(0.5 * static_cast<double>(departure - arrival));
+    return static_cast<float>(std::sqrt(arms * arms + 4.0 * r1 * r2 * s * s));
+}
+
+double TurnDetour(float r1, float r2, float d, float departure, float arrival) {
+    const double c = std::cos(0.5 * static_cast<double>(departure - arrival));
+    return 4.0 * r1 * r2 * c * c / (static_cast<double>(r1) + r2 + d);
+}
+
+Complex DiffractionCoefficient(float k, float d, float L, float X, double detour) {
     if (X > 1000000.0f || (-0.00001f < L && L < 0.00001f))
         return Complex(0.0, 0.0);
     const double ratio = static_cast<double>(d) / L;
@@ -378,7 +403,7 @@ Complex DiffractionCoefficient(float k, float d, float L, float X) {
             }
         }
     }
-    const double phase = static_cast<double>((L - d) * k - X * X);
+    const double phase = static_cast<double>(static_cast<float>(detour) * k - X * X);
     const Complex E(std::cos(phase), std::sin(phase));
     return KFactor * (F * E) * ratio;
 }
@@ -752,12 +777,18 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                 faceB = g.Segment(b).impedance;
             r1 += ab->length;
             r2 -= ab->length;
-            distance = static_cast<float>(std::sqrt(
-                r1 * r1 + r2 * r2 - 2.0f * r1 * r2 * std::cos(bc->departureAngle - ab->arrivalAngle)));
+            distance = Chord(r1, r2, bc->departureAngle, ab->arrivalAngle);
             // The chord of a straight path comes out of single precision a few parts in 10^7 longer than
             // the path; only an overshoot beyond that rounding means the angles broke the path.
-            if (distance > totalLength * (1.0f + ChordRoundingTolerance))
+            double detour;
+            if (distance > totalLength * (1.0f + ChordRoundingTolerance)) {
                 distance = totalLength / 20.0f;
+                detour = static_cast<double>(totalLength) - distance;
+            } else {
+                // Not the difference of the path and its chord: near an interference minimum the rounding
+                // of two lengths of hundreds of metres would decide the level.
+                detour = TurnDetour(r1, r2, distance, bc->departureAngle, ab->arrivalAngle);
+            }
             const float angleA = static_cast<float>(std::fabs(VPi - bc->departureAngle));
             const float angleB = static_cast<float>(std::fabs(VTwoPi - ab->vertexAngle - bc->departureAngle));
             const bool reflectA = faceA && angleA >= 0.0f && angleA <= static_cast<float>(VHalfPi);
@@ -770,11 +801,12 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
             else
                 w = PathScaleB;
             const Complex sign(w, 0.0);
-            const WedgeFresnel wedge(r2, r1, distance, bc->departureAngle, ab->arrivalAngle, ab->vertexAngle);
+            const WedgeFresnel wedge(r2, r1, distance, bc->departureAngle, ab->arrivalAngle, ab->vertexAngle,
+                                     detour);
             for (int i = first; i <= last; ++i) {
                 const float k = (*ModelWaveNumbers)[i];
                 const float X = wedge.Argument(k);
-                const Complex vertex = DiffractionCoefficient(k, distance, totalLength, X) * sign;
+                const Complex vertex = DiffractionCoefficient(k, distance, totalLength, X, detour) * sign;
                 pathPressure[i] = pathPressure[i] * vertex * ab->factor[i];
                 if (reflectA)
                     pathPressure[i] =

@@ -40,15 +40,27 @@ float WedgeFresnelArgument(float k, float r2, float r1, float d, float departure
 class WedgeFresnel {
 public:
     WedgeFresnel(float r2, float r1, float d, float departure, float arrival, float vertexAngle);
+    // The same with the detour r1 + r2 - d worked out apart from the three lengths.
+    WedgeFresnel(float r2, float r1, float d, float departure, float arrival, float vertexAngle,
+                 double detour);
     float Argument(float k) const;
 
 private:
     float r1, r2, d, departure, arrival, vertexAngle, sum;
+    double detour;
     bool degenerate = false;
     mutable bool shaped = false;
     mutable float shape = 0.0f;
 };
 Complex DiffractionCoefficient(float k, float d, float L, float X);
+// The same with the detour L - d worked out apart from the two lengths.
+Complex DiffractionCoefficient(float k, float d, float L, float X, double detour);
+// The chord across a path's turn between its arms r1 and r2 (law of cosines, single precision); computed
+// without cancellation where the arms fold back on each other.
+float Chord(float r1, float r2, float departure, float arrival);
+// The detour of a path's turn over its chord, r1 + r2 less the chord d across the turn that leaves at
+// departure and arrives at arrival, from the lengths' parts: (r1 + r2)^2 - d^2 = 4 r1 r2 cos^2(turn / 2).
+double TurnDetour(float r1, float r2, float d, float departure, float arrival);
 
 // The links leaving the point of an image's mirror are those the cut before the image made there, but for
 // the angle they leave at, which is made again (see BuildLinks). That reuse is on unless turned off; the

@@ -232,7 +232,9 @@ void FInputObjectView::BeginInput(FPolylineObject* object, int16 mode) {
     mouseAnchor = previousMouseAnchor = {-1, -1};
     puckAnchor[0] = puckAnchor[1] = -1;
     previousPuckAnchor[0] = previousPuckAnchor[1] = -1;
-    ShowInputCursor(true);
+    // The input cursor shows where the pointer already is: moving the pointer to the view's centre under
+    // the user's hand puts the next click there, not where the user aimed (the puck moves it as it goes).
+    ShowInputCursor(false);
     mouseInput = 0;
     digitizerInput = 0;
     EnableTablet();
@@ -481,8 +483,6 @@ void FInputObjectView::MouseInputAt(TPoint click) {
     if (!snapped)
         ScreenToWorld(cx, cy, world);
     AddInputPoint(world);
-    if (inputObject && (inputObject->GetKind() == kViewReceiver || inputObject->GetKind() == kViewPBReceiver))
-        PlaceCursor(click);
     previousMouseAnchor = mouseAnchor;
     mouseAnchor = at;
     mouseBandPoint = at;

@@ -40,7 +40,10 @@ public:
 class THelpBrowser final : public QTextBrowser {
 public:
     THelpBrowser(std::string folder, QWidget* owner) : QTextBrowser(owner), folder(std::move(folder)) {
-        setWindowFlag(Qt::Window);
+        // A dialog-type window, so that the window manager keeps it above the window it belongs to; a plain
+        // top-level one may be stacked under the main window, out of sight.
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         setAttribute(Qt::WA_DeleteOnClose);
         setWindowTitle("Help");
         resize(kHelpSize);

@@ -576,6 +576,15 @@ std::string TDecoratedMDIFrame::HintText() const {
     return text ? *text : std::string();
 }
 
+bool TDecoratedMDIFrame::event(QEvent* e) {
+    // While a menu is open its item's hint stands: after every hover, and every key that moves to an item,
+    // the menu also sends the item's own status tip, which is empty and would give the bar back to the
+    // fields.
+    if (e->type() == QEvent::StatusTip && hintId != 0)
+        return true;
+    return QMainWindow::event(e);
+}
+
 void TDecoratedMDIFrame::SetDropHandler(TFileDropHandler handler) {
     onDrop = handler;
     client->SetDropHandler(std::move(handler));

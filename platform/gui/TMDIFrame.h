@@ -124,6 +124,7 @@ public:
     std::vector<TCommandTarget*> CommandChain() const;
 
 protected:
+    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -133,6 +133,28 @@ TEST(FresnelZoneParameter, Values) {
     EXPECT_EQ(FresnelZoneParameter(2.0f, 6.0f, 5.0f), NotApplicable);
     EXPECT_EQ(FresnelZoneParameter(2.0f, 0.0f, 0.0f), NotApplicable);
     EXPECT_EQ(FresnelZoneParameter(2.0f, -3.0f, -1.0f), NotApplicable);
+    // With the detour given apart from the two lengths.
+    EXPECT_FLOAT_EQ(FresnelZoneParameterOfDetour(2.0f, 3.0f, 5.0f, 2.0), std::sqrt(3.2f));
+    EXPECT_EQ(FresnelZoneParameterOfDetour(2.0f, 6.0f, 5.0f, -1.0), NotApplicable);
+    EXPECT_EQ(FresnelZoneParameterOfDetour(2.0f, 0.0f, 0.0f, 0.0), NotApplicable);
+}
+
+TEST(PathDetour, KeepsTheDigitsOfAMillimetreBesideHundredsOfMetres) {
+    struct Case {
+        HPoint a, c, b;
+    };
+    // A tire source's reflection off the roadway's edge towards a receiver 265 m out; a straight path;
+    // a right angle; a path that turns back; a first leg of no length.
+    for (const Case& k :
+         {Case{{0, 0.1f}, {2, 0}, {265, 0.4575f}}, Case{{0, 0}, {1, 1}, {2, 2}}, Case{{0, 0}, {3, 0}, {3, 4}},
+          Case{{0, 0}, {5, 0}, {1, 0}}, Case{{1, 2}, {1, 2}, {7, 9}}}) {
+        const auto length = [](const HPoint& p, const HPoint& q) {
+            return std::sqrt((static_cast<long double>(p.x) - q.x) * (static_cast<long double>(p.x) - q.x) +
+                             (static_cast<long double>(p.y) - q.y) * (static_cast<long double>(p.y) - q.y));
+        };
+        const long double exact = length(k.a, k.c) + length(k.c, k.b) - length(k.a, k.b);
+        EXPECT_NEAR(PathDetour(k.a, k.c, k.b), static_cast<double>(exact), 1e-12 * (1.0 + exact)) << k.c.x;
+    }
 }
 
 TEST(TreeZoneAttenuation, TableAndColumns) {

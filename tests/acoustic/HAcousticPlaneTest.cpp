@@ -4,11 +4,14 @@
 #include "FakeLegPackage.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FElevationLine.h"
+#include "NOBJECT/FGroundZone.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
 #include "platform/base/ScriptedServices.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -128,6 +131,64 @@ TEST_F(PlaneFixture, InvalidGeometryComputesNothing) {
     EXPECT_EQ(plane.SelectedPerturbablePoint(0), nullptr);
     plane.SetSelectedPerturbablePair(5);
     EXPECT_EQ(plane.SelectedPerturbablePoint(0), nullptr) << "an index beyond the list is not read";
+}
+
+// Flat cuts over powder snow from a 12 ft roadway.
+class NearPointFixture : public PlaneFixture {
+protected:
+    void SetUp() override {
+        PlaneFixture::SetUp();
+        SetUpAcousticModel(nullptr, 293.15f, 50.0f, 10.0f);
+    }
+    // A leg of the given length (ft) from the 12 ft roadway to a receiver at the given height (ft).
+    void Cut(float length, float height) {
+        package.legLength = length;
+        package.crossings.resize(1);
+        for (auto [at, z] : terrainAt)
+            package.Add(&terrain, nullptr, at / length, z, z);
+        if (zoneTo > 0) {
+            package.Add(&zone, nullptr, zoneFrom / length, 0, 0);
+            package.Add(&zone, nullptr, zoneTo / length, 0, 0);
+        }
+        Receiver(height);
+        Prepare();
+    }
+    // Terrain crossings: distance and elevation (ft).
+    std::vector<std::pair<float, float>> terrainAt;
+    float zoneFrom = 0, zoneTo = 0;
+    FGroundZone zone;
+};
+
+TEST_F(NearPointFixture, TheEndsOfAGroundZoneAreNotTheNearPointAndItsSurfaceStaysOnIt) {
+    // A pavement strip 40 to 80 ft out, alone and with a hollow inside it (a terrain point 3 ft down, which
+    // the thinning keeps): the near point stays the roadway's edge, the strip's surface stays on the strip,
+    // and beyond it the ground is the run's.
+    zone.flowResistivity = 20000;
+    zoneFrom = 40.0f;
+    zoneTo = 80.0f;
+    struct Case {
+        float length, height;
+        std::vector<std::pair<float, float>> terrain;
+    };
+    for (const Case& c : {Case{733.0f, 15.0f, {}}, Case{95.91f, 1.5f, {}}, Case{447.16f, 1.5f, {}},
+                          Case{733.0f, 15.0f, {{60.0f, -3.0f}}}}) {
+        terrainAt = c.terrain;
+        Cut(c.length, c.height);
+        const std::string at = std::to_string(c.length) + " ft";
+        ASSERT_NE(plane.NearPoint(), nullptr) << at;
+        EXPECT_FLOAT_EQ(plane.NearPoint()->x, 6.0f * 0.305f) << at << ": the roadway's edge";
+        // A ground point's surface holds from it to the next point: each stretch past the roadway's edge is
+        // the strip's when it lies on the strip, else the run's ground.
+        const std::vector<HVGPoint*> points = plane.Geometry().GroundPoints().GetWorkingList().Snapshot();
+        for (std::size_t k = 0; k + 2 < points.size(); ++k) {
+            const float from = points[k]->x / 0.305f, to = points[k + 1]->x / 0.305f;
+            if (from < 6.1f)
+                continue;
+            const bool onTheStrip = from >= 39.99f && to <= 80.01f;
+            EXPECT_EQ(points[k]->AsGround()->FlowResistivity(), onTheStrip ? 20000.0f : 10.0f)
+                << at << ", from " << from << " to " << to << " ft";
+        }
+    }
 }
 
 } // namespace

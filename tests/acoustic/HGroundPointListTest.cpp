@@ -372,6 +372,20 @@ TEST_F(RoadwayCrossings, ZeroAngleWideningAndTheSourceEnd) {
     EXPECT_EQ(At(0).PartOfRoad(), 2);
 }
 
+// A receiver standing on a roadway 1 m from its middle: the roadway's surface runs on to the receiver,
+// with no ending edge beyond it, so the receiver ends the cut.
+TEST_F(RoadwayCrossings, AReceiverOnTheRoadwayStandsOnItsSurface) {
+    crossing.fromBase = 0.99f;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 0);
+    ASSERT_EQ(list.GetWorkingList().Count(), 1u) << "no ending edge beyond the receiver at 100 m";
+    EXPECT_NEAR(At(0).x, 99.0f - 6.0f * 0.305f, 1e-4);
+    EXPECT_EQ(At(0).PartOfRoad(), 1);
+    list.Reset();
+    crossing.fromBase = 0.5f;
+    list.AddRoadway(crossing, 100.0f, 1.5707963f, 0);
+    EXPECT_EQ(list.GetWorkingList().Count(), 2u) << "both edges before the receiver";
+}
+
 TEST_F(RoadwayCrossings, ImageRoadwayUsesTheMirroredRoadway) {
     FImageRoadway image;
     FImageRoadPoint imagePoint;

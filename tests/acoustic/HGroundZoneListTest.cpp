@@ -125,6 +125,31 @@ TEST(HGroundZoneList, PairsFromTheEndOfTheLeg) {
     EXPECT_EQ(second.IsClosed(), 1);
 }
 
+// A receiver on the boundary of zone B, reached through B: the leg's last crossing enters B and nothing
+// beyond the receiver closes it, so B holds the end of the leg; the pairs before it pair as ever.
+TEST(HGroundZoneList, AnEntryLeftLastHoldsTheEndOfTheLeg) {
+    struct Case {
+        std::vector<std::pair<const char*, float>> crossings;
+        float firstFrom, lastFrom; // the first zone's start and the last zone's (m)
+        std::size_t zones;
+    };
+    for (const Case& c : {Case{{{"A", 0.1f}, {"A", 0.3f}, {"B", 0.6f}}, 10.0f, 60.0f, 2},
+                          Case{{{"A", 0.2f}, {"B", 0.6f}}, -0.01f, 60.0f, 2},
+                          Case{{{"C", 0.1f}, {"A", 0.2f}, {"A", 0.4f}, {"B", 0.6f}}, -0.01f, 60.0f, 3}}) {
+        HGroundZoneList list;
+        for (auto [name, at] : c.crossings)
+            list.AddGroundZone(Crossing(name, at), 100.0f);
+        EXPECT_EQ(list.Pair(), 1) << c.crossings.size();
+        ASSERT_EQ(list.Zones().size(), c.zones);
+        EXPECT_FLOAT_EQ(list.Zones().front()->FirstCrossing().p1.x, c.firstFrom);
+        const HVGGroundZone& last = *list.Zones().back();
+        EXPECT_EQ(last.Name(), "B");
+        EXPECT_FLOAT_EQ(last.FirstCrossing().p1.x, c.lastFrom);
+        EXPECT_GT(last.SecondCrossing().p1.x, 1000.0f) << "beyond the end of the leg";
+        EXPECT_EQ(last.IsClosed(), 1);
+    }
+}
+
 TEST(HGroundZoneList, InterleavedZonesAreInconsistentAndEmptyIsNotReady) {
     HGroundZoneList list;
     list.AddGroundZone(Crossing("A", 0.1f), 100.0f);

@@ -127,6 +127,22 @@ TEST(HVGPoint, EqualityAndOrdering) {
     // Two barriers compare by index even when the first lies further along.
     const HVGBarrierPoint far = Barrier(9, 1, 4, 0, &crossing, 1);
     EXPECT_TRUE(far < b2);
+    // As far along the cut as its source or its receiver, a point lies between them whatever its
+    // elevation and kind: a terrain point or a barrier's ground where the leg starts, a wall at the receiver.
+    const HVGSourcePoint source(Ground(0, 2), HPoint(0, 2.1f), HPoint(0, 3.5f), HPoint(0, 5.7f), 1);
+    const HVGReceiverPoint receiver(Ground(9, 1), HPoint(9, 2.5f));
+    const HVGGroundPoint same = Ground(0, 2), below = Ground(0, 0.5f);
+    const HVGBarrierPoint wall = Barrier(0, 2, 6, 0, &crossing, 3);
+    for (const HVGPoint* p : {static_cast<const HVGPoint*>(&same), static_cast<const HVGPoint*>(&below),
+                              static_cast<const HVGPoint*>(&wall)}) {
+        EXPECT_TRUE(source < *p) << p->Kind() << " at " << p->y;
+        EXPECT_FALSE(*p < source) << p->Kind() << " at " << p->y;
+    }
+    EXPECT_TRUE(Ground(9, 1) < receiver);
+    EXPECT_TRUE(far < receiver) << "a barrier at the receiver";
+    EXPECT_FALSE(receiver < far);
+    EXPECT_TRUE(Ground(9, 7) < receiver) << "above the receiver's ground";
+    EXPECT_TRUE(source < receiver);
 }
 
 TEST(HVGBarrierPoint, OnlyPerturbableBarriersTakeANewTop) {

@@ -171,9 +171,10 @@ TEST_F(VerticalGeometryFixture, GroundZonesGiveTheirFlowResistivity) {
     for (const HVGPoint* q : vg.GroundPoints().GetWorkingList())
         if (q->Kind() == GroundPointKind)
             flow.emplace_back(q->x / Ft, static_cast<const HVGGroundPoint*>(q)->FlowResistivity());
-    // Entering at 20 ft adds a point; the points inside take 150; the exit point at 60 ft carries the
-    // zone's own value, set on the point before it earlier in the same pass.
-    std::vector<std::pair<float, float>> expected{{6, 300}, {20, 150}, {30, 150}, {50, 150}, {60, 150}};
+    // Entering at 20 ft adds a point; the points inside take 150; the exit point at 60 ft gives the
+    // receiver's side the ground beyond the zone, though the point before it took the zone's value earlier
+    // in the same pass.
+    std::vector<std::pair<float, float>> expected{{6, 300}, {20, 150}, {30, 150}, {50, 150}, {60, 300}};
     ASSERT_EQ(flow.size(), expected.size());
     for (std::size_t i = 0; i < flow.size(); ++i) {
         EXPECT_NEAR(flow[i].first, expected[i].first, 1e-3) << i;

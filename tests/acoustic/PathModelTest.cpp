@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <utility>
 
@@ -200,6 +201,24 @@ TEST(Pathmaker, DetourRejection) {
     Pathmaker m(3);
     m.Build(d);
     EXPECT_EQ(ValidPaths(m), (std::vector<std::vector<int16>>{{0, 1, 2}})) << "kept without a shortcut";
+}
+
+// An image source, a ground vertex right on its straight line to the receiver, the receiver: the three
+// single-precision lengths of 136 m make the turn 15 um shorter than its chord, which no turn is.
+TEST(Pathmaker, ATurnTheRoundingMakesShorterThanItsChordIsKept) {
+    ModuleDeflectionCount = 3;
+    std::vector<Deflection> d;
+    d.emplace_back(0.0L, static_cast<long double>(-0.1f));
+    d.emplace_back(static_cast<long double>(24.439462661743164f), 0.0L);
+    d.emplace_back(136.25L, static_cast<long double>(0.4575f));
+    const auto length = [&](int a, int b) { return static_cast<float>(d[a].Distance(d[b])); };
+    ASSERT_LT(length(0, 1) + length(1, 2) - length(0, 2), -1e-5f) << "the case the rounding makes";
+    Link(d, 0, 1, length(0, 1));
+    Link(d, 0, 2, length(0, 2));
+    Link(d, 1, 2, length(1, 2));
+    Pathmaker m(3);
+    m.Build(d);
+    EXPECT_EQ(ValidPaths(m), (std::vector<std::vector<int16>>{{0, 1, 2}, {0, 2}}));
 }
 
 TEST(Pathmaker, CapacityHoldsEveryChainAndStopsAtSixteenPoints) {
@@ -438,6 +457,44 @@ TEST(WedgeDiffraction, FresnelArgumentBlends) {
                     std::sqrt(k * r1 * r2 / (2.0 * (r1 + r2))),
                 1e-4 * std::fabs(wedge));
     EXPECT_EQ(WedgeFresnelArgument(k, 0, 0, d, out, in, 1.5f), 1e-30f);
+}
+
+// A path 2 m to a vertex and 263 m on, turning by 0.05 rad: its detour over the chord from its arms and
+// the turn, against the same worked out in extended precision.
+TEST(WedgeDiffraction, TheDetourOfATurnFromItsArmsAndItsAngle) {
+    const float r1 = 2.0f, r2 = 263.0f, departure = 3.2f, arrival = 0.108407346f;
+    const long double turn = static_cast<long double>(departure - arrival);
+    const long double chord = std::sqrt(static_cast<long double>(r1) * r1 +
+                                        static_cast<long double>(r2) * r2 - 2.0L * r1 * r2 * std::cos(turn));
+    const long double exact = r1 + static_cast<long double>(r2) - chord;
+    const float d = static_cast<float>(chord);
+    EXPECT_NEAR(TurnDetour(r1, r2, d, departure, arrival), static_cast<double>(exact), 1e-6 * exact);
+    EXPECT_GT(std::fabs(static_cast<double>(r1 + r2 - d) - static_cast<double>(exact)), 1e-4 * exact)
+        << "the difference of the single-precision lengths";
+    EXPECT_LT(TurnDetour(r1, r2, r1 + r2, 3.14159265f, 0.0f), 1e-12) << "a straight path";
+}
+
+// The chord across a turn: the law of cosines as it stands, but for arms that fold back on each other
+// (an image source of the second order 2.5 mm from its receiver), where the single-precision difference
+// came out below zero.
+TEST(WedgeDiffraction, TheChordOfATurnWhoseArmsFoldBack) {
+    struct Case {
+        float r1, r2, departure, arrival;
+    };
+    for (const Case& c : {Case{10.0f, 12.0f, 3.0f, 0.2f}, Case{2.0f, 263.0f, 3.2f, 0.108407346f},
+                          Case{67.9850998f, 67.9846573f, 4.75711632f, -1.52610445f}}) {
+        const long double turn = static_cast<long double>(c.departure - c.arrival);
+        const long double exact =
+            std::sqrt(static_cast<long double>(c.r1) * c.r1 + static_cast<long double>(c.r2) * c.r2 -
+                      2.0L * c.r1 * c.r2 * std::cos(turn));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const float chord = Chord(c.r1, c.r2, c.departure, c.arrival);
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << c.r1;
+        EXPECT_NEAR(chord, static_cast<double>(exact), 1e-5 * exact) << c.r1;
+    }
+    // Where the difference keeps its digits the chord is the single-precision one.
+    const float square = 10.0f * 10.0f + 12.0f * 12.0f - 2.0f * 10.0f * 12.0f * std::cos(3.0f - 0.2f);
+    EXPECT_EQ(Chord(10.0f, 12.0f, 3.0f, 0.2f), std::sqrt(square));
 }
 
 TEST(WedgeDiffraction, CoefficientFromTheTableAndTheAsymptote) {

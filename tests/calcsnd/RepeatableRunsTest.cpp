@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,7 +25,7 @@ TEST_F(RepeatableRuns, EveryStoredFieldIsTheSameWithAnyThreadCountAndInEveryRun)
     for (const FRecordedMessageBox& box : boxes.boxes)
         EXPECT_EQ(box.text.find("Floating"), std::string::npos) << box.text;
     // Recorded from this calculation: a faster evaluation must store the same bits.
-    EXPECT_EQ(Fnv(one), 0xe3ed1bd66b5912afull) << one.substr(0, 2000);
+    EXPECT_EQ(Fnv(one), 0x97ea6c7a05f10412ull) << one.substr(0, 2000);
     for (int threads : {2, 8, 8}) {
         const std::string again = Calculate(threads);
         EXPECT_EQ(again, one) << threads << " threads: " << Differences(again, one);
@@ -53,4 +55,51 @@ TEST_F(RepeatableRuns, ReceiversBehindTheExamplesWallAreAllCalculated) {
     std::istringstream lines(stored);
     for (std::string line; std::getline(lines, line);)
         EXPECT_EQ(line.find(":0 "), line.find(':')) << line.substr(0, 60);
+}
+
+// Two roadways behind a perturbable wall and 100 receivers in ten rows 5 ft apart; one of them, 65 ft
+// behind the wall, was lost to an invalid operation where a second-order image of the source fell 2.5 mm
+// from it.
+TEST_F(RepeatableRuns, EveryReceiverOfAnOrdinarySiteIsCalculatedAlikeOnOneAndEightThreads) {
+    AddRoad({{-2000, -40, 0}, {-1000, -40, 0}, {0, -40, 0}, {1000, -40, 0}, {2000, -40, 0}},
+            {{kAutos, 1000, 60}, {kHeavyTrucks, 100, 55}});
+    AddRoad({{-2000, -70, 0}, {-1000, -70, 0}, {0, -70, 0}, {1000, -70, 0}, {2000, -70, 0}},
+            {{kAutos, 1050, 60}, {kHeavyTrucks, 105, 55}});
+    Wall(2.0f, 1, 1);
+    for (int i = 0; i < 100; ++i)
+        AddReceiverAt("R" + std::to_string(i), -1000.0f + 200.0f * float(i % 10),
+                      50.0f + 5.0f * float(i / 10), 0.0f);
+    Save();
+    const std::string one = Calculate(1);
+    for (const FRecordedMessageBox& box : boxes.boxes)
+        EXPECT_EQ(box.text.find("Floating"), std::string::npos) << box.text;
+    EXPECT_EQ(Calculate(8), one);
+    // Every receiver valid; with the wall its level lies within half a decibel of its neighbours' in its
+    // row and in its column, and so does its level without the wall along its row.
+    double with[10][10], without[10][10];
+    std::istringstream lines(one);
+    int i = 0;
+    for (std::string line; std::getline(lines, line); ++i) {
+        ASSERT_LT(i, 100);
+        const std::size_t colon = line.find(':');
+        ASSERT_EQ(line.substr(colon + 1, 2), "0 ") << line.substr(0, 60);
+        std::istringstream fields(line.substr(colon + 3));
+        std::string noBarrier, withBarrier;
+        fields >> noBarrier >> withBarrier;
+        const int n = std::stoi(line.substr(1, colon - 1));
+        with[n / 10][n % 10] = 10.0 * std::log10(std::strtod(withBarrier.c_str(), nullptr));
+        without[n / 10][n % 10] = 10.0 * std::log10(std::strtod(noBarrier.c_str(), nullptr));
+    }
+    EXPECT_EQ(i, 100);
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 10; ++col) {
+            const std::string name = "R" + std::to_string(10 * row + col);
+            if (col > 0) {
+                EXPECT_NEAR(with[row][col], with[row][col - 1], 0.5) << name;
+                EXPECT_NEAR(without[row][col], without[row][col - 1], 0.5) << name;
+            }
+            if (row > 0) {
+                EXPECT_NEAR(with[row][col], with[row - 1][col], 0.5) << name;
+            }
+        }
 }

@@ -24,7 +24,8 @@ struct RecordedRun {
 
 class RecordedRuns : public StoredResults, public ::testing::WithParamInterface<RecordedRun> {};
 
-// Figures recorded from the one-thread calculation (the chord of a straight path allowed its rounding).
+// Figures recorded from the one-thread calculation (the chord of a straight path allowed its rounding, the
+// detours of paths worked out apart from their lengths).
 TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
     const RecordedRun& k = GetParam();
     Ground(k.ground);
@@ -49,8 +50,8 @@ TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedRuns,
                          ::testing::Values(RecordedRun{"OpenHardGround", 0, false, 4, 0xeb160a92e5b8edd4ull},
-                                           RecordedRun{"WalledLawn", 4, true, 4, 0xc5e5a2399d26e14eull},
-                                           RecordedRun{"Walled60", 0, true, 60, 0x58aeb72472ff5d69ull}),
+                                           RecordedRun{"WalledLawn", 4, true, 4, 0xa71ffe380826f258ull},
+                                           RecordedRun{"Walled60", 0, true, 60, 0xf87b9c32ec992e73ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 // Cancel half way with eight threads keeps the receivers stored before it, each whole; the next Calculate
 // resumes and ends where an uninterrupted run ends.

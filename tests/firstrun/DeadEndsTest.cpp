@@ -24,6 +24,8 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
@@ -327,6 +329,51 @@ TEST_F(DeadEndsTest, TheStatusBarsFieldsNeverOverlapAndAHintHidesThem) {
     QApplication::processEvents();
     EXPECT_TRUE(bar->currentMessage().isEmpty());
     EXPECT_EQ(shownFields().size(), fields.size());
+}
+
+// A menu item under the pointer, or reached by the arrow keys, keeps its hint in the bar while the menu
+// is open: the menu's own hover handling must not give the bar back to the fields.
+TEST_F(DeadEndsTest, AMenuItemsHintStaysWhileItIsUnderThePointerOrTheKeys) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    MoveOver(plan, {120, 120});
+    QStatusBar* bar = app->Frame()->statusBar();
+    const auto fieldShown = [bar] {
+        for (QLabel* l : bar->findChildren<QLabel*>())
+            if (l->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(fieldShown());
+    QMenuBar* menuBar = app->Frame()->menuBar();
+    QMenu* input = nullptr;
+    for (QAction* top : menuBar->actions())
+        if (top->text() == "&Input")
+            input = top->menu();
+    ASSERT_NE(input, nullptr);
+    QAction* groundZones = nullptr;
+    for (QAction* a : input->actions())
+        if (a->data().toInt() == 70)
+            groundZones = a;
+    ASSERT_NE(groundZones, nullptr);
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(input->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([input] { return input->isVisible(); }, 2000));
+    const QPoint item = input->actionGeometry(groundZones).center();
+    for (int dx : {-8, 0}) // the menu takes a move as the pointer's only once it has moved a little
+        QTest::mouseMove(input, item + QPoint(dx, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(input->activeAction(), groundZones);
+    EXPECT_EQ(bar->currentMessage().toStdString(), "Go To The Ground Zone Input Dialog");
+    EXPECT_FALSE(fieldShown()) << "a field shows under the hint";
+    QTest::keyClick(input, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->currentMessage().toStdString(), "Go To The Tree Zone Input Dialog");
+    EXPECT_FALSE(fieldShown());
+    QTest::keyClick(input, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(input->isVisible());
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    EXPECT_TRUE(fieldShown());
 }
 
 // Each input table opens with its columns whole, as far as the workspace reaches.

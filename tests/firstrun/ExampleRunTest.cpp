@@ -13,13 +13,16 @@
 #include "CALCSND/contourfiles/FNMPlotProcess.h"
 #include "CALCSND/geometry/FReceiverResults.h"
 #include "NOBJECT/FBarrierDesign.h"
+#include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/QarSettings.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FRecentRuns.h"
 #include "TABLES/results/FSoundResultsByReceiverTable.h"
 #include "UI/dialogs/FContourLaunchDialogs.h"
+#include "UI/dialogs/FDesignPickers.h"
 #include "UI/shell/FStartRuns.h"
+#include "UI/views/FBarrierElevationView.h"
 #include "platform/gui/FileDialogs.h"
 
 #include <QDialogButtonBox>
@@ -261,6 +264,48 @@ TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCh
     const std::vector<std::string> want = CheckedInLevels();
     EXPECT_TRUE(levels == want) << "The calculation moved the example's levels:\n"
                                 << LevelDifferences(levels, want);
+}
+
+// Barrier Analysis > Open on the example's design: it opens in its barrier view without a warning, with
+// the wall, the receivers right behind it in order and the line-of-sight subsource height of Setup, as a
+// design the program makes.
+TEST_F(FirstRunTest, TheExamplesDesignOpensAsTheProgramMadeIt) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    FPlanView* plan = PlanOf(run);
+    ASSERT_NE(plan, nullptr);
+    PaintPlan(plan);
+    WithModal<TDialog>(227, [](TDialog& dialog) {
+        auto* list = dialog.ControlAs<QListWidget>(IDC_DESIGN_LIST);
+        for (QListWidgetItem* item : list->findItems("Wall Heights", Qt::MatchExactly))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    FBarrierElevationView* view = nullptr;
+    for (TView* v : run->GetViews())
+        if (auto* b = dynamic_cast<FBarrierElevationView*>(v))
+            view = b;
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    view->UpdateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
+    FBarrierDesign* design = view->GetDesign();
+    ASSERT_NE(design, nullptr);
+    EXPECT_STREQ(design->name.c_str(), "Wall Heights");
+    FPreferences* preferences = run->GetPreferences();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(design->losSubsourceHeight, preferences->subsourceHeight.value);
+    preferences->Release();
+    EXPECT_EQ(design->wrappers.Count(), 1);
+    std::vector<std::string> names;
+    for (int32 i = 0; i < design->receivers.Count(); ++i) {
+        FReceiver* r = nullptr;
+        ASSERT_EQ(design->receivers.Get(r, i, PtFromStart), PtOK);
+        names.push_back(r->name.str());
+        design->receivers.PutBack(r);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"R01", "R02", "R03", "R04", "R05", "R06", "R07"}));
 }
 
 namespace {

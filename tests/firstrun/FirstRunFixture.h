@@ -186,6 +186,7 @@ protected:
     // Makes the example run in folder through the program's commands: File New, the import of the example's
     // input file, the objects such a file cannot hold, File Save and File Close.
     void MakeExampleRun(const std::string& folder);
+    void MakeExampleDesign(FVEPDocument& run);
     std::string ReportsShown();
 
     ScopedEmptyHome home;

@@ -1,12 +1,11 @@
 // The example run: what its input file holds (three roadways with autos, medium and heavy trucks, a noise
 // wall, twenty receivers) comes in through File > Import; the rest (buses and motorcycles on every roadway,
-// terrain lines, ground and tree zones, a building row, a contour zone and a barrier design) is added
-// through the run's own objects, as the input dialogs would add them.
+// terrain lines, ground and tree zones, a building row and a contour zone) is added through the run's own
+// objects, as the input dialogs would add them, and its barrier design through the plan view's commands.
 #include "FirstRunFixture.h"
 #include "RunFixture.h"
 
 #include "NOBJECT/FBarrier.h"
-#include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FContourZone.h"
 #include "NOBJECT/FElevationLine.h"
@@ -15,7 +14,14 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
+#include "UI/dialogs/FDesignPickers.h"
+#include "UI/views/FPlanView.h"
 #include "platform/gui/FileDialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <array>
 #include <initializer_list>
@@ -95,28 +101,35 @@ void AddTheRest(FVEPDocument& run) {
     p->soundLevelContours = {60.0f, 80.0f, 2.5f};
     ASSERT_EQ(p->Store(3), PtOK);
     p->Release();
-
-    // A design on the wall for the receivers right behind it.
-    FBarrier* wall = run.FindBarrierByName("NOISE WALL");
-    ASSERT_NE(wall, nullptr);
-    auto* design = new FBarrierDesign;
-    design->name = "Wall Heights";
-    ASSERT_EQ(design->AssignToDatabase(db), PtOK);
-    auto* wrapper = new FBarrierWrapper(wall);
-    ASSERT_EQ(design->wrappers.Append(wrapper), PtOK);
-    wrapper->Release();
-    wall->Release();
-    for (const char* name : {"R01", "R02", "R03", "R04", "R05", "R06", "R07"}) {
-        FReceiver* r = run.FindReceiverByName(name);
-        ASSERT_NE(r, nullptr) << name;
-        ASSERT_EQ(design->receivers.Append(r), PtOK);
-        r->Release();
-    }
-    ASSERT_EQ(design->Store(3), PtOK);
-    design->Release();
 }
 
 } // namespace
+
+// A design on the wall for the receivers right behind it, made as the user makes one: the wall and the
+// receivers R01 to R07 picked in the plan view, Barrier Analysis > New, then Remember As "Wall Heights".
+void FirstRunTest::MakeExampleDesign(FVEPDocument& run) {
+    FPlanView* plan = PlanOf(&run);
+    ASSERT_NE(plan, nullptr);
+    PaintPlan(plan);
+    const auto pick = [&](float x, float y, Qt::KeyboardModifiers keys) {
+        int16 sx = 0, sy = 0;
+        ASSERT_TRUE(plan->WorldPointToScreen(MakeViewPoint(x, y), sx, sy));
+        QTest::mouseClick(plan, Qt::LeftButton, keys, QPoint(sx, sy));
+        clock.Advance(300);
+    };
+    ASSERT_NO_FATAL_FAILURE(pick(-1150.0f, 80.0f, {})); // the wall, west of the park
+    // The design takes the picks from the newest back: R07 first, so that R01 leads its list.
+    for (float x : {900.0f, 600.0f, 300.0f, 0.0f, -300.0f, -600.0f, -900.0f})
+        ASSERT_NO_FATAL_FAILURE(pick(x, 120.0f, Qt::ShiftModifier));
+    Choose(226);
+    ASSERT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    QApplication::processEvents();
+    WithModal<TDialog>(229, [](TDialog& dialog) {
+        dialog.ControlAs<QLineEdit>(IDC_DESIGN_NAME)->setText("Wall Heights");
+        QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+}
 
 void FirstRunTest::MakeExampleRun(const std::string& folder) {
     files.Answer(folder);
@@ -132,6 +145,17 @@ void FirstRunTest::MakeExampleRun(const std::string& folder) {
     ASSERT_EQ(run->Receivers()->Count(), 20);
     ASSERT_NO_FATAL_FAILURE(AddTheRest(*run));
     run->MarkChanged(true, true);
+    Choose(24333);
+    EXPECT_FALSE(run->IsDirty());
+    Choose(24339);
+    EXPECT_EQ(app->CurrentRun(), nullptr);
+    // File > Open: the run in its plan view, the whole site shown, for the design.
+    files.Answer(folder + "/" + kRunDataFile);
+    Choose(24332);
+    QApplication::processEvents();
+    run = app->CurrentRun();
+    ASSERT_NE(run, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeExampleDesign(*run));
     Choose(24333);
     EXPECT_FALSE(run->IsDirty());
     Choose(24339);

@@ -134,12 +134,13 @@ private:
     IHelpService* previous;
 };
 
-// Whether window lies above dialog: it belongs to it (a window of its own), so it stacks on it and takes
-// input while the dialog is modal.
+// Whether window lies above dialog: it belongs to it (a window of its own) and is of the type that the
+// window manager keeps above the window it belongs to (a plain top-level one may go under it), so it stacks
+// on it and takes input while the dialog is modal.
 bool Above(QWidget* window, QWidget* dialog) {
     for (QWidget* w = window ? window->parentWidget() : nullptr; w; w = w->parentWidget())
         if (w == dialog)
-            return window->isWindow() && window->isVisible();
+            return window->isWindow() && window->isVisible() && window->windowType() == Qt::Dialog;
     return false;
 }
 
@@ -193,6 +194,19 @@ std::string PageOf(QTextBrowser* window) {
 }
 
 } // namespace
+
+// The pop-up help of Parallel Barriers > New, asked by the plan view, opens above the main window.
+TEST_F(FirstRunTest, ThePopUpHelpOfASectionLineOpensAboveTheMainWindow) {
+    ASSERT_NE(OpenTheStartRuns(), nullptr);
+    RealHelp help;
+    Choose(261);
+    QTextBrowser* window = Shown(help);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PageOf(window), "304.html");
+    EXPECT_TRUE(Above(window, app->Frame())) << "the help window is above the main window";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(Shown(help), nullptr);
+}
 
 // The help of a dialog leaves the dialog in view, goes at Esc, and comes back at the next F1 or Help however
 // it was closed, by Esc or by its close button.
@@ -342,7 +356,8 @@ TEST_F(FirstRunTest, AMessageBoxRaisedWhileTheSplashIsUpIsNotHiddenUnderIt) {
 TEST_F(FirstRunTest, AContouringProgramThatHasEndedIsReaped) {
     std::string reason;
     // The contouring program without its files ends at once.
-    const std::string beside = QCoreApplication::applicationDirPath().toStdString() + "/" + ContourProgramName;
+    const std::string beside =
+        QCoreApplication::applicationDirPath().toStdString() + "/" + ContourProgramName;
     ASSERT_TRUE(ContourProgramProcess().Start({beside}, reason)) << reason;
     const pid_t pid = ContourProgramProcess().Pid();
     ASSERT_GT(pid, 0);

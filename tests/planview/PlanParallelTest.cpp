@@ -9,9 +9,11 @@
 #include "UI/parallel/FParallelViews.h"
 #include "platform/gui/TDialog.h"
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -125,6 +127,68 @@ TEST_F(PlanParallel, ALocationGoesWhereItIsClickedInTheNewDesignsView) {
     EXPECT_NEAR(p->y.value, want.y.value, 0.5f);
     placed->GetPointSet()->PutBack(p);
     design->receivers.PutBack(placed);
+}
+
+} // namespace
+
+namespace {
+
+// The location button and the clicks after it leave the pointer where the user has it: a pointer moved to
+// the view's centre under the user's hand puts the next click there, not where the user aimed.
+TEST_F(PlanParallel, TheLocationButtonLeavesThePointerWhereTheUserHasIt) {
+    const XY centre = World({plan->width() / 2, plan->height() / 2});
+    FBarrier* wall = Make(&FPreferences::NewBarrier);
+    wall->barrierType = 0;
+    AddRunObject(*doc, wall, {{centre.x - 40, centre.y - 30, 0}, {centre.x - 40, centre.y + 30, 0}}, "Wall",
+                 [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 12.0f; });
+    plan->Invalidate(true);
+    plan->UpdateWindow();
+    Choose(261);
+    Click(Pixel({centre.x - 100, centre.y}));
+    Move(Pixel({centre.x + 100, centre.y}));
+    Click(Pixel({centre.x + 100, centre.y}));
+    FParallelBarrierView* shown = nullptr;
+    for (TView* v : doc->GetViews())
+        if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
+            shown = p;
+    ASSERT_NE(shown, nullptr);
+    EMDesign* design = shown->GetDesign();
+    ASSERT_NE(design, nullptr);
+    QApplication::processEvents();
+    shown->UpdateWindow();
+    QAction* action = Button(301);
+    ASSERT_NE(action, nullptr);
+    action->setEnabled(app->Frame()->Router().QueryEnable(301).enabled);
+    ASSERT_TRUE(action->isEnabled());
+    QWidget* button = app->ControlBar()->Bar()->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    const QPoint overButton = button->mapToGlobal(button->rect().center());
+    QCursor::setPos(overButton);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(QCursor::pos(), overButton) << "the pointer left the button it pressed";
+    const int count = design->receivers.Count();
+    // Two locations, one click each, with the pointer moved to each as the user moves it.
+    const QPoint spots[] = {{shown->width() / 5, shown->height() / 4},
+                            {shown->width() * 4 / 5, shown->height() / 3}};
+    for (const QPoint& at : spots) {
+        FPoint want;
+        ASSERT_TRUE(shown->ScreenToWorld(int16(at.x()), int16(at.y()), want));
+        QCursor::setPos(shown->mapToGlobal(at));
+        QTest::mouseClick(shown, Qt::LeftButton, {}, at);
+        clock.Advance(300);
+        EXPECT_EQ(QCursor::pos(), shown->mapToGlobal(at)) << "the pointer moved after the click";
+        const int placedAt = design->receivers.Count() - 1;
+        ASSERT_EQ(placedAt, count + int(&at - spots));
+        EMReceiver* placed = nullptr;
+        ASSERT_EQ(design->receivers.Get(placed, placedAt, PtFromStart), PtOK);
+        FPoint* p = nullptr;
+        ASSERT_EQ(placed->GetPointSet()->Get(p, 0, PtFromStart), PtOK);
+        EXPECT_NEAR(p->x.value, want.x.value, 0.5f);
+        EXPECT_NEAR(p->y.value, want.y.value, 0.5f);
+        placed->GetPointSet()->PutBack(p);
+        design->receivers.PutBack(placed);
+    }
+    action->trigger(); // the button again ends the placing
 }
 
 } // namespace
