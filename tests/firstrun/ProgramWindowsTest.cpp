@@ -232,6 +232,18 @@ TEST_F(ProgramWindows, ANewViewOpensMaximisedWhenTheActiveOneIs) {
     ASSERT_EQ(Active(), plan);
     EXPECT_TRUE(plan->isMaximized());
     EXPECT_FALSE(ChildOf(perspective)->isMaximized());
+
+    // The rule is the program's: the toolkit's own would leave the child that follows a closed maximised
+    // one at its place.
+    PressOnFrame(Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(Active(), ChildOf(perspective));
+    ASSERT_TRUE(ChildOf(perspective)->isMaximized());
+    PressOnFrame(Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(Area()->subWindowList().size(), 1);
+    ASSERT_EQ(Active(), plan);
+    EXPECT_TRUE(plan->isMaximized()) << "Ctrl+F4 on the maximised child leaves the next one maximised";
 }
 
 TEST_F(ProgramWindows, TheWindowMenuListsTheChildrenAndTheMdiKeysCloseAndCycleThem) {
