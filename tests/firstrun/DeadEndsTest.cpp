@@ -59,16 +59,6 @@ private:
 
 class DeadEndsTest : public FirstRunTest {
 protected:
-    FPlanView* OpenExample() {
-        FStartRuns start;
-        start.example = ExampleRunDir();
-        start.exampleCopy = runs / "example-site";
-        EXPECT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
-        FPlanView* plan = PlanOf(app->CurrentRun());
-        if (plan)
-            PaintPlan(plan);
-        return plan;
-    }
     QWidget* ActiveView() {
         QMdiSubWindow* child = app->Frame()->GetClientWindow()->activeSubWindow();
         return child ? child->widget() : nullptr;

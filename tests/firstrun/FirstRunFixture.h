@@ -17,6 +17,7 @@
 #include "UI/parallel/FParallelViews.h"
 #include "UI/shell/AboutDialog.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
+#include "UI/shell/FStartRuns.h"
 #include "UI/shell/newproApp.h"
 #include "UI/views/FPlanView.h"
 #include "UI/views/FProgramViews.h"
@@ -141,6 +142,17 @@ protected:
             return nullptr;
         QApplication::processEvents();
         return app->CurrentRun();
+    }
+    // A copy of the example opened as the first start opens it, its plan painted.
+    FPlanView* OpenExample() {
+        FStartRuns start;
+        start.example = ExampleRunDir();
+        start.exampleCopy = runs / "example-site";
+        EXPECT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
+        FPlanView* plan = PlanOf(app->CurrentRun());
+        if (plan)
+            PaintPlan(plan);
+        return plan;
     }
 
     TCommandActions& Actions() { return app->Frame()->Actions(); }

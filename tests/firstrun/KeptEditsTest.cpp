@@ -42,16 +42,6 @@ FPoint* PointOf(FPolylineObject& object, int32 k) {
 
 class KeptEdits : public FirstRunTest {
 protected:
-    FPlanView* OpenExample() {
-        FStartRuns start;
-        start.example = ExampleRunDir();
-        start.exampleCopy = runs / "example-site";
-        EXPECT_EQ(OpenStartRuns(*app->GetDocManager(), start), 1);
-        FPlanView* plan = PlanOf(app->CurrentRun());
-        if (plan)
-            PaintPlan(plan);
-        return plan;
-    }
     // The plan's window made the active one, as a click on its frame makes it.
     void Activate(FPlanView* plan) {
         if (auto* child = qobject_cast<QMdiSubWindow*>(plan->parentWidget()))

@@ -357,7 +357,8 @@ TEST_F(ProgramWindows, AChildTheUserMovedKeepsItsPlaceAndOneWhereTheProgramPutIt
     const QRect movedTo = moved->geometry();
     ASSERT_NE(movedTo.topLeft(), start.topLeft()) << "the drag moved it";
 
-    // The window system gives the main window a smaller size, as when the user drags its border.
+    // The user restores the main window and drags its border smaller: the window system hands the frame its
+    // new size. The program itself never sizes its main window after start-up; this stands for the user.
     const QSize space = Area()->viewport()->size();
     const QRect put = placed->geometry();
     QWindow* frame = app->Frame()->windowHandle();

@@ -24,6 +24,43 @@ protected:
         PlanViewTest::SetUp();
         ASSERT_NE(NewRun("site"), nullptr);
     }
+    // A 12 ft wall north to south, 40 ft west of centre.
+    void AddWallWest(const XY& centre) {
+        FBarrier* wall = Make(&FPreferences::NewBarrier);
+        wall->barrierType = 0;
+        AddRunObject(*doc, wall, {{centre.x - 40, centre.y - 30, 0}, {centre.x - 40, centre.y + 30, 0}},
+                     "Wall", [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 12.0f; });
+    }
+    // Parallel Barriers > New with a section line drawn west to east through centre: the new design's view,
+    // painted.
+    FParallelBarrierView* DesignFromSectionLine(const XY& centre) {
+        plan->Invalidate(true);
+        plan->UpdateWindow();
+        Choose(261);
+        Click(Pixel({centre.x - 100, centre.y}));
+        Move(Pixel({centre.x + 100, centre.y}));
+        Click(Pixel({centre.x + 100, centre.y}));
+        FParallelBarrierView* shown = nullptr;
+        for (TView* v : doc->GetViews())
+            if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
+                shown = p;
+        if (!shown)
+            return nullptr;
+        QApplication::processEvents();
+        shown->UpdateWindow();
+        return shown;
+    }
+    // The design's location at index stands where want is, within half a foot.
+    static void ExpectLocationAt(EMDesign& design, int index, const FPoint& want) {
+        EMReceiver* placed = nullptr;
+        ASSERT_EQ(design.receivers.Get(placed, index, PtFromStart), PtOK);
+        FPoint* p = nullptr;
+        ASSERT_EQ(placed->GetPointSet()->Get(p, 0, PtFromStart), PtOK);
+        EXPECT_NEAR(p->x.value, want.x.value, 0.5f);
+        EXPECT_NEAR(p->y.value, want.y.value, 0.5f);
+        placed->GetPointSet()->PutBack(p);
+        design.receivers.PutBack(placed);
+    }
 };
 
 TEST_F(PlanParallel, OpenShowsTheChosenDesignInAParallelBarrierView) {
@@ -55,22 +92,10 @@ TEST_F(PlanParallel, OpenShowsTheChosenDesignInAParallelBarrierView) {
 // a new parallel-barrier view.
 TEST_F(PlanParallel, NewBuildsTheDesignOfTheSectionLineAndShowsIt) {
     const XY centre = World({plan->width() / 2, plan->height() / 2});
-    FBarrier* wall = Make(&FPreferences::NewBarrier);
-    wall->barrierType = 0;
-    AddRunObject(*doc, wall, {{centre.x - 40, centre.y - 30, 0}, {centre.x - 40, centre.y + 30, 0}}, "Wall",
-                 [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 12.0f; });
+    AddWallWest(centre);
     AddRunObject(*doc, Make(&FPreferences::NewReceiver), {{centre.x + 40, centre.y, 0}}, "R1");
-    plan->Invalidate(true);
-    plan->UpdateWindow();
-    Choose(261);
-    Click(Pixel({centre.x - 100, centre.y}));
-    Move(Pixel({centre.x + 100, centre.y}));
-    Click(Pixel({centre.x + 100, centre.y}));
+    FParallelBarrierView* shown = DesignFromSectionLine(centre);
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
-    FParallelBarrierView* shown = nullptr;
-    for (TView* v : doc->GetViews())
-        if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
-            shown = p;
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(shown->GetDesign(), nullptr);
     EXPECT_EQ(shown->GetDesign()->receivers.Count(), 1);
@@ -83,26 +108,12 @@ namespace {
 // The design made from a section line: a location clicked in its view goes where it was clicked.
 TEST_F(PlanParallel, ALocationGoesWhereItIsClickedInTheNewDesignsView) {
     const XY centre = World({plan->width() / 2, plan->height() / 2});
-    FBarrier* wall = Make(&FPreferences::NewBarrier);
-    wall->barrierType = 0;
-    AddRunObject(*doc, wall, {{centre.x - 40, centre.y - 30, 0}, {centre.x - 40, centre.y + 30, 0}}, "Wall",
-                 [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 12.0f; });
+    AddWallWest(centre);
     AddRunObject(*doc, Make(&FPreferences::NewReceiver), {{centre.x + 40, centre.y, 0}}, "R1");
-    plan->Invalidate(true);
-    plan->UpdateWindow();
-    Choose(261);
-    Click(Pixel({centre.x - 100, centre.y}));
-    Move(Pixel({centre.x + 100, centre.y}));
-    Click(Pixel({centre.x + 100, centre.y}));
-    FParallelBarrierView* shown = nullptr;
-    for (TView* v : doc->GetViews())
-        if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
-            shown = p;
+    FParallelBarrierView* shown = DesignFromSectionLine(centre);
     ASSERT_NE(shown, nullptr);
     EMDesign* design = shown->GetDesign();
     ASSERT_NE(design, nullptr);
-    QApplication::processEvents();
-    shown->UpdateWindow();
     shown->setFocus();
     QAction* button = nullptr;
     for (QAction* a : app->ControlBar()->Bar()->actions())
@@ -119,14 +130,7 @@ TEST_F(PlanParallel, ALocationGoesWhereItIsClickedInTheNewDesignsView) {
     clock.Advance(300);
     button->trigger();
     ASSERT_EQ(design->receivers.Count(), count + 1);
-    EMReceiver* placed = nullptr;
-    ASSERT_EQ(design->receivers.Get(placed, count, PtFromStart), PtOK);
-    FPoint* p = nullptr;
-    ASSERT_EQ(placed->GetPointSet()->Get(p, 0, PtFromStart), PtOK);
-    EXPECT_NEAR(p->x.value, want.x.value, 0.5f);
-    EXPECT_NEAR(p->y.value, want.y.value, 0.5f);
-    placed->GetPointSet()->PutBack(p);
-    design->receivers.PutBack(placed);
+    ExpectLocationAt(*design, count, want);
 }
 
 } // namespace
@@ -137,25 +141,11 @@ namespace {
 // the view's centre under the user's hand puts the next click there, not where the user aimed.
 TEST_F(PlanParallel, TheLocationButtonLeavesThePointerWhereTheUserHasIt) {
     const XY centre = World({plan->width() / 2, plan->height() / 2});
-    FBarrier* wall = Make(&FPreferences::NewBarrier);
-    wall->barrierType = 0;
-    AddRunObject(*doc, wall, {{centre.x - 40, centre.y - 30, 0}, {centre.x - 40, centre.y + 30, 0}}, "Wall",
-                 [](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = 12.0f; });
-    plan->Invalidate(true);
-    plan->UpdateWindow();
-    Choose(261);
-    Click(Pixel({centre.x - 100, centre.y}));
-    Move(Pixel({centre.x + 100, centre.y}));
-    Click(Pixel({centre.x + 100, centre.y}));
-    FParallelBarrierView* shown = nullptr;
-    for (TView* v : doc->GetViews())
-        if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
-            shown = p;
+    AddWallWest(centre);
+    FParallelBarrierView* shown = DesignFromSectionLine(centre);
     ASSERT_NE(shown, nullptr);
     EMDesign* design = shown->GetDesign();
     ASSERT_NE(design, nullptr);
-    QApplication::processEvents();
-    shown->UpdateWindow();
     QAction* action = Button(301);
     ASSERT_NE(action, nullptr);
     action->setEnabled(app->Frame()->Router().QueryEnable(301).enabled);
@@ -177,16 +167,8 @@ TEST_F(PlanParallel, TheLocationButtonLeavesThePointerWhereTheUserHasIt) {
         QTest::mouseClick(shown, Qt::LeftButton, {}, at);
         clock.Advance(300);
         EXPECT_EQ(QCursor::pos(), shown->mapToGlobal(at)) << "the pointer moved after the click";
-        const int placedAt = design->receivers.Count() - 1;
-        ASSERT_EQ(placedAt, count + int(&at - spots));
-        EMReceiver* placed = nullptr;
-        ASSERT_EQ(design->receivers.Get(placed, placedAt, PtFromStart), PtOK);
-        FPoint* p = nullptr;
-        ASSERT_EQ(placed->GetPointSet()->Get(p, 0, PtFromStart), PtOK);
-        EXPECT_NEAR(p->x.value, want.x.value, 0.5f);
-        EXPECT_NEAR(p->y.value, want.y.value, 0.5f);
-        placed->GetPointSet()->PutBack(p);
-        design->receivers.PutBack(placed);
+        ASSERT_EQ(design->receivers.Count(), count + int(&at - spots) + 1);
+        ExpectLocationAt(*design, design->receivers.Count() - 1, want);
     }
     action->trigger(); // the button again ends the placing
 }
