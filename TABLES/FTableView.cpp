@@ -681,21 +681,15 @@ void FTableView::CmPrint() {
 
     TSheetPrintSpec spec;
     spec.jobName = GetTableName();
-    // The texts' own slashes are doubled: a path's "/r" or "/c" would otherwise start another part.
-    const auto own = [](const std::string& text) {
-        std::string out;
-        for (char c : text)
-            out += c == '/' ? std::string("//") : std::string(1, c);
-        return out;
-    };
-    spec.header = "/l" + own(GetHeadingPrefix() + " " + GetHeadingTitle()) + "/r";
+    spec.header = "/l" + SheetPrintText(GetHeadingPrefix() + " " + GetHeadingTitle()) + "/r";
     FVEPDocument* doc = GetVEPDocument();
     if (FPreferences* p = doc ? doc->GetPreferences() : nullptr) {
-        spec.header +=
-            own(p->projectContract.Length() ? p->projectContract.str() : std::string("<Project Name?>"));
+        spec.header += SheetPrintText(p->projectContract.Length() ? p->projectContract.str()
+                                                                  : std::string("<Project Name?>"));
         p->Release();
     }
-    spec.footer = "/l" + own(doc ? doc->GetDocPath() : std::string()) + "/c/p" + "/r" + own(TableDateText());
+    spec.footer = "/l" + SheetPrintText(doc ? doc->GetDocPath() : std::string()) + "/c/p" + "/r" +
+                  SheetPrintText(TableDateText());
     spec.blockOnly = true;
     spec.col1 = 1;
     spec.col2 = -1;

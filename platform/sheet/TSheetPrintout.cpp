@@ -196,6 +196,16 @@ double WrappedWidth(const std::vector<double>& widths, double space, double lead
 
 } // namespace
 
+std::string SheetPrintText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '/')
+            out += '/';
+    }
+    return out;
+}
+
 TSheetPrintout::TSheetPrintout(TSpreadSheet& s, const TSheetPrintSpec& sp, QPrinter& pr)
     : TPrintout(sp.jobName), sheet(s), spec(sp), printer(pr) {
     TSheetModel& model = sheet.Model();

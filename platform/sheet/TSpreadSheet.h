@@ -62,6 +62,9 @@ struct TSheetPrintSpec {
     // titleRow1 is 0.
     int titleRow1 = 0, titleRow2 = 0;
 };
+// A text of the caller's own for a header or footer part: its slashes doubled, so that a path's "/r" or "/c"
+// starts no other part.
+std::string SheetPrintText(const std::string& text);
 
 class TSpreadSheet : public QTableView {
 public:
