@@ -10,7 +10,7 @@
 #include "platform/base/StringTable.h"
 
 #include <cmath>
-#include <initializer_list>
+#include <cstdio>
 #include <iomanip>
 #include <vector>
 
@@ -24,7 +24,8 @@ enum : unsigned {
     IDS_BAD_TRAFFIC_SPEED = 26085,
     IDS_BAD_TRAFFIC_VOLUME = 26086,
     IDS_BAD_TRAFFIC_PERCENTAGE = 26087,
-    IDS_PERCENTAGES_ADD_UP = 26094
+    IDS_PERCENTAGES_ADD_UP = 26094,
+    IDS_SHARES_OF_THE_ADT = 26095
 };
 
 } // namespace
@@ -325,29 +326,33 @@ bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
         EndError();
         return ShouldStop();
     };
-    // Each column of the descriptor's percentages by its title in the traffic sheet, with what it adds
-    // up to, and the rule.
-    struct Column {
-        const char* title;
-        int32 sum;
-    };
-    auto percentageMessage = [&](int16 descriptor, std::initializer_list<Column> columns) {
+    // The hourly percentages share out the total hourly volume: their one column adds up to 100.
+    if (bad(percent)) {
         Text(IDS_BAD_TRAFFIC_PERCENTAGE);
         describe();
-        stream << " volume=" << CheckDescriptorName(descriptor);
-        for (const Column& c : columns)
-            stream << " " << c.title << "=" << c.sum;
         FResourceString rule(ApplicationModule(), 200);
-        stream << ": " << rule.Load(IDS_PERCENTAGES_ADD_UP);
+        stream << " volume=" << CheckDescriptorName(1) << " Percent=" << percent << ": "
+               << rule.Load(IDS_PERCENTAGES_ADD_UP);
+        EndError();
+        if (ShouldStop())
+            return true;
+    }
+    // A day, evening or night percentage is a share of the whole ADT for one vehicle type in one period, as
+    // the volume rule weights it: all of them together add up to 100, never each period on its own.
+    auto sharesMessage = [&](int16 descriptor, int32 total) {
+        Text(IDS_BAD_TRAFFIC_PERCENTAGE);
+        describe();
+        FResourceString rule(ApplicationModule(), 200);
+        char text[256];
+        std::snprintf(text, sizeof text, rule.Load(IDS_SHARES_OF_THE_ADT), CheckDescriptorName(descriptor),
+                      long(total));
+        stream << " volume=" << CheckDescriptorName(descriptor) << ": " << text;
         EndError();
         return ShouldStop();
     };
-    if (bad(percent) && percentageMessage(1, {{"Percent", percent}}))
+    if (bad(ldnDay + ldnNight) && sharesMessage(2, ldnDay + ldnNight))
         return true;
-    if ((bad(ldnDay) || bad(ldnNight)) && percentageMessage(2, {{"% Day", ldnDay}, {"% Night", ldnNight}}))
-        return true;
-    if ((bad(ldenDay) || bad(ldenEvening) || bad(ldenNight)) &&
-        percentageMessage(3, {{"% Day", ldenDay}, {"%Evening", ldenEvening}, {"%Night", ldenNight}}))
+    if (bad(ldenDay + ldenEvening + ldenNight) && sharesMessage(3, ldenDay + ldenEvening + ldenNight))
         return true;
     // The choice's own volumes, which the percentages share out.
     const int32 totals[] = {traffic->hourlyVolume, traffic->dailyVolumeLdn, traffic->dailyVolumeLden};

@@ -428,30 +428,6 @@ const FaultCase kFaultCases[] = {
          t.SetChoiceVolumes(road, 0, 1000, 0, 0);
      },
      {"Bad traffic percentage: Road::A volume=LAeq1h Percent Percent=90: " + kAddUp, Found(1)}},
-    {"DayAndNightPercentagesOffAHundred",
-     [](InputCheckRun& t) {
-         t.prefs->trafficEntryType = 2;
-         FRoadway* road =
-             t.Road("Road", {A, B}, 12.0f,
-                    {{.type = 0, .volume = 0, .speed = 0, .ldnDay = 80, .ldnNight = 100, .ldnSpeed = 60},
-                     {.type = 2, .volume = 0, .speed = 0, .ldnDay = 30, .ldnSpeed = 55}});
-         t.SetChoiceVolumes(road, 0, 0, 20000, 0);
-     },
-     {"Bad traffic percentage: Road::A volume=Ldn % Day=110 % Night=100: " + kAddUp, Found(1)}},
-    {"EveningPercentagesOffAHundred",
-     [](InputCheckRun& t) {
-         t.prefs->trafficEntryType = 3;
-         FRoadway* road = t.Road("Road", {A, B}, 12.0f,
-                                 {{.type = 0,
-                                   .volume = 0,
-                                   .speed = 0,
-                                   .ldenDay = 100,
-                                   .ldenEvening = 50,
-                                   .ldenNight = 100,
-                                   .ldenSpeed = 60}});
-         t.SetChoiceVolumes(road, 0, 0, 0, 20000);
-     },
-     {"Bad traffic percentage: Road::A volume=Lden % Day=100 %Evening=50 %Night=100: " + kAddUp, Found(1)}},
     {"SpeedWithoutDayOrNightVolume",
      [](InputCheckRun& t) {
          t.Road("Road", {A, B}, 12.0f, {{.type = 4, .volume = 10, .speed = 40, .ldnSpeed = 40}});
@@ -684,7 +660,7 @@ struct DescriptorCase {
 };
 
 const std::vector<Flow> kLdnTraffic = {
-    {.type = 0, .volume = 0, .speed = 0, .ldnDay = 90, .ldnNight = 100, .ldnSpeed = 60},
+    {.type = 0, .volume = 0, .speed = 0, .ldnDay = 60, .ldnNight = 30, .ldnSpeed = 60},
     {.type = 2, .volume = 0, .speed = 0, .ldnDay = 10, .ldnSpeed = 55}};
 
 const DescriptorCase kDescriptorCases[] = {
@@ -739,6 +715,68 @@ INSTANTIATE_TEST_SUITE_P(InputCheck, DescriptorRuns, ::testing::ValuesIn(kDescri
                          [](const ::testing::TestParamInfo<DescriptorCase>& info) {
                              return info.param.name;
                          });
+
+namespace {
+
+// Day, evening and night percentages are shares of the one ADT: a run passes when all of a choice's shares,
+// over every vehicle type and period, add up to 100, and is refused with their sum otherwise.
+struct ShareCase {
+    const char* name;
+    int16 descriptor;
+    std::vector<Flow> flows;
+    int32 sum; // 0: the run passes
+};
+
+Flow Ldn(int16 type, int16 day, int16 night) {
+    return {.type = type, .volume = 0, .speed = 0, .ldnDay = day, .ldnNight = night, .ldnSpeed = 60};
+}
+Flow Lden(int16 type, int16 day, int16 evening, int16 night) {
+    return {.type = type,
+            .volume = 0,
+            .speed = 0,
+            .ldenDay = day,
+            .ldenEvening = evening,
+            .ldenNight = night,
+            .ldenSpeed = 60};
+}
+
+const ShareCase kShareCases[] = {
+    {"LdnSteadyFlow", 2, {Ldn(0, 62, 38)}, 0},
+    {"LdnSharedOverTypes", 2, {Ldn(0, 55, 30), Ldn(1, 5, 2), Ldn(2, 5, 3)}, 0},
+    {"LdnDayOnly", 2, {Ldn(0, 90, 0), Ldn(2, 10, 0)}, 0},
+    {"LdnEachPeriodAHundred", 2, {Ldn(0, 100, 100)}, 200},
+    {"LdnEachPeriodsMixAHundred", 2, {Ldn(0, 90, 90), Ldn(1, 5, 5), Ldn(2, 5, 5)}, 200},
+    {"LdnShortOfAHundred", 2, {Ldn(0, 60, 30)}, 90},
+    {"LdenSteadyFlow", 3, {Lden(0, 50, 12, 38)}, 0},
+    {"LdenEachPeriodAHundred", 3, {Lden(0, 100, 100, 100)}, 300},
+    {"LdenOverAHundred", 3, {Lden(0, 100, 50, 100)}, 250},
+    {"LdenOneShareOver", 3, {Lden(0, 50, 12, 38), Lden(2, 0, 1, 0)}, 101},
+};
+
+class ShareRuns : public InputCheckRun, public ::testing::WithParamInterface<ShareCase> {};
+
+} // namespace
+
+TEST_P(ShareRuns, AllSharesOfTheADTAddUpToAHundred) {
+    const ShareCase& c = GetParam();
+    prefs->trafficEntryType = c.descriptor;
+    FRoadway* road = Road("Road", {A, B}, 12.0f, c.flows);
+    SetChoiceVolumes(road, 0, 0, c.descriptor == 2 ? 48000 : 0, c.descriptor == 3 ? 48000 : 0);
+    Receiver("R", {50, 100, 0});
+    const std::string name = c.descriptor == 2 ? "Ldn" : "Lden";
+    if (c.sum == 0)
+        EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
+    else
+        EXPECT_EQ(Check(), (Lines{"Bad traffic percentage: Road::A volume=" + name + ": the " + name +
+                                      " percentages of all vehicle types and periods must add up to 100 % of "
+                                      "the ADT; they add up to " +
+                                      std::to_string(c.sum),
+                                  Found(1)}));
+    EXPECT_EQ(result, c.sum == 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputCheck, ShareRuns, ::testing::ValuesIn(kShareCases),
+                         [](const ::testing::TestParamInfo<ShareCase>& info) { return info.param.name; });
 
 TEST_F(InputCheckRun, AnEmptyRunPasses) {
     EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
