@@ -183,6 +183,8 @@ FRoadwayTrafficChildTabDialog::FRoadwayTrafficChildTabDialog(FRoadwayDialog& own
     if (resourceId == 29504)
         for (const char* text : {"Day:  7am - 7pm", "Evening:  7pm - 10pm", "Night:  10pm - 7am"})
             Row()->addWidget(AddStatic(-1, text));
+    if (resourceId == 29503 || resourceId == 29504)
+        AddSharesTotal(*this, *Row(), *owner.TrafficSheet().Sheet(), resourceId == 29503 ? 2 : 3);
     copyButton = AddButton(IDC_COPY_TRAFFIC, "Copy All");
     copyButton->setToolTip("Copy Traffic");
     Row()->addWidget(copyButton);

@@ -183,10 +183,12 @@ public:
         case 2:
             AddVolume(204, " ADT (veh/24hrs):", &FTrafficChoice::dailyVolumeLdn,
                       {"Day:  7am - 10pm", "Night:  10pm - 7am"});
+            AddSharesTotal(*this, *row, *dialog.Sheet(), 2);
             break;
         case 3:
             AddVolume(203, "ADT (veh/24hrs):", &FTrafficChoice::dailyVolumeLden,
                       {"Day:  7am - 7pm", "Evening:  7pm - 10pm", "Night:  10pm - 7am"});
+            AddSharesTotal(*this, *row, *dialog.Sheet(), 3);
             break;
         case 4:
             AddNotes();

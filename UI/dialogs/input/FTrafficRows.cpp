@@ -7,6 +7,12 @@
 #include "platform/objdb/PtCodes.h"
 #include "platform/sheet/TSpreadSheet.h"
 
+#include "platform/gui/TDialog.h"
+
+#include <QAbstractItemModel>
+#include <QBoxLayout>
+#include <QLabel>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -179,4 +185,52 @@ bool GiveSegmentTraffic(FRoadway& roadway, FRoadPoint& point, const FTrafficChoi
         return false;
     }
     return true;
+}
+
+long SheetSharesTotal(const TSpreadSheet& sheet, int16 entryType) {
+    static const std::vector<int> ldn{6, 7}, lden{9, 10, 11};
+    const std::vector<int>& columns = entryType == 3 ? lden : ldn;
+    long total = 0;
+    for (int row = 1; row <= sheet.GetMaxRows(); ++row)
+        for (int col : columns) {
+            std::string text = sheet.GetCellText(col, row);
+            if (Ungroup(text))
+                total += int16(std::strtol(text.c_str(), nullptr, 10));
+        }
+    return total;
+}
+
+QLabel* AddSharesTotal(TDialog& page, QBoxLayout& row, const TSpreadSheet& sheet, int16 entryType) {
+    // One control of the row, so that a page that wraps its row keeps the note and its total together.
+    auto* box = new QWidget(&page);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    QLabel* meaning = page.AddStatic(-1, "Each percentage is a share of the ADT for one vehicle type in one "
+                                         "period; all of them together add up to 100 %.");
+    meaning->setParent(box);
+    meaning->setWordWrap(true);
+    column->addWidget(meaning);
+    auto* line = new QHBoxLayout;
+    QLabel* title = page.AddStatic(IDC_SHARES_TOTAL + 1000, "Total (% of ADT):");
+    QLabel* total = page.AddStatic(IDC_SHARES_TOTAL, "0");
+    for (QLabel* label : {title, total}) {
+        label->setParent(box);
+        line->addWidget(label);
+    }
+    line->addStretch(1);
+    column->addLayout(line);
+    // Room for the note in two lines.
+    box->setMinimumWidth(meaning->fontMetrics().horizontalAdvance(meaning->text()) / 2 + 24);
+    row.addWidget(box, 1);
+    const auto update = [&sheet, total, entryType] {
+        total->setText(QString::number(SheetSharesTotal(sheet, entryType)));
+    };
+    QAbstractItemModel* model = sheet.model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, total, update);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, total, update);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, total, update);
+    QObject::connect(model, &QAbstractItemModel::modelReset, total, update);
+    update();
+    return total;
 }

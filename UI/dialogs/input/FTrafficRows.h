@@ -12,6 +12,9 @@
 class FRoadPoint;
 class FRoadway;
 class FVEPDocument;
+class QBoxLayout;
+class QLabel;
+class TDialog;
 class TSpreadSheet;
 
 inline constexpr int kVehicleTypeCount = 10;
@@ -47,3 +50,13 @@ void LoadVehicleTypeList(TSpreadSheet& sheet, FVEPDocument& doc, HWND owner);
 // number ("Main St::12"), in place of its old copy, which is deleted; false after a database error (shown).
 bool GiveSegmentTraffic(FRoadway& roadway, FRoadPoint& point, const FTrafficChoice& source, HWND owner,
                         const char* sourceName);
+
+// The sum of the day, evening and night percentages (entry type 2 Ldn, 3 Lden) over every row of a traffic
+// sheet, each cell read as its row would be stored: how much of the ADT the rows share out.
+long SheetSharesTotal(const TSpreadSheet& sheet, int16 entryType);
+
+// What an Ldn or Lden page adds to its row: that each percentage is a share of the ADT for one vehicle type
+// in one period, and the running total of the sheet's shares (control IDC_SHARES_TOTAL), kept up to date as
+// the sheet changes while page lives. Returns the total's control.
+inline constexpr int IDC_SHARES_TOTAL = 230;
+QLabel* AddSharesTotal(TDialog& page, QBoxLayout& row, const TSpreadSheet& sheet, int16 entryType);
