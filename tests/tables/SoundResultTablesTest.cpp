@@ -582,3 +582,33 @@ TEST_F(ResultTableTest, EveryCellShowsAsManyCharactersAsItsColumnsAreWide) {
     }
     a->Release();
 }
+
+// Under Ldn and Lden the criterion column stands under the descriptor's heading and holds the receiver's own
+// criterion, as under LAeq1h: the impact is judged against what the analyst entered for the receiver.
+TEST_F(ResultTableTest, UnderLdnAndLdenTheCriterionIsTheReceiversOwn) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    StoreResults(a, 1e7f, 1e6f); // 70.0 dBA without barriers
+    SetResultsState(2);
+    for (auto [descriptor, name] : {std::pair<int16, const char*>{kLdn, " Ldn"}, {kLden, " Lden"}}) {
+        SCOPED_TRACE(name);
+        FPreferences* p = doc->GetPreferences();
+        p->trafficEntryType = descriptor;
+        ASSERT_EQ(p->Store(3), PtOK);
+        p->Release();
+        auto* t = OpenFor<FSoundResultsByReceiverTable>(nullptr);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(Trimmed(Cell(*t, 5, 14)), name);
+        for (auto [criterion, impact] : {std::pair<float, const char*>{66.0f, " Snd Lvl"}, {71.0f, " ----"}}) {
+            a->impactCriterion = criterion;
+            ASSERT_EQ(a->Store(3), PtOK);
+            Notify(vnObjectChanged, a);
+            EXPECT_EQ(Cell(*t, 6, kSoundLevelsFirstRow), Fixed(criterion, 0));
+            EXPECT_EQ(Cell(*t, 9, kSoundLevelsFirstRow), impact);
+        }
+        auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(t->GetWindow())->parentWidget());
+        ASSERT_NE(child, nullptr);
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    a->Release();
+}
