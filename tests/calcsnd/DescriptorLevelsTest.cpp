@@ -108,6 +108,10 @@ struct Shares {
     double above; // dB above the hourly level: 10 log10 of the period-weighted shares over 100
 };
 
+void PrintTo(const Shares& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SharesOfTheADT : public DescriptorLevels, public ::testing::WithParamInterface<Shares> {};
 
 } // namespace

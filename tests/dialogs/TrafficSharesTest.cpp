@@ -20,6 +20,10 @@ struct SharesPage {
     const char* help;
 };
 
+void PrintTo(const SharesPage& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const SharesPage kPages[] = {
     {"RoadwayLdn", 65, kLdn, 1, {6, 7}, {"62", "38"}, "qar/29000.html"},
     {"RoadwayLden", 65, kLden, 1, {9, 10, 11}, {"50", "12", "38"}, "qar/29000.html"},

@@ -727,6 +727,10 @@ struct ShareCase {
     int32 sum; // 0: the run passes
 };
 
+void PrintTo(const ShareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 Flow Ldn(int16 type, int16 day, int16 night) {
     return {.type = type, .volume = 0, .speed = 0, .ldnDay = day, .ldnNight = night, .ldnSpeed = 60};
 }
