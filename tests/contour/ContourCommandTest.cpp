@@ -1063,7 +1063,25 @@ std::string StoredRows(const std::string& run) {
 TEST_F(ContourCommand, AContourReceiverLeftByAnEarlierProgramIsLeftOutAndGoesWithTheNextSave) {
     AddReceiver("R1", 150.0f);
     AddReceiver("R2", 400.0f);
-    AddReceiver("Contour Receiver", 250.0f);
+    {
+        // The user's, numbered as every receiver the user makes; its point numbered 0, as an imported
+        // run's may be: its own number alone tells it from the scratch receiver.
+        FPreferences* p = doc->GetPreferences();
+        FReceiver* mine = p->NewReceiver();
+        mine->SetName("Contour Receiver");
+        FPoint* point = mine->CreatePoint(p, nullptr);
+        point->y.value = 250.0f;
+        point->pointNumber = 0;
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        mine->GetPointSet()->Append(point);
+        point->Release();
+        ASSERT_NE(mine->sequenceNumber, 0);
+        ASSERT_EQ(mine->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(mine->Store(3), PtOK);
+        mine->Release();
+        p->Release();
+    }
     const std::vector<std::pair<std::string, bool>> own{
         {"Contour Receiver", true}, {"R1", true}, {"R2", true}};
     for (bool pointDeleted : {false, true}) {
