@@ -1,5 +1,7 @@
 #include "CALCSND/CalcThreads.h"
 
+#include "platform/base/FreshFile.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -89,10 +91,13 @@ std::string CopyRunFiles(const fs::path& from, bool& noRoom) {
         noRoom = errno == ENOSPC || errno == EDQUOT;
         return std::string();
     }
-    fs::copy_file(from / "objects.idx", fs::path(pattern) / "objects.idx", ec);
+    int copyError = 0;
+    if (!CopyFileAfresh((from / "objects.idx").string(), (fs::path(pattern) / "objects.idx").string(),
+                        &copyError))
+        ec = std::error_code(copyError ? copyError : EIO, std::generic_category());
     int16 code = PtOK;
     if (ec)
-        noRoom = ec == std::errc::no_space_on_device || ec.value() == EDQUOT;
+        noRoom = copyError == ENOSPC || copyError == EDQUOT;
     else if ((code = PtCopyCommittedData(from.c_str(), pattern.c_str(), true)) != PtOK)
         noRoom = code == PtDiskFull;
     if (ec || code != PtOK) {

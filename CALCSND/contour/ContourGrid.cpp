@@ -391,8 +391,9 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
                    FSurfaceMesh& mesh, const std::string& gridPath, FAbstractGrid::GridCommon& common) {
     if (mesh.valid == 0 || common.calculator == nullptr)
         return false;
-    const std::string partPath = gridPath + ".part";
-    FGridWriter writer(partPath);
+    // Written afresh beside the grid and put in its place only once whole: a failed or cancelled grid leaves
+    // the one before as it was, and nothing is written through a link found in the run's folder.
+    FGridWriter writer(gridPath);
     common.mesh = &mesh;
     common.writer = &writer;
     common.subgridCount = 0;
@@ -413,15 +414,10 @@ bool BuildGridFile(const std::vector<FGridZonePoint>& zone, int16 contourToleran
     }
     if (ok)
         writer.WriteEnd();
-    const bool written = writer.Close();
     common.writer = nullptr;
-    std::error_code ec;
-    if (ok && written) {
-        std::filesystem::rename(partPath, gridPath, ec);
-        if (!ec)
-            return true;
-    }
-    std::filesystem::remove(partPath, ec);
+    if (ok && writer.Close())
+        return true;
+    writer.Discard();
     return false;
 }
 

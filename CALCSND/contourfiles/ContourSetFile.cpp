@@ -1,8 +1,11 @@
 #include "CALCSND/contourfiles/ContourSetFile.h"
 
+#include "platform/base/FreshFile.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 std::string ContourSetExtension(int16 contourType) {
     switch (contourType) {
@@ -40,7 +43,7 @@ std::string FormatContourSetReal(double v) {
 namespace {
 class DxfOut {
 public:
-    explicit DxfOut(std::ofstream& out) : out(out) {}
+    explicit DxfOut(std::ostream& out) : out(out) {}
     void Line(const std::string& s) { out << s << "\r\n"; }
     void Group(int code, const std::string& value) {
         char c[8];
@@ -51,19 +54,17 @@ public:
     void Real(int code, double v) { Group(code, FormatContourSetReal(v)); }
 
 private:
-    std::ofstream& out;
+    std::ostream& out;
 };
 } // namespace
 
 bool WriteContourSetDXF(const std::vector<ContourSetEntity>* entities, const std::string& layer,
                         const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    if (!entities) {
-        out.close();
-        return !out.fail();
-    }
+    // Made afresh and renamed over the file chosen: a failed save leaves that file as it was, and a link at
+    // its name is replaced, never written through.
+    if (!entities)
+        return WriteFileAfresh(path, {});
+    std::ostringstream out;
     DxfOut d(out);
     d.Group(0, "SECTION");
     d.Group(2, "ENTITIES");
@@ -108,10 +109,7 @@ bool WriteContourSetDXF(const std::vector<ContourSetEntity>* entities, const std
     }
     d.Group(0, "ENDSEC");
     d.Group(0, "EOF");
-    out.flush();
-    bool good = out.good();
-    out.close();
-    return good && !out.fail();
+    return out.good() && WriteFileAfresh(path, out.str());
 }
 
 namespace {

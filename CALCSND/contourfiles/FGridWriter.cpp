@@ -6,13 +6,18 @@
 #include <cstring>
 #include <limits>
 
-FGridWriter::FGridWriter(const std::string& path) : out(path, std::ios::binary | std::ios::trunc) {}
+FGridWriter::FGridWriter(const std::string& path) : out(path) {}
+
+FGridWriter::~FGridWriter() {
+    if (!ended)
+        Close();
+}
 
 void FGridWriter::WriteTag(const char* tag) {
     char t[4] = {' ', ' ', ' ', ' '};
     std::size_t n = std::strlen(tag);
     std::memcpy(t, tag, n < 4 ? n : 4);
-    out.write(t, 4);
+    out.Write(t, 4);
 }
 
 void FGridWriter::WriteLong(int32 v) {
@@ -20,7 +25,7 @@ void FGridWriter::WriteLong(int32 v) {
     auto u = static_cast<uint32>(v);
     unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
                           static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-    out.write(reinterpret_cast<const char*>(b), 4);
+    out.Write(b, 4);
 }
 
 void FGridWriter::WriteInt(int16 v) {
@@ -33,9 +38,9 @@ void FGridWriter::WriteSize(int32 words) {
 
 void FGridWriter::WriteString(const std::string& text) {
     WriteLong(static_cast<int32>(text.size()));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.Write(text);
     static const char spaces[4] = {' ', ' ', ' ', ' '};
-    out.write(spaces, static_cast<std::streamsize>((4 - text.size() % 4) % 4));
+    out.Write(spaces, (4 - text.size() % 4) % 4);
 }
 
 void FGridWriter::WriteDouble(double v) {
@@ -100,7 +105,7 @@ void FGridWriter::WriteValue(int16 v) {
 void FGridWriter::WriteTitle() {
     WriteTag("TITL");
     WriteSize(4);
-    out.write("GridVers", 8);
+    out.Write("GridVers", 8);
     WriteLong(1);
     WriteLong(0);
 }
@@ -181,7 +186,6 @@ void FGridWriter::WriteSubgridHeader(const char* name, const char* parentName, i
 void FGridWriter::WriteEnd() {
     WriteTag("ENDF");
     WriteSize(0);
-    out.flush();
 }
 
 void FGridWriter::WriteHeader() {
@@ -192,12 +196,15 @@ void FGridWriter::WriteHeader() {
 }
 
 bool FGridWriter::Close() {
-    if (!out.is_open())
+    if (ended)
         return false;
-    out.flush();
-    bool good = out.good();
-    out.close();
-    return good && !out.fail();
+    ended = true;
+    return out.Commit();
+}
+
+void FGridWriter::Discard() {
+    ended = true;
+    out.Discard();
 }
 
 std::string FormatZoneText(const std::vector<FGridZonePoint>& zone) {

@@ -2,17 +2,19 @@
 // Writer of the binary grid file that carries a contour grid to the contouring program: tagged
 // little-endian records, each a 4-character tag, an int32 size in 4-byte words and the payload.
 
+#include "platform/base/FreshFile.h"
 #include "platform/base/WinTypes.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 class FGridWriter {
 public:
-    // Opens path for binary output, created anew.
+    // Writes the file that is to take path's place, made afresh beside it (never through a link or a file
+    // found there); it takes the place when closed.
     explicit FGridWriter(const std::string& path);
-    ~FGridWriter() = default;
+    // Closes the file when neither Close nor Discard did.
+    ~FGridWriter();
     FGridWriter(const FGridWriter&) = delete;
     FGridWriter& operator=(const FGridWriter&) = delete;
 
@@ -34,7 +36,7 @@ public:
     void WriteValue(float v);
     void WriteValue(int32 v);
     void WriteValue(int16 v);
-    // The end record; flushes.
+    // The end record.
     void WriteEnd();
     // A generic header: title, case "dummy", encoding, metric.
     void WriteHeader();
@@ -43,10 +45,13 @@ public:
     void WriteLong(int32 v);
     void WriteString(const std::string& text);
 
-    // Whether every write so far reached the file (the stream never failed).
-    bool IsGood() const { return out.good(); }
-    // Flushes and closes; false when the file could not be created or written completely.
+    // Whether every write so far reached the file.
+    bool IsGood() const { return out.Good(); }
+    // Writes out, synchronises and puts the file in its place; false (and the place as it was) when the file
+    // could not be created or written completely.
     bool Close();
+    // Throws the unfinished file away; the place keeps what it held.
+    void Discard();
 
     int16 floatingPoint = 0; // 0: "INTG" with scaled integers; otherwise "FLOT"
     int16 precision = 0;     // 2: double precision in FLOT mode
@@ -60,7 +65,8 @@ private:
     void WriteFloat(float v);
     void WriteScaled(double v);
 
-    std::ofstream out;
+    FFreshFile out;
+    bool ended = false; // closed or discarded
 };
 
 // Words that a string of n characters takes in a record: the length word and the characters rounded up.

@@ -1,10 +1,12 @@
 #include "CALCSND/contourfiles/FNMPlotInterface.h"
 
 #include "NOBJECT/QarSettings.h"
+#include "platform/base/FreshFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -76,11 +78,11 @@ bool WriteNMPlotConfig(FNMPlotInterface& files, float low, float high, float ste
         files.status = IDS_NO_CONFIG_TEMPLATE;
         return false;
     }
-    std::ofstream out(files.configPath, std::ios::trunc);
-    if (files.configPath.empty() || !out) {
+    if (files.configPath.empty()) {
         files.status = IDS_NO_CONFIG_FILE;
         return false;
     }
+    std::ostringstream out;
     bool skip = false;
     std::string line;
     char number[64];
@@ -117,8 +119,8 @@ bool WriteNMPlotConfig(FNMPlotInterface& files, float low, float high, float ste
             skip = true;
         }
     }
-    out.flush();
-    if (!out) {
+    // Made afresh and renamed into place, never written through a link found at its name.
+    if (!out || !WriteFileAfresh(files.configPath, out.str())) {
         files.status = IDS_NO_CONFIG_FILE;
         return false;
     }

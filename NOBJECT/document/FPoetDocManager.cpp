@@ -7,6 +7,7 @@
 #include "NOBJECT/document/FRunCopies.h"
 #include "platform/base/FResourceString.h"
 #include "platform/base/FileDialog.h"
+#include "platform/base/FreshFile.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/SystemTimer.h"
 #include "platform/base/WaitCursor.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -29,35 +29,6 @@ std::string Text(unsigned id) {
     return s.Load(id);
 }
 
-// Copies src to dst in 512-byte blocks, through a temporary name so dst is never left half written.
-bool CopyFileSafely(const fs::path& src, const fs::path& dst) {
-    fs::path temp = dst;
-    temp += ".copy";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        std::ifstream in(src, std::ios::binary);
-        if (!in)
-            return false;
-        char block[512];
-        while (in) {
-            in.read(block, sizeof block);
-            std::streamsize n = in.gcount();
-            if (n <= 0)
-                break;
-            if (!out.write(block, n))
-                return false;
-        }
-        if (in.bad() || !out.flush())
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, dst, ec);
-    if (ec)
-        fs::remove(temp, ec);
-    return !ec;
-}
 } // namespace
 
 FPoetDocManager::FPoetDocManager(int mode)
@@ -164,6 +135,13 @@ void FPoetDocManager::CmFileSaveAs() {
         return;
     }
     RecordRunCopy(staging.string());
+    // The work folder is made afresh: nothing of the copy is written through a link found at its name.
+    int made = 0;
+    if (!MakeFolderAfresh(staging.string(), &made)) {
+        ReportDBError(nullptr, PtSystemError(made), kSource, __LINE__);
+        EndRunCopy(staging.string());
+        return;
+    }
     if (int16 code = CreateDatabase(doc->GetDatabase(), staging.c_str(), 1)) {
         ReportDBError(nullptr, code, kSource, __LINE__);
         RemoveUnfinishedCopy(staging.string());
@@ -174,7 +152,7 @@ void FPoetDocManager::CmFileSaveAs() {
     bool copied = writing.Lock(staging.string()) == PtOK;
     fs::path from = doc->GetDocPath();
     copied = copied && PtCopyCommittedData(from.c_str(), staging.c_str()) == PtOK &&
-             CopyFileSafely(from / kRunIndexFile, staging / kRunIndexFile);
+             CopyFileAfresh((from / kRunIndexFile).string(), (staging / kRunIndexFile).string());
     if (copied) {
         fs::rename(staging, target, ec); // an empty folder at the target is replaced
         copied = !ec;

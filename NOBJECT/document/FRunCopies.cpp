@@ -83,8 +83,14 @@ void EndRunCopy(const std::string& folder) {
 
 bool RemoveUnfinishedCopy(const std::string& folder) {
     std::error_code ec;
-    if (!PtIsUnfinishedCopy(folder) || !fs::is_directory(folder, ec))
-        return !fs::exists(folder, ec);
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    if (PtIsUnfinishedCopy(folder) && fs::is_symlink(status)) {
+        // No copy of ours: the link itself goes, never anything it names.
+        fs::remove(folder, ec);
+        return !fs::exists(fs::symlink_status(folder, ec));
+    }
+    if (!PtIsUnfinishedCopy(folder) || !fs::is_directory(status))
+        return !fs::exists(status);
     PtRunLock lock;
     if (lock.Lock(folder) != PtOK)
         return false; // another program is copying into it

@@ -66,34 +66,53 @@ bool FVEPDocument::Open(int mode, const char* path) {
     MakeSets();
     if (FEmission* emission = GetEmission())
         emission->Release();
+    scratchStored = true;
+    HideContourScratch();
     RefreshPreferences();
-    RemoveContourScratch();
     PurgeDXFObjects();
     RebuildDrawingData();
     editOwner = nullptr;
     return true;
 }
 
-// A scratch receiver that an earlier program's contour command left in the run goes at once and for good:
-// it was never one of the run's receivers, so the results of the others stay valid.
-void FVEPDocument::RemoveContourScratch() {
+// A scratch receiver that an earlier program's contour command left in the run was never one of the run's
+// receivers. Opening writes nothing: it is deleted in each long transaction as that begins, so nothing the
+// program shows or calculates has it, and it goes from the file with the next save. Closing without a save
+// leaves the run as it was.
+void FVEPDocument::HideContourScratch() {
     PtBase* db = GetDatabase();
+    if (!scratchStored || db->TransactionDepth() != 1)
+        return;
     const int removed = RemoveContourScratchReceivers(db);
     if (removed < 0)
         ReportDBError(MainWindowHandle(), removed, kSource, __LINE__);
-    if (removed == 0 || db->TransactionDepth() != 1)
+    else if (removed == 0)
+        scratchStored = false;
+}
+
+// An operation that commits on its own runs outside the long transaction, where a scratch receiver would be
+// back: it is deleted for good first, as the operation writes the run anyway.
+void FVEPDocument::DeleteContourScratch() {
+    PtBase* db = GetDatabase();
+    if (!scratchStored || db->TransactionDepth() != 0)
         return;
-    // What the removal deleted is committed with the open's own stores; a refused commit keeps it for
-    // the next save.
-    if (int16 code = db->CommitTransactionKeepingChanges()) {
+    if (int16 code = db->BeginTransaction()) {
         ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
-        if (db->TransactionDepth() != 0) {
-            SetDirty(true);
-            return;
-        }
+        return;
     }
-    if (int16 code = db->BeginTransaction())
+    const int removed = RemoveContourScratchReceivers(db);
+    if (removed < 0) {
+        ReportDBError(MainWindowHandle(), removed, kSource, __LINE__);
+        db->AbortTransaction();
+        return;
+    }
+    if (int16 code = db->CommitTransaction()) {
         ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        if (db->TransactionDepth() != 0)
+            db->AbortTransaction();
+        return;
+    }
+    scratchStored = false;
 }
 
 void FVEPDocument::MakeSets() {
@@ -147,6 +166,13 @@ bool FVEPDocument::Commit(bool force) {
         CommitEdit();
         if (db->TransactionDepth() > 1)
             NestingError();
+        // A change the database refused is not in the transaction: committing the rest would report a save
+        // of what was not stored. The run stays changed, with everything else still to be saved.
+        if (int16 failed = save ? db->FailedChange() : PtOK) {
+            ReportDBError(MainWindowHandle(), failed, kSource, __LINE__);
+            SetDirty(true);
+            return false;
+        }
         // A commit the disk had no room for is begun again with every change.
         int16 code = save ? db->CommitTransactionKeepingChanges() : db->AbortTransaction();
         if (code)
@@ -159,6 +185,7 @@ bool FVEPDocument::Commit(bool force) {
         }
         if (int16 begun = db->BeginTransaction())
             ReportDBError(MainWindowHandle(), begun, kSource, __LINE__);
+        HideContourScratch();
         if (code) {
             SetDirty(false); // the database threw the changes away itself
             return false;
@@ -180,6 +207,7 @@ bool FVEPDocument::Revert(bool clear) {
         SetDirty(false);
         if (int16 code = db->BeginTransaction())
             ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        HideContourScratch();
         RefreshPreferences();
         RebuildDrawingData();
     } else {
@@ -263,17 +291,21 @@ int16 FVEPDocument::BeginExclusive(std::uint32_t applyId, std::uint32_t saveId, 
     int16 result = manager->FlushDoc(*this) ? 1 : 0;
     manager->SetSavePrompt(32508, uint16_t(MB_YESNOCANCEL));
     if (result) {
-        if (++exclusiveCount == 1)
+        if (++exclusiveCount == 1) {
             if (int16 code = GetDatabase()->AbortTransaction())
                 ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+            DeleteContourScratch();
+        }
     }
     return result;
 }
 
 void FVEPDocument::EndExclusive() {
-    if (exclusiveCount == 1)
+    if (exclusiveCount == 1) {
         if (int16 code = GetDatabase()->BeginTransaction())
             ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
+        HideContourScratch();
+    }
     if (exclusiveCount > 0)
         --exclusiveCount;
 }

@@ -149,7 +149,10 @@ private:
     template <class T> T* FindByName(PtAllSetBase* all, const char* name);
     void NestingError();
     void RefreshPreferences();
-    void RemoveContourScratch();
+    // Takes a scratch receiver left in the run out of the long transaction just begun.
+    void HideContourScratch();
+    // Deletes such receivers for good, in a transaction of its own, where the run is written anyway.
+    void DeleteContourScratch();
     void MakeSets();
     void DropSets();
 
@@ -158,6 +161,8 @@ private:
     std::unique_ptr<PtAllSetBase> sets[kSetCount];
     int16 exclusiveCount = 0;
     const void* editOwner = nullptr;
+    // Whether the stored run may still hold a scratch receiver of an earlier program's contour command.
+    bool scratchStored = true;
     // The dirty flag when the open edit began: whether the run differs from what is stored once the edit
     // is undone. Empty while no edit is open.
     std::optional<bool> changedBeforeEdit;

@@ -1,5 +1,6 @@
 #include "platform/objdb/PtBase.h"
 
+#include "platform/base/FreshFile.h"
 #include "platform/objdb/PtSet.h"
 
 #include <sqlite3.h>
@@ -62,23 +63,15 @@ int16 ReadClassFile(const fs::path& file, const char* header, std::vector<ClassL
     return PtOK;
 }
 
+// Written afresh and renamed into place: a reader finds the old file or the whole new one, and a link
+// found in the run's folder is never written through.
 int16 WriteClassFile(const fs::path& file, const char* header,
                      const std::vector<const PtClassInfo*>& classes) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out)
-            return PtFileError;
-        out << header << '\n';
-        for (const PtClassInfo* c : classes)
-            out << c->id << ' ' << c->name << ' ' << (c->base ? c->base->id : -1) << '\n';
-        if (!out.flush())
-            return PtFileError;
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    return ec ? PtFileError : PtOK;
+    std::ostringstream out;
+    out << header << '\n';
+    for (const PtClassInfo* c : classes)
+        out << c->id << ' ' << c->name << ' ' << (c->base ? c->base->id : -1) << '\n';
+    return WriteFileAfresh(file.string(), out.str()) ? PtOK : PtFileError;
 }
 
 // The registered class for each line, or an error when a line names another class than ours.
@@ -216,6 +209,11 @@ int16 PtBase::DisconnectDatabase() {
 
 int16 PtBase::SqlError(int rc) {
     lastDetail = sql ? sqlite3_errmsg(sql) : sqlite3_errstr(rc);
+    // A file the library could not open (the log or its index, opened at the first read) has the system's
+    // own reason, where the library kept it.
+    if ((rc & 0xff) == SQLITE_CANTOPEN && sql)
+        if (const int e = sqlite3_system_errno(sql); e > 0 && e < kPtSystemErrorSpan)
+            return PtSystemError(e);
     return CodeOf(rc);
 }
 
@@ -279,7 +277,7 @@ int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder, bool scr
         sqlite3_open_v2((fs::path(fromFolder) / kDataFile).c_str(), &from, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2((fs::path(toFolder) / kDataFile).c_str(), &to,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK && scratch)
         rc = sqlite3_exec(to, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
@@ -318,19 +316,58 @@ int WriteOpenError(const char* file) {
     return errno ? errno : EIO;
 }
 
-// Why a run cannot be written here: PtReadOnlyRun where its folder or data file may not be written, the
-// system's own error where something else kept them from it, PtOK when nothing does. The library falls
-// back to reading a file it cannot open for writing, whatever the cause, so the cause is asked again.
+// Why a run cannot be written here: PtReadOnlyRun where its folder or data file may not be written, a code
+// naming the file where its log, shared-memory index or journal left beside it may not be, the system's own
+// error where something else kept them from it, PtOK when nothing does. The library falls back to reading a
+// file it cannot open for writing, whatever the cause, and to a read-only log and index left by another
+// user's program, where every store then fails: so the cause is asked again, of each file.
 int16 WhyNotWritable(const fs::path& dir, bool openedReadOnly) {
-    const auto refusal = [](int e) {
-        return e == EACCES || e == EPERM || e == EROFS ? PtReadOnlyRun : PtSystemError(e);
+    const auto refusal = [](PtRunFile file, int e) {
+        if (e == EACCES || e == EPERM || e == EROFS)
+            return file == PtRunFile::Data ? PtReadOnlyRun : PtReadOnlyRunFile(file);
+        return file == PtRunFile::Data ? PtSystemError(e) : PtSystemError(file, e);
     };
     if (openedReadOnly) {
         const int e = WriteOpenError((dir / kDataFile).c_str());
-        return e ? refusal(e) : PtFileError; // what kept the library from writing it has gone since
+        return e ? refusal(PtRunFile::Data, e) : PtFileError; // what kept the library from it has gone since
     }
     if (access(dir.c_str(), W_OK) != 0)
-        return refusal(errno ? errno : EIO);
+        return refusal(PtRunFile::Data, errno ? errno : EIO);
+    for (PtRunFile file : {PtRunFile::Log, PtRunFile::SharedMemory, PtRunFile::Journal}) {
+        const fs::path beside = dir / PtRunFileName(file);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(beside, ec)))
+            continue; // made afresh when needed, in a folder that may be written
+        if (const int e = WriteOpenError(beside.c_str()))
+            return refusal(file, e);
+    }
+    return PtOK;
+}
+
+// Why the log or its index cannot be opened for writing beside the data file: a code naming the file, or
+// PtOK where both can. A missing one is made to ask, and removed again.
+int16 WhyNoLog(const fs::path& dir) {
+    using OpenCall = int (*)(const char*, int, int);
+    OpenCall call = nullptr;
+    if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xGetSystemCall)
+        call = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+    for (PtRunFile file : {PtRunFile::Log, PtRunFile::SharedMemory}) {
+        const fs::path beside = dir / PtRunFileName(file);
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+        errno = 0;
+        const int fd = call ? call(beside.c_str(), flags, 0644) : open(beside.c_str(), flags, 0644);
+        int e = fd >= 0 ? 0 : errno ? errno : EIO;
+        if (fd >= 0) {
+            close(fd);
+            unlink(beside.c_str());
+        } else if (e == EEXIST) {
+            e = WriteOpenError(beside.c_str());
+        }
+        if (e == EACCES || e == EPERM || e == EROFS)
+            return PtReadOnlyRunFile(file);
+        if (e)
+            return PtSystemError(file, e);
+    }
     return PtOK;
 }
 
@@ -342,6 +379,56 @@ bool PtIsUnfinishedCopy(const std::string& folder) {
         name = fs::path(folder).lexically_normal().parent_path().filename().string();
     std::size_t n = std::strlen(kPtCopySuffix);
     return name.size() > n && name.compare(name.size() - n, n, kPtCopySuffix) == 0;
+}
+
+int16 PtBase::Connect(const fs::path& dir, bool& passing) {
+    passing = false;
+    int rc = sqlite3_open_v2((dir / kDataFile).c_str(), &sql, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const int16 code = SqlError(rc);
+        sqlite3_close(sql);
+        sql = nullptr;
+        return code;
+    }
+    sqlite3_extended_result_codes(sql, 0);
+    // A run is written from its first store on, and its log lives beside it: where that cannot be done the
+    // user is told so at once, not with the first failed store.
+    int16 code = WhyNotWritable(dir, sqlite3_db_readonly(sql, "main") == 1);
+    if (code != PtOK) {
+        sqlite3_close(sql);
+        sql = nullptr;
+        return code;
+    }
+    // A damaged, empty or foreign file fails here, before anything else reads it.
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(sql, "SELECT value FROM meta WHERE key='format'", -1, &stmt, nullptr);
+    bool formatOk = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        formatOk = rc == SQLITE_ROW && sqlite3_column_text(stmt, 0) &&
+                   std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), kFormat) == 0;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        code = SqlError(rc);
+    else if (!formatOk)
+        code = Damaged("not a run database");
+    else
+        code = CheckContents();
+    if (code == PtOK)
+        return PtOK;
+    sqlite3_close(sql);
+    sql = nullptr;
+    if ((rc & 0xff) == SQLITE_CANTOPEN) {
+        // The log and its index are opened at the first read, and opened for reading when they cannot be
+        // for writing, so the library's error is that of its second try: the cause is asked of each.
+        if (const int16 why = WhyNoLog(dir))
+            return why;
+        passing = true;
+    }
+    return code;
 }
 
 int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* dictionary) {
@@ -368,46 +455,16 @@ int16 PtBase::OpenDatabase(const char* folder, int16 mode, PtDictionary* diction
         return code;
 
     lastDetail.clear();
-    int rc = sqlite3_open_v2((dir / kDataFile).c_str(), &sql, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        code = SqlError(rc);
-        sqlite3_close(sql);
-        sql = nullptr;
-        runLock.Unlock();
-        return code;
-    }
-    sqlite3_extended_result_codes(sql, 0);
-    // A run is written from its first store on, and its log lives beside it: where that cannot be done the
-    // user is told so at once, not with the first failed store.
-    if ((code = WhyNotWritable(dir, sqlite3_db_readonly(sql, "main") == 1)) != PtOK) {
-        sqlite3_close(sql);
-        sql = nullptr;
-        runLock.Unlock();
-        return code;
-    }
-    // A damaged, empty or foreign file fails here, before anything else reads it.
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(sql, "SELECT value FROM meta WHERE key='format'", -1, &stmt, nullptr);
-    bool formatOk = false;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        formatOk = rc == SQLITE_ROW && sqlite3_column_text(stmt, 0) &&
-                   std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), kFormat) == 0;
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK)
-        code = SqlError(rc);
-    else if (!formatOk)
-        code = Damaged("not a run database");
-    else
-        code = CheckContents();
-    if (code != PtOK) {
-        sqlite3_close(sql);
-        sql = nullptr;
-        runLock.Unlock();
-        return code;
+    // A log or index that could not be opened at the first read but opens when asked about it met a fault
+    // that has passed: the run is opened once more, and then opens after all.
+    bool passing = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if ((code = Connect(dir, passing)) == PtOK)
+            break;
+        if (!passing || attempt == 1) {
+            runLock.Unlock();
+            return code;
+        }
     }
     // Classes this program added since the run was made join its index.
     bool grown = false;
@@ -610,8 +667,11 @@ int16 PtBase::Commit(bool keep) {
     }
     Level done = std::move(levels.back());
     levels.pop_back();
-    if (!levels.empty())
+    if (!levels.empty()) {
         levels.back().touched.insert(done.touched.begin(), done.touched.end());
+        if (levels.back().failed == PtOK)
+            levels.back().failed = done.failed;
+    }
     return PtOK;
 }
 
@@ -676,6 +736,19 @@ void PtBase::Touch(PtObjectId oid) {
         levels.back().touched.insert(oid);
 }
 
+int16 PtBase::ChangeFailed(int16 code) {
+    if (!levels.empty() && levels.back().failed == PtOK)
+        levels.back().failed = code;
+    return code;
+}
+
+int16 PtBase::FailedChange() const {
+    for (const Level& level : levels)
+        if (level.failed != PtOK)
+            return level.failed;
+    return PtOK;
+}
+
 void PtBase::RestoreTouched(const Level& level) {
     for (PtObjectId oid : level.touched) {
         if (oid >= kPtMemoryOidBase)
@@ -732,7 +805,7 @@ int16 PtBase::Assign(PtObject* object) {
     } else {
         if (nextOid >= blockEnd)
             if (int16 code = ReserveIdentities())
-                return code;
+                return ChangeFailed(code);
         object->oid = nextOid++;
         highWater = std::max(highWater, object->oid);
     }
@@ -913,7 +986,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
     for (PtObject* target : scan.NewTargets()) {
         if (!target->db)
             if (int16 code = target->AssignToDatabase(this))
-                return code;
+                return ChangeFailed(code);
     }
     for (PtObject* target : scan.NewTargets())
         if (int16 code = StoreObject(target, storing))
@@ -939,7 +1012,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
         int16 code = SqlError(rc);
         if (own)
             UndoOwnSavepoint("ptstore");
-        return code;
+        return ChangeFailed(code);
     };
 
     // A new object's row is inserted, never put over one that is there: its identity was reserved for it.
@@ -1035,7 +1108,7 @@ int16 PtBase::DeleteObject(PtObject* object) {
         if (int16 code = DeleteRows(oid)) {
             if (own)
                 UndoOwnSavepoint("ptdelete");
-            return code;
+            return ChangeFailed(code);
         }
         if (own && Exec("RELEASE ptdelete") != PtOK) {
             int16 code = CodeOf(sqlite3_errcode(sql));

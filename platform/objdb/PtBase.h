@@ -5,6 +5,7 @@
 #include "platform/objdb/PtObject.h"
 #include "platform/objdb/PtRunLock.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -85,6 +86,10 @@ public:
     int16 CommitTransactionKeepingChanges();
     int16 AbortTransaction();
     int16 TransactionDepth() const { return int16(levels.size()); }
+    // The code of the first store or deletion that failed in the open transactions (PtOK when none did):
+    // committing them would not store everything that was asked of them. A failure goes with the
+    // transaction it happened in when that is aborted.
+    int16 FailedChange() const;
 
     // Brings the object with identity oid into memory (the one instance for that identity) and holds it.
     int16 Load(PtObjectId oid, PtObject*& out);
@@ -134,6 +139,7 @@ private:
     struct Statement;
     struct Level {
         std::unordered_set<PtObjectId> touched;
+        int16 failed = 0; // the first store or deletion in it that failed
     };
 
     int16 Assign(PtObject* object);
@@ -145,6 +151,9 @@ private:
     int16 ReserveIdentities();
     // Identities reserved by a transaction that did not commit may go to another writer.
     void DropIdentityBlock() { blockEnd = nextOid; }
+    // Opens the connection to the data file in dir and checks it; passing tells a failure that may be
+    // gone when tried again.
+    int16 Connect(const std::filesystem::path& dir, bool& passing);
     int16 CheckContents();
     int16 Damaged(const char* detail);
     // Ends a savepoint of a single store whose statement failed; nothing of it stays.
@@ -159,6 +168,8 @@ private:
     sqlite3_stmt* Prepare(const char* sql);
     int16 SqlError(int rc);
     void Touch(PtObjectId oid);
+    // Records a store or deletion the database refused inside the open transactions; gives code.
+    int16 ChangeFailed(int16 code);
     void RestoreTouched(const Level& level);
     bool ClassInDatabase(const PtClassInfo* cls) const;
     void FreeCachedObjects();

@@ -11,21 +11,56 @@ static_assert(PtDiskFull == PtSqliteBase - SQLITE_FULL);
 
 namespace {
 
-// The text of a system error, made once for each error and kept for the life of the program.
-const char* SystemErrorText(int e) {
+// The text of a system error at a run's file, made once for each code and kept for the life of the program.
+const char* SystemErrorText(int code) {
+    const int offset = PtSystemErrorBase - code;
+    const auto file = PtRunFile(offset / kPtSystemErrorSpan);
+    const int e = offset % kPtSystemErrorSpan;
     static std::mutex mutex;
     static std::map<int, std::string> texts;
     std::lock_guard<std::mutex> lock(mutex);
-    auto it = texts.find(e);
+    auto it = texts.find(code);
     if (it == texts.end()) {
         char buffer[128];
         const char* system = strerror_r(e, buffer, sizeof buffer);
-        it = texts.emplace(e, std::string("The run's files cannot be opened: ") + system + ".").first;
+        const std::string what = file == PtRunFile::Data
+                                     ? std::string("The run's files")
+                                     : std::string("The run's file ") + PtRunFileName(file);
+        it = texts.emplace(code, what + " cannot be opened: " + system + ".").first;
     }
     return it->second.c_str();
 }
 
+constexpr const char* kReadOnlyFileRest =
+    " may not be written here, so the run cannot be opened here. Copy the run's folder to a place where you "
+    "may write, and open the copy.";
+
+// The text of a run whose file beside its data file may not be written.
+const char* ReadOnlyFileText(PtRunFile file) {
+    static const std::string texts[] = {
+        {},
+        std::string("The run's file objects.dat-wal") + kReadOnlyFileRest,
+        std::string("The run's file objects.dat-shm") + kReadOnlyFileRest,
+        std::string("The run's file objects.dat-journal") + kReadOnlyFileRest,
+    };
+    return texts[int(file)].c_str();
+}
+
 } // namespace
+
+const char* PtRunFileName(PtRunFile file) {
+    switch (file) {
+    case PtRunFile::Data:
+        return "objects.dat";
+    case PtRunFile::Log:
+        return "objects.dat-wal";
+    case PtRunFile::SharedMemory:
+        return "objects.dat-shm";
+    case PtRunFile::Journal:
+        return "objects.dat-journal";
+    }
+    return "objects.dat";
+}
 
 const char* ErrorText(int code) {
     switch (code) {
@@ -78,6 +113,12 @@ const char* ErrorText(int code) {
     case PtReadOnlyRun:
         return "The run's folder is read-only, so the run cannot be opened here. Copy the run's folder to a "
                "place where you may write, and open the copy.";
+    case PtReadOnlyRunFile(PtRunFile::Log):
+        return ReadOnlyFileText(PtRunFile::Log);
+    case PtReadOnlyRunFile(PtRunFile::SharedMemory):
+        return ReadOnlyFileText(PtRunFile::SharedMemory);
+    case PtReadOnlyRunFile(PtRunFile::Journal):
+        return ReadOnlyFileText(PtRunFile::Journal);
     case PtDiskFull:
         return "The disk is full. What was stored before is kept; free some space on the disk and try again.";
     case PtSqliteBase - SQLITE_IOERR:
@@ -90,7 +131,8 @@ const char* ErrorText(int code) {
     }
     if (code <= PtSqliteBase && code > PtSqliteBase - 256)
         return sqlite3_errstr(PtSqliteBase - code);
-    if (code < PtSystemErrorBase && code > PtSystemErrorBase - 1000)
-        return SystemErrorText(PtSystemErrorBase - code);
+    if (code < PtSystemErrorBase && code > PtSystemErrorBase - 4 * kPtSystemErrorSpan &&
+        (PtSystemErrorBase - code) % kPtSystemErrorSpan != 0)
+        return SystemErrorText(code);
     return "Unknown database error.";
 }

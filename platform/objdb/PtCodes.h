@@ -28,6 +28,15 @@ inline constexpr int16 PtNotARun = -2020;
 inline constexpr int16 PtRunInUse = -2021;
 inline constexpr int16 PtUnfinishedCopy = -2022;
 inline constexpr int16 PtReadOnlyRun = -2023;
+// The files SQLite writes beside a run's data file. A run is written only where all of them can be.
+enum class PtRunFile : int { Data = 0, Log = 1, SharedMemory = 2, Journal = 3 };
+// The name of each such file in a run's folder.
+const char* PtRunFileName(PtRunFile file);
+// A run whose data file or folder may not be written is PtReadOnlyRun; one whose log, shared-memory index or
+// journal may not be written has a code of its own that names that file.
+inline constexpr int16 PtReadOnlyRunFile(PtRunFile file) {
+    return int16(PtReadOnlyRun - int(file));
+}
 // SQLite's primary result code r reaches callers as PtSqliteBase - r.
 inline constexpr int16 PtSqliteBase = -2100;
 // SQLite's SQLITE_FULL: a write the disk had no room for.
@@ -37,6 +46,12 @@ inline constexpr int16 PtDiskFull = int16(PtSqliteBase - 13);
 inline constexpr int16 PtSystemErrorBase = -2400;
 inline constexpr int16 PtSystemError(int e) {
     return int16(PtSystemErrorBase - e);
+}
+// The system's error e met at one of the files beside the data file: its text names that file. Error
+// numbers stay below kPtSystemErrorSpan.
+inline constexpr int kPtSystemErrorSpan = 200;
+inline constexpr int16 PtSystemError(PtRunFile file, int e) {
+    return int16(PtSystemErrorBase - kPtSystemErrorSpan * int(file) - e);
 }
 
 // The database's own text for a code.

@@ -354,6 +354,36 @@ TEST_F(ContourCommand, SoundLevelContoursBesideARoadwayRunParallelToIt) {
     EXPECT_EQ(view.refreshes, 2);
 }
 
+// Links planted at the names a contour writes, in the run's folder (the grid, the drawing, and the names
+// each is written under first) and beside the contouring program (its configuration): the files they name
+// keep their bytes, and the contour is drawn as ever, from files of its own.
+TEST_F(ContourCommand, LinksAtTheNamesAContourWritesAreNeverWrittenThrough) {
+    TempDir outside;
+    const std::vector<std::string> linked{Run("temp.grd.part"),
+                                          Run("temp.grd"),
+                                          Run("nmplot.dxf.part"),
+                                          Run("nmplot.dxf"),
+                                          fs::path(programs.path()) / "qar.cfg.part",
+                                          fs::path(programs.path()) / "qar.cfg"};
+    for (std::size_t k = 0; k < linked.size(); ++k) {
+        const std::string victim = outside / ("victim" + std::to_string(k));
+        std::ofstream(victim) << "the user's own " << k;
+        fs::create_symlink(victim, linked[k]);
+    }
+    CalculateContours(view, 0);
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    EXPECT_TRUE(view.tracker.HasContourSet());
+    EXPECT_GE(Polylines(view.drawing, "Contr DXF").size(), 3u);
+    for (std::size_t k = 0; k < linked.size(); ++k) {
+        SCOPED_TRACE(linked[k]);
+        EXPECT_EQ(FileText(outside / ("victim" + std::to_string(k))), "the user's own " + std::to_string(k));
+        EXPECT_FALSE(fs::is_symlink(linked[k]));
+    }
+    GridFileData grid;
+    std::string error;
+    EXPECT_TRUE(ReadGridFile(Run("temp.grd"), grid, error)) << error;
+}
+
 TEST_F(ContourCommand, LevelDifferenceUsesTwoDesignsAndItsLevels) {
     FPreferences* p = doc->GetPreferences();
     p->levelDifferenceContours = {-1.0f, 1.0f, 1.0f};
@@ -1000,12 +1030,60 @@ TEST_F(ContourCommand, TheContourReceiverNeverReachesTheRun) {
     }
 }
 
+// Every stored object, key and link of the run, as the file holds them.
+std::string StoredRows(const std::string& run) {
+    std::string rows;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2((run + "/objects.dat").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        for (const char* text : {"SELECT oid, class, hex(payload) FROM objects ORDER BY oid",
+                                 "SELECT oid, name, quote(value) FROM keys ORDER BY oid, name",
+                                 "SELECT src, target FROM links ORDER BY src, target"}) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(raw, text, -1, &s, nullptr) == SQLITE_OK)
+                while (sqlite3_step(s) == SQLITE_ROW) {
+                    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                        const unsigned char* v = sqlite3_column_text(s, c);
+                        rows += v ? reinterpret_cast<const char*>(v) : "NULL";
+                        rows += ' ';
+                    }
+                    rows += '\n';
+                }
+            sqlite3_finalize(s);
+        }
+    sqlite3_close(raw);
+    return rows;
+}
+
 // A run in which an earlier program's contour left its receiver (stored, calculated with the run's own
-// receivers, and perhaps with its point deleted already): the receiver goes for good when the run opens,
-// with its point and results; the run's results stay valid, and Calculate works.
-TEST_F(ContourCommand, AContourReceiverLeftByAnEarlierProgramGoesWhenTheRunOpens) {
+// receivers, and perhaps with its point deleted already) beside a receiver of the user's that is named
+// "Contour Receiver" too, with a number of its own. Opening writes nothing: the left receiver is out of what
+// the program shows, and opening and closing the run leaves its file as it was. It goes from the file, with
+// its point and results, with the next save; the user's receiver stays, the run's results stay valid, and
+// Calculate works.
+TEST_F(ContourCommand, AContourReceiverLeftByAnEarlierProgramIsLeftOutAndGoesWithTheNextSave) {
     AddReceiver("R1", 150.0f);
     AddReceiver("R2", 400.0f);
+    {
+        // The user's, numbered as every receiver the user makes; its point numbered 0, as an imported
+        // run's may be: its own number alone tells it from the scratch receiver.
+        FPreferences* p = doc->GetPreferences();
+        FReceiver* mine = p->NewReceiver();
+        mine->SetName("Contour Receiver");
+        FPoint* point = mine->CreatePoint(p, nullptr);
+        point->y.value = 250.0f;
+        point->pointNumber = 0;
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        mine->GetPointSet()->Append(point);
+        point->Release();
+        ASSERT_NE(mine->sequenceNumber, 0);
+        ASSERT_EQ(mine->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(mine->Store(3), PtOK);
+        mine->Release();
+        p->Release();
+    }
+    const std::vector<std::pair<std::string, bool>> own{
+        {"Contour Receiver", true}, {"R1", true}, {"R2", true}};
     for (bool pointDeleted : {false, true}) {
         SCOPED_TRACE(pointDeleted ? "its point deleted" : "whole");
         // As the earlier program stored it: that name, number 0, one point numbered 0.
@@ -1023,40 +1101,78 @@ TEST_F(ContourCommand, AContourReceiverLeftByAnEarlierProgramGoesWhenTheRunOpens
         doc->MarkChanged(true, true);
         ASSERT_TRUE(doc->Commit(false));
         CalculateSoundLevels(nullptr, *doc);
-        ASSERT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{
-                                   {"Contour Receiver", true}, {"R1", true}, {"R2", true}}));
+        ASSERT_EQ(StoredReceivers(Run("")), 4);
         if (pointDeleted) {
             ASSERT_EQ(point->Delete(), PtOK);
         }
         left->ReleasePoint(point);
         left->Release();
         ASSERT_TRUE(doc->Commit(true));
-        std::map<std::string, std::pair<float, float>> energies = StoredEnergies(*doc);
-        energies.erase("Contour Receiver");
         FPreferences* p = doc->GetPreferences();
         const int16 state = p->resultsState;
         p->Release();
         ASSERT_NE(state, 0);
         CloseRun();
+        const std::string stored = StoredRows(Run(""));
 
         boxes.ClearRecord();
         ASSERT_NO_FATAL_FAILURE(OpenRun());
-        EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}, {"R2", true}}));
-        EXPECT_EQ(StoredObjects(Run(""), FReceiver::classInfo.id), 2) << "gone from the stored run";
+        EXPECT_EQ(Receivers(), own);
+        const std::map<std::string, std::pair<float, float>> energies = StoredEnergies(*doc);
+        EXPECT_FALSE(doc->IsDirty());
+        CloseRun();
+        EXPECT_EQ(Captions(), std::vector<std::string>{}) << "neither the open nor the close asks anything";
+        EXPECT_TRUE(StoredRows(Run("")) == stored) << "opening and closing the run changes nothing in it";
+
+        ASSERT_NO_FATAL_FAILURE(OpenRun());
+        EXPECT_EQ(Receivers(), own);
+        doc->SetDirty(); // a change of the user's, saved
+        manager.CmFileSave();
+        EXPECT_EQ(StoredReceivers(Run("")), 3) << "gone from the file with the save";
         EXPECT_EQ(StoredEnergies(*doc), energies);
         p = doc->GetPreferences();
         EXPECT_EQ(p->resultsState, state) << "the results stay valid";
         p->Release();
-        EXPECT_FALSE(doc->IsDirty());
         EXPECT_EQ(Captions(), std::vector<std::string>{});
 
+        CloseRun();
+        ASSERT_NO_FATAL_FAILURE(OpenRun());
+        EXPECT_EQ(Receivers(), own) << "the user's own receiver of that name survives the reopening";
         boxes.Answer(IDYES);
         CalculateSoundLevels(nullptr, *doc);
         EXPECT_EQ(Captions(),
                   std::vector<std::string>{"Calculate Sound: Current results are valid.\nDiscard and "
                                            "recalculate?"});
-        EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}, {"R2", true}}));
+        EXPECT_EQ(Receivers(), own);
+        boxes.ClearRecord();
     }
+}
+
+// An operation that commits on its own (Calculate) on a run opened with such a receiver in it: the receiver
+// is not calculated, and goes from the file before the operation writes.
+TEST_F(ContourCommand, ACalculationOfARunWithALeftContourReceiverLeavesItOut) {
+    AddReceiver("R1", 150.0f);
+    auto* left = new FReceiver;
+    left->SetName("Contour Receiver");
+    auto* point = new FPoint;
+    point->y.value = 300.0f;
+    ASSERT_EQ(left->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+    ASSERT_EQ(point->Store(3), PtOK);
+    left->GetPointSet()->Append(point);
+    ASSERT_EQ(left->Store(3), PtOK);
+    left->ReleasePoint(point);
+    left->Release();
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->Commit(false));
+    CloseRun();
+    ASSERT_NO_FATAL_FAILURE(OpenRun());
+    EXPECT_EQ(StoredReceivers(Run("")), 2);
+    EXPECT_EQ(CalculateSoundLevels(nullptr, *doc), 0);
+    EXPECT_EQ(Receivers(), (std::vector<std::pair<std::string, bool>>{{"R1", true}}));
+    EXPECT_EQ(StoredReceivers(Run("")), 1);
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.caption.rfind("DB", 0), std::string::npos) << box.text;
 }
 
 namespace {

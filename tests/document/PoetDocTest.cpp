@@ -321,6 +321,28 @@ TEST_F(RunManager, SaveAsRemovesAnEarlierUnfinishedCopyButNotOneStillBeingWritte
     EXPECT_FALSE(fs::exists(runs / "other.saving")) << "still recorded, removed once its program is gone";
 }
 
+// A link at the name of Save As's work folder, naming another run's folder: that run keeps its files, the
+// copy is made in a folder of its own, and the link is gone.
+TEST_F(RunManager, SaveAsNeverWritesThroughALinkAtItsWorkFolder) {
+    ASSERT_NE(NewRun(runs / "site"), nullptr);
+    fs::create_directories(runs / "elsewhere");
+    std::ofstream(runs / "elsewhere/objects.dat") << "another run's data";
+    std::ofstream(runs / "elsewhere/objects.idx") << "another run's index";
+    fs::create_directory_symlink(runs / "elsewhere", runs / "copy.saving");
+    files.Answer(runs / "copy");
+    manager.CmFileSaveAs();
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetDocPath(), runs / "copy");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(runs / "copy")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(runs / "copy.saving")));
+    for (const char* file : {"objects.dat", "objects.idx"}) {
+        std::ifstream in(fs::path(runs / "elsewhere") / file);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text.rfind("another run's", 0), 0u) << file;
+    }
+}
+
 TEST_F(RunManager, BadPlacesGiveAClearMessage) {
     // A folder that is not a run.
     fs::create_directories(runs / "empty");

@@ -21,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -324,9 +328,10 @@ TEST_F(RunDocument, ASaveAsCopyThatCannotBeOpenedLeavesTheRunOpen) {
     vfs->RefuseWriting("", 0);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_NE(boxes.Last().text.find("Input/output error"), std::string::npos) << boxes.Last().text;
-    EXPECT_EQ(manager.GetCurrentDoc(), doc);
-    EXPECT_EQ(manager.GetDocuments().size(), 1u);
-    EXPECT_TRUE(doc->IsOpen());
+    // What follows uses the run and its database: a run closed after all ends the test here, not the program.
+    ASSERT_EQ(manager.GetDocuments().size(), 1u);
+    ASSERT_EQ(manager.GetCurrentDoc(), doc);
+    ASSERT_TRUE(doc->IsOpen());
     EXPECT_EQ(db->TransactionDepth(), 1);
     EXPECT_EQ(doc->GetViews().size(), 1u);
     FReceiver* kept = doc->FindReceiverByName("R1");
@@ -341,6 +346,144 @@ TEST_F(RunDocument, ASaveAsCopyThatCannotBeOpenedLeavesTheRunOpen) {
     FReceiver* copied = doc->FindReceiverByName("R1");
     ASSERT_NE(copied, nullptr);
     copied->Release();
+}
+
+// The copy made by Save As on a failing disk. One open of the files beside its data file failing in turn,
+// each of them once (the log and its index are opened at the first read): the copy opens all the same, as
+// the fault has passed when it is asked about, or is refused with the system's reason.
+// A disk that keeps refusing to open the copy's data file, its log or its index for writing: refused with
+// the system's reason, naming the file beside the data file; never the bare "cannot be read or written".
+// The run the copy was made from stays open each time.
+TEST_F(RunDocument, AFailedOpenOfASaveAsCopyIsToldWithTheSystemsReason) {
+    FaultVfsScope vfs;
+    AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    manager.CmFileSave();
+    struct Case {
+        int failedOpen;      // the n-th open fails once; 0: every open for writing of refused fails
+        const char* refused; // the file refused for good
+        const char* text;    // what the box must say when the copy is refused
+    };
+    std::vector<Case> cases;
+    for (int n = 1; n <= 2; ++n) // the log, then its index
+        cases.push_back({n, "", "Input/output error"});
+    cases.push_back({0, "objects.dat", "The run's files cannot be opened: Input/output error."});
+    cases.push_back(
+        {0, "objects.dat-wal", "The run's file objects.dat-wal cannot be opened: Input/output error."});
+    cases.push_back(
+        {0, "objects.dat-shm", "The run's file objects.dat-shm cannot be opened: Input/output error."});
+    int copies = 0;
+    for (const Case& c : cases) {
+        const std::string copy = runs / ("copy" + std::to_string(++copies));
+        SCOPED_TRACE(c.failedOpen ? "open " + std::to_string(c.failedOpen) : std::string(c.refused));
+        boxes.ClearRecord();
+        if (c.failedOpen)
+            vfs->FailOpen(copy + "/objects.dat-", c.failedOpen, EIO);
+        else
+            vfs->RefuseWriting(copy + "/" + c.refused, EIO);
+        files.Answer(copy);
+        manager.CmFileSaveAs();
+        if (c.failedOpen) {
+            EXPECT_GE(vfs->OpensCounted(), c.failedOpen) << "the failing open was one of the copy's";
+        }
+        vfs->FailOpen("", 0, 0);
+        vfs->RefuseWriting("", 0);
+        ASSERT_EQ(manager.GetDocuments().size(), 1u);
+        auto* now = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(now, nullptr);
+        if (c.failedOpen && now->GetDocPath() == copy) {
+            EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+            doc = now;
+            db = doc->GetDatabase();
+            continue;
+        }
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_NE(boxes.Last().text.find(c.text), std::string::npos) << boxes.Last().text;
+        ASSERT_EQ(now, doc);
+        ASSERT_TRUE(doc->IsOpen());
+        EXPECT_EQ(db->TransactionDepth(), 1);
+    }
+}
+
+// Beside the data file, a log and index another user's killed program left that this user may not write,
+// or a folder in the log's place: the run is refused at the open with a box that names the file (and the
+// system's reason where it is not a matter of permission), never opened to fail every store.
+TEST_F(RunDocument, ARunWhoseLogCannotBeWrittenIsRefusedNamingTheFile) {
+    FaultVfsScope vfs;
+    manager.DeleteDocument(doc);
+    doc = nullptr;
+    struct Case {
+        const char* file;
+        bool folder;
+        const char* text;
+    };
+    for (const Case& c : {Case{"objects.dat-wal", false, "The run's file objects.dat-wal may not be written"},
+                          Case{"objects.dat-shm", false, "The run's file objects.dat-shm may not be written"},
+                          Case{"objects.dat-wal", true,
+                               "The run's file objects.dat-wal cannot be opened: Is a directory."}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.folder ? " folder" : " file"));
+        const std::string beside = runs / ("site/" + std::string(c.file));
+        if (c.folder) {
+            std::filesystem::create_directory(beside);
+        } else {
+            std::ofstream(beside).flush();
+            vfs->RefuseWriting(beside, EACCES);
+        }
+        boxes.ClearRecord();
+        files.Answer(runs / "site/objects.dat");
+        manager.CmFileOpen();
+        vfs->RefuseWriting("", 0);
+        std::filesystem::remove_all(beside);
+        EXPECT_EQ(manager.GetCurrentDoc(), nullptr);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().caption, "DB Error");
+        EXPECT_NE(boxes.Last().text.find(c.text), std::string::npos) << boxes.Last().text;
+        if (manager.GetCurrentDoc())
+            manager.DeleteDocument(manager.GetCurrentDoc());
+    }
+    boxes.ClearRecord();
+    Reopen();
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A change the database refused (another program held the run's write lock for a moment) is not in the
+// long transaction: Save says so and stores nothing, the run stays changed, and Close asks; the change the
+// user made is never reported as saved.
+TEST_F(RunDocument, ASaveAfterARefusedStoreSaysSoAndKeepsTheRunChanged) {
+    const PtObjectId id = AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    ASSERT_TRUE(doc->Commit(false));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PtObject* object = nullptr;
+    ASSERT_EQ(db->Load(id, object), PtOK);
+    auto* r = dynamic_cast<FReceiver*>(object);
+    ASSERT_NE(r, nullptr);
+    r->SetName("R2");
+    EXPECT_NE(r->Store(3), PtOK);
+    r->Release();
+    doc->MarkChanged(false, true);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    manager.CmFileSave();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    boxes.Answer(IDYES);
+    EXPECT_FALSE(doc->Close()) << "a save that cannot store the change does not let the run close";
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_NE(boxes.boxes[1].text.find("Do you want to save the changes?"), std::string::npos);
+    ASSERT_TRUE(doc->IsOpen());
+    // Closing without the save: the run is as it was last saved.
+    boxes.Answer(IDNO);
+    Reopen();
+    FReceiver* saved = doc->FindReceiverByName("R1");
+    ASSERT_NE(saved, nullptr);
+    saved->Release();
 }
 
 TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {
@@ -403,6 +546,25 @@ TEST_F(RunDocument, UndoLeavesTheRunChangedWhenItWasBeforeTheEdit) {
         }
     }
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// An edit begun that changed nothing (a view's edit that stopped at a failure), then another view's edit
+// and its undo: nothing is left to save, so the run is not changed, and Close does not ask.
+TEST_F(RunDocument, AnEditThatChangedNothingThenAnUndoneEditLeaveTheRunUnchanged) {
+    ASSERT_FALSE(doc->IsDirty());
+    int first = 0, second = 0;
+    doc->BeginEdit(&first);
+    doc->BeginEdit(&second); // commits the first, empty, into the long transaction
+    AddReceiver("undone");
+    doc->MarkChanged(true, true);
+    ASSERT_TRUE(doc->IsDirty());
+    doc->AbortEdit(&second);
+    doc->UndoEdit(true);
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(doc->FindReceiverByName("undone"), nullptr);
+    manager.CmFileClose();
+    EXPECT_EQ(manager.GetCurrentDoc(), nullptr);
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
 }
 
 TEST_F(RunDocument, AbortByAnotherOwnerIsANestingErrorAndStillAborts) {

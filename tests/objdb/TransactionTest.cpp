@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -216,4 +218,82 @@ TEST_F(RunDatabase, ARunThatCannotBeWrittenIsRefusedWithItsCause) {
     }
     vfs->RefuseWriting("", 0);
     EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+}
+
+// A log and index left beside the data file by another user's killed program, which this user may not
+// write: the library would open the run for reading only and fail every store. Such a run is refused with
+// a text naming the file; a folder in a file's place with the system's reason, naming the file too.
+TEST_F(RunDatabase, ARunWhoseFilesBesideItCannotBeWrittenIsRefusedNamingTheFile) {
+    FaultVfsScope vfs;
+    db.CloseDatabase();
+    struct Case {
+        const char* file;
+        bool folder; // else a file the system will not open for writing
+        int16 code;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{
+                 "objects.dat-wal", false, PtReadOnlyRunFile(PtRunFile::Log),
+                 "The run's file objects.dat-wal may not be written here, so the run cannot be opened here."},
+             Case{"objects.dat-shm", false, PtReadOnlyRunFile(PtRunFile::SharedMemory),
+                  "The run's file objects.dat-shm may not be written here"},
+             Case{"objects.dat-journal", false, PtReadOnlyRunFile(PtRunFile::Journal),
+                  "The run's file objects.dat-journal may not be written here"},
+             Case{"objects.dat-wal", true, PtSystemError(PtRunFile::Log, EISDIR),
+                  "The run's file objects.dat-wal cannot be opened: Is a directory."},
+             Case{"objects.dat-shm", true, PtSystemError(PtRunFile::SharedMemory, EISDIR),
+                  "The run's file objects.dat-shm cannot be opened: Is a directory."},
+         }) {
+        SCOPED_TRACE(std::string(c.file) + (c.folder ? " folder" : " file"));
+        const std::string beside = runDir + "/" + c.file;
+        if (c.folder) {
+            std::filesystem::create_directory(beside);
+        } else {
+            std::ofstream(beside).flush();
+            vfs->RefuseWriting(beside, EACCES);
+        }
+        EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), c.code);
+        EXPECT_EQ(db.GetState(), PtBase::Connected);
+        EXPECT_NE(std::string(ErrorText(c.code)).find(c.text), std::string::npos) << ErrorText(c.code);
+        vfs->RefuseWriting("", 0);
+        std::filesystem::remove_all(beside);
+    }
+    EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
+}
+
+// A store the database refused inside a transaction is missing from it: the transactions say so until the
+// one it happened in ends. An inner transaction's commit passes it on to the outer one; its abort takes the
+// failed change back with the rest, and the failure goes with it.
+TEST_F(RunDatabase, AStoreRefusedInATransactionIsKeptUntilThatTransactionEnds) {
+    const PtObjectId kept = Make<TThing>("kept");
+    TThing* t = LoadThing(db, kept);
+    ASSERT_NE(t, nullptr);
+    // Another connection holding the write lock refuses the store at once.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((runDir + "/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    for (bool innerCommits : {true, false}) {
+        SCOPED_TRACE(innerCommits ? "inner commit" : "inner abort");
+        ASSERT_EQ(db.BeginTransaction(), PtOK);
+        ASSERT_EQ(db.BeginTransaction(), PtOK);
+        EXPECT_EQ(db.FailedChange(), PtOK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        t->name = "refused";
+        const int16 refused = t->Store();
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(refused, PtSqliteBase - SQLITE_BUSY);
+        EXPECT_EQ(db.FailedChange(), refused);
+        if (innerCommits) {
+            ASSERT_EQ(db.CommitTransaction(), PtOK);
+            EXPECT_EQ(db.FailedChange(), refused) << "the outer transaction lacks the change as well";
+        } else {
+            ASSERT_EQ(db.AbortTransaction(), PtOK);
+            EXPECT_EQ(db.FailedChange(), PtOK);
+        }
+        ASSERT_EQ(db.AbortTransaction(), PtOK);
+        EXPECT_EQ(db.FailedChange(), PtOK);
+    }
+    t->Release();
+    sqlite3_close(other);
 }

@@ -2,14 +2,15 @@
 
 #include "CALCSND/contourfiles/ContourSetFile.h"
 #include "CALCSND/contourfiles/GridReader.h"
+#include "platform/base/FreshFile.h"
 #include "tools/contour/ContourConfig.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
+#include <sstream>
 
 std::string ContourLayerName(double level) {
     return "Contour_" + FormatContourSetReal(level);
@@ -18,7 +19,7 @@ std::string ContourLayerName(double level) {
 namespace {
 class Out {
 public:
-    explicit Out(std::ofstream& out) : out(out) {}
+    explicit Out(std::ostream& out) : out(out) {}
     void Group(int code, const std::string& value) {
         char c[8];
         std::snprintf(c, sizeof c, "%3d", code);
@@ -27,15 +28,13 @@ public:
     void Real(int code, double v) { Group(code, FormatContourSetReal(v)); }
 
 private:
-    std::ofstream& out;
+    std::ostream& out;
 };
 } // namespace
 
 bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
-                         const std::vector<LabelledContourLine>& lines) {
-    std::ofstream file(path, std::ios::trunc);
-    if (!file)
-        return false;
+                         const std::vector<LabelledContourLine>& lines, int* error) {
+    std::ostringstream file;
     Out d(file);
     d.Group(0, "SECTION");
     d.Group(2, "HEADER");
@@ -112,23 +111,17 @@ bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
     }
     d.Group(0, "ENDSEC");
     d.Group(0, "EOF");
-    file.flush();
-    bool good = file.good();
-    file.close();
-    return good && !file.fail();
+    // Made afresh and renamed into place: the program waiting for the drawing never reads half of one,
+    // and nothing is written through a link found in the run's folder.
+    return file.good() && WriteFileAfresh(path, file.str(), error);
 }
 
 bool PublishContourDrawing(const std::string& path, const ContourExtents& extents,
                            const std::vector<LabelledContourLine>& lines, std::string& error) {
-    std::string part = path + ".part";
-    if (!WriteContourDrawing(part, extents, lines)) {
-        std::remove(part.c_str());
-        error = "cannot write the drawing " + part;
-        return false;
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + part + " to " + path + ": " + std::strerror(errno);
-        std::remove(part.c_str());
+    int failure = 0;
+    if (!WriteContourDrawing(path, extents, lines, &failure)) {
+        error =
+            "cannot write the drawing " + path + (failure ? std::string(": ") + std::strerror(failure) : "");
         return false;
     }
     return true;

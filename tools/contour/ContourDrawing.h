@@ -21,12 +21,13 @@ struct LabelledContourLine {
     std::vector<ContourLabel> labels;
 };
 
-// Writes the drawing to path; false when it cannot be written completely.
+// Writes the drawing afresh under a temporary name beside path and then renames it to path, so that path
+// holds a drawing only once it is complete; false (with *error the system's error) when it cannot be
+// written completely.
 bool WriteContourDrawing(const std::string& path, const ContourExtents& extents,
-                         const std::vector<LabelledContourLine>& lines);
+                         const std::vector<LabelledContourLine>& lines, int* error = nullptr);
 
-// Writes the drawing under a temporary name beside path and then renames it to path, so that path
-// exists only once the drawing is complete.
+// WriteContourDrawing, with the message of a failure.
 bool PublishContourDrawing(const std::string& path, const ContourExtents& extents,
                            const std::vector<LabelledContourLine>& lines, std::string& error);
 
