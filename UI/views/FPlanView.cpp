@@ -60,6 +60,10 @@ std::string NameOf(const FPolylineObject* object) {
 bool IsSectionState(int16 state) {
     return state >= 3 && state <= 6;
 }
+// The states after the first end, in which a band runs from it to the mouse.
+bool HasSectionBand(int16 state) {
+    return state == 4 || state == 6;
+}
 } // namespace
 
 FPlanView::FPlanView(FVEPDocument& document, QWidget* parent)
@@ -153,9 +157,18 @@ void FPlanView::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) {
             return;
         }
     }
-    if (inputState == kInputBand && key == VK_ESCAPE) {
-        RemoveLastInputPoint();
-        return;
+    if (key == VK_ESCAPE) {
+        // Esc gives a section line up: no line, no design; the view is idle again.
+        if (IsSectionState(inputState)) {
+            if (HasSectionBand(inputState))
+                InvertLine(mouseAnchor, mouseBandPoint);
+            inputState = kInputIdle;
+            mouseAnchor = mouseBandPoint = {-1, -1};
+            SetWindowCursor(IDC_ARROW);
+            return;
+        }
+        if (EscapeInput())
+            return;
     }
     FQZCADWindow::EvKeyDown(key, repeatCount, flags);
 }
