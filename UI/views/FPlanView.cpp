@@ -271,14 +271,16 @@ bool FPlanView::VnRunReverted(std::intptr_t) {
 }
 
 bool FPlanView::VnRevert(bool) {
+    // Taking an edit back keeps the part of the plan the user was looking at.
+    const bool shown = HasGraphics();
     SetDirty(false, true);
     selectionList.clear();
     SetDrawingData(nullptr);
     delete parasite;
     parasite = nullptr;
     AttachParasite();
-    // The next paint sets the graphics up again and shows the whole drawing.
-    ResetGraphics(false);
+    // The next paint sets the graphics up again, in the same window when one was shown.
+    ResetGraphics(shown);
     Invalidate(true);
     return true;
 }
