@@ -57,8 +57,8 @@ void FEditConverter::ShowUnit(const char* unitName) {
         labelText = label->text().left(kLabelLimit).toStdString();
         labelRead = true;
     }
-    label->setText(
-        KeepMnemonic(label->text(), QString::fromStdString(labelText + " (" + (unitName ? unitName : "") + "):")));
+    label->setText(KeepMnemonic(
+        label->text(), QString::fromStdString(labelText + " (" + (unitName ? unitName : "") + "):")));
 }
 
 int FFloat32EditConverter::TransferValue(Float32Converter& converter, int16 unitSystem, int direction) {

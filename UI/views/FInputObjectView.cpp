@@ -23,8 +23,8 @@
 #include "platform/gui/QtServices.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -576,7 +576,8 @@ void FInputObjectView::EvLButtonUp(unsigned keys, TPoint point) {
         // A point is a click: a button released away from where it went down was a drag, and enters none.
         const std::optional<TPoint> pressed = pressedAt;
         pressedAt.reset();
-        if (pressed && (std::abs(point.x - pressed->x) > kClickPixels || std::abs(point.y - pressed->y) > kClickPixels))
+        if (pressed &&
+            (std::abs(point.x - pressed->x) > kClickPixels || std::abs(point.y - pressed->y) > kClickPixels))
             return;
         MouseInputAt(point);
         return;

@@ -73,7 +73,8 @@ QString TextOf(QWidget* w) {
 
 bool IsField(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-           qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w);
+           qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+           qobject_cast<QAbstractItemView*>(w);
 }
 
 QLayout* LayoutHolding(QLayout* layout, QWidget* w) {
@@ -238,9 +239,13 @@ void OrderTabChain(QWidget& dialog) {
             p = p->parentWidget();
         return p == &dialog;
     };
+    // Below the fields: a sheet, then the tab strip under it, then the buttons beside them all.
     std::vector<QWidget*> moved;
     for (QWidget* w : chained)
-        if (own(w) && (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QTabBar*>(w)))
+        if (own(w) && qobject_cast<QAbstractItemView*>(w))
+            moved.push_back(w);
+    for (QWidget* w : chained)
+        if (own(w) && qobject_cast<QTabBar*>(w))
             moved.push_back(w);
     for (QWidget* w : chained)
         if (own(w) && qobject_cast<QPushButton*>(w))

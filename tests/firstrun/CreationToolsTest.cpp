@@ -18,9 +18,10 @@
 
 namespace {
 
-constexpr const char* kResultsLost = "You have changed input geometry which will cause the sound level results "
-                                     "to be invalid.  If you save this run, the sound level results will be "
-                                     "lost.";
+constexpr const char* kResultsLost =
+    "You have changed input geometry which will cause the sound level results "
+    "to be invalid.  If you save this run, the sound level results will be "
+    "lost.";
 
 } // namespace
 

@@ -86,7 +86,9 @@ protected:
     }
     bool FocusIn(QWidget* dialog) {
         return QTest::qWaitFor(
-            [dialog] { return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()); },
+            [dialog] {
+                return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget());
+            },
             3000);
     }
 };
@@ -113,8 +115,8 @@ TEST_F(InputDialogKeys, ReceiversOpenInTheNameAndNewGoesOnInTheNewObjectsName) {
     // Tab goes through every field of the page before it reaches a button of the dialog.
     std::vector<QWidget*> fields;
     for (QWidget* w : dialog->CurrentPage()->findChildren<QWidget*>())
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QPushButton*>(w) &&
-            !(TextOf(w) && qobject_cast<QComboBox*>(w->parentWidget())))
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !qobject_cast<QPushButton*>(w) && !(TextOf(w) && qobject_cast<QComboBox*>(w->parentWidget())))
             fields.push_back(w);
     QWidget* focus = QApplication::focusWidget();
     std::set<QWidget*> reached{focus};
@@ -171,7 +173,9 @@ TEST_F(InputDialogKeys, EveryLabelledFieldHasALetterOfItsOwn) {
         EXPECT_EQ(QApplication::focusWidget(), humidity)
             << "Alt+" << char(letter.unicode()) << " " << label->text().toStdString() << " focus "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
-            << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            << " active "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                             : "none");
         d.done(IDCANCEL);
     });
     for (int command : {65, 66, 67}) {

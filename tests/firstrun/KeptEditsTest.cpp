@@ -175,7 +175,8 @@ TEST_F(KeptEdits, AnUndoKeepsThePlansZoom) {
 
     Choose(24321);
     PaintPlan(plan);
-    EXPECT_EQ(Pixel(plan, 1200.0f, 80.0f), wallEnd) << "the plan shows the same part of the site at the same scale";
+    EXPECT_EQ(Pixel(plan, 1200.0f, 80.0f), wallEnd)
+        << "the plan shows the same part of the site at the same scale";
     EXPECT_EQ(Pixel(plan, 0.0f, 0.0f), origin);
 }
 

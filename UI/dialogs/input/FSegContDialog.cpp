@@ -8,9 +8,9 @@
 #include "UI/dialogs/input/FDialogText.h"
 #include "UI/dialogs/input/FRoadwaySegmentDialog.h"
 #include "platform/base/MessageBox.h"
+#include "platform/gui/DialogKeyboard.h"
 #include "platform/gui/Help.h"
 #include "platform/objdb/PtCodes.h"
-#include "platform/gui/DialogKeyboard.h"
 #include "platform/sheet/TSpreadSheet.h"
 
 #include <QCloseEvent>

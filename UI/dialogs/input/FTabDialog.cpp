@@ -155,7 +155,6 @@ FTabDialog::FTabDialog(QWidget* parent, int resourceId, int tabCount) : TDialog(
 
 FTabDialog::~FTabDialog() = default;
 
-
 void FTabDialog::SetupWindow() {
     TDialog::SetupWindow();
     placeholder->hide();
