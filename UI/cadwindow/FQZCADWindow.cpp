@@ -86,8 +86,12 @@ const FQZCADWindow* indicatorsShownBy = nullptr;
 } // namespace
 
 FQZCADWindow::~FQZCADWindow() {
-    if (positionShownBy == this)
+    if (positionShownBy == this) {
         positionShownBy = nullptr;
+        // A position of a window that is gone is no position at all.
+        if (theStatusBar)
+            theStatusBar->SetCoordinateLabels(coordinateLabels != 0);
+    }
     if (indicatorsShownBy == this) {
         indicatorsShownBy = nullptr;
         if (theStatusBar)

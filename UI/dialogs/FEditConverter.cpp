@@ -1,6 +1,7 @@
 #include "UI/dialogs/FEditConverter.h"
 
 #include "NOBJECT/Float32Converter.h"
+#include "platform/gui/DialogKeyboard.h"
 #include "platform/gui/TDialog.h"
 
 #include <QLabel>
@@ -56,7 +57,8 @@ void FEditConverter::ShowUnit(const char* unitName) {
         labelText = label->text().left(kLabelLimit).toStdString();
         labelRead = true;
     }
-    label->setText(QString::fromStdString(labelText + " (" + (unitName ? unitName : "") + "):"));
+    label->setText(KeepMnemonic(
+        label->text(), QString::fromStdString(labelText + " (" + (unitName ? unitName : "") + "):")));
 }
 
 int FFloat32EditConverter::TransferValue(Float32Converter& converter, int16 unitSystem, int direction) {

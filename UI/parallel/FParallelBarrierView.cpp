@@ -137,8 +137,10 @@ void FParallelBarrierView::AddCommands() {
         const int16 entity = type == kTypeEMSource    ? kEntityPBSource
                              : type == kTypeEMSurface ? kEntityPBSurface
                                                       : kEntityPBReceiver;
-        SetEnabler(id,
-                   [this, entity](TCommandEnabler& ce) { ce.Enable(shownFilter.IsTypeShown(entity) != 0); });
+        SetEnabler(id, [this, entity, type = type](TCommandEnabler& ce) {
+            ce.Enable(shownFilter.IsTypeShown(entity) != 0);
+            ce.SetCheck(inputObject && inputObject->GetTypeCode() == type);
+        });
     }
     // The run's own objects are not made in a cross section.
     for (int id : {179, 180, 181})

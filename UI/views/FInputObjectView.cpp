@@ -24,11 +24,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr float kPickTolerance = 20.0f;
 constexpr double kDragEndPixels = 5.0;
+// A button released farther than this from its press (in either direction) was dragged, not clicked.
+constexpr int kClickPixels = 4;
 // The distance of an end that cannot be used.
 constexpr double kNoDistance = 3.37e38;
 constexpr const char* kInputErrorCaption = "Object Input Error";
@@ -47,16 +50,17 @@ struct FCreateCommand {
     int id;
     void (FInputObjectView::*create)();
     int16 entityType;
+    int16 typeCode;
 };
 constexpr FCreateCommand kCreateCommands[] = {
-    {175, &FInputObjectView::CreateTreeZone, kEntityTreeZone},
-    {176, &FInputObjectView::CreateGroundZone, kEntityGroundZone},
-    {177, &FInputObjectView::CreateTerrainLine, kEntityTerrainLine},
-    {178, &FInputObjectView::CreateBuildingRow, kEntityBuilding},
-    {179, &FInputObjectView::CreateBarrier, kEntityBarrier},
-    {180, &FInputObjectView::CreateReceiver, kEntityReceiver},
-    {181, &FInputObjectView::CreateRoadway, kEntityRoadway},
-    {237, &FInputObjectView::CreateContourZone, kEntityContourZone},
+    {175, &FInputObjectView::CreateTreeZone, kEntityTreeZone, kTypeTreeZone},
+    {176, &FInputObjectView::CreateGroundZone, kEntityGroundZone, kTypeGroundZone},
+    {177, &FInputObjectView::CreateTerrainLine, kEntityTerrainLine, kTypeElevationLine},
+    {178, &FInputObjectView::CreateBuildingRow, kEntityBuilding, kTypeBuilding},
+    {179, &FInputObjectView::CreateBarrier, kEntityBarrier, kTypeBarrier},
+    {180, &FInputObjectView::CreateReceiver, kEntityReceiver, kTypeReceiver},
+    {181, &FInputObjectView::CreateRoadway, kEntityRoadway, kTypeRoadway},
+    {237, &FInputObjectView::CreateContourZone, kEntityContourZone, kTypeContourZone},
 };
 
 bool SameEnds(const FScreenEntity* a, const FScreenEntity* b) {
@@ -74,8 +78,10 @@ FInputObjectView::FInputObjectView(FVEPDocument& document, QWidget* parent, doub
     : FObjectView(document, parent, dx, dy, dz, lens), FDigitizerWindow(this) {
     for (const FCreateCommand& c : kCreateCommands) {
         SetCommand(c.id, [this, create = c.create] { (this->*create)(); });
-        SetEnabler(c.id, [this, type = c.entityType](TCommandEnabler& ce) {
+        SetEnabler(c.id, [this, type = c.entityType, code = c.typeCode](TCommandEnabler& ce) {
             ce.Enable(shownFilter.IsTypeShown(type) != 0);
+            // The tool's button is down while its object is under input here.
+            ce.SetCheck(IsInputOf(code));
         });
     }
     // The view's navigation waits while an object is under input.
@@ -116,8 +122,28 @@ void FInputObjectView::SetDirty(bool isDirty, bool geometryChanged) {
         return;
     if (inputObject && inputObject->GetTypeCode() == kTypeContourZone)
         geometryChanged = false;
+    // While an object takes its points the results question waits for the object to be complete: a box
+    // between two clicks would take the click that ends the object.
+    if (geometryChanged && inputObject && inputState != kInputIdle) {
+        geometryPending = true;
+        geometryChanged = false;
+    }
     if (FVEPDocument* doc = GetVEPDocument())
         doc->MarkChanged(geometryChanged, true);
+}
+
+void FInputObjectView::MarkPendingGeometry() {
+    if (!geometryPending)
+        return;
+    geometryPending = false;
+    if (FVEPDocument* doc = GetVEPDocument())
+        doc->MarkChanged(true, true);
+}
+
+bool FInputObjectView::VnCommit(bool force) {
+    // A run saved with an object half entered keeps no results that the object's points changed.
+    MarkPendingGeometry();
+    return FObjectView::VnCommit(force);
 }
 
 // ---- drawing
@@ -228,6 +254,7 @@ void FInputObjectView::BeginInput(FPolylineObject* object, int16 mode) {
         }
     if (mode == -1)
         return;
+    pointsBefore = object ? object->GetPointSet()->Count() : 0;
     pointsEntered = 0;
     mouseAnchor = previousMouseAnchor = {-1, -1};
     puckAnchor[0] = puckAnchor[1] = -1;
@@ -254,8 +281,12 @@ void FInputObjectView::SelectObject(FPolylineObject* object) {
 
 void FInputObjectView::EndInput(bool releaseCreateButtons) {
     bool stored = false;
+    // Whether the run's geometry differs from before the input: an object kept with points, or one that
+    // was in the run before and is gone.
+    bool changedGeometry = true;
     if (FPolylineObject* object = inputObject) {
         FQZData* data = GetDrawingData();
+        changedGeometry = pointsEntered > 0 || inputNumber == 0;
         if (pointsEntered == 0 && object->IsStored()) {
             // Every point was taken back: the object would stay in the run without points.
             if (int16 code = object->Delete())
@@ -301,6 +332,11 @@ void FInputObjectView::EndInput(bool releaseCreateButtons) {
         Invalidate(true);
     mouseInput = 0;
     digitizerInput = 0;
+    pressedAt.reset();
+    // Points stored and all taken back again leave the geometry as it was.
+    if (!changedGeometry)
+        geometryPending = false;
+    MarkPendingGeometry();
 }
 
 int16 FInputObjectView::AddInputPoint(const FPoint& given) {
@@ -376,13 +412,22 @@ int16 FInputObjectView::AddInputPoint(const FPoint& given) {
     return 1;
 }
 
-void FInputObjectView::RemoveLastInputPoint() {
+bool FInputObjectView::CanTakeBackLastPoint() const {
     if (inputState != kInputBand || !inputObject)
-        return;
+        return false;
     if (mouseInput && mouseAnchor.x == previousMouseAnchor.x && mouseAnchor.y == previousMouseAnchor.y)
-        return;
+        return false;
     if (digitizerInput && puckAnchor[0] == previousPuckAnchor[0] && puckAnchor[1] == previousPuckAnchor[1])
-        return;
+        return false;
+    return true;
+}
+
+void FInputObjectView::RemoveLastInputPoint() {
+    if (CanTakeBackLastPoint())
+        TakeBackLastPoint();
+}
+
+bool FInputObjectView::TakeBackLastPoint() {
     EraseBand();
     FPointOnDemandLSet* set = inputObject->GetPointSet();
     FPoint* last = nullptr;
@@ -395,7 +440,7 @@ void FInputObjectView::RemoveLastInputPoint() {
         set->PutBack(last);
     if (code) {
         ReportDBError(Handle(), code, kInputViewSource, __LINE__);
-        return;
+        return false;
     }
     if (int16 stored = inputObject->Store(3))
         ReportDBError(Handle(), stored, kInputViewSource, __LINE__);
@@ -414,6 +459,7 @@ void FInputObjectView::RemoveLastInputPoint() {
     if (FQZData* data = GetDrawingData())
         data->UpdateObject(inputObject, QZ_MODIFY, true, true);
     NotifyObject(inputObject, nullptr, vnObjectChanged, 1, false);
+    return true;
 }
 
 // ---- snapping
@@ -504,8 +550,10 @@ void FInputObjectView::EvMouseMove(unsigned keys, TPoint point) {
 }
 
 void FInputObjectView::EvLButtonDown(unsigned keys, TPoint point) {
-    if (inputState != kInputIdle)
+    if (inputState != kInputIdle) {
+        pressedAt = point;
         return;
+    }
     if (pickMode != -1)
         return;
     if (keys & MK_CONTROL) {
@@ -525,6 +573,12 @@ void FInputObjectView::EvLButtonUp(unsigned keys, TPoint point) {
         return;
     }
     if (inputState == kInputBegun || inputState == kInputBand) {
+        // A point is a click: a button released away from where it went down was a drag, and enters none.
+        const std::optional<TPoint> pressed = pressedAt;
+        pressedAt.reset();
+        if (pressed &&
+            (std::abs(point.x - pressed->x) > kClickPixels || std::abs(point.y - pressed->y) > kClickPixels))
+            return;
         MouseInputAt(point);
         return;
     }
@@ -555,12 +609,25 @@ void FInputObjectView::EvRButtonDown(unsigned keys, TPoint point) {
 }
 
 void FInputObjectView::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) {
-    if (inputState == kInputBand && key == VK_ESCAPE) {
-        RemoveLastInputPoint();
+    if (key == VK_ESCAPE && EscapeInput())
         return;
-    }
     if (inputState == kInputIdle)
         FObjectView::EvKeyDown(key, repeatCount, flags);
+}
+
+bool FInputObjectView::EscapeInput() {
+    if (inputState != kInputBegun && inputState != kInputBand)
+        return false;
+    // Esc takes the last point back; when there is no step back left, it gives the object up.
+    if (inputState == kInputBand && CanTakeBackLastPoint()) {
+        RemoveLastInputPoint();
+        return true;
+    }
+    while (inputState == kInputBand && inputObject && inputObject->GetPointSet()->Count() > pointsBefore)
+        if (!TakeBackLastPoint())
+            break;
+    EndInput(true);
+    return true;
 }
 
 // ---- the puck

@@ -9,6 +9,7 @@
 #include "UI/views/FObjectView.h"
 
 #include <memory>
+#include <optional>
 
 class FPreferences;
 
@@ -37,9 +38,13 @@ public:
     const char* GetViewTypeName() override { return "Input Object View"; }
 
     void SetDirty(bool dirty, bool geometryChanged) override;
+    bool VnCommit(bool force) override;
     // 1 when this point completed the object (or the input was abandoned); 0 otherwise.
     virtual int16 AddInputPoint(const FPoint& point);
     virtual void RemoveLastInputPoint();
+    // Esc during an input: takes the last point back, or gives the object up when no step back is left
+    // (ending the tool). False when no input is under way.
+    bool EscapeInput();
     virtual void AddDigitizedPoint(int32 x, int32 y);
     virtual void FinishInputByPuck(int32 x, int32 y);
     virtual void TrackDigitizer(int32 x, int32 y);
@@ -129,6 +134,11 @@ protected:
     // The entities of the object become the selection and its description the status text.
     void SelectObject(FPolylineObject* object);
     void PlaceCursor(TPoint client);
+    // Whether the last entered point may be taken back (one step after each point), and taking it back.
+    bool CanTakeBackLastPoint() const;
+    bool TakeBackLastPoint();
+    // The run hears of the geometry an input changed once the object is complete.
+    void MarkPendingGeometry();
 
     int16 inputState = kInputIdle;
     int16 mouseInput = 0;
@@ -150,6 +160,12 @@ protected:
     unsigned long pickTopic = 0;
     FPoint referencePoints[3];
     std::unique_ptr<FDragList> dragList;
+    // Where the left button went down while an object is under input.
+    std::optional<TPoint> pressedAt;
+    // The points the object under input had when its input began.
+    int32 pointsBefore = 0;
+    // The input changed the run's geometry and the run has not been told yet.
+    bool geometryPending = false;
 
 private:
     void SetupDxfCommands();

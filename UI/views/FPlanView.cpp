@@ -60,6 +60,10 @@ std::string NameOf(const FPolylineObject* object) {
 bool IsSectionState(int16 state) {
     return state >= 3 && state <= 6;
 }
+// The states after the first end, in which a band runs from it to the mouse.
+bool HasSectionBand(int16 state) {
+    return state == 4 || state == 6;
+}
 } // namespace
 
 FPlanView::FPlanView(FVEPDocument& document, QWidget* parent)
@@ -153,9 +157,18 @@ void FPlanView::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) {
             return;
         }
     }
-    if (inputState == kInputBand && key == VK_ESCAPE) {
-        RemoveLastInputPoint();
-        return;
+    if (key == VK_ESCAPE) {
+        // Esc gives a section line up: no line, no design; the view is idle again.
+        if (IsSectionState(inputState)) {
+            if (HasSectionBand(inputState))
+                InvertLine(mouseAnchor, mouseBandPoint);
+            inputState = kInputIdle;
+            mouseAnchor = mouseBandPoint = {-1, -1};
+            SetWindowCursor(IDC_ARROW);
+            return;
+        }
+        if (EscapeInput())
+            return;
     }
     FQZCADWindow::EvKeyDown(key, repeatCount, flags);
 }
@@ -258,14 +271,16 @@ bool FPlanView::VnRunReverted(std::intptr_t) {
 }
 
 bool FPlanView::VnRevert(bool) {
+    // Taking an edit back keeps the part of the plan the user was looking at.
+    const bool shown = HasGraphics();
     SetDirty(false, true);
     selectionList.clear();
     SetDrawingData(nullptr);
     delete parasite;
     parasite = nullptr;
     AttachParasite();
-    // The next paint sets the graphics up again and shows the whole drawing.
-    ResetGraphics(false);
+    // The next paint sets the graphics up again, in the same window when one was shown.
+    ResetGraphics(shown);
     Invalidate(true);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/gui/TDialog.h"
+#include "platform/gui/DialogKeyboard.h"
 
 #include "platform/base/WinTypes.h"
 
@@ -98,9 +99,9 @@ void TDialog::SetDlgItemText(int id, const std::string& text) {
     if (auto* e = dynamic_cast<QLineEdit*>(c))
         e->setText(t);
     else if (auto* l = dynamic_cast<QLabel*>(c))
-        l->setText(t);
+        l->setText(KeepMnemonic(l->text(), t));
     else if (auto* b = dynamic_cast<QAbstractButton*>(c))
-        b->setText(t);
+        b->setText(KeepMnemonic(b->text(), t));
     else if (auto* cb = dynamic_cast<QComboBox*>(c))
         cb->setEditText(t);
 }
@@ -110,9 +111,9 @@ std::string TDialog::GetDlgItemText(int id) const {
     if (auto* e = dynamic_cast<QLineEdit*>(c))
         return e->text().toStdString();
     if (auto* l = dynamic_cast<QLabel*>(c))
-        return l->text().toStdString();
+        return WithoutAddedMnemonic(*l, l->text()).toStdString();
     if (auto* b = dynamic_cast<QAbstractButton*>(c))
-        return b->text().toStdString();
+        return WithoutAddedMnemonic(*b, b->text()).toStdString();
     if (auto* cb = dynamic_cast<QComboBox*>(c))
         return cb->currentText().toStdString();
     return {};
@@ -203,6 +204,14 @@ void TDialog::showEvent(QShowEvent* event) {
             });
         }
         SetupWindow();
+        if (&OuterDialog() == this) {
+            AssignMnemonics(*this);
+            // A modeless dialog is typed into at once: the focus starts in its first field, not on a button.
+            if (!isModal()) {
+                OrderTabChain(*this);
+                FocusFirstField(*this);
+            }
+        }
         // Set-up fills in texts (units, entries) after the window took its size: it grows to show them.
         if (isWindow() && layout()) {
             // Texts changed before the first show do not always reach the layouts of nested boxes.

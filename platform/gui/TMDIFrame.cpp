@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWindow>
 
@@ -499,6 +501,26 @@ void TDecoratedMDIFrame::AssignAccelerators(const std::vector<TAccelerator>& tab
     }
 }
 
+namespace {
+// Clears a button's hint of bar once the pointer is no longer over that button: a leave the button never got
+// (a box took the pointer, the pointer left the window at once) must not keep it.
+void ClearLeftToolHint(TDecoratedMDIFrame& frame, QToolBar& bar) {
+    if (frame.HintId() != 0)
+        return;
+    const QString shown = frame.statusBar()->currentMessage();
+    if (shown.isEmpty())
+        return;
+    const auto* over = qobject_cast<QToolButton*>(QApplication::widgetAt(QCursor::pos()));
+    if (over && over->parentWidget() == &bar && over->statusTip() == shown)
+        return;
+    for (QAction* a : bar.actions())
+        if (!a->isSeparator() && a->statusTip() == shown) {
+            frame.statusBar()->clearMessage();
+            return;
+        }
+}
+} // namespace
+
 QToolBar* TDecoratedMDIFrame::BuildToolBar(const std::vector<TToolEntry>& table) {
     auto* bar = new QToolBar(this);
     bar->setObjectName("ToolBar");
@@ -535,8 +557,19 @@ QToolBar* TDecoratedMDIFrame::BuildToolBar(const std::vector<TToolEntry>& table)
     auto* refresh = new QTimer(bar);
     const auto update = [this, bar] {
         for (QAction* a : bar->actions())
-            if (int id = a->data().toInt())
-                a->setEnabled(router.QueryEnable(id).enabled);
+            if (int id = a->data().toInt()) {
+                const TCommandEnabler ce = router.QueryEnable(id);
+                a->setEnabled(ce.enabled);
+                // A tool of a group is down exactly while it is the active window's tool: the window says
+                // so, and a tool no active window offers is up.
+                if (a->actionGroup()) {
+                    if (ce.checked)
+                        a->setChecked(*ce.checked);
+                    else if (!ce.enabled)
+                        a->setChecked(false);
+                }
+            }
+        ClearLeftToolHint(*this, *bar);
     };
     connect(refresh, &QTimer::timeout, bar, update);
     refresh->start(100);

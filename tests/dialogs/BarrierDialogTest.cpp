@@ -280,9 +280,9 @@ TEST_F(BarrierDialogTest, AWallsCostsKeepResultsButABermsDoNot) {
     // Metric: the costs' labels name metric units; the stored values stay in English ones.
     doc->SetUnitSystem(1);
     dialog->Transfer(nullptr, TRANSFER_SET);
-    EXPECT_EQ(dialog->CurrentPage()->ControlAs<QLabel>(224)->text().toStdString(), "Cost ($/cu m):");
-    EXPECT_EQ(dialog->CurrentPage()->ControlAs<QLabel>(227)->text().toStdString(), "Additional Cost ($/m):");
-    EXPECT_EQ(dialog->CurrentPage()->ControlAs<QLabel>(221)->text().toStdString(), "Top Width (m):");
+    EXPECT_EQ(dialog->CurrentPage()->GetDlgItemText(224), "Cost ($/cu m):");
+    EXPECT_EQ(dialog->CurrentPage()->GetDlgItemText(227), "Additional Cost ($/m):");
+    EXPECT_EQ(dialog->CurrentPage()->GetDlgItemText(221), "Top Width (m):");
     doc->SetUnitSystem(0);
     dialog->Transfer(nullptr, TRANSFER_SET);
     cost = dialog->CurrentPage()->ControlAs<QLineEdit>(202);

@@ -153,6 +153,33 @@ TEST_F(KeptEdits, AnUndoLeavesTheEarlierEditsToSaveAndCloseAsksForThem) {
     wall->Release();
 }
 
+// Undo takes the edit back and leaves the plan showing what the user had zoomed to.
+TEST_F(KeptEdits, AnUndoKeepsThePlansZoom) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    FVEPDocument* run = app->CurrentRun();
+    Choose(55); // View > Zoom Out
+    PaintPlan(plan);
+    const QPoint wallEnd = Pixel(plan, 1200.0f, 80.0f), origin = Pixel(plan, 0.0f, 0.0f);
+    ClickAt(plan, 600.0f, 80.0f);
+    ASSERT_EQ(SelectedName(plan), "NOISE WALL");
+    const QPoint to = wallEnd + QPoint(0, 20);
+    Mouse(plan, QEvent::MouseButtonPress, wallEnd, Qt::LeftButton);
+    Mouse(plan, QEvent::MouseMove, wallEnd + QPoint(0, 10), Qt::LeftButton);
+    Mouse(plan, QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(plan, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    FBarrier* wall = run->FindBarrierByName("NOISE WALL");
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(PointOf(*wall, 2)->y.value, 80.0f) << "the drag moved the east end";
+    wall->Release();
+
+    Choose(24321);
+    PaintPlan(plan);
+    EXPECT_EQ(Pixel(plan, 1200.0f, 80.0f), wallEnd)
+        << "the plan shows the same part of the site at the same scale";
+    EXPECT_EQ(Pixel(plan, 0.0f, 0.0f), origin);
+}
+
 // Levels stand for the noise descriptor they were calculated for: choosing Ldn in Setup > General discards
 // them as a change of geometry does, no table shows them under Ldn, and a run without Ldn traffic is refused
 // by the input check, which says what to enter.

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +121,67 @@ TEST_F(DialogsTest, OkClosesOnlyWhenTheFieldsAreValid) {
     QTest::mouseClick(dialog.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), IDOK);
+}
+
+// A modeless dialog whose buttons were made before its fields: it opens in the first field that takes text,
+// Tab goes through the fields before the buttons, and each labelled field gets a letter no other control has.
+TEST_F(DialogsTest, AModelessDialogOpensInItsFirstFieldWithItsFieldsLetteredBeforeItsButtons) {
+    enum {
+        IDC_NAME = 101,
+        IDC_NAME_LABEL,
+        IDC_HEIGHT,
+        IDC_HEIGHT_LABEL,
+        IDC_SHOWN,
+        IDC_WIDTH,
+        IDC_WIDTH_LABEL
+    };
+    TDialog dialog(nullptr, 27600);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(dialog.AddButton(IDOK, "&Apply"));
+    buttons->addWidget(dialog.AddButton(IDCANCEL, "Close"));
+    const auto row = [&](QWidget* label, QWidget* field) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(label);
+        line->addWidget(field);
+        layout->addLayout(line);
+    };
+    QLineEdit* name = dialog.AddEdit(IDC_NAME, 20);
+    name->setText("Receiver7");
+    row(dialog.AddStatic(IDC_NAME_LABEL, "Name:"), name);
+    row(dialog.AddStatic(IDC_HEIGHT_LABEL, "Height (ft):"), dialog.AddEdit(IDC_HEIGHT, 10));
+    // A label without a colon shows a value: it names no field.
+    row(dialog.AddStatic(IDC_WIDTH_LABEL, "12.5 ft"), dialog.AddEdit(IDC_WIDTH, 10));
+    layout->addWidget(dialog.AddCheckBox(IDC_SHOWN, "Shown in Plan"));
+    layout->addLayout(buttons);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(name->selectedText().toStdString(), "Receiver7");
+    std::vector<QWidget*> order;
+    for (int i = 0; i < 6; ++i) {
+        order.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    std::vector<QWidget*> reading;
+    for (int id : {int(IDC_NAME), int(IDC_HEIGHT), int(IDC_WIDTH), int(IDC_SHOWN), IDOK, IDCANCEL})
+        reading.push_back(dialog.Control(id));
+    EXPECT_EQ(order, reading);
+
+    // Letters: a word's initial that no control has yet ("&Apply" keeps its A), in tab order.
+    EXPECT_EQ(dialog.ControlAs<QLabel>(IDC_NAME_LABEL)->text().toStdString(), "&Name:");
+    EXPECT_EQ(dialog.ControlAs<QLabel>(IDC_HEIGHT_LABEL)->text().toStdString(), "&Height (ft):");
+    EXPECT_EQ(dialog.ControlAs<QLabel>(IDC_WIDTH_LABEL)->text().toStdString(), "12.5 ft");
+    EXPECT_EQ(dialog.ControlAs<QCheckBox>(IDC_SHOWN)->text().toStdString(), "&Shown in Plan");
+    EXPECT_EQ(dialog.ControlAs<QLabel>(IDC_HEIGHT_LABEL)->buddy(), dialog.Control(IDC_HEIGHT));
+    QTest::keyClick(&dialog, Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Control(IDC_HEIGHT));
+    // The program reads and writes its own texts: a new unit keeps the letter.
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_HEIGHT_LABEL), "Height (ft):");
+    dialog.SetDlgItemText(IDC_HEIGHT_LABEL, "Height (m):");
+    EXPECT_EQ(dialog.ControlAs<QLabel>(IDC_HEIGHT_LABEL)->text().toStdString(), "&Height (m):");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_SHOWN), "Shown in Plan");
 }
 
 TEST_F(DialogsTest, ExecuteReturnsTheClosingId) {

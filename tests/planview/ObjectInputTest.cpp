@@ -108,31 +108,38 @@ public:
     std::vector<int> codes;
 };
 
-TEST_F(ObjectInput, EscapeRemovesTheLastPointOnceAndAnEmptiedObjectLeavesTheRun) {
+// Esc takes the last point back, one step after each point; with no step back left it gives the object up
+// and ends the tool, so nothing half drawn stays in the run.
+TEST_F(ObjectInput, EscapeTakesTheLastPointBackOnceThenGivesTheObjectUp) {
     Press(181);
     Click(At(-60, 0));
     Click(At(0, 0));
     Click(At(60, 0));
     QTest::keyClick(plan, Qt::Key_Escape);
-    QTest::keyClick(plan, Qt::Key_Escape); // only one step back
     ASSERT_EQ(Points(doc->Roadways()).size(), 1u);
     EXPECT_EQ(Points(doc->Roadways())[0].size(), 2u);
     Click(At(40, 40));
     EXPECT_EQ(Points(doc->Roadways())[0].size(), 3u);
-    Press(181);
-    EXPECT_EQ(plan->InputState(), kInputIdle);
+    QTest::keyClick(plan, Qt::Key_Escape);
+    EXPECT_EQ(Points(doc->Roadways())[0].size(), 2u) << "a step back after each point";
+    auto* listener = new CodeListener(*doc);
+    QTest::keyClick(plan, Qt::Key_Escape);
+    EXPECT_EQ(plan->InputState(), kInputIdle) << "no step back left: the roadway is given up";
+    EXPECT_EQ(doc->Roadways()->Count(), 0);
+    EXPECT_EQ(listener->codes, (std::vector<int>{vnObjectChanged, vnObjectChanged, vnObjectDeleted}));
+    delete listener;
 
     // A single point taken back: the input goes on with nothing entered, and ending it deletes the object
     // and tells the other views.
-    auto* listener = new CodeListener(*doc);
+    listener = new CodeListener(*doc);
     Press(181);
     Click(At(-30, -30));
-    ASSERT_EQ(doc->Roadways()->Count(), 2);
+    ASSERT_EQ(doc->Roadways()->Count(), 1);
     QTest::keyClick(plan, Qt::Key_Escape);
     EXPECT_EQ(plan->InputState(), kInputBegun);
     RightClick(At(0, 0));
     EXPECT_EQ(plan->InputState(), kInputIdle);
-    EXPECT_EQ(doc->Roadways()->Count(), 1);
+    EXPECT_EQ(doc->Roadways()->Count(), 0);
     EXPECT_EQ(listener->codes, (std::vector<int>{vnObjectAdded, vnObjectChanged, vnObjectDeleted}));
     delete listener;
 }

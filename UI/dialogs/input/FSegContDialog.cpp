@@ -8,6 +8,7 @@
 #include "UI/dialogs/input/FDialogText.h"
 #include "UI/dialogs/input/FRoadwaySegmentDialog.h"
 #include "platform/base/MessageBox.h"
+#include "platform/gui/DialogKeyboard.h"
 #include "platform/gui/Help.h"
 #include "platform/objdb/PtCodes.h"
 #include "platform/sheet/TSpreadSheet.h"
@@ -394,6 +395,8 @@ void FSegContDialog::NewObject() {
     CreateNewObject();
     Transfer(nullptr, TRANSFER_SET);
     UpdateButtons();
+    // The user goes on with the new object's name, not with the New button.
+    FocusFirstField(*this);
 }
 
 void FSegContDialog::DeleteObject() {

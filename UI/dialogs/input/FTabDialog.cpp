@@ -3,6 +3,7 @@
 #include "NOBJECT/FObject.h"
 #include "UI/dialogs/FDialogControls.h"
 #include "UI/dialogs/input/FSegContDialog.h"
+#include "platform/gui/DialogKeyboard.h"
 #include "platform/sheet/TTabStrip.h"
 
 #include <QComboBox>
@@ -191,6 +192,10 @@ void FTabDialog::SelectTab(int index, bool force) {
     page->show();
     page->raise();
     currentIndex = int16(index);
+    // The new page's fields come first in the tab chain, as the old page's did, with letters of their own.
+    if (!isModal())
+        OrderTabChain(OuterDialog());
+    AssignMnemonics(OuterDialog());
     // The window opened before its first page existed: it grows to what the page needs.
     if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()); child && child->widget() == this) {
         const QSize frame = child->size() - size();

@@ -78,7 +78,7 @@ constexpr const char* kMenu100 = R"(> &File
   295 Delete E&nd Point [grayed]
   -
   153 &Insert Row
-  293 &Append Row
+  293 Append Ro&w
   152 De&lete Row
   164 Collapse/&Expand Spread Sheet Columns
 > &View
@@ -196,7 +196,7 @@ constexpr const char* kMenu100 = R"(> &File
   -
   232 &Load Contour Set...
   266 &Save Contour Set...
-  233 &Delete Contour Set...
+  233 Dele&te Contour Set...
 > &Tables
   > Sound-level &Input
     76 &Roadways
@@ -239,7 +239,7 @@ constexpr const char* kMenu100 = R"(> &File
   24381 &Contents
   24384 &Menu Items
   24385 &Keyboard Shortcuts
-  24388 &KOLM Policy
+  24388 KOLM &Policy
   -
   24382 &Using help
   24383 &Introducing QAR
@@ -313,6 +313,36 @@ TEST_F(CommandTableTest, MenuHundredIsBuiltExactlyWithItsGreyedItems) {
     Actions().UpdateAll();
     for (int id : grayed)
         EXPECT_FALSE(Actions().Find(id)->isEnabled()) << id;
+}
+
+namespace {
+// The popups of the built menus whose items share an Alt+letter, one a line: a letter two items of one
+// menu have reaches neither of them from the keyboard.
+void SharedLetters(const QList<QAction*>& actions, const std::string& path, std::string& out) {
+    std::map<QChar, QString> seen;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        const QString text = a->menu() ? a->menu()->title() : a->text();
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&')
+                continue;
+            const QChar letter = text[i + 1].toLower();
+            if (auto it = seen.find(letter); it != seen.end())
+                out += path + ": \"" + it->second.toStdString() + "\" and \"" + text.toStdString() + "\"\n";
+            seen[letter] = text;
+            break;
+        }
+        if (a->menu())
+            SharedLetters(a->menu()->actions(), path + " > " + a->menu()->title().toStdString(), out);
+    }
+}
+} // namespace
+
+TEST_F(CommandTableTest, NoTwoItemsOfAMenuShareTheirLetter) {
+    std::string shared;
+    SharedLetters(app->Frame()->menuBar()->actions(), "menu bar", shared);
+    EXPECT_EQ(shared, "");
 }
 
 namespace {
