@@ -224,7 +224,6 @@ public:
     void Unside(const std::string& path) { std::erase(sideFiles, path); }
     // The new contour stands: what was there before is let go.
     void Keep() { kept = true; }
-    bool Purged() const { return purged; }
 
 private:
     void ReadBack(QZ_DATA_AREA* drawing) {
@@ -256,9 +255,9 @@ private:
 
 // Renames a side file over its final name (a link found there is replaced, never followed); false, the
 // final file as it was, when it cannot.
-bool PutInPlace(const std::string& side, const std::string& final) {
+bool PutInPlace(const std::string& side, const std::string& target) {
     std::error_code ec;
-    std::filesystem::rename(side, final, ec);
+    std::filesystem::rename(side, target, ec);
     return !ec;
 }
 
@@ -565,9 +564,9 @@ void CalculateContours(IContourPlanView& view, int16 type) {
     tracker->SetContourZone(zone);
 
     // The grid and the program's drawing are made beside the files of the contours shown.
-    const FNMPlotInterface final(doc->GetDocPath());
-    FNMPlotInterface files(doc->GetDocPath(), SideName(final.gridPath));
-    files.readBackPath = SideName(final.readBackPath);
+    const FNMPlotInterface shown(doc->GetDocPath());
+    FNMPlotInterface files(doc->GetDocPath(), SideName(shown.gridPath));
+    files.readBackPath = SideName(shown.readBackPath);
     rollback.Side(files.gridPath);
     rollback.Side(files.readBackPath);
     FContourLevelDef levels;
@@ -610,11 +609,11 @@ void CalculateContours(IContourPlanView& view, int16 type) {
     gauge.reset();
     rollback.Keep();
     // A grid that cannot take the place of the one before stays attached under its own name.
-    const bool inPlace = PutInPlace(files.gridPath, final.gridPath);
+    const bool inPlace = PutInPlace(files.gridPath, shown.gridPath);
     if (!inPlace)
         rollback.Unside(files.gridPath);
-    PutInPlace(files.readBackPath, final.readBackPath);
-    tracker->SetGridFile(inPlace ? final.gridPath : files.gridPath);
+    PutInPlace(files.readBackPath, shown.readBackPath);
+    tracker->SetGridFile(inPlace ? shown.gridPath : files.gridPath);
     // The grid's kind, for a contour from it again.
     tracker->SetContourType(type);
     view.ShowContourLayer();
@@ -637,8 +636,8 @@ void RecalculateContoursFromGrid(IContourPlanView& view) {
     const int16 type = tracker->GetContourType();
     // The program's drawing is made beside the one of the contours shown; the grid is the attached one.
     FNMPlotInterface files(doc->GetDocPath(), tracker->GetGridFilePath());
-    const std::string final = files.readBackPath;
-    files.readBackPath = SideName(final);
+    const std::string shownDrawing = files.readBackPath;
+    files.readBackPath = SideName(shownDrawing);
     ContourRollback rollback(view, *tracker);
     rollback.Side(files.readBackPath);
     FContourLevelDef levels;
@@ -651,6 +650,6 @@ void RecalculateContoursFromGrid(IContourPlanView& view) {
         return;
     gauge.reset();
     rollback.Keep();
-    PutInPlace(files.readBackPath, final);
+    PutInPlace(files.readBackPath, shownDrawing);
     view.ShowContourLayer();
 }
