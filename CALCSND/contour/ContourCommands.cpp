@@ -236,8 +236,8 @@ private:
         const char* name = pattern.c_str();
         FVEPDocument* doc = view.GetVEPDocument();
         if (WriteContourSetDXF(&shown, kContourLayer, name))
-            if (std::unique_ptr<IContourDrawing> import = ContourDrawingImport().Open(
-                    view.GetWindow(), name, doc ? doc->GetDatabase() : nullptr);
+            if (std::unique_ptr<IContourDrawing> import =
+                    ContourDrawingImport().Open(view.GetWindow(), name, doc ? doc->GetDatabase() : nullptr);
                 import && import->Read(nullptr))
                 import->MergeInto(drawing);
         std::remove(name);
@@ -523,9 +523,8 @@ void CalculateContours(IContourPlanView& view, int16 type) {
         MessageBox(window, Text(IDS_SELECT_CONTOUR_ZONE).c_str(), "Contour error", MB_OK);
         return;
     }
-    if (tracker->IsGridUnsaved() &&
-        MessageBox(window, "This will overwrite the unsaved grid file. Continue?", kContourError,
-                   MB_YESNO | MB_DEFBUTTON2) != IDYES)
+    if (tracker->IsGridUnsaved() && MessageBox(window, "This will overwrite the unsaved grid file. Continue?",
+                                               kContourError, MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     if (!MayDropContourSet(window, *tracker))
         return;

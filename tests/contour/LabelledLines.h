@@ -44,8 +44,8 @@ inline std::size_t ExpectEveryLineLabelled(const std::vector<ContourSetEntity>& 
             const auto near = [&](const ContourSetVertex& end) {
                 return std::hypot(end.x - text.alignX, end.y - text.alignY) <= reach;
             };
-            if (DistanceToLine(line.vertices, text.alignX, text.alignY) > 1e-3 && !near(line.vertices.front()) &&
-                !near(line.vertices.back()))
+            if (DistanceToLine(line.vertices, text.alignX, text.alignY) > 1e-3 &&
+                !near(line.vertices.front()) && !near(line.vertices.back()))
                 continue;
             const std::size_t blank = text.text.find(' ');
             if (blank == std::string::npos || text.text.substr(blank + 1) != unit)

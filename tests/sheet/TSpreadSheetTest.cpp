@@ -401,11 +401,13 @@ void FillSheet(TSpreadSheet& sheet, const std::vector<std::string>& rows) {
 
 // The words of a page by their line, top to bottom: each line's words left to right.
 std::vector<std::vector<PrintedWord>> LinesOf(std::vector<PrintedWord> words) {
-    std::sort(words.begin(), words.end(),
-              [](const PrintedWord& a, const PrintedWord& b) { return a.box.center().y() < b.box.center().y(); });
+    std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
+        return a.box.center().y() < b.box.center().y();
+    });
     std::vector<std::vector<PrintedWord>> lines;
     for (const PrintedWord& w : words) {
-        if (lines.empty() || w.box.center().y() - lines.back().front().box.center().y() > 0.4 * w.box.height())
+        if (lines.empty() ||
+            w.box.center().y() - lines.back().front().box.center().y() > 0.4 * w.box.height())
             lines.emplace_back();
         lines.back().push_back(w);
     }
@@ -490,9 +492,10 @@ TEST_F(SheetTest, GroupsOfRowsStayWholeAndEveryRowStandsUnderItsOwnHeadings) {
                 continue;
             }
             const char kind = first[0];
-            const std::string own = kind == 's' || first == "SUMUNITS" ? "SUMHEAD" : kind == 'b' ? "BIGHEAD"
-                                    : kind == 'f' || kind == 'g' || kind == 'h'     ? "NAME"
-                                                                                    : "";
+            const std::string own = kind == 's' || first == "SUMUNITS"          ? "SUMHEAD"
+                                    : kind == 'b'                               ? "BIGHEAD"
+                                    : kind == 'f' || kind == 'g' || kind == 'h' ? "NAME"
+                                                                                : "";
             if (!own.empty()) {
                 EXPECT_EQ(heading, own) << first;
             }
@@ -536,7 +539,8 @@ TEST_F(SheetTest, EveryLineOfAWrappedCellStaysInsideItsColumn) {
     ASSERT_TRUE(printed.Ok());
     const std::vector<PrintedWord> words = printed.Words(1);
     // The column lines: ink down the whole of the narrow row, found across its first word's line.
-    const auto n1 = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "n1"; });
+    const auto n1 =
+        std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "n1"; });
     ASSERT_NE(n1, words.end());
     const int top = int(n1->box.top()), bottom = int(n1->box.bottom());
     std::vector<int> lines;
@@ -589,7 +593,8 @@ TEST_F(SheetTest, ThePagesRowsStandClearOfTheHeaderAndTheFooter) {
         const QRectF first = lines[1].front().box, last = lines[lines.size() - 2].front().box;
         EXPECT_EQ(lines[1].front().text, "NAME");
         EXPECT_GE(first.top() - header.bottom(), 0.5 * header.height()) << lines[1].front().text;
-        EXPECT_GE(footer.top() - last.bottom(), 0.5 * footer.height()) << lines[lines.size() - 2].front().text;
+        EXPECT_GE(footer.top() - last.bottom(), 0.5 * footer.height())
+            << lines[lines.size() - 2].front().text;
     }
 }
 

@@ -134,7 +134,8 @@ TEST_F(PrintedResultTables, TheDwellingUnitBlockIsPrintedWholeUnderItsOwnTitles)
             ASSERT_EQ(minAvgMax.size(), 3u);
             EXPECT_EQ(minAvgMax[0].text + minAvgMax[1].text + minAvgMax[2].text, "MinAvgMax");
             for (std::size_t k = std::size_t(titles + 3); k < i; ++k)
-                EXPECT_EQ(lines[k].front().text, "All") << "a line between the block's titles and its figures";
+                EXPECT_EQ(lines[k].front().text, "All")
+                    << "a line between the block's titles and its figures";
             // Each of the minimum, the average and the maximum under its own title.
             std::vector<PrintedWord> figures;
             for (const PrintedWord& w : lines[i])
@@ -145,9 +146,11 @@ TEST_F(PrintedResultTables, TheDwellingUnitBlockIsPrintedWholeUnderItsOwnTitles)
             // start and the next title's.
             for (std::size_t f = 1; f < 4; ++f) {
                 const double x = figures[f].box.center().x();
-                EXPECT_GT(x, minAvgMax[f - 1].box.left()) << figures[f].text << " under " << minAvgMax[f - 1].text;
+                EXPECT_GT(x, minAvgMax[f - 1].box.left())
+                    << figures[f].text << " under " << minAvgMax[f - 1].text;
                 if (f < 3) {
-                    EXPECT_LT(x, minAvgMax[f].box.left()) << figures[f].text << " under " << minAvgMax[f - 1].text;
+                    EXPECT_LT(x, minAvgMax[f].box.left())
+                        << figures[f].text << " under " << minAvgMax[f - 1].text;
                 }
             }
         }

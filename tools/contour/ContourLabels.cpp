@@ -159,8 +159,8 @@ bool InsideOfBox(const ContourPoint& a, const ContourPoint& b, const ContourLabe
 }
 } // namespace
 
-std::vector<ContourLine> ContourLineOutside(const ContourLine& line, const std::vector<ContourLabelBox>& boxes,
-                                            double margin) {
+std::vector<ContourLine> ContourLineOutside(const ContourLine& line,
+                                            const std::vector<ContourLabelBox>& boxes, double margin) {
     std::vector<ContourLine> pieces;
     ContourLine piece{line.level, false, {}};
     bool cut = false;
@@ -180,7 +180,8 @@ std::vector<ContourLine> ContourLineOutside(const ContourLine& line, const std::
         std::vector<std::pair<double, double>> inside;
         for (const ContourLabelBox& box : boxes) {
             double t0 = 0, t1 = 0;
-            if (InsideOfBox(a, b, {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin}, t0, t1))
+            if (InsideOfBox(a, b, {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin}, t0,
+                            t1))
                 inside.push_back({t0, t1});
         }
         std::sort(inside.begin(), inside.end());
