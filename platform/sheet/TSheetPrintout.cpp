@@ -561,6 +561,7 @@ void TSheetPrintout::Paginate() {
     // how many of its first rows are its own headings.
     struct Span {
         int first = -1, last = -1, heads = 0;
+        bool own = false; // headings of its own, whether printed or left out of the range
     };
     std::vector<Span> spans;
     std::vector<int> groupOf(std::size_t(n), -1);
@@ -568,6 +569,7 @@ void TSheetPrintout::Paginate() {
     const auto rangeRows = printedRows.begin() + titleCount;
     for (const TSheetPrintSpec::Group& g : spec.groups) {
         Span span;
+        span.own = g.headings > 0;
         for (int i = static_cast<int>(std::lower_bound(rangeRows, printedRows.end(), g.row1) -
                                       printedRows.begin());
              i < n && printedRows[std::size_t(i)] <= g.row2; ++i) {
@@ -606,9 +608,9 @@ void TSheetPrintout::Paginate() {
             // The headings over a page are those of its first row: a group's own (none where the page
             // begins with them), else the column headings once the range is past them.
             const int g = groupOf[std::size_t(i)];
-            if (g >= 0 && spans[std::size_t(g)].heads > 0) {
+            if (g >= 0 && spans[std::size_t(g)].own) {
                 const Span& span = spans[std::size_t(g)];
-                if (i >= span.first + span.heads &&
+                if (span.heads > 0 && i >= span.first + span.heads &&
                     height(span.first, span.first + span.heads - 1) < room / 2)
                     for (int k = span.first; k < span.first + span.heads; ++k)
                         page.heads.push_back(k);
@@ -629,7 +631,7 @@ void TSheetPrintout::Paginate() {
                 if (placed && gi >= 0 && spans[std::size_t(gi)].first == i) {
                     const Span& span = spans[std::size_t(gi)];
                     const int whole = height(span.first, span.last);
-                    const int over = span.heads > 0 || !repeat ? 0 : titlesHeight;
+                    const int over = span.own || !repeat ? 0 : titlesHeight;
                     if (y + whole > room && over + whole <= room)
                         break;
                 }

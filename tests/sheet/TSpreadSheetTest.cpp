@@ -506,6 +506,17 @@ TEST_F(SheetTest, GroupsOfRowsStayWholeAndEveryRowStandsUnderItsOwnHeadings) {
     EXPECT_EQ(where["g1"], where["g4"]) << "the group of four is split";
     EXPECT_EQ(where["SUMHEAD"], where["s3"]) << "the summary is split from its headings";
     EXPECT_EQ(where["BIGHEAD"].size(), 2u) << "the long block's heading is repeated where it goes on";
+
+    // A selection of the summary's figures alone: no column headings over them either.
+    spec.blockOnly = true;
+    spec.row1 = summary + 2;
+    spec.row2 = summary + 4;
+    ASSERT_EQ(sheet.Print(printer, spec), 1);
+    const PrintedPages figures(dir / "groups.pdf");
+    std::vector<std::string> firsts;
+    for (const auto& line : LinesOf(figures.Words(1)))
+        firsts.push_back(line.front().text);
+    EXPECT_EQ(firsts, (std::vector<std::string>{"s1", "s2", "s3"}));
 }
 
 // Every line of a text broken over several lines stands inside its column's lines on the page.
