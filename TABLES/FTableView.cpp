@@ -703,6 +703,7 @@ void FTableView::CmPrint() {
             spec.titleRow2 = headingRows;
             break;
         }
+    spec.groups = PrintGroups();
     {
         TPrinter& printer = SharedPrinter();
         TSheetPrintout printout(sheet, spec, printer.Device());

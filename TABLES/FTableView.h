@@ -93,6 +93,8 @@ public:
     virtual void LoadAllRows() {}
     virtual bool HasBarrierDesign() { return false; }
     virtual const char* GetTableName() = 0;
+    // The runs of sheet rows a print keeps together on a page: none by default.
+    virtual std::vector<TSheetPrintSpec::Group> PrintGroups() { return {}; }
 
     // The view.
     const char* GetViewName() override { return GetTableName(); }

@@ -25,12 +25,15 @@
 #include "platform/base/WaitCursor.h"
 #include "platform/objdb/PtOnDemand.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -134,15 +137,23 @@ private:
     std::vector<PtObject*> objects;
 };
 
-// Asks before unsaved contours are thrown away; false when the user keeps them.
+// Asks before unsaved contours are thrown away; false when the user keeps them. They go only when new
+// contours take their place.
 bool MayDropContourSet(HWND window, FContourTracker& tracker) {
     if (!tracker.HasContourSet())
         return true;
-    if (MessageBox(window, Text(IDS_UNSAVED_CONTOUR).c_str(), kContourError, MB_YESNO | MB_DEFBUTTON2) !=
-        IDYES)
-        return false;
-    tracker.ClearContourSet();
-    return true;
+    return MessageBox(window, Text(IDS_UNSAVED_CONTOUR).c_str(), kContourError, MB_YESNO | MB_DEFBUTTON2) ==
+           IDYES;
+}
+
+// The name a file of a new contour is made under beside the one it replaces: "temp.grd" gives
+// "temp.new.grd".
+std::string SideName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".new";
+    return path.substr(0, dot) + ".new" + path.substr(dot);
 }
 
 // The file set with its configuration written from the run's contour levels of the type; false after
@@ -169,12 +180,85 @@ bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInter
     return true;
 }
 
-// Deletes the contours shown so far; true when there were any.
-bool PurgeContours(IContourPlanView& view) {
-    if (FContourTracker* tracker = view.GetContourTracker())
-        tracker->ClearContourSet();
-    QZ_DATA_AREA* drawing = view.GetDrawing();
-    return drawing != nullptr && ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
+// A contour command computes beside what is shown: the contours on the layer, the grid attached, the
+// zone's outline and the files the contours came from stay as they were until a new contour draws its
+// lines. Until then the guard puts back whatever the command changed: the layer is emptied of what the
+// command put there and the contours of before are read back in the contour set's own file form.
+class ContourRollback {
+public:
+    ContourRollback(IContourPlanView& view, FContourTracker& tracker)
+        : view(view), tracker(tracker), shown(ContourSetEntitiesOf(view.GetDrawing(), kContourLayer)) {}
+    ~ContourRollback() {
+        for (const std::string& side : sideFiles) {
+            std::error_code ec;
+            std::filesystem::remove(side, ec);
+        }
+        if (kept)
+            return;
+        if (zoneTaken)
+            tracker.PutZonePolygon(std::move(zone));
+        QZ_DATA_AREA* drawing = view.GetDrawing();
+        if (!purged || drawing == nullptr)
+            return;
+        ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
+        if (!shown.empty())
+            ReadBack(drawing);
+        view.RepaintContourLayer();
+    }
+    ContourRollback(const ContourRollback&) = delete;
+    ContourRollback& operator=(const ContourRollback&) = delete;
+
+    // Empties the layer for the new contour; the contours of before are kept to be put back.
+    void Purge() {
+        if (QZ_DATA_AREA* drawing = view.GetDrawing())
+            ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
+        purged = true;
+    }
+    // The zone's outline of before, kept while the command sets the new zone's.
+    void KeepZone() {
+        zone = tracker.TakeZonePolygon();
+        zoneTaken = true;
+    }
+    // A file made beside its final name: removed on every way out (one kept is renamed away first).
+    void Side(const std::string& path) { sideFiles.push_back(path); }
+    void Unside(const std::string& path) { std::erase(sideFiles, path); }
+    // The new contour stands: what was there before is let go.
+    void Keep() { kept = true; }
+
+private:
+    void ReadBack(QZ_DATA_AREA* drawing) {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "qar-contours-XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0)
+            return;
+        close(fd);
+        const char* name = pattern.c_str();
+        FVEPDocument* doc = view.GetVEPDocument();
+        if (WriteContourSetDXF(&shown, kContourLayer, name))
+            if (std::unique_ptr<IContourDrawing> import =
+                    ContourDrawingImport().Open(view.GetWindow(), name, doc ? doc->GetDatabase() : nullptr);
+                import && import->Read(nullptr))
+                import->MergeInto(drawing);
+        std::remove(name);
+    }
+
+    IContourPlanView& view;
+    FContourTracker& tracker;
+    const std::vector<ContourSetEntity> shown;
+    std::unique_ptr<PolyWrapLL> zone;
+    std::vector<std::string> sideFiles;
+    bool zoneTaken = false;
+    bool purged = false;
+    bool kept = false;
+};
+
+// Renames a side file over its final name (a link found there is replaced, never followed); false, the
+// final file as it was, when it cannot.
+bool PutInPlace(const std::string& side, const std::string& target) {
+    std::error_code ec;
+    std::filesystem::rename(side, target, ec);
+    return !ec;
 }
 
 std::unique_ptr<IProgressGauge> ContourGauge(HWND window) {
@@ -278,17 +362,16 @@ ReadBack ReadContours(IContourPlanView& view, FContourTracker& tracker, const FN
     return ReadBack::Drawn;
 }
 
-// Starts the contouring program, waits for its drawing under the gauge and reads it back. True when the
-// drawing on screen changed.
-bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, const FNMPlotInterface& files,
-                          IProgressGauge& gauge, int16 type, const FContourLevelDef& levels) {
+// Starts the contouring program, waits for its drawing under the gauge and reads it back.
+ReadBack RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, const FNMPlotInterface& files,
+                              IProgressGauge& gauge, int16 type, const FContourLevelDef& levels) {
     const HWND window = view.GetWindow();
     std::string reason;
     if (!StartNMPlot(files, reason)) {
         const std::string text =
             "The contouring program could not be started.\n" + files.executable + ": " + reason;
         MessageBox(window, text.c_str(), "Error Starting NMPlot", MB_OK | MB_ICONSTOP);
-        return false;
+        return ReadBack::Failed;
     }
     gauge.SetMessageText(Text(IDS_NMPLOT_CALCULATING));
     gauge.EnableCancelButton(true);
@@ -304,35 +387,16 @@ bool RunContouringProgram(IContourPlanView& view, FContourTracker& tracker, cons
     const bool done = gauge.IsTimerDone();
     gauge.SetPollObject(nullptr); // the watch goes out of scope here
     if (!done)
-        return false; // cancelled: the program is left running
+        return ReadBack::Failed; // cancelled: the program is left running
     if (watch.Failed()) {
         // "The contouring program ended (exit code 3) without writing its drawing."
         std::string text = watch.Failure() + ".";
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         MessageBox(window, text.c_str(), kContourError, MB_OK | MB_ICONSTOP);
-        return false;
+        return ReadBack::Failed;
     }
-    return ReadContours(view, tracker, files, gauge, type, levels) != ReadBack::Failed;
+    return ReadContours(view, tracker, files, gauge, type, levels);
 }
-
-// Refreshes the view on the way out when the old contours were purged or new ones were read, whichever
-// way the command ends.
-class ContourDisplayRefresh {
-public:
-    explicit ContourDisplayRefresh(IContourPlanView& view) : view(view) {}
-    ~ContourDisplayRefresh() { Now(); }
-    void Now() {
-        if (changed)
-            view.ShowContourLayer();
-        changed = false;
-    }
-    ContourDisplayRefresh(const ContourDisplayRefresh&) = delete;
-    ContourDisplayRefresh& operator=(const ContourDisplayRefresh&) = delete;
-    bool changed = false;
-
-private:
-    IContourPlanView& view;
-};
 
 template <class Calculator>
 std::unique_ptr<Calculator> Chained(FVEPDocument& doc, float gridHeight, FBarrierDesign* first, HWND window,
@@ -459,12 +523,9 @@ void CalculateContours(IContourPlanView& view, int16 type) {
         MessageBox(window, Text(IDS_SELECT_CONTOUR_ZONE).c_str(), "Contour error", MB_OK);
         return;
     }
-    if (tracker->IsGridUnsaved()) {
-        if (MessageBox(window, "This will overwrite the unsaved grid file. Continue?", kContourError,
-                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
-            return;
-        tracker->DetachGridFile();
-    }
+    if (tracker->IsGridUnsaved() && MessageBox(window, "This will overwrite the unsaved grid file. Continue?",
+                                               kContourError, MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
     if (!MayDropContourSet(window, *tracker))
         return;
 
@@ -497,14 +558,20 @@ void CalculateContours(IContourPlanView& view, int16 type) {
     // Before anything of the last contours is let go.
     if (!InputIsCalculable(window, doc->GetDatabase(), "Calculate Contour"))
         return;
+    ContourRollback rollback(view, *tracker);
+    rollback.KeepZone();
     tracker->SetContourZone(zone);
 
-    FNMPlotInterface files(doc->GetDocPath());
+    // The grid and the program's drawing are made beside the files of the contours shown.
+    const FNMPlotInterface shown(doc->GetDocPath());
+    FNMPlotInterface files(doc->GetDocPath(), SideName(shown.gridPath));
+    files.readBackPath = SideName(shown.readBackPath);
+    rollback.Side(files.gridPath);
+    rollback.Side(files.readBackPath);
     FContourLevelDef levels;
     if (!PrepareNMPlotFiles(window, *doc, type, files, levels))
         return;
-    ContourDisplayRefresh refresh(view);
-    refresh.changed = PurgeContours(view);
+    rollback.Purge();
     FWaitCursorScope waitCursor;
     std::unique_ptr<IProgressGauge> gauge = ContourGauge(window);
     Transactor transactor(*doc, 25655, 25651);
@@ -536,13 +603,19 @@ void CalculateContours(IContourPlanView& view, int16 type) {
         MessageBox(window, text.c_str(), kContourError, MB_OK);
         return;
     }
-    tracker->SetGridFile(files.gridPath);
-    // The grid's kind, for a contour from it again, also when this one draws no line.
-    tracker->SetContourType(type);
-    if (RunContouringProgram(view, *tracker, files, *gauge, type, levels))
-        refresh.changed = true;
+    if (RunContouringProgram(view, *tracker, files, *gauge, type, levels) != ReadBack::Drawn)
+        return;
     gauge.reset();
-    refresh.Now();
+    rollback.Keep();
+    // A grid that cannot take the place of the one before stays attached under its own name.
+    const bool inPlace = PutInPlace(files.gridPath, shown.gridPath);
+    if (!inPlace)
+        rollback.Unside(files.gridPath);
+    PutInPlace(files.readBackPath, shown.readBackPath);
+    tracker->SetGridFile(inPlace ? shown.gridPath : files.gridPath);
+    // The grid's kind, for a contour from it again.
+    tracker->SetContourType(type);
+    view.ShowContourLayer();
 }
 
 void RecalculateContoursFromGrid(IContourPlanView& view) {
@@ -560,16 +633,22 @@ void RecalculateContoursFromGrid(IContourPlanView& view) {
     if (!MayDropContourSet(window, *tracker))
         return;
     const int16 type = tracker->GetContourType();
+    // The program's drawing is made beside the one of the contours shown; the grid is the attached one.
     FNMPlotInterface files(doc->GetDocPath(), tracker->GetGridFilePath());
+    const std::string shownDrawing = files.readBackPath;
+    files.readBackPath = SideName(shownDrawing);
+    ContourRollback rollback(view, *tracker);
+    rollback.Side(files.readBackPath);
     FContourLevelDef levels;
     if (!PrepareNMPlotFiles(window, *doc, type, files, levels))
         return;
-    ContourDisplayRefresh refresh(view);
-    refresh.changed = PurgeContours(view);
+    rollback.Purge();
     std::unique_ptr<IProgressGauge> gauge = ContourGauge(window);
     ShowIdleGauge(*gauge);
-    if (RunContouringProgram(view, *tracker, files, *gauge, type, levels))
-        refresh.changed = true;
+    if (RunContouringProgram(view, *tracker, files, *gauge, type, levels) != ReadBack::Drawn)
+        return;
     gauge.reset();
-    refresh.Now();
+    rollback.Keep();
+    PutInPlace(files.readBackPath, shownDrawing);
+    view.ShowContourLayer();
 }

@@ -35,6 +35,9 @@ public:
     // Contours shown and receivers, their names and point numbers hidden in the view filter; the status
     // bar's indicators and the drawing's layer table follow the filter; the window is repainted.
     virtual void ShowContourLayer() = 0;
+    // The contour layer was put back as it was before a command that drew nothing: the window is
+    // repainted, the view filter stays as it is.
+    virtual void RepaintContourLayer() {}
 };
 
 // The screen-entity type of a contour zone.

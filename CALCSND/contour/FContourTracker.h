@@ -41,6 +41,9 @@ public:
     void SetContourZone(FContourZone* zone);
     void SetZonePolygon(int16 count, const float* xs, const float* ys);
     void ClearZonePolygon() { zonePolygon.reset(); }
+    // Hands the zone's outline over, and takes one back: a command that draws nothing keeps the one before.
+    std::unique_ptr<PolyWrapLL> TakeZonePolygon() { return std::move(zonePolygon); }
+    void PutZonePolygon(std::unique_ptr<PolyWrapLL> polygon) { zonePolygon = std::move(polygon); }
     IContourPlanView* GetView() const { return view; }
 
     // The Contours menu's file commands, on the view's window and the run's folder.

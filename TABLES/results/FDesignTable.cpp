@@ -18,7 +18,30 @@
 namespace {
 constexpr const char* kSource = "..\\TABLES\\SNDRTBL";
 constexpr double kDefaultColumnWidth = 9.0;
+
+// The line under the rows of a run whose calculation was stopped: how many of the table's receivers hold
+// no results yet.
+class FMissingResultsNote : public FSpreadRow {
+public:
+    FMissingResultsNote(int32 missing, int32 all) : text(MissingResultsText(missing, all)) {}
+    void WriteCells(tablestream& s) override {
+        s.Rewind();
+        PutBlank(s);
+        s.PutText(text);
+        EndRow(s);
+    }
+    int GetRowKind() const override { return kRowNote; }
+
+private:
+    std::string text;
+};
 } // namespace
+
+std::string MissingResultsText(int32 missing, int32 all) {
+    return "Calculation stopped: " + std::to_string(missing) + " of " + std::to_string(all) +
+           (all == 1 ? " receiver" : " receivers") + (missing == 1 ? " holds" : " hold") +
+           " no results. Calculate Sound Levels to complete them.";
+}
 
 double LevelOf(double energy) {
     return 10.0 * std::log10(energy);
@@ -257,14 +280,18 @@ void FReceiverResultsTable::LoadAllRows() {
     preferences->Release();
     if ((state != 1 && state != 2) || !receivers)
         return;
+    int32 all = 0, missing = 0;
     int16 code = receivers->Seek(0, PtFromStart);
     for (; code == PtOK; code = receivers->Seek(1, PtFromCurrent)) {
         PtObject* object = nullptr;
         if ((code = receivers->GetObject(object, 0, PtFromCurrent)) != PtOK)
             break;
         const int32 position = receivers->Position();
-        if (auto* receiver = dynamic_cast<FReceiver*>(object))
+        if (auto* receiver = dynamic_cast<FReceiver*>(object)) {
+            ++all;
+            missing += receiver->results.HasTarget() ? 0 : 1;
             AddObjectRows(receiver, false);
+        }
         receivers->PutBack(object);
         // Building the rows may walk the same set (a design's receivers); the walk goes on where it was.
         if (receivers->Position() != position && receivers->Seek(position, PtFromStart) != PtOK)
@@ -272,8 +299,29 @@ void FReceiverResultsTable::LoadAllRows() {
     }
     if (code != PtOK && code != PtEndOfSet)
         ReportDBError(Owner(), code, kSource, 1040);
+    // A stopped calculation: the rows shown are not all the receivers, and the table says so.
+    if (state == 1 && missing > 0 && rowCounter > before)
+        AppendRow(std::make_unique<FMissingResultsNote>(missing, all));
     if (rowCounter > before)
         AfterLoad();
+}
+
+std::vector<TSheetPrintSpec::Group> FReceiverResultsTable::PrintGroups() {
+    // A receiver's rows stand together.
+    std::vector<TSheetPrintSpec::Group> groups;
+    const PtOnDemandBase* last = nullptr;
+    for (int i = 0; i < Rows().Count(); ++i) {
+        FSpreadRow* row = Rows()[i];
+        const PtOnDemandBase* ref = row->GetRowKind() == kRowData ? row->GetObjectRef() : nullptr;
+        if (ref && !ref->HasTarget())
+            ref = nullptr;
+        if (ref && last && ref->SameTarget(*last))
+            groups.back().row2 = i + 1;
+        else if (ref)
+            groups.push_back({i + 1, i + 1, 0});
+        last = ref;
+    }
+    return groups;
 }
 
 bool FReceiverResultsTable::VnObjectDeleted(ViewNotificationStruct* record) {

@@ -87,6 +87,8 @@ public:
 
     virtual bool OnResultsDiscarded() { return VnRevert(false); }
     bool OnResultsCalculated() override { return VnRevert(false); }
+    // Each receiver's rows kept together on a printed page.
+    std::vector<TSheetPrintSpec::Group> PrintGroups() override;
 
 protected:
     void DesignSwitched() override;
@@ -109,6 +111,8 @@ private:
 
 // The dB level of an energy (sum of 10^(L/10) terms).
 double LevelOf(double energy);
+// The note of a table whose receivers' calculation was stopped: missing of all hold no results.
+std::string MissingResultsText(int32 missing, int32 all);
 
 // Loads a reference's target for the length of a scope; the reference itself is a copy, so the owner's
 // reference stays as it was.

@@ -360,6 +360,27 @@ void FSoundResultsByReceiverTable::AfterLoad() {
                                                    Borders({{1, Range(1, 13)}, {4, Range(7, 13)}})));
 }
 
+std::vector<TSheetPrintSpec::Group> FSoundResultsByReceiverTable::PrintGroups() {
+    std::vector<TSheetPrintSpec::Group> groups = FReceiverResultsTable::PrintGroups();
+    // The dwelling-unit block, from the line above its titles to its closing line, under its own titles.
+    int first = -1, sums = -1, last = -1;
+    for (int i = 0; i < Rows().Count(); ++i) {
+        FSpreadRow* row = Rows()[i];
+        if (dynamic_cast<FDwellingTitleLine*>(row)) {
+            if (first < 0)
+                first = i > 0 && dynamic_cast<FSeparatorRow*>(Rows()[i - 1]) ? i - 1 : i;
+            last = i;
+        } else if (dynamic_cast<FDwellingSumLine*>(row)) {
+            if (sums < 0)
+                sums = i;
+            last = i;
+        }
+    }
+    if (first >= 0 && sums > first)
+        groups.push_back({first + 1, last + 1, sums - first});
+    return groups;
+}
+
 void FSoundResultsByReceiverTable::RecomputeDwellingSums() {
     for (int i = 0; i < Rows().Count(); ++i)
         if (auto* line = dynamic_cast<FDwellingSumLine*>(Rows()[i])) {

@@ -151,6 +151,8 @@ public:
     bool VnObjectDeleted(ViewNotificationStruct* record) override;
     bool VnObjectChanged(ViewNotificationStruct* record) override;
     bool VnObjectPerturbed(PerturbNotificationStruct* record) override;
+    // The receivers' rows, and the dwelling-unit block under its own titles.
+    std::vector<TSheetPrintSpec::Group> PrintGroups() override;
 
     // The design the next table of this class shows; its opener fills it.
     static inline FBarrierDesign* DesignToShow = nullptr;

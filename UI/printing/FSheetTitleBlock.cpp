@@ -208,7 +208,9 @@ void DrawSheetTitleBlock(const FSheetView& view, TDC& dc, const TRect& rect, con
                 if (x < L)
                     continue;
                 const std::string value = Format("%.0f", Display(V + i * sheet.stepX, units));
-                dc.TextOut(x - int(value.size()) * w / 2, B + h + 10, value);
+                // Centred on its tick by its own width: w is the font's widest character, far wider
+                // than a digit of a proportional font.
+                dc.TextOut(x - dc.GetTextExtent(value).x / 2, B + h + 10, value);
                 Line(dc, x, B + 10, x, B - 10);
             }
             dc.SelectPen(kThickPen);

@@ -56,6 +56,7 @@ public:
         return host ? host->DataArea() : nullptr;
     }
     void ShowContourLayer() override { view.ShowContourLayer(); }
+    void RepaintContourLayer() override { view.Invalidate(true); }
 
 private:
     FPlanView& view;

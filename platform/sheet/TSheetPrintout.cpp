@@ -556,29 +556,91 @@ void TSheetPrintout::Paginate() {
     const int bottom = area.bottom() + 1 - bandLine * 2;
     const int room = std::max(1, bottom - top);
     const int lastTitle = titleRows.empty() ? -1 : titleRows.back();
+    const int n = static_cast<int>(printedRows.size());
+    // The groups by printed rows: each row's group (-1 for none), and each group's first and last row and
+    // how many of its first rows are its own headings.
+    struct Span {
+        int first = -1, last = -1, heads = 0;
+        bool own = false; // headings of its own, whether printed or left out of the range
+    };
+    std::vector<Span> spans;
+    std::vector<int> groupOf(std::size_t(n), -1);
+    // The range's rows stand in sheet order after the titles printed apart.
+    const auto rangeRows = printedRows.begin() + titleCount;
+    for (const TSheetPrintSpec::Group& g : spec.groups) {
+        Span span;
+        span.own = g.headings > 0;
+        for (int i = static_cast<int>(std::lower_bound(rangeRows, printedRows.end(), g.row1) -
+                                      printedRows.begin());
+             i < n && printedRows[std::size_t(i)] <= g.row2; ++i) {
+            if (groupOf[std::size_t(i)] >= 0)
+                break; // groups do not overlap: the first one given keeps its rows
+            if (span.first < 0)
+                span.first = i;
+            span.last = i;
+            if (printedRows[std::size_t(i)] < g.row1 + g.headings && span.heads == i - span.first)
+                ++span.heads;
+        }
+        if (span.first < 0)
+            continue;
+        for (int i = span.first; i <= span.last; ++i)
+            groupOf[std::size_t(i)] = static_cast<int>(spans.size());
+        spans.push_back(span);
+    }
     for (int b = 0; b < static_cast<int>(bands.size()); ++b) {
         const Band& band = bands[std::size_t(b)];
+        const auto height = [&](int from, int to) {
+            int h = 0;
+            for (int k = from; k <= to; ++k)
+                h += band.rows[std::size_t(k)].height;
+            return h;
+        };
         int titlesHeight = 0;
         for (int t : titleRows)
             titlesHeight += band.rows[std::size_t(t)].height;
         // Headings that would leave no room for a row are printed only where the range has them.
         const bool repeat = !titleRows.empty() && titlesHeight < room / 2;
-        const int n = static_cast<int>(printedRows.size());
         int i = titleCount;
         do {
             Page page;
             page.band = b;
             page.first = i;
-            page.titles = repeat && i > lastTitle;
-            int y = page.titles ? titlesHeight : 0;
+            // The headings over a page are those of its first row: a group's own (none where the page
+            // begins with them), else the column headings once the range is past them.
+            const int g = groupOf[std::size_t(i)];
+            if (g >= 0 && spans[std::size_t(g)].own) {
+                const Span& span = spans[std::size_t(g)];
+                if (span.heads > 0 && i >= span.first + span.heads &&
+                    height(span.first, span.first + span.heads - 1) < room / 2)
+                    for (int k = span.first; k < span.first + span.heads; ++k)
+                        page.heads.push_back(k);
+            } else if (repeat && i > lastTitle) {
+                page.heads = titleRows;
+            }
+            int y = 0;
+            for (int k : page.heads)
+                y += band.rows[std::size_t(k)].height;
             bool placed = false;
-            while (i < n && (!placed || y + band.rows[std::size_t(i)].height <= room)) {
-                y += band.rows[std::size_t(i)].height;
+            while (i < n) {
+                const int h = band.rows[std::size_t(i)].height;
+                if (placed && y + h > room)
+                    break;
+                // A group that begins here goes whole to the next page when it does not fit the rest of
+                // this one but fits a page of its own.
+                const int gi = groupOf[std::size_t(i)];
+                if (placed && gi >= 0 && spans[std::size_t(gi)].first == i) {
+                    const Span& span = spans[std::size_t(gi)];
+                    const int whole = height(span.first, span.last);
+                    const int over = span.own || !repeat ? 0 : titlesHeight;
+                    if (y + whole > room && over + whole <= room)
+                        break;
+                }
+                y += h;
                 placed = true;
                 ++i;
             }
             page.last = i - 1;
-            pages.push_back(page);
+            pages.push_back(std::move(page));
         } while (i < n);
     }
 }
@@ -643,11 +705,10 @@ void TSheetPrintout::DrawPage(QPainter& p, int page) const {
     const Page& at = pages[std::size_t(page - 1)];
     const Band& band = bands[std::size_t(at.band)];
     int y = area.top() + bandLine * 2;
-    if (at.titles)
-        for (int t : titleRows) {
-            DrawRow(p, band, band.rows[std::size_t(t)], y);
-            y += band.rows[std::size_t(t)].height;
-        }
+    for (int t : at.heads) {
+        DrawRow(p, band, band.rows[std::size_t(t)], y);
+        y += band.rows[std::size_t(t)].height;
+    }
     for (int i = at.first; i <= at.last; ++i) {
         DrawRow(p, band, band.rows[std::size_t(i)], y);
         y += band.rows[std::size_t(i)].height;

@@ -81,7 +81,7 @@ private:
     struct Page {
         int band = 0;
         int first = 0, last = 0; // indexes into printedRows
-        bool titles = false;
+        std::vector<int> heads;  // the headings printed over the page's rows: indexes into printedRows
     };
 
     void Layout();

@@ -61,6 +61,14 @@ struct TSheetPrintSpec {
     // Rows printed again at the top of every page that does not hold them (the column headings); none when
     // titleRow1 is 0.
     int titleRow1 = 0, titleRow2 = 0;
+    // Runs of rows kept on one page when they fit on one (a receiver's rows, a summary block).
+    struct Group {
+        int row1 = 0, row2 = 0;
+        // The group's first rows that are headings of its own: no column headings stand over its rows, and
+        // a page that begins further into the group repeats these instead.
+        int headings = 0;
+    };
+    std::vector<Group> groups;
 };
 // A text of the caller's own for a header or footer part: its slashes doubled, so that a path's "/r" or "/c"
 // starts no other part.

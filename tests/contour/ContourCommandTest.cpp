@@ -228,6 +228,17 @@ protected:
         return z;
     }
     std::string Run(const char* name) const { return fs::path(runs / "site") / name; }
+    // Starts the contouring program through a script that keeps a copy of the grid it is given, and gives
+    // the copy's path: a contour that draws nothing keeps no grid in the run.
+    std::string KeepGrids() {
+        const std::string seen = programs / "seen.grd";
+        const std::string script = programs / "keeps-grid.sh";
+        std::ofstream(script) << "#!/bin/sh\ncp \"$5\" '" << seen << "'\nexec '" << (programs / "qarcontour")
+                              << "' \"$@\"\n";
+        chmod(script.c_str(), 0755);
+        WritePrivateProfileString("NMPLOT", "NMPlotExecutable", script.c_str(), "qar.ini");
+        return seen;
+    }
     // Closes the run, letting go of what the fixture holds of it.
     void CloseRun() {
         view.selected.SetTarget(nullptr);
@@ -315,9 +326,12 @@ TEST_F(ContourCommand, SoundLevelContoursBesideARoadwayRunParallelToIt) {
     std::map<double, double> distanceOfLevel;
     const auto lines = Polylines(view.drawing, "Contr DXF");
     ASSERT_GE(lines.size(), 3u);
+    // A level's line is broken where its label stands: its pieces together run across the zone.
+    std::map<double, std::pair<double, double>> across;
     for (const auto& line : lines) {
         ASSERT_GE(line.size(), 2u);
-        double low = 1e9, high = -1e9, left = 1e9, right = -1e9;
+        double low = 1e9, high = -1e9;
+        auto& [left, right] = across.try_emplace(line.front().z, 1e9, -1e9).first->second;
         for (const QZ_PNT_3D& p : line) {
             EXPECT_EQ(p.z, line.front().z);
             EXPECT_GT(p.y, 100.0 - 1e-6);
@@ -328,9 +342,10 @@ TEST_F(ContourCommand, SoundLevelContoursBesideARoadwayRunParallelToIt) {
             right = std::max(right, p.x);
         }
         EXPECT_LT(high - low, 3.0) << "level " << line.front().z;
-        EXPECT_GT(right - left, 500.0) << "level " << line.front().z;
         distanceOfLevel[line.front().z] = (low + high) / 2;
     }
+    for (const auto& [level, extent] : across)
+        EXPECT_GT(extent.second - extent.first, 500.0) << "level " << level;
     for (auto it = distanceOfLevel.begin(); std::next(it) != distanceOfLevel.end(); ++it)
         EXPECT_GT(it->second, std::next(it)->second) << it->first;
     // Each line says its level, on it and inside the zone.
@@ -389,6 +404,7 @@ TEST_F(ContourCommand, LevelDifferenceUsesTwoDesignsAndItsLevels) {
     p->levelDifferenceContours = {-1.0f, 1.0f, 1.0f};
     ASSERT_EQ(p->Store(3), PtOK);
     p->Release();
+    const std::string seen = KeepGrids();
     CalculateContours(view, 2);
     // The same design twice: the difference is nil everywhere, a level surface without any line.
     EXPECT_EQ(Captions(),
@@ -398,9 +414,11 @@ TEST_F(ContourCommand, LevelDifferenceUsesTwoDesignsAndItsLevels) {
                   "node."});
     EXPECT_EQ(launch.types, std::vector<int16>{2});
     EXPECT_FALSE(view.tracker.HasContourSet());
+    EXPECT_TRUE(view.tracker.HasNoGridFile());
+    EXPECT_FALSE(fs::exists(Run("temp.grd")));
     GridFileData grid;
     std::string error;
-    ASSERT_TRUE(ReadGridFile(Run("temp.grd"), grid, error)) << error;
+    ASSERT_TRUE(ReadGridFile(seen, grid, error)) << error;
     EXPECT_EQ(grid.texts[0], "QAR=LevelDifference");
     // The same design twice: no difference anywhere but the rounding of the first level to single
     // precision.
@@ -485,32 +503,41 @@ TEST_F(ContourCommand, NothingStartsWhileACalculationRuns) {
     EXPECT_TRUE(SoundCalculationBusy());
 }
 
-TEST_F(ContourCommand, CancelledWaitKeepsTheGridAttachedAndImportsNothing) {
+// A cancelled wait, a drawing that cannot be read back: the contours of before stay, with their grid and
+// files, and the view is not refreshed as for new contours.
+TEST_F(ContourCommand, ACancelledWaitLeavesTheGridAndTheFilesOfBeforeAndImportsNothing) {
     progress.cancelOn = kWaiting;
     CalculateContours(view, 0);
     EXPECT_EQ(Captions(), std::vector<std::string>{});
     EXPECT_FALSE(view.tracker.HasContourSet());
-    EXPECT_TRUE(view.tracker.IsGridUnsaved());
-    EXPECT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
+    EXPECT_TRUE(view.tracker.HasNoGridFile());
+    EXPECT_FALSE(fs::exists(Run("temp.grd")));
+    EXPECT_FALSE(fs::exists(Run("temp.new.grd")));
     EXPECT_TRUE(Polylines(view.drawing, "Contr DXF").empty());
     const auto& messages = progress.records.at(0)->messages;
     EXPECT_EQ(std::find(messages.begin(), messages.end(), kReading), messages.end());
     EXPECT_EQ(view.refreshes, 0);
 }
 
-TEST_F(ContourCommand, AFailedReadBackDropsTheOldContoursAndRefreshesTheView) {
-    // A contour from before, which the command purges.
+TEST_F(ContourCommand, AFailedReadBackKeepsTheContoursOfBefore) {
+    // A contour from before, which the command would replace.
     FPoint old;
     old.x.value = 1.0f;
     AddPointEntity(view.drawing, "Contr DXF", "BYLAYER", old);
     view.tracker.SetContourSet(0);
+    const std::vector<ContourSetEntity> before = ContourSetEntitiesOf(view.drawing, "Contr DXF");
     boxes.Answer(IDYES);
     progress.cancelOn = "Compressing Layers...";
     CalculateContours(view, 0);
-    EXPECT_FALSE(view.tracker.HasContourSet());
-    EXPECT_TRUE(view.tracker.IsGridUnsaved());
-    EXPECT_TRUE(Polylines(view.drawing, "Contr DXF").empty());
-    EXPECT_EQ(view.refreshes, 1);
+    EXPECT_TRUE(view.tracker.HasContourSet());
+    EXPECT_TRUE(view.tracker.HasNoGridFile());
+    const std::vector<ContourSetEntity> after = ContourSetEntitiesOf(view.drawing, "Contr DXF");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].type, before[0].type);
+    EXPECT_EQ(after[0].position.x, 1.0);
+    EXPECT_EQ(view.refreshes, 0);
+    EXPECT_FALSE(fs::exists(Run("qar.new.dxf")));
+    EXPECT_FALSE(fs::exists(Run("temp.new.grd")));
 }
 
 TEST_F(ContourCommand, AProgramThatCannotStartIsReportedAsSuch) {
@@ -520,7 +547,7 @@ TEST_F(ContourCommand, AProgramThatCannotStartIsReportedAsSuch) {
     EXPECT_EQ(boxes.Last().caption, "Error Starting NMPlot");
     EXPECT_NE(boxes.Last().text.find("no such program"), std::string::npos) << boxes.Last().text;
     EXPECT_NE(boxes.Last().style & MB_ICONSTOP, 0u);
-    EXPECT_TRUE(view.tracker.IsGridUnsaved());
+    EXPECT_TRUE(view.tracker.HasNoGridFile());
     EXPECT_FALSE(view.tracker.HasContourSet());
 }
 
@@ -533,7 +560,8 @@ TEST_F(ContourCommand, AProgramThatEndsWithoutADrawingIsReported) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().caption, "Contour Error");
     EXPECT_NE(boxes.Last().text.find("exit code 3"), std::string::npos) << boxes.Last().text;
-    EXPECT_TRUE(view.tracker.IsGridUnsaved());
+    EXPECT_TRUE(view.tracker.HasNoGridFile());
+    EXPECT_FALSE(fs::exists(Run("temp.grd")));
 }
 
 TEST_F(ContourCommand, AZoneTooSmallForAGridIsReported) {
@@ -761,8 +789,10 @@ TEST_F(ContourCommand, ContoursLeaveNoRunTimeRecordBehind) {
 // The grid file of a contour command, byte for byte, against the one recorded from one thread, with the
 // chord of a straight path allowed its rounding: sound levels and noise reductions.
 TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
+    // A reduction nil everywhere draws no line and keeps no grid in the run: the grid as the program got it.
+    const std::string seen = KeepGrids();
     const auto digest = [&] {
-        std::ifstream in(Run("temp.grd"), std::ios::binary);
+        std::ifstream in(seen, std::ios::binary);
         std::uint64_t h = 14695981039346656037ull;
         for (char ch; in.get(ch);)
             h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
@@ -775,12 +805,12 @@ TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
         for (const char* threads : {"1", "8"}) {
             SCOPED_TRACE(std::to_string(type) + ", " + threads);
             view.tracker.ClearGridFile();
-            fs::remove(Run("temp.grd"));
+            fs::remove(seen);
             setenv("QAR_CALC_THREADS", threads, 1);
             boxes.Answer(IDYES);
             CalculateContours(view, type);
             unsetenv("QAR_CALC_THREADS");
-            ASSERT_TRUE(fs::exists(Run("temp.grd")));
+            ASSERT_TRUE(fs::exists(seen));
             EXPECT_EQ(digest(), recorded);
         }
     }
@@ -849,8 +879,10 @@ TEST_F(ContourCommand, TheLabelsGoIntoTheContourSetAndComeBackWithIt) {
 }
 
 // Levels that lie outside the grid's levels draw no line: the user is told which levels were asked for
-// and which the grid holds, nothing is drawn, and no unsaved contour is left for the next command.
+// and which the grid holds, nothing is drawn, no grid is attached and no file of the contour is left, and
+// the next command asks about no unsaved contour.
 TEST_F(ContourCommand, LevelsOutsideTheGridsRangeAreSaidAndDrawNothing) {
+    const std::string seen = KeepGrids();
     struct Case {
         int16 type;
         FContourLevelDef levels;
@@ -877,7 +909,7 @@ TEST_F(ContourCommand, LevelsOutsideTheGridsRangeAreSaidAndDrawNothing) {
 
         GridFileData grid;
         std::string error;
-        ASSERT_TRUE(ReadGridFile(Run("temp.grd"), grid, error)) << error;
+        ASSERT_TRUE(ReadGridFile(seen, grid, error)) << error;
         double low = 1e9, high = -1e9;
         for (double v : grid.grid)
             if (v != GridNoValue) {
@@ -899,12 +931,14 @@ TEST_F(ContourCommand, LevelsOutsideTheGridsRangeAreSaidAndDrawNothing) {
         EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: " + said});
         EXPECT_TRUE(ContourSetEntitiesOf(view.drawing, "Contr DXF").empty()) << "nothing drawn";
         EXPECT_FALSE(view.tracker.HasContourSet());
-        EXPECT_TRUE(view.tracker.IsGridUnsaved());
-        EXPECT_EQ(view.refreshes, refreshes + 1);
+        EXPECT_TRUE(view.tracker.HasNoGridFile());
+        EXPECT_EQ(view.refreshes, refreshes);
+        for (const char* file : {"temp.grd", "qar.dxf", "temp.new.grd", "qar.new.dxf"})
+            EXPECT_FALSE(fs::exists(Run(file))) << file;
 
         // The next command asks about no unsaved contour, and says the same.
         boxes.ClearRecord();
-        RecalculateContoursFromGrid(view);
+        CalculateContours(view, c.type);
         EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: " + said});
     }
 }
@@ -1193,8 +1227,8 @@ FBarrier* damagedPartWay = nullptr;
 
 // A wall under the grid that cannot be read at the nodes (its point damaged in the file, which the threads'
 // copies of the run read; or deleted part-way through a grid on one thread): one box for the whole contour,
-// saying why, and no grid: none is attached, the contouring program is not started, and the grid file of
-// before stays as it was.
+// saying why, and no grid: the contouring program is not started, and the grid and contours of before
+// stay attached and shown, their file as it was.
 TEST_F(ContourCommand, ADamagedObjectUnderTheGridGivesOneBoxAndNoGrid) {
     FBarrier* fromFile = AddWall(0.0f, 0, 0);
     ASSERT_NE(fromFile, nullptr);
@@ -1252,13 +1286,15 @@ TEST_F(ContourCommand, ADamagedObjectUnderTheGridGivesOneBoxAndNoGrid) {
                                  0),
                   0u)
             << shown[0];
-        EXPECT_TRUE(view.tracker.HasNoGridFile());
-        EXPECT_FALSE(view.tracker.HasContourSet());
+        // The grid and the contours of before stay attached and shown.
+        EXPECT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
+        EXPECT_TRUE(view.tracker.HasContourSet());
         ASSERT_FALSE(progress.records.empty());
         const auto& messages = progress.records.back()->messages;
         EXPECT_EQ(std::find(messages.begin(), messages.end(), kWaiting), messages.end()) << "not started";
         EXPECT_TRUE(FileText(Run("temp.grd")) == before);
-        EXPECT_FALSE(fs::exists(Run("temp.grd.part")));
+        for (const char* side : {"temp.grd.part", "temp.new.grd", "temp.new.grd.part", "qar.new.dxf"})
+            EXPECT_FALSE(fs::exists(Run(side))) << side;
         // The next contour asks about nothing of this one.
         view.tracker.SetGridFile(Run("temp.grd"));
         view.tracker.SetContourSet(0);

@@ -232,14 +232,33 @@ TEST(ContourProgram, DrawsTheConfiguredLevelsOfAConeAsRings) {
         const ContourSetEntity& e = entities[2 * k];
         EXPECT_EQ(e.type, ContourSetPolyline);
         EXPECT_EQ(e.layer, ContourLayerName(level));
+        // The ring, broken where its label stands: one line from one side of the label round to the other.
         ContourLine ring;
-        ring.closed = true;
         for (const ContourSetVertex& v : e.vertices) {
             EXPECT_EQ(v.z, level);
             ring.points.push_back({v.x, v.y});
         }
-        ExpectRing(ring, level, 0.5);
+        ASSERT_GE(ring.points.size(), 4u);
+        for (const ContourPoint& q : ring.points)
+            EXPECT_NEAR(std::hypot(q.x, q.y), level, 0.5) << "at " << q.x << ", " << q.y;
         const ContourSetEntity& label = entities[2 * k + 1];
+        const ContourLabelBox box{label.position.x, label.position.y,
+                                  label.position.x + label.height * double(label.text.size()),
+                                  label.position.y + label.height};
+        for (std::size_t i = 0; i + 1 < ring.points.size(); ++i)
+            for (int step = 0; step <= 10; ++step) {
+                const ContourPoint& a = ring.points[i];
+                const ContourPoint& b = ring.points[i + 1];
+                const double x = a.x + (b.x - a.x) * step / 10.0, y = a.y + (b.y - a.y) * step / 10.0;
+                EXPECT_FALSE(x > box.x0 && x < box.x1 && y > box.y0 && y < box.y1)
+                    << "the line runs through its label at " << x << ", " << y;
+            }
+        // Both ends stand at the label, a fifth of its height clear of it.
+        for (const ContourPoint& end : {ring.points.front(), ring.points.back()}) {
+            const double dx = std::max({box.x0 - end.x, 0.0, end.x - box.x1});
+            const double dy = std::max({box.y0 - end.y, 0.0, end.y - box.y1});
+            EXPECT_NEAR(std::max(dx, dy), 0.2 * label.height, 1e-9) << end.x << ", " << end.y;
+        }
         EXPECT_EQ(label.type, ContourSetText);
         EXPECT_EQ(label.layer, e.layer);
         EXPECT_EQ(label.text, FormatContourSetReal(level) + " dBA");
@@ -268,6 +287,33 @@ TEST(ContourProgram, DrawsTheConfiguredLevelsOfAConeAsRings) {
         EXPECT_LT(at(layer), at("ENTITIES")) << layer;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "LWPOLYLINE"), 0);
     EXPECT_EQ(lines.back(), "EOF");
+}
+
+// A line is broken where its labels stand, a margin clear of each: a straight line into two, a ring into
+// one line from one side of its label round to the other; a line no label touches stays whole.
+TEST(ContourDrawing, LinesAreBrokenWhereTheirLabelsStand) {
+    const ContourLine straight{60.0, false, {{0, 0}, {50, 0}, {100, 0}}};
+    const ContourLabelBox box{44, -1, 56, 1};
+    std::vector<ContourLine> pieces = ContourLineOutside(straight, {box}, 0.5);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].points.size(), 2u);
+    EXPECT_DOUBLE_EQ(pieces[0].points.back().x, 43.5);
+    EXPECT_DOUBLE_EQ(pieces[1].points.front().x, 56.5);
+    EXPECT_DOUBLE_EQ(pieces[1].points.back().x, 100.0);
+    EXPECT_FALSE(pieces[0].closed || pieces[1].closed);
+
+    const ContourLine square{60.0, true, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}};
+    pieces = ContourLineOutside(square, {{4, -1, 6, 1}}, 0.0);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_FALSE(pieces[0].closed);
+    ASSERT_EQ(pieces[0].points.size(), 6u);
+    EXPECT_DOUBLE_EQ(pieces[0].points.front().x, 6.0);
+    EXPECT_DOUBLE_EQ(pieces[0].points.back().x, 4.0);
+
+    pieces = ContourLineOutside(square, {{20, 20, 30, 22}}, 0.5);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_TRUE(pieces[0].closed);
+    EXPECT_EQ(pieces[0].points.size(), square.points.size());
 }
 
 TEST(ContourProgram, BadInputGivesAClearErrorAndNoDrawing) {

@@ -36,7 +36,16 @@ inline std::size_t ExpectEveryLineLabelled(const std::vector<ContourSetEntity>& 
         ++lines;
         bool labelled = false;
         for (const ContourSetEntity& text : entities) {
-            if (text.type != ContourSetText || DistanceToLine(line.vertices, text.alignX, text.alignY) > 1e-3)
+            if (text.type != ContourSetText)
+                continue;
+            // The line is broken where its label stands: the label's point lies on the line, or one of the
+            // line's ends stands beside the label.
+            const double reach = 1.5 * std::hypot(text.height * double(text.text.size()), text.height);
+            const auto near = [&](const ContourSetVertex& end) {
+                return std::hypot(end.x - text.alignX, end.y - text.alignY) <= reach;
+            };
+            if (DistanceToLine(line.vertices, text.alignX, text.alignY) > 1e-3 &&
+                !near(line.vertices.front()) && !near(line.vertices.back()))
                 continue;
             const std::size_t blank = text.text.find(' ');
             if (blank == std::string::npos || text.text.substr(blank + 1) != unit)

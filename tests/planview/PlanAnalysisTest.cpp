@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -512,6 +513,70 @@ TEST_F(PlanContours, ACalculatedContourIsDrawnSavedAndLoadedAgain) {
     Choose(266);
     EXPECT_TRUE(fs::exists(saved));
     EXPECT_EQ(LineLevels(RunDrawing()), levels);
+}
+
+namespace {
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+// The files a contour left in the run's folder beside those it names.
+std::vector<std::string> SideFiles(const fs::path& run) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(run))
+        if (const std::string name = e.path().filename().string();
+            name.find(".new") != std::string::npos || name.find(".part") != std::string::npos)
+            out.push_back(name);
+    return out;
+}
+} // namespace
+
+// A contour that draws nothing changes nothing: the receivers stay shown and their tool offered, and the
+// contours shown before, their grid and drawing files and the unsaved set stay as they were.
+TEST_F(PlanContours, AContourThatDrawsNothingLeavesTheViewAndTheFilesAsTheyWere) {
+    const fs::path run = runs / "site";
+    FContourTracker* tracker = plan->GetContourTracker();
+    // Levels above every level of the grid, on a plan without contours.
+    // The receiver tool of the tool bar, as its enabler offers it.
+    const auto receiverTool = [&] { return app->Frame()->Router().QueryEnable(180).enabled; };
+    ASSERT_NE(Button(180), nullptr);
+    ASSERT_TRUE(receiverTool());
+    SetLevels({150.0f, 160.0f, 5.0f});
+    CalculateSoundLevels();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("No contour line lies within the contour zone.", 0), 0u) << BoxTexts()[0];
+    EXPECT_TRUE(plan->ShownFilter().ShowReceivers());
+    EXPECT_TRUE(receiverTool());
+    EXPECT_TRUE(LineLevels(RunDrawing()).empty());
+    EXPECT_FALSE(tracker->HasContourSet());
+    EXPECT_TRUE(tracker->HasNoGridFile());
+    EXPECT_FALSE(fs::exists(run / "temp.grd"));
+    EXPECT_FALSE(fs::exists(run / "qar.dxf"));
+    EXPECT_EQ(SideFiles(run), std::vector<std::string>{});
+
+    // Contours drawn, then levels outside the grid's range again.
+    boxes.boxes.clear();
+    SetLevels({40.0f, 80.0f, 5.0f});
+    CalculateSoundLevels();
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{});
+    const std::vector<double> levels = LineLevels(RunDrawing());
+    ASSERT_GE(levels.size(), 3u);
+    const std::string grid = FileBytes(run / "temp.grd"), drawing = FileBytes(run / "qar.dxf");
+    ASSERT_FALSE(grid.empty());
+    ASSERT_FALSE(drawing.empty());
+    SetLevels({150.0f, 160.0f, 5.0f});
+    boxes.Answer(IDYES); // the unsaved grid is overwritten
+    boxes.Answer(IDYES); // the unsaved contours are dropped
+    CalculateSoundLevels();
+    ASSERT_EQ(BoxTexts().size(), 3u);
+    EXPECT_EQ(BoxTexts()[2].rfind("No contour line lies within the contour zone.", 0), 0u) << BoxTexts()[2];
+    EXPECT_EQ(LineLevels(RunDrawing()), levels) << "the contours of before are shown";
+    EXPECT_TRUE(FileBytes(run / "temp.grd") == grid) << "temp.grd as it was";
+    EXPECT_TRUE(FileBytes(run / "qar.dxf") == drawing) << "qar.dxf as it was";
+    EXPECT_EQ(SideFiles(run), std::vector<std::string>{});
+    EXPECT_TRUE(tracker->HasContourSet());
+    EXPECT_TRUE(Enabled(266)) << "Save Contour Set is offered for them still";
+    EXPECT_EQ(tracker->GetGridFilePath(), (run / "temp.grd").string());
 }
 
 TEST_F(PlanAnalysis, ContourCalculationsWaitWhileACalculationRuns) {

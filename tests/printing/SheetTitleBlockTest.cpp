@@ -146,6 +146,38 @@ TEST_F(SheetTitleBlockTest, PerspectiveAndRotatedViewsPrintNoRulers) {
     EXPECT_TRUE(HasText(calls, "Approx. Scale: 1 inch = 100.00 feet"));
 }
 
+// A face whose widest character is twice as wide as its digits, as a proportional face's is.
+class ProportionalDC : public TRecordingDC {
+public:
+    TEXTMETRIC GetTextMetrics() const override {
+        TEXTMETRIC tm = TRecordingDC::GetTextMetrics();
+        tm.tmMaxCharWidth = 2 * tm.tmAveCharWidth;
+        return tm;
+    }
+};
+
+TEST_F(SheetTitleBlockTest, EachNumberOfTheHorizontalRulerIsCentredOnItsTick) {
+    for (const int16 units : {0, 1}) {
+        SCOPED_TRACE(units);
+        view.unitSystem = units;
+        ProportionalDC dc;
+        FPageLocator& sheet = *(*grid)[2];
+        DrawSheetTitleBlock(view, dc, kRect, sheet.windowMin, sheet.windowMax, preferences, sheet);
+        int numbers = 0;
+        for (std::size_t i = 0; i + 1 < dc.calls.size(); ++i) {
+            int x = 0, y = 0, tick = 0, top = 0;
+            char value[32] = {};
+            if (std::sscanf(dc.calls[i].c_str(), "TextOut(%d,%d,%31[^)])", &x, &y, value) != 3 || y != 962)
+                continue;
+            ASSERT_EQ(std::sscanf(dc.calls[i + 1].c_str(), "MoveTo(%d,%d)", &tick, &top), 2) << dc.calls[i];
+            const int width = dc.GetTextExtent(value).x;
+            EXPECT_LE(std::abs(x + width / 2 - tick), 1) << value << " at " << x << ", its tick at " << tick;
+            ++numbers;
+        }
+        EXPECT_GE(numbers, 7);
+    }
+}
+
 TEST_F(SheetTitleBlockTest, AMetricRunShowsMetresAtPositionsInFeet) {
     view.unitSystem = 1;
     const auto s3 = Sheet(3);

@@ -380,6 +380,235 @@ TEST_F(SheetTest, HeaderAndFooterPartsKeepToTheirRoom) {
     }
 }
 
+namespace {
+
+// A Letter page printed to a PDF file.
+void LetterPdf(QPrinter& printer, const std::string& file) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setOutputFileName(QString::fromStdString(file));
+}
+
+// A sheet of two columns: the column headings in row 1, then the given rows.
+void FillSheet(TSpreadSheet& sheet, const std::vector<std::string>& rows) {
+    sheet.SetMaxCols(2);
+    sheet.SetMaxRows(int(rows.size()) + 1);
+    sheet.SetBlockText(1, 1, -1, 1, "NAME\tVALUE\r");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        sheet.SetBlockText(1, int(i) + 2, -1, int(i) + 2, rows[i] + "\r");
+}
+
+// The words of a page by their line, top to bottom: each line's words left to right.
+std::vector<std::vector<PrintedWord>> LinesOf(std::vector<PrintedWord> words) {
+    std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
+        return a.box.center().y() < b.box.center().y();
+    });
+    std::vector<std::vector<PrintedWord>> lines;
+    for (const PrintedWord& w : words) {
+        if (lines.empty() ||
+            w.box.center().y() - lines.back().front().box.center().y() > 0.4 * w.box.height())
+            lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    for (auto& line : lines)
+        std::sort(line.begin(), line.end(),
+                  [](const PrintedWord& a, const PrintedWord& b) { return a.box.left() < b.box.left(); });
+    return lines;
+}
+
+} // namespace
+
+// A group of rows that would cross a page break starts the next page whole; a block under headings of its
+// own stands under them and never under the column headings, also where it is too long for one page and
+// goes on to the next.
+TEST_F(SheetTest, GroupsOfRowsStayWholeAndEveryRowStandsUnderItsOwnHeadings) {
+    if (!PrintedPages::ToolsInstalled())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    LetterPdf(printer, dir / "groups.pdf");
+    TSheetPrintSpec spec;
+    spec.jobName = "Groups";
+    spec.titleRow1 = spec.titleRow2 = 1;
+    // How many rows a page holds under the column headings.
+    int perPage = 0;
+    {
+        std::vector<std::string> rows;
+        for (int k = 1; k <= 200; ++k)
+            rows.push_back("x" + std::to_string(k) + "\t1");
+        TSpreadSheet probe;
+        FillSheet(probe, rows);
+        spec.blockOnly = true;
+        spec.row1 = 1;
+        int lo = 1, hi = 200;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            spec.row2 = mid + 1;
+            if (TSheetPrintout(probe, spec, printer).PageCount() == 1)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        perPage = lo;
+        spec.blockOnly = false;
+    }
+    ASSERT_GT(perPage, 12);
+    // Page 1: fillers up to two rows before its end, then a group of four; page 2 a summary of two heading
+    // rows and three figures two rows before its end; then a block longer than a page under its heading.
+    std::vector<std::string> rows;
+    const auto add = [&](const std::string& name, int count) {
+        for (int k = 1; k <= count; ++k)
+            rows.push_back(name + std::to_string(k) + "\t" + std::to_string(k));
+    };
+    add("f", perPage - 2);
+    const int group = int(rows.size()) + 2;
+    add("g", 4);
+    add("h", perPage - 4 - 2);
+    const int summary = int(rows.size()) + 2;
+    rows.push_back("SUMHEAD\tMIN");
+    rows.push_back("SUMUNITS\tdB");
+    add("s", 3);
+    const int block = int(rows.size()) + 2;
+    rows.push_back("BIGHEAD\tMAX");
+    add("b", perPage + 10);
+    TSpreadSheet sheet;
+    FillSheet(sheet, rows);
+    spec.groups = {{group, group + 3, 0}, {summary, summary + 4, 2}, {block, int(rows.size()) + 1, 1}};
+    const int pages = sheet.Print(printer, spec);
+    ASSERT_GE(pages, 4);
+    const PrintedPages printed(dir / "groups.pdf");
+    ASSERT_EQ(printed.Count(), pages);
+    std::map<std::string, std::vector<int>> where;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        // Each row's name under the nearest heading above it on its page.
+        std::string heading;
+        for (const auto& line : LinesOf(printed.Words(page))) {
+            const std::string& first = line.front().text;
+            where[first].push_back(page);
+            if (first == "NAME" || first == "SUMHEAD" || first == "BIGHEAD") {
+                heading = first;
+                continue;
+            }
+            const char kind = first[0];
+            const std::string own = kind == 's' || first == "SUMUNITS"          ? "SUMHEAD"
+                                    : kind == 'b'                               ? "BIGHEAD"
+                                    : kind == 'f' || kind == 'g' || kind == 'h' ? "NAME"
+                                                                                : "";
+            if (!own.empty()) {
+                EXPECT_EQ(heading, own) << first;
+            }
+        }
+    }
+    for (const char* name : {"g1", "g2", "g3", "g4"})
+        ASSERT_EQ(where[name].size(), 1u) << name;
+    EXPECT_EQ(where["g1"], where["g4"]) << "the group of four is split";
+    EXPECT_EQ(where["SUMHEAD"], where["s3"]) << "the summary is split from its headings";
+    EXPECT_EQ(where["BIGHEAD"].size(), 2u) << "the long block's heading is repeated where it goes on";
+
+    // A selection of the summary's figures alone: no column headings over them either.
+    spec.blockOnly = true;
+    spec.row1 = summary + 2;
+    spec.row2 = summary + 4;
+    ASSERT_EQ(sheet.Print(printer, spec), 1);
+    const PrintedPages figures(dir / "groups.pdf");
+    std::vector<std::string> firsts;
+    for (const auto& line : LinesOf(figures.Words(1)))
+        firsts.push_back(line.front().text);
+    EXPECT_EQ(firsts, (std::vector<std::string>{"s1", "s2", "s3"}));
+}
+
+// Every line of a text broken over several lines stands inside its column's lines on the page.
+TEST_F(SheetTest, EveryLineOfAWrappedCellStaysInsideItsColumn) {
+    if (!PrintedPages::ToolsInstalled())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    constexpr int kCols = 9;
+    TSpreadSheet sheet;
+    sheet.SetMaxCols(kCols);
+    sheet.SetMaxRows(2);
+    std::string wide, narrow;
+    for (int c = 1; c <= kCols; ++c) {
+        sheet.SetColumnWidth(c, 8);
+        std::string text;
+        for (const char* word : {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"})
+            text += "c" + std::to_string(c) + word + " ";
+        wide += text + "\t";
+        narrow += "n" + std::to_string(c) + "\t";
+        sheet.SetBorder(c, 1, 3);
+        sheet.SetBorder(c, 2, 3);
+    }
+    sheet.SetBlockText(1, 1, -1, 1, wide + "\r");
+    sheet.SetBlockText(1, 2, -1, 2, narrow + "\r");
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    LetterPdf(printer, dir / "wrapped.pdf");
+    TSheetPrintSpec spec;
+    spec.jobName = "Wrapped";
+    ASSERT_EQ(sheet.Print(printer, spec), 1);
+    const PrintedPages printed(dir / "wrapped.pdf");
+    ASSERT_TRUE(printed.Ok());
+    const std::vector<PrintedWord> words = printed.Words(1);
+    // The column lines: ink down the whole of the narrow row, found across its first word's line.
+    const auto n1 =
+        std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "n1"; });
+    ASSERT_NE(n1, words.end());
+    const int top = int(n1->box.top()), bottom = int(n1->box.bottom());
+    std::vector<int> lines;
+    for (int x = 0; x < printed.Page(1).width(); ++x)
+        if (printed.InkDown(1, x, top, bottom) && (lines.empty() || x > lines.back() + 1))
+            lines.push_back(x);
+    ASSERT_EQ(lines.size(), std::size_t(kCols + 1));
+    double firstTop = 1e9, lastTop = -1e9;
+    for (const PrintedWord& w : words) {
+        int c = 0;
+        char word[32] = {};
+        if (std::sscanf(w.text.c_str(), "c%d%31s", &c, word) != 2 || c < 1 || c > kCols)
+            continue;
+        EXPECT_GT(w.box.left(), lines[std::size_t(c - 1)]) << w.text;
+        EXPECT_LT(w.box.right(), lines[std::size_t(c)]) << w.text;
+        firstTop = std::min(firstTop, w.box.top());
+        lastTop = std::max(lastTop, w.box.top());
+    }
+    EXPECT_GT(lastTop - firstTop, n1->box.height() * 2) << "the texts were not broken over lines";
+}
+
+// The rows of every page stand below the header and above the footer, each with a clear gap.
+TEST_F(SheetTest, ThePagesRowsStandClearOfTheHeaderAndTheFooter) {
+    if (!PrintedPages::ToolsInstalled())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    std::vector<std::string> rows;
+    for (int k = 1; k <= 150; ++k)
+        rows.push_back("r" + std::to_string(k) + "\t" + std::to_string(k));
+    TSpreadSheet sheet;
+    FillSheet(sheet, rows);
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    LetterPdf(printer, dir / "bands.pdf");
+    TSheetPrintSpec spec;
+    spec.jobName = "Bands";
+    spec.header = "/lHEADERLEFT/rHEADERRIGHT";
+    spec.footer = "/lFOOTERLEFT/c/p/rFOOTERRIGHT";
+    spec.titleRow1 = spec.titleRow2 = 1;
+    const int pages = sheet.Print(printer, spec);
+    ASSERT_GE(pages, 2);
+    const PrintedPages printed(dir / "bands.pdf");
+    ASSERT_EQ(printed.Count(), pages);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const auto lines = LinesOf(printed.Words(page));
+        ASSERT_GE(lines.size(), 4u);
+        ASSERT_EQ(lines.front().front().text, "HEADERLEFT");
+        ASSERT_EQ(lines.back().front().text, "FOOTERLEFT");
+        const QRectF header = lines.front().front().box, footer = lines.back().front().box;
+        const QRectF first = lines[1].front().box, last = lines[lines.size() - 2].front().box;
+        EXPECT_EQ(lines[1].front().text, "NAME");
+        EXPECT_GE(first.top() - header.bottom(), 0.5 * header.height()) << lines[1].front().text;
+        EXPECT_GE(footer.top() - last.bottom(), 0.5 * footer.height())
+            << lines[lines.size() - 2].front().text;
+    }
+}
+
 TEST_F(SheetTest, APrinterWithNoFileIsNotStartedAndStaysUsable) {
     TSpreadSheet sheet;
     sheet.SetMaxCols(1);

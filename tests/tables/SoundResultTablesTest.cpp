@@ -158,13 +158,15 @@ TEST_F(ResultTableTest, InvalidAndSilentReceiversAndReceiversWithoutResults) {
     EXPECT_EQ(SheetRow(*t, r + 1),
               (std::vector<std::string>{" Quiet", Number(quiet->sequenceNumber), "3 ", "0.0 ", "0.0 ", "66 ",
                                         "0.0 ", "10 ", " ----", "60.0 ", "-60.0 ", "8 ", "-68.0 "}));
-    // The receiver without results has no row; the invalid row takes part in the sums with its zeros.
-    EXPECT_EQ(Cell(*t, 3, r + 7), "5 ");
-    EXPECT_EQ(Cell(*t, 4, r + 7), "-60.0 ");
-    EXPECT_EQ(Cell(*t, 5, r + 7), "-30.0 ");
+    // The receiver without results has no row, and the note under the rows counts it; the invalid row
+    // takes part in the sums with its zeros.
+    EXPECT_EQ(Cell(*t, 1, r + 2), " " + MissingResultsText(1, 3));
+    EXPECT_EQ(Cell(*t, 3, r + 8), "5 ");
+    EXPECT_EQ(Cell(*t, 4, r + 8), "-60.0 ");
+    EXPECT_EQ(Cell(*t, 5, r + 8), "-30.0 ");
     // A summary that accepts no row shows zeros.
-    EXPECT_EQ(SheetRow(*t, r + 8)[2], "0 ");
-    EXPECT_EQ(SheetRow(*t, r + 8)[3], "0.0 ");
+    EXPECT_EQ(SheetRow(*t, r + 9)[2], "0 ");
+    EXPECT_EQ(SheetRow(*t, r + 9)[3], "0.0 ");
 
     auto* vehicles = OpenFor<FSoundResultsByVehicleTable>(nullptr);
     ASSERT_NE(vehicles, nullptr);
@@ -180,7 +182,8 @@ TEST_F(ResultTableTest, InvalidAndSilentReceiversAndReceiversWithoutResults) {
               (std::vector<std::string>{" Bad", Number(bad->sequenceNumber), "invalid ", "", "", "", ""}));
     EXPECT_EQ(SheetRow(*segments, kDiagnosisFirstRow + 1),
               (std::vector<std::string>{" Quiet", Number(quiet->sequenceNumber), "60.0 ", "", "", "", ""}));
-    EXPECT_EQ(segments->Rows().Count(), kDiagnosisFirstRow + 1);
+    EXPECT_EQ(segments->Rows().Count(), kDiagnosisFirstRow + 2);
+    EXPECT_EQ(Cell(*segments, 1, kDiagnosisFirstRow + 2), " " + MissingResultsText(1, 3));
     bad->Release();
     quiet->Release();
     none->Release();

@@ -77,23 +77,32 @@ bool WriteContourDrawing(const std::string& path, const ContourExtents& e,
     for (const LabelledContourLine& labelled : lines) {
         const ContourLine& line = labelled.line;
         std::string layer = ContourLayerName(line.level);
-        d.Group(0, "POLYLINE");
-        d.Group(8, layer);
-        d.Group(66, "1");
-        // The header's point carries the elevation only.
-        d.Real(10, 0.0);
-        d.Real(20, 0.0);
-        d.Real(30, line.level);
-        d.Group(70, line.closed ? "1" : "0");
-        for (const ContourPoint& p : line.points) {
-            d.Group(0, "VERTEX");
-            d.Group(8, layer);
-            d.Real(10, p.x);
-            d.Real(20, p.y);
-            d.Real(30, line.level);
+        // The line is broken where its labels stand, a little clear of their text.
+        std::vector<ContourLabelBox> boxes;
+        double margin = 0.0;
+        for (const ContourLabel& label : labelled.labels) {
+            boxes.push_back(BoxOfContourLabel(label));
+            margin = std::max(margin, 0.2 * label.height);
         }
-        d.Group(0, "SEQEND");
-        d.Group(8, layer);
+        for (const ContourLine& piece : ContourLineOutside(line, boxes, margin)) {
+            d.Group(0, "POLYLINE");
+            d.Group(8, layer);
+            d.Group(66, "1");
+            // The header's point carries the elevation only.
+            d.Real(10, 0.0);
+            d.Real(20, 0.0);
+            d.Real(30, line.level);
+            d.Group(70, piece.closed ? "1" : "0");
+            for (const ContourPoint& p : piece.points) {
+                d.Group(0, "VERTEX");
+                d.Group(8, layer);
+                d.Real(10, p.x);
+                d.Real(20, p.y);
+                d.Real(30, line.level);
+            }
+            d.Group(0, "SEQEND");
+            d.Group(8, layer);
+        }
         for (const ContourLabel& label : labelled.labels) {
             d.Group(0, "TEXT");
             d.Group(8, layer);

@@ -129,6 +129,99 @@ bool InsideZone(const std::vector<ContourPoint>& zone, const ContourPoint& p, do
     return true;
 }
 
+ContourLabelBox BoxOfContourLabel(const ContourLabel& label) {
+    const double width = kAdvancePerHeight * label.height * static_cast<double>(label.text.size());
+    return {label.x, label.y, label.x + width, label.y + label.height};
+}
+
+namespace {
+// The part [t0, t1] of the segment from a to b inside the box; false when none of it is.
+bool InsideOfBox(const ContourPoint& a, const ContourPoint& b, const ContourLabelBox& box, double& t0,
+                 double& t1) {
+    t0 = 0.0;
+    t1 = 1.0;
+    const double d[2] = {b.x - a.x, b.y - a.y};
+    const double from[2] = {a.x, a.y};
+    const double low[2] = {box.x0, box.y0}, high[2] = {box.x1, box.y1};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0.0) {
+            if (from[k] < low[k] || from[k] > high[k])
+                return false;
+            continue;
+        }
+        double enter = (low[k] - from[k]) / d[k], leave = (high[k] - from[k]) / d[k];
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+    }
+    return t0 < t1;
+}
+} // namespace
+
+std::vector<ContourLine> ContourLineOutside(const ContourLine& line,
+                                            const std::vector<ContourLabelBox>& boxes, double margin) {
+    std::vector<ContourLine> pieces;
+    ContourLine piece{line.level, false, {}};
+    bool cut = false;
+    const auto at = [](const ContourPoint& a, const ContourPoint& b, double t) {
+        return t <= 0.0 ? a : t >= 1.0 ? b : ContourPoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    };
+    const auto flush = [&] {
+        if (piece.points.size() >= 2)
+            pieces.push_back(piece);
+        piece.points.clear();
+    };
+    if (!line.points.empty())
+        piece.points.push_back(line.points.front());
+    for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
+        const ContourPoint& a = line.points[i];
+        const ContourPoint& b = line.points[i + 1];
+        std::vector<std::pair<double, double>> inside;
+        for (const ContourLabelBox& box : boxes) {
+            double t0 = 0, t1 = 0;
+            if (InsideOfBox(a, b, {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin}, t0,
+                            t1))
+                inside.push_back({t0, t1});
+        }
+        std::sort(inside.begin(), inside.end());
+        double t = 0.0;
+        for (const auto& [t0, t1] : inside) {
+            if (t1 <= t)
+                continue;
+            if (t0 > t) {
+                if (piece.points.empty())
+                    piece.points.push_back(at(a, b, t));
+                piece.points.push_back(at(a, b, t0));
+            }
+            flush();
+            cut = true;
+            t = t1;
+        }
+        if (t < 1.0) {
+            if (piece.points.empty())
+                piece.points.push_back(at(a, b, t));
+            piece.points.push_back(b);
+        }
+    }
+    flush();
+    if (!cut)
+        return {line};
+    // A ring broken somewhere: its last piece runs on into its first.
+    if (line.closed && pieces.size() >= 2 && !line.points.empty()) {
+        const ContourPoint& start = line.points.front();
+        ContourLine& first = pieces.front();
+        ContourLine& last = pieces.back();
+        if (first.points.front().x == start.x && first.points.front().y == start.y &&
+            last.points.back().x == start.x && last.points.back().y == start.y) {
+            last.points.insert(last.points.end(), first.points.begin() + 1, first.points.end());
+            pieces.front() = std::move(last);
+            pieces.pop_back();
+        }
+    }
+    return pieces;
+}
+
 std::string ContourLabelText(double level, int contourType) {
     return FormatContourSetReal(level) + (contourType == 1 || contourType == 2 ? " dB" : " dBA");
 }

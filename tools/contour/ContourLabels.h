@@ -26,6 +26,12 @@ double ContourLabelHeight(double spacing);
 struct ContourLabelBox {
     double x0, y0, x1, y1;
 };
+ContourLabelBox BoxOfContourLabel(const ContourLabel& label);
+
+// The parts of the line that lie outside the boxes (each grown by margin on every side), in order along
+// the line: the line broken where its labels stand. A line that no box touches is itself, closed or not.
+std::vector<ContourLine> ContourLineOutside(const ContourLine& line,
+                                            const std::vector<ContourLabelBox>& boxes, double margin);
 
 // The labels of one line: one for each stretch inside the zone (a polygon; empty: the whole line is
 // one stretch), at the fraction `along` (0 to 1) of the stretch's length or as near to it as the label
