@@ -374,8 +374,12 @@ TEST_F(ContourCommand, SoundLevelContoursBesideARoadwayRunParallelToIt) {
 // keep their bytes, and the contour is drawn as ever, from files of its own.
 TEST_F(ContourCommand, LinksAtTheNamesAContourWritesAreNeverWrittenThrough) {
     TempDir outside;
-    const std::vector<std::string> linked{Run("temp.grd.part"),
+    // A new contour is made beside the one it replaces, then renamed over it.
+    const std::vector<std::string> linked{Run("temp.new.grd.part"),
+                                          Run("temp.new.grd"),
                                           Run("temp.grd"),
+                                          Run("qar.new.dxf"),
+                                          Run("qar.dxf"),
                                           Run("nmplot.dxf.part"),
                                           Run("nmplot.dxf"),
                                           fs::path(programs.path()) / "qar.cfg.part",
