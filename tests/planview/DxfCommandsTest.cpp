@@ -667,7 +667,7 @@ TEST_F(DxfCommands, NumbersThatCannotBeKeptLeaveOnlyTheirEntityOut) {
         "3.4e38), in which the run keeps its points (1 ";
     struct Case {
         const char* name;
-        std::string blocks, entity, told;
+        std::string blocks, entity, told, header = "";
     };
     const Case cases[] = {
         {"a nan start", "", "0\nLINE\n8\n0\n10\nnan\n20\n0\n11\n5\n21\n5\n", notFinite + "LINE)"},
@@ -686,12 +686,15 @@ TEST_F(DxfCommands, NumbersThatCannotBeKeptLeaveOnlyTheirEntityOut) {
         {"a block based beyond",
          "0\nBLOCK\n2\nF\n10\n1e39\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n",
          "0\nINSERT\n8\n0\n2\nF\n10\n0\n20\n0\n", beyond + "INSERT)"},
+        // The header's extents widen the box only within single precision.
+        {"a header extent beyond", "", "", "", "9\n$EXTMAX\n10\n1e39\n20\n10\n30\n0\n"},
     };
     // A receiver inside the line's box, so that the background's box is taken over.
     AddStored(Make(&FPreferences::NewReceiver), {{5, 5}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string text = "0\nSECTION\n2\nENTITIES\n" + ordinary + c.entity + "0\nENDSEC\n";
+        std::string text = c.header.empty() ? "" : "0\nSECTION\n2\nHEADER\n" + c.header + "0\nENDSEC\n";
+        text += "0\nSECTION\n2\nENTITIES\n" + ordinary + c.entity + "0\nENDSEC\n";
         if (!c.blocks.empty())
             text += "0\nSECTION\n2\nBLOCKS\n" + c.blocks + "0\nENDSEC\n";
         text += "0\nEOF\n";
@@ -715,7 +718,8 @@ TEST_F(DxfCommands, NumbersThatCannotBeKeptLeaveOnlyTheirEntityOut) {
                 EXPECT_EQ(stored[0][1].x + stored[0][1].y, 20.0f);
             }
             ASSERT_FALSE(boxes.boxes.empty());
-            EXPECT_NE(boxes.Last().text.find("\n1 " + c.told), std::string::npos) << boxes.Last().text;
+            if (!c.told.empty())
+                EXPECT_NE(boxes.Last().text.find("\n1 " + c.told), std::string::npos) << boxes.Last().text;
             EXPECT_EQ(boxes.Last().text.find("rounded"), std::string::npos) << boxes.Last().text;
             EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, 0.0f);
             EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, 0.0f);
