@@ -718,8 +718,9 @@ TEST_F(DxfCommands, NumbersThatCannotBeKeptLeaveOnlyTheirEntityOut) {
                 EXPECT_EQ(stored[0][1].x + stored[0][1].y, 20.0f);
             }
             ASSERT_FALSE(boxes.boxes.empty());
-            if (!c.told.empty())
+            if (!c.told.empty()) {
                 EXPECT_NE(boxes.Last().text.find("\n1 " + c.told), std::string::npos) << boxes.Last().text;
+            }
             EXPECT_EQ(boxes.Last().text.find("rounded"), std::string::npos) << boxes.Last().text;
             EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, 0.0f);
             EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, 0.0f);
