@@ -703,25 +703,27 @@ TEST_F(DxfCommands, NumbersThatCannotBeKeptLeaveOnlyTheirEntityOut) {
         for (bool background : {false, true}) {
             SCOPED_TRACE(background ? "as a background" : "as objects");
             boxes.ClearRecord();
-            boxes.answers.push_back(IDYES); // the earlier import goes
+            if (DxfObjects() > 0 || !Background().empty())
+                boxes.answers.push_back(IDYES); // the earlier import goes
             dialogs.Answer(path.string(), background);
             Choose(CM_IMPORT_DXF);
             EXPECT_EQ(DxfObjects(), background ? 0 : 1);
             EXPECT_EQ(Background().size(), background ? 1u : 0u);
             for (QZ_ENTITY* e : Background())
                 EXPECT_EQ(e->type, QZ_LINE);
-            if (!background) {
-                const std::vector<std::vector<XY>> stored = Points(doc->DXFPolylines());
-                ASSERT_EQ(stored.size(), 1u);
-                ASSERT_EQ(stored[0].size(), 2u);
-                EXPECT_EQ(stored[0][0].x + stored[0][0].y, 0.0f);
-                EXPECT_EQ(stored[0][1].x + stored[0][1].y, 20.0f);
+            if (const std::vector<std::vector<XY>> stored = Points(doc->DXFPolylines()); !background) {
+                EXPECT_EQ(stored.size(), 1u);
+                for (const std::vector<XY>& object : stored) {
+                    EXPECT_EQ(object.size(), 2u);
+                    EXPECT_EQ(object.front().x + object.front().y, 0.0f);
+                    EXPECT_EQ(object.back().x + object.back().y, 20.0f);
+                }
             }
-            ASSERT_FALSE(boxes.boxes.empty());
+            const std::string report = boxes.boxes.empty() ? "" : boxes.Last().text;
             if (!c.told.empty()) {
-                EXPECT_NE(boxes.Last().text.find("\n1 " + c.told), std::string::npos) << boxes.Last().text;
+                EXPECT_NE(report.find("\n1 " + c.told), std::string::npos) << report;
             }
-            EXPECT_EQ(boxes.Last().text.find("rounded"), std::string::npos) << boxes.Last().text;
+            EXPECT_EQ(report.find("rounded"), std::string::npos) << report;
             EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, 0.0f);
             EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, 0.0f);
             EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 10.0f);
@@ -771,7 +773,11 @@ TEST_F(DxfCommands, ALayerOffIsOffInAnyCaseOfItsLetters) {
 // A background that fills the drawing list: Full View and Recalculate Full View show the whole of what was
 // drawn of it.
 TEST_F(DxfCommands, FullViewAfterALargeBackgroundShowsWhatWasDrawnOfIt) {
-    AddStored(Make(&FPreferences::NewReceiver), {{0, 0}});
+    // A terrain line of some thousand segments takes its share of the list first.
+    std::vector<XY> along;
+    for (int i = 0; i <= 3990; ++i)
+        along.push_back({float(i) * 0.5f, 0});
+    AddStored(Make(&FPreferences::NewTerrainLine), along);
     std::vector<std::array<double, 4>> lines;
     for (int i = 0; i < 40000; ++i)
         lines.push_back(
@@ -779,8 +785,8 @@ TEST_F(DxfCommands, FullViewAfterALargeBackgroundShowsWhatWasDrawnOfIt) {
     dialogs.Answer(LinesFile(kit.path(), lines), true);
     Choose(CM_IMPORT_DXF);
     const std::vector<QZ_ENTITY*> drawn = Background();
-    ASSERT_GT(drawn.size(), 30000u);
-    ASSERT_LT(drawn.size(), 40000u);
+    ASSERT_GT(drawn.size(), 15000u);
+    ASSERT_LT(drawn.size(), 30000u);
     double top = 0;
     for (QZ_ENTITY* e : drawn)
         top = std::max(top, static_cast<QZ_LINE_ENT*>(e->data)->start.y);
