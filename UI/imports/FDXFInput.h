@@ -86,9 +86,10 @@ public:
     QZ_DATA_AREA* DataArea() const;
     bool HeaderRead() const { return headerRead != 0; }
     // After Process: what the drawing held and the import could not take (kinds the reader does not
-    // read, paper space, entities beyond the lists and layer slots, polylines cut short, blocks that insert
-    // themselves, entities on layers that are off, kinds the variant does not take, polylines it cannot
-    // convert, a missing ENTITIES section), one line each under a heading; then what came in otherwise
+    // read, paper space, entities with a number that is not finite or beyond single precision (by kind),
+    // entities beyond the lists and layer slots, polylines cut short, blocks that insert themselves,
+    // entities on layers that are off, kinds the variant does not take, polylines it cannot convert, arcs
+    // whose chords would leave single precision, a missing ENTITIES section), one line each under a heading; then what came in otherwise
     // than drawn (arcs as chords, units not converted, coordinates rounded to single precision, told in
     // the run's unit system: 0 English, 1 metric). Empty when there is nothing to tell. The import
     // command shows it.
