@@ -1154,9 +1154,17 @@ TEST_F(ContourCommand, ADamagedObjectUnderTheGridGivesOneBoxAndNoGrid) {
 }
 
 // A plan drawing whose list is full takes none of the contours: that is said, with what to do, and never
-// that no line lies within the zone.
+// that no line lies within the zone; so for a contour set loaded into it.
 TEST_F(ContourCommand, AFullPlanIsSaidAsSuchNotAsALevelWithoutLines) {
-    for (int16 i = 0; i < INT16_MAX; ++i) {
+    CalculateContours(view, 0);
+    ASSERT_TRUE(view.tracker.HasContourSet());
+    files.Answer(Run("north.slc"));
+    view.tracker.SaveContourSet();
+    ASSERT_FALSE(view.tracker.HasContourSet());
+    ContourDrawingImport().PurgeLayer(view.drawing, "Contr DXF");
+    view.tracker.ClearGridFile();
+    boxes.ClearRecord();
+    for (int32 i = LL_GET_LIST_COUNT(view.drawing->entity_list); i < INT16_MAX; ++i) {
         QZ_ENTITY* point = QZ_CREATE_ENTITY();
         point->type = QZ_POINT;
         point->data = QZ_CREATE_PNT_ENT();
@@ -1175,6 +1183,18 @@ TEST_F(ContourCommand, AFullPlanIsSaidAsSuchNotAsALevelWithoutLines) {
     EXPECT_EQ(shown[0].find("No contour line"), std::string::npos);
     EXPECT_FALSE(view.tracker.HasContourSet());
     EXPECT_EQ(LL_GET_LIST_COUNT(view.drawing->entity_list), INT16_MAX);
+
+    boxes.ClearRecord();
+    files.Answer(Run("north.slc"));
+    view.tracker.LoadContourSet();
+    const std::vector<std::string> loaded = Captions();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].rfind("Contour Error: The plan's drawing is full: ", 0), 0u) << loaded[0];
+    EXPECT_NE(loaded[0].find(" entities of the contour set could not be added to it.\nDelete the DXF objects "
+                             "that the run does not need, or import the DXF drawing as a background or with "
+                             "fewer layers, and load the set again."),
+              std::string::npos)
+        << loaded[0];
 }
 
 // A database warning met at the grid's nodes is shown once for the command, not once for each node.
