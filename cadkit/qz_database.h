@@ -244,6 +244,7 @@ struct QZ_DATA_AREA {
     LL_LIST_HDR* entity_list;
     QZ_SCRN_GLB* scrn_glb;
     QZ_DXF_REPORT* dxf_report; // what the DXF reader left out; null until it has something to say
+    int16 code_page;           // the drawing's single-byte code page ($DWGCODEPAGE ANSI_n), 0 when not given
 };
 
 // Table records and blocks.
@@ -271,9 +272,11 @@ int16 QZ_UPDATE_BLOCK_LIST(QZ_DATA_AREA* da, int16 uflag, int16 n, QZ_BLOCK_ENT*
 int16 QZ_UPDATE_ENTITY_LIST(QZ_DATA_AREA* da, int16 uflag, int16 n, QZ_ENTITY* entity);
 // Frees one table record by its type (the strings, a line type's dashes, the record).
 void qz_free_table_record(int16 type, void* record);
-// 1 when the two layer names are one layer's: DXF names its layers without regard to case. An empty name
-// and a null one are the same name.
-int16 qz_same_layer_name(const char* a, const char* b);
+// 1 when the two layer names are one layer's: DXF names its layers without regard to case, of every
+// letter and not only of ASCII ones. A name is read as UTF-8 where its bytes are UTF-8, else in the code
+// page (1251 Cyrillic; 1252 Western, also for 0 and the others). An empty name and a null one are the
+// same name.
+int16 qz_same_layer_name(const char* a, const char* b, int16 code_page = 0);
 
 // Screen globals and the default line types.
 QZ_SCRN_GLB* QZ_CREATE_SCRN_GLB();

@@ -30,7 +30,9 @@ struct QZ_DXF_REPORT {
     std::vector<CutPolyline> cut;          // polylines with more vertices than a list holds
     std::vector<std::string> layers_made;  // layers named by entities and missing from the LAYER table
     std::vector<std::string> self_inserts; // blocks that insert themselves, directly or through others
-    int32 out_of_range = 0;                // entities with a number not finite, or a point beyond single precision
+    int32 out_of_range = 0;          // entities left out for a number they hold or place (the two below)
+    std::vector<Kind> not_finite;    // ... by kind: a number that is not finite ("nan", "inf", "1e309")
+    std::vector<Kind> beyond_single; // ... by kind: a point, length or placed extent beyond single precision
     int32 tilted_chords = 0;               // bulges of polylines laid out from a tilted plane, now chords
 
     int32 UnreadCount() const;
@@ -42,6 +44,9 @@ const char* qz_dxf_entity_name(int16 type);
 // The data area's report, made at its first use (null only when the data area is null).
 QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da);
 void qz_free_dxf_report(QZ_DATA_AREA* da);
+// The single-byte code page that the HEADER's $DWGCODEPAGE names ("ANSI_1251" gives 1251); 0 when it names
+// none. The stream is left where the header ends.
+int16 qz_dxf_code_page(FILE* stream);
 // 1 when the stream begins with the binary DXF sentinel; the stream is left at its start.
 int16 qz_dxf_binary(FILE* stream);
 // The layer record of that name in the data area's LAYER table; when there is none, a record with the
@@ -58,8 +63,12 @@ void qz_dxf_world_coordinates(QZ_ENTITY* entity);
 int16 qz_dxf_tilted(const QZ_ENTITY* entity);
 // 1 when every number the entity holds (its header's, its record's, its vertices' and attributes') is
 // finite, and its points and lengths lie within single precision's range, in which the program keeps
-// coordinates.
+// coordinates. The section readers also leave out an entity whose drawn extent (an arc's, a circle's, an
+// insert's placed block) leaves that range.
 int16 qz_dxf_in_single_range(const QZ_ENTITY* entity);
+// Widens the box by the plan extent of every entity of the data area's entity list on the layer (an
+// insert by its placed block), as the ENTITIES reader widens the drawing box.
+void qz_dxf_layer_box(QZ_DATA_AREA* da, const char* layer, QZ_RECT_3D* box);
 // Blocks of the block list that insert themselves, directly or through other blocks, by name.
 std::vector<std::string> qz_self_inserting_blocks(LL_LIST_HDR* blocks);
 
@@ -72,7 +81,8 @@ int16 QZ_DXFI_FIND_TABLE_SECTION(FILE* stream, int16 go_on);
 int16 QZ_DXFI_FIND_BLOCKS_SECTION(FILE* stream, int16 go_on);
 int16 QZ_DXFI_FIND_ENTITY_SECTION(FILE* stream, int16 go_on);
 // Value conversions shared by the readers: decimal integer (saturated to int16) and real (0 when the
-// text holds no finite number).
+// text holds no number; NaN when it holds one that is not finite, "nan", "inf", one beyond double's range
+// or a "1.#INF" of some writers, so that no such number passes for 0).
 int16 qz_dxf_int(const char* text);
 double qz_dxf_real(const char* text);
 

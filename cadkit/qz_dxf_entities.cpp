@@ -168,17 +168,29 @@ FieldList fieldsOf(int16 type) {
     }
 }
 
-bool singleRange(double v) {
-    return std::isfinite(v) && std::fabs(v) <= FLT_MAX;
+// Why an entity cannot be kept as read: a number that is not finite, or one beyond single precision, in
+// which the program keeps coordinates.
+enum RangeFault { kInRange = 0, kNotFinite = 1, kBeyondSingle = 2 };
+
+RangeFault worse(RangeFault a, RangeFault b) {
+    return a == kNotFinite || b == kNotFinite ? kNotFinite : a == kBeyondSingle ? a : b;
+}
+
+RangeFault singleRange(double v) {
+    return !std::isfinite(v) ? kNotFinite : std::fabs(v) > FLT_MAX ? kBeyondSingle : kInRange;
+}
+
+RangeFault finiteFault(double v) {
+    return std::isfinite(v) ? kInRange : kNotFinite;
 }
 
 // Points and lengths (groups 10 to 48) must fit single precision; angles and the rest need only be finite.
-bool recordInSingleRange(const QZ_ENTITY* e) {
-    if (!singleRange(e->elevation) || !singleRange(e->thickness) || !std::isfinite(e->extrusion.x) ||
-        !std::isfinite(e->extrusion.y) || !std::isfinite(e->extrusion.z))
-        return false;
-    if (!e->data)
-        return true;
+RangeFault recordFault(const QZ_ENTITY* e) {
+    RangeFault fault = worse(
+        worse(singleRange(e->elevation), singleRange(e->thickness)),
+        worse(worse(finiteFault(e->extrusion.x), finiteFault(e->extrusion.y)), finiteFault(e->extrusion.z)));
+    if (!e->data || fault == kNotFinite)
+        return fault;
     const FieldList list = fieldsOf(e->type);
     for (size_t i = 0; i < list.count; ++i) {
         const Field& field = list.fields[i];
@@ -186,19 +198,28 @@ bool recordInSingleRange(const QZ_ENTITY* e) {
             continue;
         double v = 0;
         std::memcpy(&v, static_cast<const char*>(e->data) + field.offset, sizeof v);
-        if (!(field.code >= 10 && field.code <= 48 ? singleRange(v) : std::isfinite(v)))
-            return false;
+        fault = worse(fault, field.code >= 10 && field.code <= 48 ? singleRange(v) : finiteFault(v));
     }
-    return true;
+    return fault;
 }
 
-bool subListInSingleRange(const LL_LIST_HDR* list) {
+RangeFault subListFault(const LL_LIST_HDR* list) {
+    RangeFault fault = kInRange;
     for (const LL_LIST_ITEM* it = list ? list->first : nullptr; it; it = it->next) {
         const auto* sub = static_cast<const QZ_ENTITY*>(it->data);
-        if (sub && !recordInSingleRange(sub))
-            return false;
+        if (sub)
+            fault = worse(fault, recordFault(sub));
     }
-    return true;
+    return fault;
+}
+
+RangeFault entityFault(const QZ_ENTITY* e) {
+    RangeFault fault = recordFault(e);
+    if (e->type == QZ_POLYLINE && e->data)
+        fault = worse(fault, subListFault(static_cast<const QZ_POLYLINE_ENT*>(e->data)->vertices));
+    if (e->type == QZ_INSERT && e->data)
+        fault = worse(fault, subListFault(static_cast<const QZ_INSERT_ENT*>(e->data)->attribs));
+    return fault;
 }
 
 bool isCommonGroup(int16 code) {
@@ -669,15 +690,7 @@ void layOutTiltedPolyline(QZ_ENTITY* e) {
 } // namespace
 
 int16 qz_dxf_in_single_range(const QZ_ENTITY* e) {
-    if (!e)
-        return 1;
-    if (!recordInSingleRange(e))
-        return 0;
-    if (e->type == QZ_POLYLINE && e->data)
-        return subListInSingleRange(static_cast<const QZ_POLYLINE_ENT*>(e->data)->vertices) ? 1 : 0;
-    if (e->type == QZ_INSERT && e->data)
-        return subListInSingleRange(static_cast<const QZ_INSERT_ENT*>(e->data)->attribs) ? 1 : 0;
-    return 1;
+    return !e || entityFault(e) == kInRange ? 1 : 0;
 }
 
 int16 qz_dxf_tilted(const QZ_ENTITY* e) {
@@ -874,6 +887,48 @@ void widenByArc(QZ_RECT_3D& box, const QZ_ARC_ENT* a) {
     widenByArcAngles(box, a->center.x, a->center.y, a->radius, a->start_angle, a->end_angle);
 }
 
+// An arc (a whole circle when whole) of a tilted plane, placed by the arbitrary-axis rule: its point at
+// angle t is C + r cos t Ax + r sin t Ay. Each plan coordinate is largest where t = atan2(Ay, Ax) of that
+// coordinate and smallest half a turn on; those that the counter-clockwise sweep passes widen the box,
+// beside the end points.
+void widenByTiltedArc(QZ_RECT_3D& box, const QZ_ENTITY* e, const QZ_PNT_3D& centre, double r,
+                      double startAngle, double endAngle, bool whole) {
+    QZ_ENTITY_COORDSYS cs{};
+    const QZ_PNT_3D origin{0, 0, 0};
+    QZ_DEF_ENTITY_COORDSYS(&origin, &e->extrusion, &cs);
+    const QZ_PNT_3D& ax = cs.x_axis;
+    const QZ_PNT_3D& ay = cs.y_axis;
+    const QZ_PNT_3D& n = cs.z_axis;
+    const double cx = centre.x * ax.x + centre.y * ay.x + centre.z * n.x;
+    const double cy = centre.x * ax.y + centre.y * ay.y + centre.z * n.y;
+    const auto at = [&](double degrees) {
+        const double t = degrees * 0.01745329252, c = std::cos(t), s = std::sin(t);
+        widen(box, cx + r * (c * ax.x + s * ay.x), cy + r * (c * ax.y + s * ay.y));
+    };
+    double start = whole ? 0.0 : std::fmod(startAngle, 360.0), end = whole ? 0.0 : std::fmod(endAngle, 360.0);
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(r))
+        return;
+    if (start < 0)
+        start += 360.0;
+    if (end < 0)
+        end += 360.0;
+    double sweep = end - start;
+    if (sweep <= 0)
+        sweep += 360.0;
+    at(start);
+    at(start + sweep);
+    for (const auto& [u, v] : {std::pair{ax.x, ay.x}, std::pair{ax.y, ay.y}}) {
+        const double peak = std::atan2(v, u) * 57.2957795131;
+        for (double extreme : {peak, peak + 180.0}) {
+            double past = std::fmod(extreme - start, 360.0);
+            if (past < 0)
+                past += 360.0;
+            if (past <= sweep)
+                at(start + past);
+        }
+    }
+}
+
 // A polyline widens the box by its vertices and by the arcs of its bulged segments (the last vertex's
 // bulge bends the closing segment of a closed polyline). Meshes have no arcs.
 void widenByPolyline(QZ_RECT_3D& box, const QZ_POLYLINE_ENT* p) {
@@ -938,13 +993,22 @@ void widenByEntity(QZ_RECT_3D& box, QZ_ENTITY* e) {
     }
     case QZ_CIRCLE: {
         auto* c = static_cast<QZ_CIRCLE_ENT*>(e->data);
+        if (qz_dxf_tilted(e)) {
+            widenByTiltedArc(box, e, c->center, c->radius, 0, 360, true);
+            break;
+        }
         widen(box, c->center.x - c->radius, c->center.y - c->radius);
         widen(box, c->center.x + c->radius, c->center.y + c->radius);
         break;
     }
-    case QZ_ARC:
-        widenByArc(box, static_cast<QZ_ARC_ENT*>(e->data));
+    case QZ_ARC: {
+        auto* a = static_cast<QZ_ARC_ENT*>(e->data);
+        if (qz_dxf_tilted(e))
+            widenByTiltedArc(box, e, a->center, a->radius, a->start_angle, a->end_angle, false);
+        else
+            widenByArc(box, a);
         break;
+    }
     case QZ_TRACE:
     case QZ_SOLID: {
         auto* q = static_cast<QZ_SOLID_ENT*>(e->data);
@@ -987,43 +1051,74 @@ QZ_BLOCK_ENT* firstBlockNamed(LL_LIST_HDR* blocks, const char* name) {
     return nullptr;
 }
 
+// A box whose corners or span leave single precision would take the plan's view with it.
+RangeFault boxFault(const QZ_RECT_3D& b) {
+    for (double v : {b.min.x, b.min.y, b.max.x, b.max.y})
+        if (!std::isfinite(v))
+            return kNotFinite;
+    if (boxEmpty(b))
+        return kInRange;
+    for (double v : {b.min.x, b.min.y, b.max.x, b.max.y})
+        if (std::fabs(v) > FLT_MAX)
+            return kBeyondSingle;
+    // The span of corners of opposite signs is taken apart, so that it cannot overflow before the test.
+    const double w = b.max.x / 2 - b.min.x / 2, h = b.max.y / 2 - b.min.y / 2;
+    return std::hypot(w, h) > FLT_MAX / 2 ? kBeyondSingle : kInRange;
+}
+
 struct BoxWalk {
     LL_LIST_HDR* blocks;
     std::map<const QZ_BLOCK_ENT*, QZ_RECT_3D> known;
+    std::map<const QZ_BLOCK_ENT*, RangeFault> faults; // of the inserts inside each block
     std::set<const QZ_BLOCK_ENT*> open; // blocks whose box is being made: an insert of one is a loop
 };
 
 QZ_RECT_3D blockBox(BoxWalk& walk, const QZ_BLOCK_ENT* b);
 
-// The box of an insert: its block's box carried by the insert's scales, rotation and position.
-void widenByInsert(BoxWalk& walk, QZ_RECT_3D& box, QZ_ENTITY* e) {
+// The box of an insert: its block's box carried by the insert's scales, rotation and position. The box
+// widens only when the insert, its block's base and what it places all lie within single precision;
+// otherwise the fault is given.
+RangeFault widenByInsert(BoxWalk& walk, QZ_RECT_3D& box, QZ_ENTITY* e) {
     auto* ins = static_cast<QZ_INSERT_ENT*>(e->data);
     const QZ_BLOCK_ENT* b = ins ? firstBlockNamed(walk.blocks, ins->block) : nullptr;
     if (!b)
-        return;
+        return kInRange;
+    RangeFault fault = worse(worse(singleRange(b->base.x), singleRange(b->base.y)), singleRange(b->base.z));
+    if (fault != kInRange)
+        return fault;
     QZ_RECT_3D inner = blockBox(walk, b);
+    if ((fault = walk.faults[b]) != kInRange)
+        return fault;
     if (boxEmpty(inner))
-        return;
+        return kInRange;
     auto scale = [](double s) { return std::fabs(s) <= QZ_TOL ? 1.0 : s; };
     const double sx = scale(ins->x_scale), sy = scale(ins->y_scale);
     const double r = ins->rotation * 0.01745329252, c = std::cos(r), s = std::sin(r);
+    QZ_RECT_3D placed = kEmptyBox;
     for (double x : {inner.min.x, inner.max.x})
         for (double y : {inner.min.y, inner.max.y}) {
             double u = sx * (x - b->base.x), v = sy * (y - b->base.y);
-            widen(box, ins->insert.x + c * u - s * v, ins->insert.y + s * u + c * v);
+            widen(placed, ins->insert.x + c * u - s * v, ins->insert.y + s * u + c * v);
         }
+    if ((fault = boxFault(placed)) != kInRange)
+        return fault;
+    widen(box, placed.min.x, placed.min.y);
+    widen(box, placed.max.x, placed.max.y);
+    return kInRange;
 }
 
-void widenByDimensionBlock(BoxWalk& walk, QZ_RECT_3D& box, QZ_ENTITY* e) {
+RangeFault widenByDimensionBlock(BoxWalk& walk, QZ_RECT_3D& box, QZ_ENTITY* e) {
     auto* d = static_cast<QZ_DIM_ENT*>(e->data);
     const QZ_BLOCK_ENT* b = d ? firstBlockNamed(walk.blocks, d->block) : nullptr;
     if (!b)
-        return;
+        return kInRange;
     QZ_RECT_3D inner = blockBox(walk, b);
-    if (!boxEmpty(inner)) {
+    RangeFault fault = worse(walk.faults[b], boxFault(inner));
+    if (fault == kInRange && !boxEmpty(inner)) {
         widen(box, inner.min.x, inner.min.y);
         widen(box, inner.max.x, inner.max.y);
     }
+    return fault;
 }
 
 QZ_RECT_3D blockBox(BoxWalk& walk, const QZ_BLOCK_ENT* b) {
@@ -1033,35 +1128,85 @@ QZ_RECT_3D blockBox(BoxWalk& walk, const QZ_BLOCK_ENT* b) {
     if (!walk.open.insert(b).second)
         return kEmptyBox;
     QZ_RECT_3D box = kEmptyBox;
+    RangeFault fault = kInRange;
     for (LL_LIST_ITEM* it = b->entities->first; it; it = it->next) {
         auto* e = static_cast<QZ_ENTITY*>(it->data);
         if (!e)
             continue;
         if (e->type == QZ_INSERT)
-            widenByInsert(walk, box, e);
+            fault = worse(fault, widenByInsert(walk, box, e));
         else
             widenByEntity(box, e);
     }
     walk.open.erase(b);
     walk.known[b] = box;
+    walk.faults[b] = worse(fault, boxFault(box));
     return box;
 }
 
+void noteKind(std::vector<QZ_DXF_REPORT::Kind>& kinds, const char* name) {
+    for (QZ_DXF_REPORT::Kind& k : kinds)
+        if (k.name == name) {
+            ++k.count;
+            return;
+        }
+    kinds.push_back({name, 1});
+}
+
+// Counts an entity left out for a number it holds or places, by its kind and the reason.
+void noteOutOfRange(QZ_DATA_AREA* da, const QZ_ENTITY* e, RangeFault fault) {
+    if (!da)
+        return;
+    QZ_DXF_REPORT* report = qz_dxf_report(da);
+    ++report->out_of_range;
+    noteKind(fault == kNotFinite ? report->not_finite : report->beyond_single, qz_dxf_entity_name(e->type));
+}
+
 // Inserts and the blocks of dimensions widen the drawing box once both the entities and the blocks are
-// read, whichever section comes last.
+// read, whichever section comes last. One that places its block beyond single precision is left out.
 void widenByInserts(QZ_DATA_AREA* da) {
     if (!da->block_list || !da->block_list->first || !da->entity_list)
         return;
-    BoxWalk walk{da->block_list, {}, {}};
+    BoxWalk walk{da->block_list, {}, {}, {}};
     QZ_RECT_3D& box = da->scrn_glb->dwg_box;
-    for (LL_LIST_ITEM* it = da->entity_list->first; it; it = it->next) {
+    LL_LIST_HDR* list = da->entity_list;
+    for (LL_LIST_ITEM* it = list->first; it;) {
+        LL_LIST_ITEM* next = it->next;
         auto* e = static_cast<QZ_ENTITY*>(it->data);
+        RangeFault fault = kInRange;
         if (e && e->type == QZ_INSERT)
-            widenByInsert(walk, box, e);
+            fault = widenByInsert(walk, box, e);
         else if (e && e->type == QZ_DIMENSION)
-            widenByDimensionBlock(walk, box, e);
+            fault = widenByDimensionBlock(walk, box, e);
+        if (fault != kInRange) {
+            noteOutOfRange(da, e, fault);
+            list->current = it;
+            QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(LL_DELETE_LIST_ITEM(list, LL_CURRENT, LL_CURRENT)));
+        }
+        it = next;
     }
 }
+
+} // namespace
+
+void qz_dxf_layer_box(QZ_DATA_AREA* da, const char* layer, QZ_RECT_3D* box) {
+    if (!da || !da->entity_list || !layer || !box)
+        return;
+    BoxWalk walk{da->block_list, {}, {}, {}};
+    for (LL_LIST_ITEM* it = da->entity_list->first; it; it = it->next) {
+        auto* e = static_cast<QZ_ENTITY*>(it->data);
+        if (!e || !e->layer || std::strcmp(e->layer, layer) != 0)
+            continue;
+        if (e->type == QZ_INSERT)
+            widenByInsert(walk, *box, e);
+        else if (e->type == QZ_DIMENSION)
+            widenByDimensionBlock(walk, *box, e);
+        else
+            widenByEntity(*box, e);
+    }
+}
+
+namespace {
 
 bool endsSection(const char* value) {
     return startsWith(value, "ENDSEC") || startsWith(value, "ENDEOF");
@@ -1101,9 +1246,16 @@ bool admit(QZ_DATA_AREA* da, LL_LIST_HDR* list, QZ_ENTITY* entity, int16 type) {
     }
     // The program keeps coordinates in single precision: a number beyond it would become infinite and
     // take the whole drawing's box with it.
-    if (!qz_dxf_in_single_range(entity)) {
-        if (da)
-            ++qz_dxf_report(da)->out_of_range;
+    // What the entity draws is checked as well as what it holds: an arc can reach beyond single precision
+    // from a centre and radius within it.
+    RangeFault fault = entityFault(entity);
+    if (fault == kInRange) {
+        QZ_RECT_3D own = kEmptyBox;
+        widenByEntity(own, entity);
+        fault = boxFault(own);
+    }
+    if (fault != kInRange) {
+        noteOutOfRange(da, entity, fault);
         QZ_PURGE_ENTITY(entity);
         return false;
     }
@@ -1137,6 +1289,7 @@ int16 QZ_DXFI_READ_ENTITIES_SECTION(FILE* stream, QZ_DATA_AREA* da) {
         QZ_DISPLAY_MSG("BINARY", 0, "qz_dxfi_read_entities_section");
         return 0;
     }
+    da->code_page = qz_dxf_code_page(stream);
     if (QZ_DXFI_FIND_ENTITY_SECTION(stream, 0) != 0) {
         qz_dxf_report(da)->no_entities = 1;
         QZ_DISPLAY_MSG("NOENTITIES", 0, "qz_dxfi_read_entities_section");

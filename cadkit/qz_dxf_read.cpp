@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "cadkit/qz_dxf.h"
 #include "cadkit/qz_file.h"
@@ -107,12 +110,21 @@ double qz_dxf_real(const char* text) {
         ++p;
     if (*p == '+' && p[1] != '-')
         ++p;
-    double value = 0;
-    auto [end, ec] = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
-    (void)end;
-    if (ec != std::errc() || !std::isfinite(value))
-        return 0;
-    return value;
+    // Read wider than double, so that a number beyond double's range is told from one that underflows.
+    long double value = 0;
+    const char* last = p + std::strlen(p);
+    auto [end, ec] = std::from_chars(p, last, value, std::chars_format::general);
+    if (ec == std::errc::invalid_argument)
+        return 0; // no number at all
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond long double too: the exponent's sign tells overflow from underflow.
+        const char* e = std::find_if(p, end, [](char c) { return c == 'e' || c == 'E'; });
+        return e != end && e[1] == '-' ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+    }
+    // "nan", "inf", a number beyond double, or the "1.#INF" and "-1.#IND" that some writers give for them.
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max() || *end == '#')
+        return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(value);
 }
 
 int32 QZ_DXF_REPORT::UnreadCount() const {
@@ -160,7 +172,7 @@ QZ_LAYER_TBL* qz_dxf_declare_layer(QZ_DATA_AREA* da, const char* name) {
     const char* wanted = name;
     for (LL_LIST_ITEM* it = da->layer_list->first; it; it = it->next) {
         auto* layer = static_cast<QZ_LAYER_TBL*>(it->data);
-        if (layer && qz_same_layer_name(layer->name, wanted))
+        if (layer && qz_same_layer_name(layer->name, wanted, da->code_page))
             return layer;
     }
     QZ_LAYER_TBL* layer = QZ_CREATE_LAYER_TBL();
@@ -349,4 +361,25 @@ int16 QZ_DXFI_GET_HEADER(FILE* stream, QZ_HEADER* header) {
 
 int16 QZ_DXFI_READ_HEADER_SECTION(FILE* stream, QZ_HEADER* header) {
     return QZ_DXFI_GET_HEADER(stream, header) > 0 ? 0 : 1;
+}
+
+int16 qz_dxf_code_page(FILE* stream) {
+    if (QZ_DXFI_FIND_HEADER_SECTION(stream, 0) != 0)
+        return 0;
+    char name[QZ_DXF_VALUE_SIZE] = "";
+    char text[QZ_DXF_VALUE_SIZE] = "";
+    int16 code = -1;
+    for (;;) {
+        int16 integer = 0, kind = -1;
+        double reals[3] = {0, 0, 0};
+        text[0] = 0;
+        if (QZ_DXFI_GETNXT_HEADER_VAR(stream, name, text, &integer, reals, &kind, &code) == 0)
+            return 0;
+        if (std::strcmp(name, "$DWGCODEPAGE") != 0 || kind != kString)
+            continue;
+        // "ANSI_1251", in any case.
+        if (std::strlen(text) > 5 && qz_same_layer_name(std::string(text, 5).c_str(), "ANSI_"))
+            return qz_dxf_int(text + 5);
+        return 0;
+    }
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -183,8 +184,9 @@ void setField(void* record, const Field& f, const char* value) {
     case kInt:
         *reinterpret_cast<int16*>(base) = qz_dxf_int(value);
         break;
-    case kReal:
-        *reinterpret_cast<double*>(base) = qz_dxf_real(value);
+    case kReal: // a number that is not finite keeps the default
+        if (const double v = qz_dxf_real(value); std::isfinite(v))
+            *reinterpret_cast<double*>(base) = v;
         break;
     case kText: { // an empty value gives an empty text
         char** s = reinterpret_cast<char**>(base);
@@ -203,7 +205,8 @@ void setField(void* record, const Field& f, const char* value) {
 }
 
 void addDash(QZ_LTYPE_TBL* lt, const char* value) {
-    if (!value[0])
+    // A dash whose length is not a finite number is none.
+    if (!value[0] || !std::isfinite(qz_dxf_real(value)))
         return;
     if (!lt->dashes)
         lt->dashes = LL_CREATE_LIST();
@@ -401,6 +404,7 @@ int16 QZ_DXFI_LOAD_TABLES(FILE* stream, LL_LIST_HDR* list, int16 t) {
 int16 QZ_DXFI_READ_TABLES_SECTION(FILE* stream, QZ_DATA_AREA* da) {
     if (!stream || !da)
         return 1;
+    da->code_page = qz_dxf_code_page(stream);
     static const int16 order[] = {QZ_VPORT_TABLE, QZ_LTYPE_TABLE, QZ_LAYER_TABLE, QZ_STYLE_TABLE,
                                   QZ_VIEW_TABLE,  QZ_UCS_TABLE,   QZ_APPID_TABLE, QZ_DIMSTYLE_TABLE};
     for (int16 type : order) {

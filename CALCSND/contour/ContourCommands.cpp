@@ -56,6 +56,7 @@ constexpr std::uint32_t IDS_NO_CONTOUR_LINE = 31561;
 constexpr std::uint32_t IDS_GRID_LEVELS = 31562;
 constexpr std::uint32_t IDS_GRID_WITHOUT_LEVELS = 31563;
 constexpr std::uint32_t IDS_GRID_FLAT = 31566;
+constexpr std::uint32_t IDS_PLAN_FULL = 31570;
 
 int pollInterval = 2000;
 
@@ -350,7 +351,16 @@ ReadBack ReadContours(IContourPlanView& view, FContourTracker& tracker, const FN
     gauge.SetMessageText(Text(IDS_READ_SUCCESSFUL));
     gauge.SetDetailText(Text(IDS_TRIMMING_CONTOURS));
     import->ClipToZone(tracker.GetZonePolygon());
-    import->MergeInto(drawing);
+    // A full plan drawing is said as such: its lines were not taken, not missing.
+    if (const int32 left = import->MergeInto(drawing)) {
+        const std::string text =
+            Filled(Text(IDS_PLAN_FULL), {std::to_string(left), std::to_string(INT16_MAX)});
+        MessageBox(view.GetWindow(), text.c_str(), kContourError, MB_OK | MB_ICONEXCLAMATION);
+        if (!HasContourLines(drawing)) {
+            ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
+            return ReadBack::NoLine;
+        }
+    }
     if (!HasContourLines(drawing)) {
         // Not the grid's nodes either: a contour set of points alone is none.
         ContourDrawingImport().PurgeLayer(drawing, kContourLayer);

@@ -21,8 +21,9 @@ public:
     virtual bool Read(IProgressGauge* gauge) = 0;
     // Clips the lines to the zone's polygon; nothing when zone is null.
     virtual void ClipToZone(const PolyWrapLL* zone) = 0;
-    // Moves the lines onto the drawing's contour layer.
-    virtual void MergeInto(QZ_DATA_AREA* drawing) = 0;
+    // Moves the lines onto the drawing's contour layer; gives how many entities a full drawing could not
+    // take.
+    virtual int32 MergeInto(QZ_DATA_AREA* drawing) = 0;
 };
 
 class IContourDrawingImport {

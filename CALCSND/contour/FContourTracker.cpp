@@ -30,6 +30,7 @@ constexpr std::uint32_t IDS_NO_CONTOUR = 26070;
 constexpr std::uint32_t IDS_CANNOT_CHANGE_EXTENSION = 26071;
 constexpr std::uint32_t IDS_DELETE_FILE = 31564;
 constexpr std::uint32_t IDS_NOT_DELETED = 31565;
+constexpr std::uint32_t IDS_PLAN_FULL_FOR_SET = 31571;
 
 std::string Text(std::uint32_t id) {
     FResourceString strings(ApplicationModule(), 255);
@@ -244,13 +245,14 @@ void FContourTracker::LoadContourSet() {
     QZ_DATA_AREA* drawing = view ? view->GetDrawing() : nullptr;
     FVEPDocument* doc = view ? view->GetVEPDocument() : nullptr;
     bool changed = false;
+    int32 notTaken = 0;
     {
         std::unique_ptr<IProgressGauge> gauge = IdleGauge(owner, "Loading Contour");
         changed = drawing && ContourDrawingImport().PurgeLayer(drawing, kContourLayer);
         std::unique_ptr<IContourDrawing> import =
             ContourDrawingImport().Open(owner, chosen, doc ? doc->GetDatabase() : nullptr);
         if (import && drawing && import->Read(gauge.get())) {
-            import->MergeInto(drawing);
+            notTaken = import->MergeInto(drawing);
             changed = true;
             shownSetPath = chosen;
             shownSetType = ContourSetTypeOf(ExtensionOf(chosen));
@@ -258,6 +260,10 @@ void FContourTracker::LoadContourSet() {
     }
     if (changed && view)
         view->ShowContourLayer();
+    // A full plan drawing shows part of the set, or none of it: that is said.
+    if (notTaken)
+        MessageBox(owner, Filled(Text(IDS_PLAN_FULL_FOR_SET), std::to_string(notTaken)).c_str(),
+                   kContourError, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void FContourTracker::SaveContourSet() {

@@ -3,6 +3,7 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FObject.h"
 #include "SCRNENTY/FPlanScreenEntities.h"
+#include "cadkit/qz_dxf.h"
 #include "cadkit/qz_list.h"
 #include "cadkit/qz_prim.h"
 #include "cadkit/qz_space.h"
@@ -10,6 +11,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/WaitCursor.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -407,6 +409,21 @@ void FQZData::RecomputeExtents() {
             e->GrowExtents(*extentsMin, *extentsMax);
         first = false;
     }
+}
+
+void FQZData::WidenExtentsByLayer(const char* layer) {
+    if (!extentsMin || !extentsMax || !dataArea)
+        return;
+    QZ_RECT_3D box{{1.7e200, 1.7e200, 0}, {-1.7e200, -1.7e200, 0}};
+    qz_dxf_layer_box(dataArea, layer, &box);
+    if (box.min.x > box.max.x || box.min.y > box.max.y)
+        return;
+    FPoint& lo = *extentsMin;
+    FPoint& hi = *extentsMax;
+    lo = screen_entity::PointAt(std::min(double(lo.x.value), box.min.x),
+                                std::min(double(lo.y.value), box.min.y), lo.z.value);
+    hi = screen_entity::PointAt(std::max(double(hi.x.value), box.max.x),
+                                std::max(double(hi.y.value), box.max.y), hi.z.value);
 }
 
 int32 FQZData::SegmentsNotDrawn() const {

@@ -64,6 +64,8 @@ public:
     void DeselectEntitiesOfObject(const std::function<void(FScreenEntity*)>& unmark, FScreenEntityList& list,
                                   const PtOnDemandBase& object) const;
     void RecomputeExtents();
+    // Widens the extents by the plan extent of the kit entities on the layer (a background drawing's).
+    void WidenExtentsByLayer(const char* layer);
     // Segments whose lines the drawing's full entity list could not take.
     int32 SegmentsNotDrawn() const;
     // The message that tells how many segments are not drawn.

@@ -10,7 +10,7 @@ public:
     bool IsUsable() const { return import.IsUsable(); }
     bool Read(IProgressGauge* gauge) override { return import.Process(gauge) == 1; }
     void ClipToZone(const PolyWrapLL* zone) override { import.ClipToBoundary(zone); }
-    void MergeInto(QZ_DATA_AREA* drawing) override { import.MergeEntitiesInto(drawing); }
+    int32 MergeInto(QZ_DATA_AREA* drawing) override { return import.MergeEntitiesInto(drawing); }
 
 private:
     FDXFContourImport import;

@@ -16,6 +16,7 @@
 #include "platform/objdb/PtSet.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -186,7 +187,7 @@ int16 FDXFInput::IsLayerOn(QZ_ENTITY* entity) {
     if (!entity || !entity->layer)
         return 0;
     for (QZ_LAYER_TBL* layer : screenGlobals->layers) {
-        if (!layer || !layer->name || !qz_same_layer_name(layer->name, entity->layer))
+        if (!layer || !layer->name || !qz_same_layer_name(layer->name, entity->layer, dataArea->code_page))
             continue;
         return (layer->flags & ~0x40) == 0 && layer->color >= 0 ? 1 : 0;
     }
@@ -195,7 +196,8 @@ int16 FDXFInput::IsLayerOn(QZ_ENTITY* entity) {
 
 bool FDXFInput::LayerInSlots(const QZ_ENTITY* entity) const {
     for (const QZ_LAYER_TBL* layer : screenGlobals->layers)
-        if (layer && layer->name && entity->layer && qz_same_layer_name(layer->name, entity->layer))
+        if (layer && layer->name && entity->layer &&
+            qz_same_layer_name(layer->name, entity->layer, dataArea->code_page))
             return true;
     return false;
 }
@@ -293,12 +295,14 @@ int16 FDXFInput::FilterEntities(IProgressGauge* gauge, int& done) {
         } else {
             const int32 failedBefore = notStored;
             const int32 levelBefore = notLevel;
+            const int32 beyondBefore = madeBeyondSingle;
             if (Convert(entity)) {
                 QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
             } else if (Reject(entity)) {
                 // Each entity left out is counted once, by why it was: a conversion that failed has
                 // counted it already.
-                const bool counted = notStored != failedBefore || notLevel != levelBefore;
+                const bool counted =
+                    notStored != failedBefore || notLevel != levelBefore || madeBeyondSingle != beyondBefore;
                 if (!counted && entity->type == QZ_POLYLINE && !HasVertices(entity))
                     ++withoutVertices;
                 else if (!counted && entity->type == QZ_POLYLINE && !IsSimplePolyline(entity))
@@ -348,9 +352,11 @@ void FDXFInput::WidenExtents() {
     for (int i = 0; i < 3; ++i) {
         double& hi = *maxima[i];
         double& lo = *minima[i];
-        if (hi + 1e-7 * (1 + std::fabs(hi)) < extMax[i])
+        // A header extent beyond single precision would take the plan's view with it, as an entity there
+        // would: the entities' own box stays.
+        if (hi + 1e-7 * (1 + std::fabs(hi)) < extMax[i] && std::fabs(extMax[i]) <= FLT_MAX)
             hi = extMax[i];
-        if (lo - 1e-7 * (1 + std::fabs(lo)) > extMin[i])
+        if (lo - 1e-7 * (1 + std::fabs(lo)) > extMin[i] && std::fabs(extMin[i]) <= FLT_MAX)
             lo = extMin[i];
     }
 }
@@ -442,8 +448,17 @@ std::string FDXFInput::ReportText(int16 unitSystem) const {
         }
         if (report->paper_space)
             add(IDS_DXF_PAPER_SPACE, long(report->paper_space));
-        if (report->out_of_range)
-            add(IDS_DXF_OUT_OF_RANGE, long(report->out_of_range));
+        for (const auto& [id, kinds] : {std::pair{IDS_DXF_NOT_FINITE, &report->not_finite},
+                                        std::pair{IDS_DXF_BEYOND_SINGLE, &report->beyond_single}}) {
+            std::string named;
+            int32 total = 0;
+            for (const QZ_DXF_REPORT::Kind& k : *kinds) {
+                named += (named.empty() ? "" : ", ") + std::to_string(k.count) + " " + k.name;
+                total += k.count;
+            }
+            if (total)
+                add(id, long(total), named.c_str());
+        }
     }
     if (const int32 full = (report ? report->list_full : 0) + notMerged)
         add(IDS_DXF_LIST_FULL, long(full), int(INT16_MAX));
@@ -465,6 +480,8 @@ std::string FDXFInput::ReportText(int16 unitSystem) const {
         add(IDS_DXF_NOT_CONVERTIBLE, long(notConvertible));
     if (notLevel)
         add(IDS_DXF_NOT_LEVEL, long(notLevel));
+    if (madeBeyondSingle)
+        add(IDS_DXF_MADE_BEYOND_SINGLE, long(madeBeyondSingle));
     if (notStored)
         add(IDS_DXF_NOT_STORED, long(notStored));
     if (report)
@@ -496,9 +513,11 @@ std::string FDXFInput::ReportText(int16 unitSystem) const {
 // ---------------------------------------------------------------------------------------------------------
 // Merging and finishing
 
-void FDXFInput::MergeEntitiesInto(QZ_DATA_AREA* drawing) {
+int32 FDXFInput::MergeEntitiesInto(QZ_DATA_AREA* drawing) {
+    int32 left = 0;
     if (drawing && dataArea && drawing != dataArea)
-        notMerged += MoveItems(dataArea->entity_list, drawing->entity_list);
+        notMerged += left = MoveItems(dataArea->entity_list, drawing->entity_list);
+    return left;
 }
 
 void FDXFInput::MergeBlocksInto(QZ_DATA_AREA* drawing) {
@@ -511,7 +530,14 @@ void FDXFInput::Finish(QZ_DATA_AREA*, int32) {}
 void FDXFWallpaperImport::Finish(QZ_DATA_AREA* drawing, int32 entityCountBefore) {
     if (!headerRead || entityCountBefore == 0 || !drawing || !drawing->scrn_glb || !screenGlobals)
         return;
-    const QZ_RECT_3D& from = screenGlobals->dwg_box;
+    QZ_RECT_3D from = screenGlobals->dwg_box;
+    // A drawing list too full for the whole background shows the box of what it took.
+    if (notMerged > 0) {
+        from = {{1.7e200, 1.7e200, from.min.z}, {-1.7e200, -1.7e200, from.max.z}};
+        qz_dxf_layer_box(drawing, kDxfBackgroundLayer, &from);
+        if (from.min.x > from.max.x)
+            return;
+    }
     QZ_RECT_3D& to = drawing->scrn_glb->dwg_box;
     // The drawing keeps its extents as single-precision points.
     to.max = {double(float(from.max.x)), double(float(from.max.y)), double(float(from.max.z))};
@@ -778,6 +804,14 @@ int16 FDXFFileImport::ConvertArc(QZ_ENTITY* entity) {
 }
 
 int16 FDXFFileImport::MakeObject(const Vertex* points, int count, int16 closed) {
+    // What is made is checked as well as what was read: a point that single precision cannot hold would
+    // be stored as infinite.
+    for (int i = 0; i < count; ++i)
+        for (double v : {points[i].x, points[i].y, points[i].z})
+            if (!std::isfinite(float(v))) {
+                ++madeBeyondSingle;
+                return 0;
+            }
     auto* object = new FDXFPolyline();
     object->closed = closed;
     if (int16 code = object->AssignToDatabase(database)) {

@@ -47,6 +47,9 @@ inline constexpr unsigned IDS_DXF_BLOCK_LAYER_OFF = 25142;
 inline constexpr unsigned IDS_DXF_NOT_LEVEL = 25143;
 inline constexpr unsigned IDS_DXF_ROUNDED = 25144;
 inline constexpr unsigned IDS_DXF_NOT_DRAWN = 25145;
+inline constexpr unsigned IDS_DXF_BEYOND_SINGLE = 25146;
+inline constexpr unsigned IDS_DXF_MADE_BEYOND_SINGLE = 25147;
+inline constexpr unsigned IDS_DXF_NOT_FINITE = 25148;
 
 inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
 inline constexpr const char* kDxfBackgroundLayer = "DXF W";
@@ -73,8 +76,9 @@ public:
     // whole file was filtered; 0 when the user cancelled (the objects made so far are taken back and the
     // run is as it was) or the import is not usable.
     int16 Process(IProgressGauge* gauge);
-    // Moves the import's entities (blocks) to the end of the drawing's list.
-    void MergeEntitiesInto(QZ_DATA_AREA* drawing);
+    // Moves the import's entities (blocks) to the end of the drawing's list; the entities give how many
+    // a full list left behind (each is told in the report).
+    int32 MergeEntitiesInto(QZ_DATA_AREA* drawing);
     void MergeBlocksInto(QZ_DATA_AREA* drawing);
     // Clips polylines and texts to the polygon; nothing when boundary is null.
     void ClipToBoundary(const PolyWrapLL* boundary);
@@ -82,9 +86,10 @@ public:
     QZ_DATA_AREA* DataArea() const;
     bool HeaderRead() const { return headerRead != 0; }
     // After Process: what the drawing held and the import could not take (kinds the reader does not
-    // read, paper space, entities beyond the lists and layer slots, polylines cut short, blocks that insert
-    // themselves, entities on layers that are off, kinds the variant does not take, polylines it cannot
-    // convert, a missing ENTITIES section), one line each under a heading; then what came in otherwise
+    // read, paper space, entities with a number that is not finite or beyond single precision (by kind),
+    // entities beyond the lists and layer slots, polylines cut short, blocks that insert themselves,
+    // entities on layers that are off, kinds the variant does not take, polylines it cannot convert, arcs
+    // whose chords would leave single precision, a missing ENTITIES section), one line each under a heading; then what came in otherwise
     // than drawn (arcs as chords, units not converted, coordinates rounded to single precision, told in
     // the run's unit system: 0 English, 1 metric). Empty when there is nothing to tell. The import
     // command shows it.
@@ -134,6 +139,8 @@ protected:
     int32 withoutVertices = 0;
     // Arcs and circles of a plane that is not level: a run object lies in plan.
     int32 notLevel = 0;
+    // Arcs and circles whose points, made into chords, leave single precision.
+    int32 madeBeyondSingle = 0;
     // Entities and blocks that the drawing's full lists could not take at the merge.
     int32 notMerged = 0;
     // The largest change of a coordinate rounded to the single precision of a stored point (feet).

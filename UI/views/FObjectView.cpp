@@ -3,6 +3,7 @@
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/dialogs/FSetPrintScaleDialog.h"
+#include "UI/imports/FDXFInput.h"
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 #include "UI/shell/FVEPStatusBar.h"
 #include "UI/shell/FViewTemplates.h"
@@ -98,8 +99,11 @@ FObjectView::FObjectView(FVEPDocument& document, QWidget* parent, double dx, dou
     SetCommand(54, [this] { BeginZoomWindow(); });
     SetCommand(214, [this] { FullView(); });
     SetCommand(312, [this] {
-        if (FQZData* data = GetDrawingData())
+        // The run's objects, and the background drawing as far as it is drawn.
+        if (FQZData* data = GetDrawingData()) {
             data->RecomputeExtents();
+            data->WidenExtentsByLayer(kDxfBackgroundLayer);
+        }
         FullView();
     });
     SetCommand(57, [this] { CenterViewByItem(); });

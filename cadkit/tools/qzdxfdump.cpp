@@ -90,6 +90,12 @@ int main(int argc, char** argv) {
             std::printf("  layer made %s\n", l.c_str());
         for (const std::string& b : r->self_inserts)
             std::printf("  block inserts itself %s\n", b.c_str());
+        for (const QZ_DXF_REPORT::Kind& k : r->not_finite)
+            std::printf("  not finite %s %ld\n", k.name.c_str(), long(k.count));
+        for (const QZ_DXF_REPORT::Kind& k : r->beyond_single)
+            std::printf("  beyond single precision %s %ld\n", k.name.c_str(), long(k.count));
+        if (r->tilted_chords)
+            std::printf("  tilted bulges as chords %ld\n", long(r->tilted_chords));
     }
     QZ_PURGE_DATA_AREA(da);
     return 0;

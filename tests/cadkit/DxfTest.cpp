@@ -165,9 +165,13 @@ TEST(KitDxfGroups, NumberConversions) {
     EXPECT_EQ(qz_dxf_real("-.5"), -0.5);
     EXPECT_EQ(qz_dxf_real("abc"), 0.0);
     EXPECT_EQ(qz_dxf_real("1.2.3"), 1.2);
-    EXPECT_EQ(qz_dxf_real("nan"), 0.0);
-    EXPECT_EQ(qz_dxf_real("inf"), 0.0);
-    EXPECT_EQ(qz_dxf_real("1e999"), 0.0);
+    EXPECT_EQ(qz_dxf_real("1e308"), 1e308);
+    // A number too small for double is as good as 0; one that is not finite is never taken for 0.
+    EXPECT_EQ(qz_dxf_real("1e-400"), 0.0);
+    EXPECT_EQ(qz_dxf_real("-1e-6000"), 0.0);
+    for (const char* text :
+         {"nan", "inf", "-infinity", " +INF", "1e309", "-1e999", "1e6000", "1.#INF", "-1.#IND", "1.#QNAN"})
+        EXPECT_TRUE(std::isnan(qz_dxf_real(text))) << text;
 }
 
 TEST(KitDxfGroups, SectionFinders) {
@@ -664,7 +668,7 @@ TEST(KitDxfMalformed, ACutOffLastEntityIsDroppedWithOneReport) {
 TEST(KitDxfMalformed, GarbageValuesReadAsZeroAndBadCodesArePassedOver) {
     ScopedKitDir kit(kKitMessages);
     // Values that are no numbers, codes that are no numbers or out of range, a stray code line.
-    std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n10\n1.2.3\n20\nabc\n11\n-\n21\n1e999\n"
+    std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n10\n1.2.3\n20\nabc\n11\n-\n21\ne5\n"
                        "99999\nfoo\n-5\nbar\n31\n4\n0\nCIRCLE\n40\n\n10\n\t7\nxx\nLINE\n11\n3\n0\nENDSEC\n";
     Drawing d(kit, text, false);
     ASSERT_EQ(d.types(), (std::vector<int>{QZ_LINE, QZ_CIRCLE, QZ_LINE}));
@@ -884,6 +888,64 @@ TEST(KitDxfRealWorld, EntitiesExtrudedDownwardsComeInWorldCoordinates) {
     EXPECT_EQ(static_cast<QZ_LINE_ENT*>(d.entity(4)->data)->start.x, 1.0);
     // The box is that of the world coordinates: the circle at x = -5 with radius 1.
     EXPECT_EQ(d.da->scrn_glb->dwg_box.min.x, -6.0);
+}
+
+// An arc or circle of a tilted plane widens the box where the arbitrary-axis rule places it: with the
+// extrusion (1, 0, 0) the plane's axes are world y and z, and its normal world x.
+TEST(KitDxfRealWorld, TheBoxTakesTiltedCirclesAndArcsWhereTheyAreDrawn) {
+    ScopedKitDir kit(kKitMessages);
+    const Groups east = {{210, "1"}, {220, "0"}, {230, "0"}};
+    struct Case {
+        Groups entity;
+        double minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {Groups{{0, "CIRCLE"}, {10, "3"}, {20, "4"}, {30, "5"}, {40, "10"}} + east, 5, -7, 5, 13},
+        // The quarter from the plane's x axis to its y axis: from (5, 13) in plan to (5, 3).
+        {Groups{{0, "ARC"}, {10, "3"}, {20, "4"}, {30, "5"}, {40, "10"}, {50, "0"}, {51, "90"}} + east, 5, 3,
+         5, 13},
+        // Half a turn about a normal of 45 degrees between x and z: x reaches C.x +- r cos 45.
+        {Groups{
+             {0, "CIRCLE"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "2"}, {210, "1"}, {220, "0"}, {230, "1"}},
+         -std::sqrt(2.0), -2, std::sqrt(2.0), 2},
+    };
+    for (const Case& c : cases) {
+        Drawing d(kit, dxf(section("ENTITIES", c.entity)), false);
+        ASSERT_EQ(d.types().size(), 1u);
+        const QZ_RECT_3D& box = d.da->scrn_glb->dwg_box;
+        EXPECT_NEAR(box.min.x, c.minX, 1e-9);
+        EXPECT_NEAR(box.min.y, c.minY, 1e-9);
+        EXPECT_NEAR(box.max.x, c.maxX, 1e-9);
+        EXPECT_NEAR(box.max.y, c.maxY, 1e-9);
+    }
+}
+
+// Layer names are one layer's whatever the case of their letters, as the drawing's code page or UTF-8
+// reads them.
+TEST(KitDxfTables, LayerNamesAreComparedWithoutCaseInTheDrawingsCodePage) {
+    struct Case {
+        const char *a, *b;
+        int16 codePage;
+        int16 same;
+    };
+    const Case cases[] = {
+        {"Walls", "wALLS", 0, 1},
+        {"", nullptr, 0, 1},
+        {"Wall", "Walls", 0, 0},
+        {"\xC4USSERE", "\xE4ussere", 1252, 1},      // the ANSI code page of Western drawings
+        {"\xC4USSERE", "\xE4ussere", 0, 1},         // and the one taken when the drawing gives none
+        {"\x8A", "\x9A", 1252, 1},                  // S caron
+        {"\xD7", "\xF7", 1252, 0},                  // multiplication and division signs
+        {"\xD7", "\xF7", 1251, 1},                  // CHE
+        {"\xA8", "\xB8", 1251, 1},                  // IO
+        {"\xA8", "\xB8", 1252, 0},                  // diaeresis and cedilla
+        {"\xC3\x84USSERE", "\xC3\xA4ussere", 0, 1}, // UTF-8
+        {"\xD0\x94\xD0\x9E\xD0\xA0\xD0\x9E\xD0\x93\xD0\x90",
+         "\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", 1252, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qz_same_layer_name(c.a, c.b, c.codePage), c.same)
+            << (c.a ? c.a : "null") << " " << c.codePage;
 }
 
 TEST(KitDxfRealWorld, TheBoxCoversEveryEntityDrawn) {

@@ -18,10 +18,12 @@
 #include "LabelledLines.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FContourZone.h"
+#include "NOBJECT/FDBError.h"
 #include "RunFixture.h"
 #include "UI/imports/FDXFContourDrawingImport.h"
 #include "cadkit/qz_database.h"
 #include "cadkit/qz_entity.h"
+#include "cadkit/qz_list.h"
 #include "platform/objdb/PtOnDemand.h"
 #include "platform/objdb/PtSet.h"
 
@@ -1305,4 +1307,61 @@ TEST_F(ContourCommand, ADamagedObjectUnderTheGridGivesOneBoxAndNoGrid) {
     }
     fromFile->Release();
     partWay->Release();
+}
+
+// A plan drawing whose list is full takes none of the contours: that is said, with what to do, and never
+// that no line lies within the zone; so for a contour set loaded into it.
+TEST_F(ContourCommand, AFullPlanIsSaidAsSuchNotAsALevelWithoutLines) {
+    CalculateContours(view, 0);
+    ASSERT_TRUE(view.tracker.HasContourSet());
+    files.Answer(Run("north.slc"));
+    view.tracker.SaveContourSet();
+    ASSERT_FALSE(view.tracker.HasContourSet());
+    ContourDrawingImport().PurgeLayer(view.drawing, "Contr DXF");
+    view.tracker.ClearGridFile();
+    boxes.ClearRecord();
+    for (int32 i = LL_GET_LIST_COUNT(view.drawing->entity_list); i < INT16_MAX; ++i) {
+        QZ_ENTITY* point = QZ_CREATE_ENTITY();
+        point->type = QZ_POINT;
+        point->data = QZ_CREATE_PNT_ENT();
+        ASSERT_TRUE(LL_ADD_LIST_ITEM(view.drawing->entity_list, LL_TAIL, point, QZ_POINT));
+    }
+    CalculateContours(view, 0);
+    const std::vector<std::string> shown = Captions();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Contour Error: The plan's drawing is full: ", 0), 0u) << shown[0];
+    EXPECT_NE(
+        shown[0].find(" entities of the contours could not be added to it, as a drawing holds at most "
+                      "32767 entities.\nDelete the DXF objects that the run does not need, or import the "
+                      "DXF drawing as a background or with fewer layers, and contour again."),
+        std::string::npos)
+        << shown[0];
+    EXPECT_EQ(shown[0].find("No contour line"), std::string::npos);
+    EXPECT_FALSE(view.tracker.HasContourSet());
+    EXPECT_EQ(LL_GET_LIST_COUNT(view.drawing->entity_list), INT16_MAX);
+
+    boxes.ClearRecord();
+    files.Answer(Run("north.slc"));
+    view.tracker.LoadContourSet();
+    const std::vector<std::string> loaded = Captions();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].rfind("Contour Error: The plan's drawing is full: ", 0), 0u) << loaded[0];
+    EXPECT_NE(loaded[0].find(" entities of the contour set could not be added to it.\nDelete the DXF objects "
+                             "that the run does not need, or import the DXF drawing as a background or with "
+                             "fewer layers, and load the set again."),
+              std::string::npos)
+        << loaded[0];
+}
+
+// A database warning met at the grid's nodes is shown once for the command, not once for each node.
+TEST_F(ContourCommand, DatabaseWarningsAtTheNodesGiveOneBox) {
+    setenv("QAR_CALC_THREADS", "1", 1);
+    SetContourAttenuationProbe([] { ReportDBWarning(nullptr, IDS_LINK_COUNT_NOT_ZERO, -2010, "NODE", 1); });
+    CalculateContours(view, 0);
+    SetContourAttenuationProbe(nullptr);
+    unsetenv("QAR_CALC_THREADS");
+    EXPECT_EQ(Captions(),
+              std::vector<std::string>{"QAR DB Warning: QAR DB Warning (25622, -2010) at line: 1 of "
+                                       "NODE.\n"});
+    EXPECT_TRUE(view.tracker.HasContourSet()) << "a warning leaves the grid and its contours";
 }

@@ -440,3 +440,37 @@ TEST(ContourLabels, OneOnEveryStretchInsideTheZone) {
     EXPECT_EQ(ContourLabelText(-3, 1), "-3 dB");
     EXPECT_EQ(ContourLabelText(0, 2), "0 dB");
 }
+
+// Lines closer together than a label is wide: each label is placed clear of those placed before it, so
+// that no two cover each other, and every line keeps its label.
+TEST(ContourLabels, LabelsOfNearbyLinesNeverOverlap) {
+    TempDir dir;
+    const std::string path = dir / "slope.grd";
+    // Level 0.5 x + 10: the lines of levels 3 dB apart run up the grid 6 ft apart, under labels 30 ft wide.
+    GridFileBuilder(
+        path, [](double x, double) { return static_cast<float>(0.5 * x + 10.0); }, 0, 0, 10, 21, 21)
+        .Write();
+    GridFileData data;
+    std::string error;
+    ASSERT_TRUE(ReadGridFile(path, data, error)) << error;
+    ContourTracer tracer;
+    ASSERT_TRUE(tracer.Build(data, error)) << error;
+    std::vector<double> levels;
+    for (double level = 13; level < 100; level += 3)
+        levels.push_back(level);
+    const std::vector<LabelledContourLine> lines = LabelledContourLines(tracer, levels, {}, 0, 10.0);
+    ASSERT_EQ(lines.size(), levels.size());
+    std::vector<ContourLabelBox> boxes;
+    for (const LabelledContourLine& line : lines) {
+        ASSERT_EQ(line.labels.size(), 1u) << line.line.level;
+        const ContourLabel& label = line.labels[0];
+        // A character is as wide as the label is high.
+        boxes.push_back(
+            {label.x, label.y, label.x + label.height * double(label.text.size()), label.y + label.height});
+    }
+    for (std::size_t a = 0; a < boxes.size(); ++a)
+        for (std::size_t b = a + 1; b < boxes.size(); ++b)
+            EXPECT_FALSE(boxes[a].x0 < boxes[b].x1 && boxes[b].x0 < boxes[a].x1 &&
+                         boxes[a].y0 < boxes[b].y1 && boxes[b].y0 < boxes[a].y1)
+                << lines[a].labels[0].text << " and " << lines[b].labels[0].text;
+}

@@ -578,7 +578,8 @@ TEST_F(DxfCommands, ACoordinateBeyondSinglePrecisionLeavesTheValidLinesDrawn) {
     Choose(CM_IMPORT_DXF);
     EXPECT_EQ(DxfObjects(), 2);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_NE(boxes.Last().text.find("1 entities with a number that is not finite or a coordinate beyond"),
+    EXPECT_NE(boxes.Last().text.find("1 entities with a coordinate, a length or an extent beyond single "
+                                     "precision (about 3.4e38), in which the run keeps its points (1 LINE)"),
               std::string::npos)
         << boxes.Last().text;
     Choose(312);
@@ -651,6 +652,164 @@ TEST_F(DxfCommands, SegmentsTheDrawingCannotHoldAreToldAtTheImportAndWhenTheRunO
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().caption, "Drawing Not Complete");
     EXPECT_EQ(boxes.Last().text, FQZData::NotDrawnText(Run()->SegmentsNotDrawn()));
+}
+
+// Beside one ordinary line from (0, 0) to (10, 10), an entity holding a number that cannot be read, or one
+// that places its points beyond single precision, is left out and counted by its kind and the reason,
+// imported as objects and as a background; the drawing's box is the ordinary line's.
+TEST_F(DxfCommands, NumbersThatCannotBeKeptLeaveOnlyTheirEntityOut) {
+    const std::string ordinary = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n";
+    const std::string notFinite =
+        "entities with a number that is not finite, such as nan, inf or one beyond any "
+        "range (1 ";
+    const std::string beyond =
+        "entities with a coordinate, a length or an extent beyond single precision (about "
+        "3.4e38), in which the run keeps its points (1 ";
+    struct Case {
+        const char* name;
+        std::string blocks, entity, told, header = "";
+    };
+    const Case cases[] = {
+        {"a nan start", "", "0\nLINE\n8\n0\n10\nnan\n20\n0\n11\n5\n21\n5\n", notFinite + "LINE)"},
+        {"a 1e309 end", "", "0\nLINE\n8\n0\n10\n1\n20\n1\n11\n1e309\n21\n2\n", notFinite + "LINE)"},
+        {"a nan elevation", "",
+         "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\nnan\n0\nVERTEX\n8\n0\n10\n1\n20\n1\n0\nVERTEX\n8\n0\n"
+         "10\n2\n20\n2\n0\nSEQEND\n",
+         notFinite + "POLYLINE)"},
+        {"an arc reaching beyond", "", "0\nARC\n8\n0\n10\n3e38\n20\n0\n40\n3e38\n50\n0\n51\n90\n",
+         beyond + "ARC)"},
+        {"a line 6e38 long", "", "0\nLINE\n8\n0\n10\n-3e38\n20\n0\n11\n3e38\n21\n0\n", beyond + "LINE)"},
+        {"a circle reaching beyond", "", "0\nCIRCLE\n8\n0\n10\n3e38\n20\n0\n40\n3e38\n", beyond + "CIRCLE)"},
+        {"an insert scaled beyond",
+         "0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1e30\n21\n1e30\n0\nENDBLK\n",
+         "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n41\n1e10\n42\n1e10\n", beyond + "INSERT)"},
+        {"a block based beyond",
+         "0\nBLOCK\n2\nF\n10\n1e39\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n",
+         "0\nINSERT\n8\n0\n2\nF\n10\n0\n20\n0\n", beyond + "INSERT)"},
+        // The header's extents widen the box only within single precision.
+        {"a header extent beyond", "", "", "", "9\n$EXTMAX\n10\n1e39\n20\n10\n30\n0\n"},
+    };
+    // A receiver inside the line's box, so that the background's box is taken over.
+    AddStored(Make(&FPreferences::NewReceiver), {{5, 5}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.header.empty() ? "" : "0\nSECTION\n2\nHEADER\n" + c.header + "0\nENDSEC\n";
+        text += "0\nSECTION\n2\nENTITIES\n" + ordinary + c.entity + "0\nENDSEC\n";
+        if (!c.blocks.empty())
+            text += "0\nSECTION\n2\nBLOCKS\n" + c.blocks + "0\nENDSEC\n";
+        text += "0\nEOF\n";
+        const std::filesystem::path path = kit / "drawing.dxf";
+        std::ofstream(path, std::ios::binary) << text;
+        for (bool background : {false, true}) {
+            SCOPED_TRACE(background ? "as a background" : "as objects");
+            boxes.ClearRecord();
+            if (DxfObjects() > 0 || !Background().empty())
+                boxes.answers.push_back(IDYES); // the earlier import goes
+            dialogs.Answer(path.string(), background);
+            Choose(CM_IMPORT_DXF);
+            EXPECT_EQ(DxfObjects(), background ? 0 : 1);
+            EXPECT_EQ(Background().size(), background ? 1u : 0u);
+            for (QZ_ENTITY* e : Background())
+                EXPECT_EQ(e->type, QZ_LINE);
+            if (const std::vector<std::vector<XY>> stored = Points(doc->DXFPolylines()); !background) {
+                EXPECT_EQ(stored.size(), 1u);
+                for (const std::vector<XY>& object : stored) {
+                    EXPECT_EQ(object.size(), 2u);
+                    EXPECT_EQ(object.front().x + object.front().y, 0.0f);
+                    EXPECT_EQ(object.back().x + object.back().y, 20.0f);
+                }
+            }
+            const std::string report = boxes.boxes.empty() ? "" : boxes.Last().text;
+            if (!c.told.empty()) {
+                EXPECT_NE(report.find("\n1 " + c.told), std::string::npos) << report;
+            }
+            EXPECT_EQ(report.find("rounded"), std::string::npos) << report;
+            EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, 0.0f);
+            EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, 0.0f);
+            EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 10.0f);
+            EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 10.0f);
+        }
+    }
+}
+
+// A layer switched off is off however the drawing writes the case of its letters, in the drawing's code
+// page or in UTF-8: no line of it comes in and no layer is made for it.
+TEST_F(DxfCommands, ALayerOffIsOffInAnyCaseOfItsLetters) {
+    struct Case {
+        const char* codePage;
+        const char* table;
+        const char* entity;
+    };
+    const Case cases[] = {
+        {"ANSI_1252", "\xC4USSERE", "\xE4ussere"},
+        {"ANSI_1251", "\xC4\xCE\xD0\xCE\xC3\xC0", "\xE4\xEE\xF0\xEE\xE3\xE0"},
+        {"ANSI_1252", "\xC3\x84USSERE", "\xC3\xA4ussere"}, // UTF-8, as newer writers give it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entity);
+        const std::string text = std::string("0\nSECTION\n2\nHEADER\n9\n$DWGCODEPAGE\n3\n") + c.codePage +
+                                 "\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
+                                 "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                                 "0\nLAYER\n2\n" +
+                                 c.table +
+                                 "\n70\n0\n62\n-7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+                                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n"
+                                 "0\nLINE\n8\n" +
+                                 c.entity + "\n10\n0\n20\n5\n11\n10\n21\n5\n0\nENDSEC\n0\nEOF\n";
+        const std::filesystem::path path = kit / "layers.dxf";
+        std::ofstream(path, std::ios::binary) << text;
+        boxes.ClearRecord();
+        boxes.answers.push_back(IDYES);
+        dialogs.Answer(path.string(), false);
+        Choose(CM_IMPORT_DXF);
+        EXPECT_EQ(DxfObjects(), 1);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_NE(boxes.Last().text.find("1 entities on layers that are off, frozen or locked (1 LINE)"),
+                  std::string::npos)
+            << boxes.Last().text;
+    }
+}
+
+// A background that fills the drawing list: Full View and Recalculate Full View show the whole of what was
+// drawn of it.
+TEST_F(DxfCommands, FullViewAfterALargeBackgroundShowsWhatWasDrawnOfIt) {
+    // A terrain line of some thousand segments takes its share of the list first.
+    std::vector<XY> along;
+    for (int i = 0; i <= 3990; ++i)
+        along.push_back({float(i) * 0.5f, 0});
+    AddStored(Make(&FPreferences::NewTerrainLine), along);
+    std::vector<std::array<double, 4>> lines;
+    for (int i = 0; i < 40000; ++i)
+        lines.push_back(
+            {double(i % 200) * 10, double(i / 200) * 10, double(i % 200) * 10 + 5, double(i / 200) * 10});
+    dialogs.Answer(LinesFile(kit.path(), lines), true);
+    Choose(CM_IMPORT_DXF);
+    const std::vector<QZ_ENTITY*> drawn = Background();
+    ASSERT_GT(drawn.size(), 15000u);
+    ASSERT_LT(drawn.size(), 30000u);
+    double top = 0;
+    for (QZ_ENTITY* e : drawn)
+        top = std::max(top, static_cast<QZ_LINE_ENT*>(e->data)->start.y);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(boxes.Last().text.find(std::to_string(40000 - drawn.size()) +
+                                     " entities beyond the 32767 that a "
+                                     "list can hold. To import them,"),
+              std::string::npos)
+        << boxes.Last().text;
+    for (int command : {214, 312}) {
+        SCOPED_TRACE(command);
+        Choose(command);
+        EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->x.value, 0.0f);
+        EXPECT_FLOAT_EQ(Run()->ExtentsMinimum()->y.value, 0.0f);
+        EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 1995.0f);
+        EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, float(top));
+        const FPoint lo = plan->WindowMinimum(), hi = plan->WindowMaximum();
+        EXPECT_LE(lo.x.value, 0.0f);
+        EXPECT_LE(lo.y.value, 0.0f);
+        EXPECT_GE(hi.x.value, 1995.0f);
+        EXPECT_GE(hi.y.value, float(top));
+        EXPECT_LT(hi.y.value, float(top) * 1.2f) << "no room for what was not drawn";
+    }
 }
 
 } // namespace

@@ -543,8 +543,8 @@ TEST_F(ImportFixture, AnEntityBeyondSinglePrecisionIsLeftOutCountedAndKeepsTheBo
     dxf.EndSection().Eof();
     const std::string path = Write("far.dxf", dxf.str());
     const std::string told = "Parts of the DXF drawing were not imported:\n"
-                             "2 entities with a number that is not finite or a coordinate beyond single "
-                             "precision (about 3.4e38), in which the run keeps its points";
+                             "2 entities with a coordinate, a length or an extent beyond single precision "
+                             "(about 3.4e38), in which the run keeps its points (1 LINE, 1 CIRCLE)";
     FDXFFileImport import(nullptr, path, &db);
     ASSERT_EQ(import.Process(nullptr), 1);
     EXPECT_EQ(ObjectCount(), 2);
