@@ -599,7 +599,8 @@ public:
         if (slot.epoch != ReusedValuesEpoch)
             ++filled;
         slot.epoch = ReusedValuesEpoch;
-        std::memcpy(slot.bands + first, bands + first, sizeof(float) * static_cast<std::size_t>(last - first + 1));
+        std::memcpy(slot.bands + first, bands + first,
+                    sizeof(float) * static_cast<std::size_t>(last - first + 1));
     }
 
 private:

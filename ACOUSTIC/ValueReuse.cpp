@@ -13,7 +13,6 @@
 
 namespace {
 
-
 struct SharedCounts {
     std::atomic<std::int64_t> taken{0};
     std::atomic<std::int64_t> checked{0};
@@ -176,7 +175,8 @@ std::size_t MostReusedValuesRoom() {
 void NoteReusedValuesRoom(std::ptrdiff_t bytes) {
     ThreadRoom += static_cast<std::size_t>(bytes);
     std::size_t most = MostRoom.load(std::memory_order_relaxed);
-    while (ThreadRoom > most && !MostRoom.compare_exchange_weak(most, ThreadRoom, std::memory_order_relaxed)) {
+    while (ThreadRoom > most &&
+           !MostRoom.compare_exchange_weak(most, ThreadRoom, std::memory_order_relaxed)) {
     }
 }
 

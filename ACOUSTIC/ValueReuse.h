@@ -9,8 +9,8 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -105,8 +105,7 @@ private:
 
 inline std::uint64_t HashKeyWords(const std::uint32_t* words, std::size_t count);
 
-// Room for a table of slots whose bytes all start at zero (a slot of epoch 0 is empty). A large table's room
-// is pages the system hands out zeroed, which take memory only once a slot on them is filled.
+// Room for a table of slots whose bytes all start at zero: a slot of epoch 0 is empty.
 struct FreeZeroedRoom {
     void operator()(void* room) const { std::free(room); }
 };
@@ -121,7 +120,8 @@ template <class Slot> std::unique_ptr<Slot[], FreeZeroedRoom> ZeroedSlots(std::s
 // A table of values by key, on one thread; each key's slot is found by a hash of its bits, and a newer
 // value with the same slot replaces an older one. The table starts small and doubles, up to 2^MostSlotBits
 // slots, while half of its slots hold values of this epoch: a thread keeps room only for as many values as
-// it asks for again and again.
+// it asks for again and again. A place found holds until the next Find on the same table, which may move
+// the slots.
 template <std::size_t KeyWords, class Value, unsigned MostSlotBits> class ExactValueTable {
 public:
     using Key = std::array<std::uint32_t, KeyWords>;
@@ -196,7 +196,8 @@ private:
                 ++moved;
             to = s;
         }
-        NoteReusedValuesRoom(static_cast<std::ptrdiff_t>(((std::size_t{1} << newBits) - Slots()) * sizeof(Slot)));
+        const std::size_t more = (std::size_t{1} << newBits) - Slots();
+        NoteReusedValuesRoom(static_cast<std::ptrdiff_t>(more * sizeof(Slot)));
         slots = std::move(grown);
         bits = newBits;
         filled = moved;
