@@ -414,10 +414,10 @@ namespace {
 
 // A path's pressure before its vertices, by band range and the bits of its source distance, its length and
 // its length in trees.
-thread_local ExactValueTable<5, EvaluatedBandValues, 7> PathStarts;
+thread_local ExactValueTable<5, EvaluatedBandValues, 6> PathStarts;
 // A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths, angles and
 // detour they are worked out from.
-thread_local ExactValueTable<11, EvaluatedBandValues, 8> VertexCoefficients;
+thread_local ExactValueTable<11, EvaluatedBandValues, 7> VertexCoefficients;
 
 // The free spherical waves over a distance, by band range and the distance's bits: images of a source in
 // ground lines that fold onto one another lie at the same distances.
@@ -562,7 +562,8 @@ namespace {
 struct KeptEvaluation {
     std::vector<std::uint32_t> key;
     std::uint32_t epoch = 0;
-    float bands[BandCount] = {};
+    // The evaluated bands, the first evaluated band first.
+    float bands[LastEvaluatedBand - FirstEvaluatedBand + 1] = {};
 };
 
 // The evaluations of one thread by what they read. Like the tables of values, it starts small and doubles,
@@ -570,7 +571,7 @@ struct KeptEvaluation {
 // of misses.
 class KeptEvaluations {
 public:
-    static constexpr unsigned MostBits = 8;
+    static constexpr unsigned MostBits = 9;
     static constexpr unsigned FewestBits = 4;
 
     KeptEvaluations() = default;
@@ -599,7 +600,7 @@ public:
         if (slot.epoch != ReusedValuesEpoch)
             ++filled;
         slot.epoch = ReusedValuesEpoch;
-        std::memcpy(slot.bands + first, bands + first,
+        std::memcpy(slot.bands + (first - FirstEvaluatedBand), bands + first,
                     sizeof(float) * static_cast<std::size_t>(last - first + 1));
     }
 
@@ -652,8 +653,16 @@ bool PutSurface(const HSurfaceImpedance* surface, KeyWriter& key) {
 }
 
 void PutPoint(const VPoint& p, KeyWriter& key) {
-    key.Put(p.x);
-    key.Put(p.y);
+    key.Put(p.x, p.y);
+}
+
+bool SameBits(const VPoint& a, const VPoint& b) {
+    std::uint32_t wa[2 * LongDoubleKeyWords], wb[2 * LongDoubleKeyWords];
+    PutLongDouble(a.x, wa);
+    PutLongDouble(a.y, wa + LongDoubleKeyWords);
+    PutLongDouble(b.x, wb);
+    PutLongDouble(b.y, wb + LongDoubleKeyWords);
+    return std::memcmp(wa, wb, sizeof wa) == 0;
 }
 
 // What the links read of a face's point: its kind and, for a ground point, the patches of its regression
@@ -699,31 +708,33 @@ bool SoundPressureLevel::EvaluationKey(int16 first, int16 last, KeyWriter& key) 
     key.Put(last);
     key.Put(treeFraction);
     key.Put(pointCount);
-    for (const Deflection& d : deflections)
-        key.Put(d.IsHPP());
+    // The key is kept as long as its evaluation: small numbers go two to a word, and a segment that starts
+    // where the one before it ended says so in one word.
+    for (std::size_t i = 0; i < deflections.size(); i += 2)
+        key.Put(deflections[i].IsHPP(), i + 1 < deflections.size() ? deflections[i + 1].IsHPP() : int16{0});
     const ReflectGeometry& g = *geometry;
     PutPoint(g.source, key);
     PutPoint(g.receiver, key);
-    key.Put(g.imageOrder);
-    key.Put(g.reflectingFace);
-    key.Put(g.segmentCount);
-    key.Put(g.breakCount);
+    key.Put(g.imageOrder, g.reflectingFace);
+    key.Put(g.segmentCount, g.breakCount);
     for (int16 b : g.breaks)
         key.Put(b);
     key.Put(static_cast<std::uint32_t>(g.vertexAngles.size()));
     for (float a : g.vertexAngles)
         key.Put(a);
     key.Put(static_cast<std::uint32_t>(g.segments.size()));
+    const VPoint* end = nullptr;
     for (const VSegment& s : g.segments) {
-        PutPoint(s.start, key);
+        const bool joined = end && SameBits(s.start, *end);
+        key.Put(static_cast<std::uint32_t>(joined));
+        if (!joined)
+            PutPoint(s.start, key);
         PutPoint(s.end, key);
-        key.Put(s.direction);
-        key.Put(s.normal);
+        end = &s.end;
+        key.Put(s.direction, s.normal);
         key.Put(s.length);
-        key.Put(s.imageOrder);
-        key.Put(s.behind);
-        key.Put(s.reversed);
-        key.Put(s.surfaceKind);
+        key.Put(s.imageOrder, s.behind);
+        key.Put(s.reversed, s.surfaceKind);
         key.Put(s.flip);
         if (!PutSurface(s.impedance, key) || !PutGeometryPoint(s.geometryPoint, key))
             return false;
@@ -755,11 +766,11 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
         if (checked) {
             float fresh[BandCount];
             EvaluateBands(fresh, first, last);
-            matched = std::memcmp(fresh + first, slot.bands + first, bytes) == 0;
+            matched = std::memcmp(fresh + first, slot.bands + (first - FirstEvaluatedBand), bytes) == 0;
         }
         EvaluatedFirstBand = first;
         EvaluatedLastBand = last;
-        std::memcpy(out + first, slot.bands + first, bytes);
+        std::memcpy(out + first, slot.bands + (first - FirstEvaluatedBand), bytes);
         NoteValueTaken(checked, matched);
         Kept.rest.Hit();
     } else {

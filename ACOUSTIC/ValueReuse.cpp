@@ -119,7 +119,7 @@ std::uint32_t ReflectingSurfaceKind(const HSurfaceImpedance& s) {
 namespace {
 
 // By surface kind, flow resistivity, angle, distance and band range.
-thread_local ExactValueTable<6, EvaluatedBandValues, 7> Reflections;
+thread_local ExactValueTable<6, EvaluatedBandValues, 6> Reflections;
 
 void Reflect(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 last, Complex* out) {
     for (int b = first; b <= last; ++b)

@@ -280,6 +280,27 @@ public:
         PutLongDouble(value, w);
         words.insert(words.end(), w, w + LongDoubleKeyWords);
     }
+    // Two small numbers as one word.
+    void Put(int16 a, int16 b) {
+        words.push_back(static_cast<std::uint16_t>(a) |
+                        static_cast<std::uint32_t>(static_cast<std::uint16_t>(b)) << 16);
+    }
+    // Two long doubles: on x87 their significands, then their signs and exponents in one word.
+    void Put(long double a, long double b) {
+        if constexpr (ExtendedLongDouble) {
+            std::uint32_t w[5];
+            std::uint16_t exponents[2];
+            std::memcpy(w, &a, 8);
+            std::memcpy(w + 2, &b, 8);
+            std::memcpy(&exponents[0], reinterpret_cast<const unsigned char*>(&a) + 8, 2);
+            std::memcpy(&exponents[1], reinterpret_cast<const unsigned char*>(&b) + 8, 2);
+            std::memcpy(w + 4, exponents, sizeof exponents);
+            words.insert(words.end(), w, w + 5);
+        } else {
+            Put(a);
+            Put(b);
+        }
+    }
     const std::vector<std::uint32_t>& Words() const { return words; }
 
 private:

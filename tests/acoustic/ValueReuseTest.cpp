@@ -366,6 +366,43 @@ TEST_F(ValueReuse, ATableGrowsByUseAndKeepsWhatItHeld) {
     EXPECT_EQ(table.Slots(), 32u);
 }
 
+// Two numbers written as one part of a key give the same words exactly where both have the same bits: the
+// order, the sign of a zero and the last bit of a significand or an exponent all part them.
+TEST(KeyWriter, PairsOfNumbersKeepEveryBit) {
+    const long double one = 1.0L;
+    const std::vector<std::pair<long double, long double>> pairs = {
+        {0.0L, 0.0L},
+        {-0.0L, 0.0L},
+        {0.0L, -0.0L},
+        {one, 2.0L},
+        {2.0L, one},
+        {std::nextafter(one, 2.0L), 2.0L},
+        {one, std::nextafter(2.0L, 3.0L)},
+        {std::ldexp(one, 1000), 2.0L},
+        {one, std::ldexp(2.0L, -1000)},
+        {-one, 2.0L},
+    };
+    const auto words = [](long double a, long double b) {
+        KeyWriter key;
+        key.Put(a, b);
+        return key.Words();
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(words(pairs[i].first, pairs[i].second), words(pairs[i].first, pairs[i].second)) << i;
+        for (std::size_t j = i + 1; j < pairs.size(); ++j)
+            EXPECT_NE(words(pairs[i].first, pairs[i].second), words(pairs[j].first, pairs[j].second))
+                << i << " " << j;
+    }
+    const std::vector<std::pair<int16, int16>> small = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {-1, -1}};
+    for (std::size_t i = 0; i < small.size(); ++i)
+        for (std::size_t j = i + 1; j < small.size(); ++j) {
+            KeyWriter a, b;
+            a.Put(small[i].first, small[i].second);
+            b.Put(small[j].first, small[j].second);
+            EXPECT_NE(a.Words(), b.Words()) << i << " " << j;
+        }
+}
+
 // Lookups that keep missing rest: after a run of misses for a while, twice as long each time the misses go
 // on, up to the longest rest; a hit anywhere ends the doubling and starts the run of misses again.
 TEST(ProbeRest, RestsAfterARunOfMissesLongerEachTime) {
