@@ -414,14 +414,14 @@ namespace {
 
 // A path's pressure before its vertices, by band range and the bits of its source distance, its length and
 // its length in trees.
-thread_local ExactValueTable<5, EvaluatedBandValues, 10> PathStarts;
+thread_local ExactValueTable<5, EvaluatedBandValues, 6> PathStarts;
 // A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths, angles and
 // detour they are worked out from.
-thread_local ExactValueTable<11, EvaluatedBandValues, 11> VertexCoefficients;
+thread_local ExactValueTable<11, EvaluatedBandValues, 7> VertexCoefficients;
 
 // The free spherical waves over a distance, by band range and the distance's bits: images of a source in
 // ground lines that fold onto one another lie at the same distances.
-thread_local ExactValueTable<3, EvaluatedBandValues, 9> Waves;
+thread_local ExactValueTable<3, EvaluatedBandValues, 6> Waves;
 
 void FreeWaves(float distance, int16 first, int16 last, Complex* out) {
     ReuseBandValues(Waves, {KeyWord(first), KeyWord(last), KeyWord(distance)}, first, last, out,
@@ -562,10 +562,83 @@ namespace {
 struct KeptEvaluation {
     std::vector<std::uint32_t> key;
     std::uint32_t epoch = 0;
-    float bands[BandCount] = {};
+    // The evaluated bands, the first evaluated band first.
+    float bands[LastEvaluatedBand - FirstEvaluatedBand + 1] = {};
 };
-constexpr unsigned KeptEvaluationBits = 9;
-thread_local std::vector<KeptEvaluation> KeptEvaluations;
+
+// The evaluations of one thread by what they read. Like the tables of values, it starts small and doubles,
+// up to 2^MostBits slots, while half of its slots hold evaluations of this epoch; its keys rest after a run
+// of misses.
+class KeptEvaluations {
+public:
+    static constexpr unsigned MostBits = 9;
+    static constexpr unsigned FewestBits = 4;
+
+    KeptEvaluations() = default;
+    KeptEvaluations(const KeptEvaluations&) = delete;
+    KeptEvaluations& operator=(const KeptEvaluations&) = delete;
+    ~KeptEvaluations() { NoteReusedValuesRoom(-static_cast<std::ptrdiff_t>(room)); }
+
+    ProbeRest rest;
+
+    // The slot of a key of this hash, the table grown where half of it is filled.
+    KeptEvaluation& SlotOf(std::uint64_t hash) {
+        if (filledEpoch != ReusedValuesEpoch) {
+            filledEpoch = ReusedValuesEpoch;
+            filled = 0;
+        }
+        if (2 * filled >= slots.size() && (slots.empty() || bits < MostBits))
+            Grow();
+        return slots[hash >> (64 - bits)];
+    }
+    // Keeps key and the bands in slot, for this epoch.
+    void Keep(KeptEvaluation& slot, const std::vector<std::uint32_t>& key, const float* bands, int16 first,
+              int16 last) {
+        const std::size_t before = slot.key.capacity();
+        slot.key = key;
+        Note(static_cast<std::ptrdiff_t>((slot.key.capacity() - before) * sizeof(std::uint32_t)));
+        if (slot.epoch != ReusedValuesEpoch)
+            ++filled;
+        slot.epoch = ReusedValuesEpoch;
+        std::memcpy(slot.bands + (first - FirstEvaluatedBand), bands + first,
+                    sizeof(float) * static_cast<std::size_t>(last - first + 1));
+    }
+
+private:
+    void Note(std::ptrdiff_t bytes) {
+        room += static_cast<std::size_t>(bytes);
+        NoteReusedValuesRoom(bytes);
+    }
+    void Grow() {
+        const unsigned newBits = slots.empty() ? FewestBits : bits + 1;
+        std::vector<KeptEvaluation> grown(std::size_t{1} << newBits);
+        std::size_t moved = 0;
+        std::size_t keys = 0;
+        for (KeptEvaluation& s : slots) {
+            if (s.epoch != ReusedValuesEpoch)
+                continue;
+            KeptEvaluation& to = grown[HashKeyWords(s.key.data(), s.key.size()) >> (64 - newBits)];
+            if (to.epoch != ReusedValuesEpoch)
+                ++moved;
+            else
+                keys -= to.key.capacity();
+            keys += s.key.capacity();
+            to = std::move(s);
+        }
+        slots = std::move(grown);
+        bits = newBits;
+        filled = moved;
+        const std::size_t now = slots.size() * sizeof(KeptEvaluation) + keys * sizeof(std::uint32_t);
+        Note(static_cast<std::ptrdiff_t>(now) - static_cast<std::ptrdiff_t>(room));
+    }
+    std::vector<KeptEvaluation> slots;
+    unsigned bits = 0;
+    std::size_t filled = 0;
+    std::uint32_t filledEpoch = 0;
+    // The bytes of the slots and of their keys.
+    std::size_t room = 0;
+};
+thread_local KeptEvaluations Kept;
 thread_local KeyWriter EvaluationKeyWords;
 
 bool PutSurface(const HSurfaceImpedance* surface, KeyWriter& key) {
@@ -580,8 +653,16 @@ bool PutSurface(const HSurfaceImpedance* surface, KeyWriter& key) {
 }
 
 void PutPoint(const VPoint& p, KeyWriter& key) {
-    key.Put(p.x);
-    key.Put(p.y);
+    key.Put(p.x, p.y);
+}
+
+bool SameBits(const VPoint& a, const VPoint& b) {
+    std::uint32_t wa[2 * LongDoubleKeyWords], wb[2 * LongDoubleKeyWords];
+    PutLongDouble(a.x, wa);
+    PutLongDouble(a.y, wa + LongDoubleKeyWords);
+    PutLongDouble(b.x, wb);
+    PutLongDouble(b.y, wb + LongDoubleKeyWords);
+    return std::memcmp(wa, wb, sizeof wa) == 0;
 }
 
 // What the links read of a face's point: its kind and, for a ground point, the patches of its regression
@@ -627,31 +708,33 @@ bool SoundPressureLevel::EvaluationKey(int16 first, int16 last, KeyWriter& key) 
     key.Put(last);
     key.Put(treeFraction);
     key.Put(pointCount);
-    for (const Deflection& d : deflections)
-        key.Put(d.IsHPP());
+    // The key is kept as long as its evaluation: small numbers go two to a word, and a segment that starts
+    // where the one before it ended says so in one word.
+    for (std::size_t i = 0; i < deflections.size(); i += 2)
+        key.Put(deflections[i].IsHPP(), i + 1 < deflections.size() ? deflections[i + 1].IsHPP() : int16{0});
     const ReflectGeometry& g = *geometry;
     PutPoint(g.source, key);
     PutPoint(g.receiver, key);
-    key.Put(g.imageOrder);
-    key.Put(g.reflectingFace);
-    key.Put(g.segmentCount);
-    key.Put(g.breakCount);
+    key.Put(g.imageOrder, g.reflectingFace);
+    key.Put(g.segmentCount, g.breakCount);
     for (int16 b : g.breaks)
         key.Put(b);
     key.Put(static_cast<std::uint32_t>(g.vertexAngles.size()));
     for (float a : g.vertexAngles)
         key.Put(a);
     key.Put(static_cast<std::uint32_t>(g.segments.size()));
+    const VPoint* end = nullptr;
     for (const VSegment& s : g.segments) {
-        PutPoint(s.start, key);
+        const bool joined = end && SameBits(s.start, *end);
+        key.Put(static_cast<std::uint32_t>(joined));
+        if (!joined)
+            PutPoint(s.start, key);
         PutPoint(s.end, key);
-        key.Put(s.direction);
-        key.Put(s.normal);
+        end = &s.end;
+        key.Put(s.direction, s.normal);
         key.Put(s.length);
-        key.Put(s.imageOrder);
-        key.Put(s.behind);
-        key.Put(s.reversed);
-        key.Put(s.surfaceKind);
+        key.Put(s.imageOrder, s.behind);
+        key.Put(s.reversed, s.surfaceKind);
         key.Put(s.flip);
         if (!PutSurface(s.impedance, key) || !PutGeometryPoint(s.geometryPoint, key))
             return false;
@@ -665,38 +748,38 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
     KeepReusedValuesCurrent();
     KeyWriter& key = EvaluationKeyWords;
     // A trace shows every evaluation, and an evaluation without wave numbers has nothing to keep.
-    if (!ValueReuseOn() || AcousticTrace || !ModelWaveNumbers || !geometry ||
+    if (!ValueReuseOn() || AcousticTrace || !ModelWaveNumbers || !geometry || !Kept.rest.Probing() ||
         !EvaluationKey(first, last, key)) {
-        Evaluate(out, first, last);
+        EvaluateBands(out, first, last);
+        if (first == FirstEvaluatedBand)
+            FillLowBands(out);
+        if (last == LastEvaluatedBand)
+            FillHighBands(out);
         return;
     }
-    if (KeptEvaluations.empty())
-        KeptEvaluations.resize(std::size_t{1} << KeptEvaluationBits);
     const std::vector<std::uint32_t>& words = key.Words();
-    KeptEvaluation& slot =
-        KeptEvaluations[HashKeyWords(words.data(), words.size()) >> (64 - KeptEvaluationBits)];
-    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(last - first + 1);
+    KeptEvaluation& slot = Kept.SlotOf(HashKeyWords(words.data(), words.size()));
     if (slot.epoch == ReusedValuesEpoch && slot.key == words) {
+        const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(last - first + 1);
         const bool checked = ValueReuseChecked();
         bool matched = true;
         if (checked) {
             float fresh[BandCount];
             EvaluateBands(fresh, first, last);
-            matched = std::memcmp(fresh + first, slot.bands + first, bytes) == 0;
+            matched = std::memcmp(fresh + first, slot.bands + (first - FirstEvaluatedBand), bytes) == 0;
         }
         EvaluatedFirstBand = first;
         EvaluatedLastBand = last;
-        std::memcpy(out + first, slot.bands + first, bytes);
+        std::memcpy(out + first, slot.bands + (first - FirstEvaluatedBand), bytes);
         NoteValueTaken(checked, matched);
+        Kept.rest.Hit();
     } else {
+        Kept.rest.Miss();
         // An evaluation that warned is not kept: the same inputs must warn again.
         const int warnings = AcousticWarningCount();
         EvaluateBands(out, first, last);
-        if (AcousticWarningCount() == warnings) {
-            slot.key = words;
-            slot.epoch = ReusedValuesEpoch;
-            std::memcpy(slot.bands + first, out + first, bytes);
-        }
+        if (AcousticWarningCount() == warnings)
+            Kept.Keep(slot, words, out, first, last);
     }
     if (first == FirstEvaluatedBand)
         FillLowBands(out);
@@ -920,13 +1003,24 @@ LinkReuseCounts TakeLinkReuseCounts() {
     return c;
 }
 
+namespace {
+
+// A value for each band, left unset: zeroing them would cost more than the loops that fill them.
+struct BandScratch {
+    BandScratch() {}
+    union {
+        Complex v[BandCount];
+    };
+};
+
+} // namespace
+
 void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
     const int16 first = EvaluatedFirstBand;
     const int16 last = EvaluatedLastBand;
-    Complex imageWave[BandCount];
+    // Each band of these is written before it is read.
+    BandScratch imageWave, coefficient, reflection;
     const Complex* direct = nullptr;
-    Complex coefficient[BandCount];
-    Complex reflection[BandCount];
     for (int16 p = 0; p < paths->Used(); ++p) {
         const Path& path = paths->PathAt(p);
         if (!path.IsValid() || path.Count() < 2)
@@ -946,8 +1040,8 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                 if (std::memcmp(&distance, &sourceWaveDistance, sizeof distance) == 0) {
                     direct = sourceWave;
                 } else {
-                    FreeWaves(distance, first, last, imageWave);
-                    direct = imageWave;
+                    FreeWaves(distance, first, last, imageWave.v);
+                    direct = imageWave.v;
                 }
             }
             for (int i = first; i <= last; ++i) {
@@ -1014,19 +1108,19 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                             {KeyWord(first), KeyWord(last), KeyWord(r1), KeyWord(r2), KeyWord(distance),
                              KeyWord(totalLength), KeyWord(bc->departureAngle), KeyWord(ab->arrivalAngle),
                              KeyWord(ab->vertexAngle), DetourWord(detour, 0), DetourWord(detour, 1)},
-                            first, last, coefficient, [&](Complex* out) {
+                            first, last, coefficient.v, [&](Complex* out) {
                                 VertexDiffraction(r1, r2, distance, totalLength, bc->departureAngle,
                                                   ab->arrivalAngle, ab->vertexAngle, detour, first, last, out);
                             });
             if (reflectA)
-                ReflectionCoefficients(*faceA, angleA, ab->length + bc->length, first, last, reflection);
+                ReflectionCoefficients(*faceA, angleA, ab->length + bc->length, first, last, reflection.v);
             else if (reflectB)
-                ReflectionCoefficients(*faceB, angleB, ab->length + bc->length, first, last, reflection);
+                ReflectionCoefficients(*faceB, angleB, ab->length + bc->length, first, last, reflection.v);
             for (int i = first; i <= last; ++i) {
-                const Complex vertex = coefficient[i] * sign;
+                const Complex vertex = coefficient.v[i] * sign;
                 pathPressure[i] = pathPressure[i] * vertex * ab->factor[i];
                 if (reflectA || reflectB)
-                    pathPressure[i] = pathPressure[i] * reflection[i];
+                    pathPressure[i] = pathPressure[i] * reflection.v[i];
             }
             ab = bc;
         }

@@ -147,9 +147,32 @@ struct SegmentAngles {
     long double direction = 0.0L;
     long double normal = 0.0L;
 };
+// The bits of a segment's end points as key words: on x87 the four 64-bit significands, then their four
+// 16-bit signs and exponents two to a word; elsewhere all their bytes.
+constexpr std::size_t AngleKeyWords = ExtendedLongDouble ? 10 : 4 * LongDoubleKeyWords;
+using AngleKey = std::array<std::uint32_t, AngleKeyWords>;
+// Read from the values' storage straight, without loading them as numbers.
+void PutEnds(const VPoint& start, const VPoint& end, AngleKey& key) {
+    if constexpr (ExtendedLongDouble) {
+        const auto put = [&key](const long double& value, int i) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+            std::memcpy(key.data() + 2 * i, bytes, 8);
+            std::memcpy(reinterpret_cast<unsigned char*>(key.data() + 8) + 2 * i, bytes + 8, 2);
+        };
+        put(start.x, 0);
+        put(start.y, 1);
+        put(end.x, 2);
+        put(end.y, 3);
+    } else {
+        PutLongDouble(start.x, key.data());
+        PutLongDouble(start.y, key.data() + LongDoubleKeyWords);
+        PutLongDouble(end.x, key.data() + 2 * LongDoubleKeyWords);
+        PutLongDouble(end.y, key.data() + 3 * LongDoubleKeyWords);
+    }
+}
 // The angles of a segment by the bits of its end points: the segments of a cut's images and the lines of
 // its links meet the same end points again and again.
-thread_local ExactValueTable<4 * LongDoubleKeyWords, SegmentAngles, 10> KeptAngles;
+thread_local ExactValueTable<AngleKeyWords, SegmentAngles, 8> KeptAngles;
 
 bool SameValue(long double a, long double b) {
     std::uint32_t wa[LongDoubleKeyWords] = {};
@@ -166,11 +189,8 @@ void VSegment::Angles(const VPoint& start, const VPoint& end, long double& direc
         WorkAngles(start, end, direction, normal);
         return;
     }
-    decltype(KeptAngles)::Key key{};
-    PutLongDouble(start.x, key.data());
-    PutLongDouble(start.y, key.data() + LongDoubleKeyWords);
-    PutLongDouble(end.x, key.data() + 2 * LongDoubleKeyWords);
-    PutLongDouble(end.y, key.data() + 3 * LongDoubleKeyWords);
+    AngleKey key;
+    PutEnds(start, end, key);
     const auto place = KeptAngles.Find(key);
     if (SegmentAngles* kept = place.Kept()) {
         const bool checked = ValueReuseChecked();

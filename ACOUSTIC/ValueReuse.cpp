@@ -7,14 +7,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
 namespace {
-
-std::atomic<bool> ReuseOn{true};
-std::atomic<bool> ReuseChecked{false};
-std::atomic<bool> ReuseCounted{false};
 
 struct SharedCounts {
     std::atomic<std::int64_t> taken{0};
@@ -67,13 +64,13 @@ struct ModelState {
 
 ModelState CurrentModelState() {
     ModelState s;
-    if (ModelWaveNumbers)
-        for (int b = 0; b < BandCount; ++b)
-            s.waveNumbers[b] = (*ModelWaveNumbers)[b];
-    s.air = ModelAirAbsorption != nullptr;
-    if (ModelAirAbsorption)
-        for (int b = 0; b < BandCount; ++b)
-            s.airAbsorption[b] = ModelAirAbsorption[b];
+    // Read once: the model's pointers are the thread's own, and the copies are whole arrays.
+    if (const HAFastWaveNumber* waves = ModelWaveNumbers)
+        std::memcpy(s.waveNumbers, waves->Values(), sizeof s.waveNumbers);
+    const float* air = ModelAirAbsorption;
+    s.air = air != nullptr;
+    if (air)
+        std::memcpy(s.airAbsorption, air, sizeof s.airAbsorption);
     s.fresnelTable = ModelFresnelTable;
     if (ModelFresnelTable) {
         s.fresnelEntries = ModelFresnelTable->Entries();
@@ -98,6 +95,9 @@ ModelState CurrentModelState() {
 
 thread_local ModelState KeptWith;
 
+thread_local std::size_t ThreadRoom = 0;
+std::atomic<std::size_t> MostRoom{0};
+
 } // namespace
 
 // The surfaces whose coefficients depend on their type and flow resistivity alone; any other kind is
@@ -119,7 +119,7 @@ std::uint32_t ReflectingSurfaceKind(const HSurfaceImpedance& s) {
 namespace {
 
 // By surface kind, flow resistivity, angle, distance and band range.
-thread_local ExactValueTable<6, EvaluatedBandValues, 10> Reflections;
+thread_local ExactValueTable<6, EvaluatedBandValues, 6> Reflections;
 
 void Reflect(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 last, Complex* out) {
     for (int b = first; b <= last; ++b)
@@ -129,15 +129,15 @@ void Reflect(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 
 } // namespace
 
 void SetValueReuse(bool on) {
-    ReuseOn.store(on);
+    ValueReuseSwitch.store(on);
 }
 
 void SetValueReuseCheck(bool on) {
-    ReuseChecked.store(on || ReuseCheckForced());
+    ValueReuseCheckSwitch.store(on || ReuseCheckForced());
 }
 
 void SetValueReuseCounting(bool on) {
-    ReuseCounted.store(on || ReuseCheckForced());
+    ValueReuseCountSwitch.store(on || ReuseCheckForced());
 }
 
 ValueReuseCounts TakeValueReuseCounts() {
@@ -153,15 +153,7 @@ ValueReuseCounts TakeValueReuseCounts() {
     return c;
 }
 
-bool ValueReuseOn() {
-    return ReuseOn.load(std::memory_order_relaxed);
-}
-
-bool ValueReuseChecked() {
-    return ReuseChecked.load(std::memory_order_relaxed);
-}
-
-void NoteValueTaken(bool checked, bool matched) {
+void CountValueTaken(bool checked, bool matched) {
     if (checked) {
         Counts.checked.fetch_add(1, std::memory_order_relaxed);
         if (!matched) {
@@ -169,8 +161,23 @@ void NoteValueTaken(bool checked, bool matched) {
             ReuseCheckFailed("value");
         }
     }
-    if (checked || ReuseCounted.load(std::memory_order_relaxed))
-        Counts.taken.fetch_add(1, std::memory_order_relaxed);
+    Counts.taken.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::size_t ReusedValuesRoom() {
+    return ThreadRoom;
+}
+
+std::size_t MostReusedValuesRoom() {
+    return MostRoom.load();
+}
+
+void NoteReusedValuesRoom(std::ptrdiff_t bytes) {
+    ThreadRoom += static_cast<std::size_t>(bytes);
+    std::size_t most = MostRoom.load(std::memory_order_relaxed);
+    while (ThreadRoom > most &&
+           !MostRoom.compare_exchange_weak(most, ThreadRoom, std::memory_order_relaxed)) {
+    }
 }
 
 void ForgetReusedValues() {

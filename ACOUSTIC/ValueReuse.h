@@ -8,10 +8,15 @@
 #include "ACOUSTIC/ModelParameters.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 class HSurfaceImpedance;
@@ -29,11 +34,25 @@ void SetValueReuseCounting(bool on);
 // The counts since the last call, which zeroes them.
 ValueReuseCounts TakeValueReuseCounts();
 
+// The switches, read where every value is looked up.
+inline std::atomic<bool> ValueReuseSwitch{true};
+inline std::atomic<bool> ValueReuseCheckSwitch{false};
+inline std::atomic<bool> ValueReuseCountSwitch{false};
+
 // Whether the reuse is on, and whether the check is, for this thread's next evaluation.
-bool ValueReuseOn();
-bool ValueReuseChecked();
-// Notes one value taken over (and, when checked, whether it matched the fresh one).
-void NoteValueTaken(bool checked, bool matched);
+inline bool ValueReuseOn() {
+    return ValueReuseSwitch.load(std::memory_order_relaxed);
+}
+inline bool ValueReuseChecked() {
+    return ValueReuseCheckSwitch.load(std::memory_order_relaxed);
+}
+// Adds one value taken over to the counts (and, when checked, whether it matched the fresh one).
+void CountValueTaken(bool checked, bool matched);
+// Notes one value taken over; only counting or the check has anything to note.
+inline void NoteValueTaken(bool checked, bool matched) {
+    if (checked || ValueReuseCountSwitch.load(std::memory_order_relaxed))
+        CountValueTaken(checked, matched);
+}
 
 // Forgets every value this thread keeps, so that the next evaluation works everything out afresh.
 void ForgetReusedValues();
@@ -44,11 +63,66 @@ void KeepReusedValuesCurrent();
 // value kept in another epoch is not taken over.
 inline thread_local std::uint32_t ReusedValuesEpoch = 1;
 
+// The bytes of room the calling thread's tables of kept values take now, and the most any thread's tables
+// took at once since the process started.
+std::size_t ReusedValuesRoom();
+std::size_t MostReusedValuesRoom();
+// Notes that the calling thread's tables took bytes more (or, negative, gave them back).
+void NoteReusedValuesRoom(std::ptrdiff_t bytes);
+
+// Where lookups keep missing, making their keys costs more than the few values taken over save. Probing
+// says whether to look up the next value: after a run of misses the lookups rest for a while, twice as
+// long each time the misses go on, up to a longest rest; a hit ends the doubling.
+class ProbeRest {
+public:
+    static constexpr int MissRun = 64;
+    static constexpr int FirstRest = 64;
+    static constexpr int LongestRest = 1024;
+
+    bool Probing() {
+        if (resting == 0)
+            return true;
+        --resting;
+        return false;
+    }
+    void Hit() {
+        misses = 0;
+        rest = FirstRest;
+    }
+    void Miss() {
+        if (++misses < MissRun)
+            return;
+        misses = 0;
+        resting = rest;
+        rest = rest < LongestRest / 2 ? 2 * rest : LongestRest;
+    }
+
+private:
+    int misses = 0;
+    int rest = FirstRest;
+    int resting = 0;
+};
+
 inline std::uint64_t HashKeyWords(const std::uint32_t* words, std::size_t count);
 
+// Room for a table of slots whose bytes all start at zero: a slot of epoch 0 is empty.
+struct FreeZeroedRoom {
+    void operator()(void* room) const { std::free(room); }
+};
+template <class Slot> std::unique_ptr<Slot[], FreeZeroedRoom> ZeroedSlots(std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>);
+    void* room = std::calloc(count, sizeof(Slot));
+    if (!room)
+        throw std::bad_alloc();
+    return std::unique_ptr<Slot[], FreeZeroedRoom>(static_cast<Slot*>(room));
+}
+
 // A table of values by key, on one thread; each key's slot is found by a hash of its bits, and a newer
-// value with the same slot replaces an older one.
-template <std::size_t KeyWords, class Value, unsigned SlotBits> class ExactValueTable {
+// value with the same slot replaces an older one. The table starts small and doubles, up to 2^MostSlotBits
+// slots, while half of its slots hold values of this epoch: a thread keeps room only for as many values as
+// it asks for again and again. A place found holds until the next Find on the same table, which may move
+// the slots.
+template <std::size_t KeyWords, class Value, unsigned MostSlotBits> class ExactValueTable {
 public:
     using Key = std::array<std::uint32_t, KeyWords>;
 
@@ -59,6 +133,8 @@ public:
         Value* Kept() const { return held ? &slot->value : nullptr; }
         // The slot's value, now the key's, to be filled by the caller.
         Value& Keep() const {
+            if (slot->epoch != ReusedValuesEpoch)
+                ++table->filled;
             slot->key = *key;
             slot->epoch = ReusedValuesEpoch;
             return slot->value;
@@ -66,32 +142,74 @@ public:
 
     private:
         friend class ExactValueTable;
+        ExactValueTable* table = nullptr;
         typename ExactValueTable::Slot* slot = nullptr;
         const Key* key = nullptr;
         bool held = false;
     };
 
+    ExactValueTable() = default;
+    ExactValueTable(const ExactValueTable&) = delete;
+    ExactValueTable& operator=(const ExactValueTable&) = delete;
+    ~ExactValueTable() { NoteReusedValuesRoom(-static_cast<std::ptrdiff_t>(Slots() * sizeof(Slot))); }
+
     Place Find(const Key& key) {
-        if (!slots)
-            slots = std::make_unique<Slot[]>(std::size_t{1} << SlotBits);
+        if (filledEpoch != ReusedValuesEpoch) {
+            filledEpoch = ReusedValuesEpoch;
+            filled = 0;
+        }
+        if (filled >= growAt)
+            Grow();
         Place p;
-        p.slot = &slots[Index(key)];
+        p.table = this;
+        p.slot = &slots[Index(key, bits)];
         p.key = &key;
         p.held = p.slot->epoch == ReusedValuesEpoch &&
                  std::memcmp(p.slot->key.data(), key.data(), sizeof(Key)) == 0;
         return p;
     }
 
+    // The slots the table has room for now.
+    std::size_t Slots() const { return slots ? std::size_t{1} << bits : 0; }
+
 private:
+    static constexpr unsigned FewestSlotBits = MostSlotBits < 4 ? MostSlotBits : 4;
     struct Slot {
-        Key key{};
-        std::uint32_t epoch = 0;
-        Value value{};
+        Key key;
+        std::uint32_t epoch;
+        Value value;
     };
-    static std::size_t Index(const Key& key) {
-        return static_cast<std::size_t>(HashKeyWords(key.data(), KeyWords) >> (64 - SlotBits));
+    static std::size_t Index(const Key& key, unsigned bits) {
+        return static_cast<std::size_t>(HashKeyWords(key.data(), KeyWords) >> (64 - bits));
     }
-    std::unique_ptr<Slot[]> slots;
+    // Moves the values of this epoch into a table of twice the slots.
+    void Grow() {
+        const unsigned newBits = slots ? bits + 1 : FewestSlotBits;
+        auto grown = ZeroedSlots<Slot>(std::size_t{1} << newBits);
+        std::size_t moved = 0;
+        for (std::size_t i = 0; i < Slots(); ++i) {
+            const Slot& s = slots[i];
+            if (s.epoch != ReusedValuesEpoch)
+                continue;
+            Slot& to = grown[Index(s.key, newBits)];
+            if (to.epoch != ReusedValuesEpoch)
+                ++moved;
+            to = s;
+        }
+        const std::size_t more = (std::size_t{1} << newBits) - Slots();
+        NoteReusedValuesRoom(static_cast<std::ptrdiff_t>(more * sizeof(Slot)));
+        slots = std::move(grown);
+        bits = newBits;
+        filled = moved;
+        growAt = bits < MostSlotBits ? Slots() / 2 : SIZE_MAX;
+    }
+    std::unique_ptr<Slot[], FreeZeroedRoom> slots;
+    unsigned bits = 0;
+    // The count of filled slots at which the table doubles; 0 before it has any.
+    std::size_t growAt = 0;
+    // Slots holding a value of epoch filledEpoch.
+    std::size_t filled = 0;
+    std::uint32_t filledEpoch = 0;
 };
 
 // One complex value for each band the path model evaluates, the first evaluated band first.
@@ -162,16 +280,44 @@ public:
         PutLongDouble(value, w);
         words.insert(words.end(), w, w + LongDoubleKeyWords);
     }
+    // Two small numbers as one word.
+    void Put(int16 a, int16 b) {
+        words.push_back(static_cast<std::uint16_t>(a) |
+                        static_cast<std::uint32_t>(static_cast<std::uint16_t>(b)) << 16);
+    }
+    // Two long doubles: on x87 their significands, then their signs and exponents in one word.
+    void Put(long double a, long double b) {
+        if constexpr (ExtendedLongDouble) {
+            std::uint32_t w[5];
+            std::uint16_t exponents[2];
+            std::memcpy(w, &a, 8);
+            std::memcpy(w + 2, &b, 8);
+            std::memcpy(&exponents[0], reinterpret_cast<const unsigned char*>(&a) + 8, 2);
+            std::memcpy(&exponents[1], reinterpret_cast<const unsigned char*>(&b) + 8, 2);
+            std::memcpy(w + 4, exponents, sizeof exponents);
+            words.insert(words.end(), w, w + 5);
+        } else {
+            Put(a);
+            Put(b);
+        }
+    }
     const std::vector<std::uint32_t>& Words() const { return words; }
 
 private:
     std::vector<std::uint32_t> words;
 };
 
-// A hash of key words whose products do not wait on one another.
+// A hash of key words whose products do not wait on one another, the words taken two at a time.
 inline std::uint64_t HashKeyWords(const std::uint32_t* words, std::size_t count) {
     std::uint64_t h = count;
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t i = 0;
+#pragma GCC unroll 16
+    for (; i + 1 < count; i += 2) {
+        std::uint64_t pair = 0;
+        std::memcpy(&pair, words + i, sizeof pair);
+        h += (pair + 0x9E3779B97F4A7C15ull * (i + 1)) * (0xFF51AFD7ED558CCDull + 2 * i);
+    }
+    if (i < count)
         h += (words[i] + 0x9E3779B97F4A7C15ull * (i + 1)) * (0xFF51AFD7ED558CCDull + 2 * i);
     h ^= h >> 32;
     h *= 0xC4CEB9FE1A85EC53ull;

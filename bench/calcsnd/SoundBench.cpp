@@ -170,13 +170,15 @@ void BM_SmallRunBehindAWall(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallRunBehindAWall)->Unit(benchmark::kMillisecond);
 
-// A whole run of receivers behind a wall along a roadway of four segments, on the given number of threads.
+// A whole run of receivers behind a wall along a roadway of four segments, on the given number of threads,
+// with the most room a thread's tables of kept values took (in KiB; counted over the whole process).
 void BM_CalculateRun(benchmark::State& state) {
     Run run(int(state.range(0)), true, true, 5);
     setenv("QAR_CALC_THREADS", std::to_string(state.range(1)).c_str(), 1);
     for (auto _ : state)
         CalculateSoundLevels(nullptr, *run.doc);
     unsetenv("QAR_CALC_THREADS");
+    state.counters["reuse_room_kib"] = double(MostReusedValuesRoom()) / 1024.0;
 }
 BENCHMARK(BM_CalculateRun)->Args({400, 1})->Args({400, 8})->Unit(benchmark::kMillisecond);
 // Fixed counts of a threaded recalculation, so that its synchronisations can be counted from outside: the

@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -292,6 +293,169 @@ TEST_F(ValueReuse, SegmentAnglesAreThoseOfTheirEndPoints) {
     const ValueReuseCounts counts = TakeValueReuseCounts();
     EXPECT_GT(counts.taken, 0);
     EXPECT_EQ(counts.mismatches, 0);
+}
+
+// A table starts small and doubles as it fills, never past its most; a key finds its own value or none,
+// before and after the table grew; values of an earlier epoch are neither found nor make it grow; and the
+// room it takes is counted while it lives.
+TEST_F(ValueReuse, ATableGrowsByUseAndKeepsWhatItHeld) {
+    const std::size_t roomBefore = ReusedValuesRoom();
+    {
+        ExactValueTable<2, std::uint32_t, 8> table;
+        EXPECT_EQ(table.Slots(), 0u);
+        const auto keep = [&table](std::uint32_t k) {
+            const auto place = table.Find({k, k ^ 0x5555u});
+            if (!place.Kept())
+                place.Keep() = 7 * k + 1;
+        };
+        const auto found = [&table](std::uint32_t k) {
+            const auto place = table.Find({k, k ^ 0x5555u});
+            return place.Kept() ? static_cast<std::int64_t>(*place.Kept()) : -1;
+        };
+        keep(0);
+        EXPECT_EQ(table.Slots(), 16u);
+        EXPECT_GT(ReusedValuesRoom(), roomBefore);
+        std::size_t slots = table.Slots();
+        std::uint32_t grewAt = 0;
+        for (std::uint32_t k = 1; k < 4000; ++k) {
+            keep(k);
+            EXPECT_GE(table.Slots(), slots);
+            EXPECT_LE(table.Slots(), 256u);
+            if (table.Slots() > slots && table.Slots() == 128u)
+                grewAt = k;
+            slots = table.Slots();
+        }
+        EXPECT_EQ(table.Slots(), 256u);
+        ASSERT_GT(grewAt, 0u);
+        int kept = 0;
+        for (std::uint32_t k = 0; k < 4000; ++k) {
+            const std::int64_t v = found(k);
+            ASSERT_TRUE(v == -1 || v == 7 * std::int64_t{k} + 1) << k;
+            kept += v != -1;
+        }
+        EXPECT_GT(kept, 128);
+        EXPECT_LE(kept, 256);
+
+        ForgetReusedValues();
+        for (std::uint32_t k = 0; k < 4000; ++k)
+            ASSERT_EQ(found(k), -1) << k;
+    }
+    EXPECT_EQ(ReusedValuesRoom(), roomBefore);
+
+    // Growing moves what the smaller table held, and stale values count for nothing.
+    ExactValueTable<2, std::uint32_t, 8> table;
+    std::vector<std::uint32_t> before;
+    std::uint32_t k = 0;
+    for (; table.Slots() < 32u; ++k) {
+        before.push_back(k);
+        const auto place = table.Find({k, 1});
+        if (table.Slots() == 32u)
+            break;
+        place.Keep() = k;
+    }
+    int moved = 0;
+    for (std::uint32_t b : before) {
+        const auto place = table.Find({b, 1});
+        ASSERT_TRUE(!place.Kept() || *place.Kept() == b);
+        moved += place.Kept() != nullptr;
+    }
+    EXPECT_GT(moved, 4);
+    ForgetReusedValues();
+    for (std::uint32_t j = 0; j < 12; ++j)
+        table.Find({j, 2}).Keep() = j;
+    EXPECT_EQ(table.Slots(), 32u);
+}
+
+// Two numbers written as one part of a key give the same words exactly where both have the same bits: the
+// order, the sign of a zero and the last bit of a significand or an exponent all part them.
+TEST(KeyWriter, PairsOfNumbersKeepEveryBit) {
+    const long double one = 1.0L;
+    const std::vector<std::pair<long double, long double>> pairs = {
+        {0.0L, 0.0L},
+        {-0.0L, 0.0L},
+        {0.0L, -0.0L},
+        {one, 2.0L},
+        {2.0L, one},
+        {std::nextafter(one, 2.0L), 2.0L},
+        {one, std::nextafter(2.0L, 3.0L)},
+        {std::ldexp(one, 1000), 2.0L},
+        {one, std::ldexp(2.0L, -1000)},
+        {-one, 2.0L},
+    };
+    const auto words = [](long double a, long double b) {
+        KeyWriter key;
+        key.Put(a, b);
+        return key.Words();
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(words(pairs[i].first, pairs[i].second), words(pairs[i].first, pairs[i].second)) << i;
+        for (std::size_t j = i + 1; j < pairs.size(); ++j)
+            EXPECT_NE(words(pairs[i].first, pairs[i].second), words(pairs[j].first, pairs[j].second))
+                << i << " " << j;
+    }
+    const std::vector<std::pair<int16, int16>> small = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {-1, -1}};
+    for (std::size_t i = 0; i < small.size(); ++i)
+        for (std::size_t j = i + 1; j < small.size(); ++j) {
+            KeyWriter a, b;
+            a.Put(small[i].first, small[i].second);
+            b.Put(small[j].first, small[j].second);
+            EXPECT_NE(a.Words(), b.Words()) << i << " " << j;
+        }
+}
+
+// Lookups that keep missing rest: after a run of misses for a while, twice as long each time the misses go
+// on, up to the longest rest; a hit anywhere ends the doubling and starts the run of misses again.
+TEST(ProbeRest, RestsAfterARunOfMissesLongerEachTime) {
+    ProbeRest rest;
+    // Misses in a row, each after a probe; then the evaluations the lookups rest for.
+    const auto misses = [&rest](int n) {
+        for (int i = 0; i < n; ++i) {
+            EXPECT_TRUE(rest.Probing()) << i;
+            rest.Miss();
+        }
+        int resting = 0;
+        while (!rest.Probing())
+            ++resting;
+        return resting;
+    };
+    EXPECT_EQ(misses(63), 0);
+    EXPECT_EQ(misses(1), 64);
+    for (int expected : {128, 256, 512, 1024, 1024})
+        EXPECT_EQ(misses(64), expected);
+    rest.Hit();
+    EXPECT_EQ(misses(64), 64);
+    EXPECT_EQ(misses(40), 0);
+    rest.Hit();
+    EXPECT_EQ(misses(63), 0) << "a hit starts the run of misses again";
+    EXPECT_EQ(misses(1), 64) << "the misses before a hit do not count";
+}
+
+// A calculation thread's tables take room as it asks for values: a thread's first evaluation little, and
+// a thread that evaluates every cut no more than the tables' most. The results are the bits of the check's
+// working everything out afresh.
+TEST_F(ValueReuse, AThreadTakesRoomForWhatItKeeps) {
+    SetValueReuseCheck(true);
+    std::size_t first = 0, all = 0, start = 1;
+    std::thread([&] {
+        start = ReusedValuesRoom();
+        for (const VariedCut& c : VariedCuts) {
+            VariedCutObjects o;
+            SourceCut cut(o);
+            c.make(o, cut);
+            HQARAcousticTriangle facade(50, 68, c.groundType, nullptr);
+            Evaluate(facade, cut);
+            if (first == 0)
+                first = ReusedValuesRoom() - start;
+        }
+        all = ReusedValuesRoom() - start;
+    }).join();
+    EXPECT_EQ(start, 0u) << "a thread starts with no room";
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, 96u * 1024u);
+    EXPECT_GE(all, first);
+    EXPECT_LT(all, 512u * 1024u);
+    EXPECT_GE(MostReusedValuesRoom(), all);
+    EXPECT_EQ(TakeValueReuseCounts().mismatches, 0);
 }
 
 // The values taken over and checked, as a process run with the check asked for from outside writes them at
