@@ -41,6 +41,22 @@ const HVGSourcePoint* SourceOf(HSimpleGroundPointList& list) {
     return first && first->Kind() == SourcePointKind ? static_cast<const HVGSourcePoint*>(first) : nullptr;
 }
 
+// The edge that closes the roadway surface the source stands on (first in the list), counting the
+// surfaces that begin and end on the way as the road interiors are counted; null when the source begins
+// no surface.
+const HVGPoint* SurfaceEndOfSource(const std::vector<HVGPoint*>& list) {
+    if (list.empty() || !list[0] || list[0]->Kind() != SourcePointKind || list[0]->PartOfRoad() != 1)
+        return nullptr;
+    int depth = 1;
+    for (std::size_t i = 1; i < list.size() && list[i]; ++i) {
+        if (list[i]->PartOfRoad() == 1)
+            ++depth;
+        else if (list[i]->PartOfRoad() == 2 && --depth == 0)
+            return list[i];
+    }
+    return nullptr;
+}
+
 const HVGReceiverPoint* ReceiverOf(HSimpleGroundPointList& list) {
     HSortedPointList& w = list.GetWorkingList();
     if (w.IsEmpty())
@@ -393,6 +409,11 @@ HVGPoint* HSimpleNHPPAcousPlane::Candidate(const std::vector<HVGPoint*>& list, i
         // it its own zone's, each over the whole of the two lines the ground is split into there.
         if (const HVGGroundPoint* g = p->AsGround(); g && g->zoneBoundary)
             continue;
+        // Likewise the edges of another roadway's surface: as the near point either would give one
+        // surface, pavement or the ground beside it, to the whole of a line that lies mostly on the other.
+        // The edge that closes the source's own surface divides them truly.
+        if (p->PartOfRoad() != 0 && p != sourceSurfaceEnd)
+            continue;
         // The detour from the points themselves: as |ac| + |cb| - |ab| in single precision two candidates a
         // few millimetres apart would be told apart by the rounding of lengths of a hundred metres.
         const float d = static_cast<float>(PathDetour(a, PositionAt(p, h), b));
@@ -412,6 +433,7 @@ void HSimpleNHPPAcousPlane::SearchNearPoint(int16 h) {
         return;
     vg->GroundPoints().GetWorkingList().SnapshotInto(scratch);
     const std::vector<HVGPoint*>& list = scratch;
+    sourceSurfaceEnd = SurfaceEndOfSource(list);
     int noted[3] = {-1, -1, -1};
     int count = 0;
     for (int i = 0; list[static_cast<std::size_t>(i)]; ++i) {

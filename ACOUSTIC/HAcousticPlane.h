@@ -95,6 +95,9 @@ protected:
     // The point between list indices i and j with the smallest path-length difference, or null.
     HVGPoint* Candidate(const std::vector<HVGPoint*>& list, int i, int j, int16 h, float& delta) const;
 
+    // The edge where the source's roadway surface ends in the list searched last, or null.
+    const HVGPoint* sourceSurfaceEnd = nullptr;
+
     HVGPoint* nhpp = nullptr;
     int16 splitBand = 23;
     float splitFrequency = 10000.0f;
