@@ -121,7 +121,9 @@ int16 HSimpleAcousticPlane::PrepareHeight(int16 h) {
     for (HVGPoint* p : scratch)
         if (p && IsBarrierLike(p) && HasNoHeight(p))
             list.ReplaceByGroundPoint(p, 0);
-    list.DeletePoints(PointMergeDistance, PointMergeHeight, -1, -1);
+    // Where the ground beside a roadway has the roadway's surface, its edges would go here, and the zones
+    // would take the ground beyond for the roadway's.
+    list.DeletePoints(PointMergeDistance, PointMergeHeight, -1, -1, vg->HasGroundZones());
     vg->ApplyGroundZones();
     list.DeletePoints(PointMergeDistance, PointMergeHeight, -1, -1);
     HullSearch(h);

@@ -207,6 +207,12 @@ void HVerticalGeometry::ApplyGroundZone(const HVGGroundZone& zone, const std::ve
         } else if (S <= xa && xa < E && E < xb) {
             addPoint(a, b, E, before[k - 1]);
             SetFlowResistivityOf(a, sigma);
+        } else if (xa < S && xb == E) {
+            // A stretch that ends exactly at the zone's end (a receiver on its edge) lies in the zone from
+            // S on; the ground from b on lies beyond it and keeps its own.
+            addPoint(a, b, S, sigma);
+        } else if (S <= xa && xa < E && xb == E) {
+            SetFlowResistivityOf(a, sigma);
         } else if (xa > E && xb > E) {
             break;
         }

@@ -119,4 +119,38 @@ TEST_F(SiteDifferences, TwoRoadwaysGiveTheEnergySumOfEachAlone) {
     }
 }
 
+struct ZoneCase {
+    const char* name;
+    int16 ground;
+    float to; // the zone's far edge, ft from the roadway
+    float hardSoil500 = 0.0f; // the zone's effect at Y500 on hard soil (dB), as recorded
+};
+
+class ZoneDifferences : public SiteDifferences, public ::testing::WithParamInterface<ZoneCase> {};
+
+// A powder-snow zone from 100 ft to the far edge: on hard default ground it lowers the levels beyond its
+// start as on soft; a receiver on its far edge stands with its neighbours.
+TEST_P(ZoneDifferences, AZoneLowersTheLevelsOnEveryGroundAndItsEdgeWithIt) {
+    const ZoneCase& c = GetParam();
+    Ground(c.ground);
+    Road(0.0f, 1800, 65.0f, true);
+    Receivers();
+    const std::map<std::string, double> open = Levels();
+    Zone(7, 10, 100.0f, c.to);
+    const std::map<std::string, double> zoned = Levels();
+    EXPECT_NEAR(zoned.at("Y100"), open.at("Y100"), 0.01) << "the zone lies beyond";
+    EXPECT_LE(zoned.at("Y500") - open.at("Y500"), -3.0);
+    if (c.hardSoil500 != 0.0f) {
+        EXPECT_NEAR(zoned.at("Y500") - open.at("Y500"), c.hardSoil500, 0.01);
+    }
+    EXPECT_NEAR(zoned.at("Y300"), (zoned.at("Y250") + zoned.at("Y350")) / 2.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PowderSnow, ZoneDifferences,
+                         ::testing::Values(ZoneCase{"Pavement300", 0, 300}, ZoneCase{"Pavement1000", 0, 1000},
+                                           ZoneCase{"Water300", 1, 300}, ZoneCase{"Water1000", 1, 1000},
+                                           ZoneCase{"HardSoil300", 2, 300, -4.80f},
+                                           ZoneCase{"HardSoil1000", 2, 1000, -12.84f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
