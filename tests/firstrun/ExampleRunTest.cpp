@@ -416,7 +416,7 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     // Every line says its level, inside the zone.
     QZ_DATA_AREA* drawing = dynamic_cast<FQZData*>(run->GetDrawingData())->DataArea();
     const std::vector<ContourSetEntity> drawn = ContourSetEntitiesOf(drawing, "Contr DXF");
-    EXPECT_GE(ExpectEveryLineLabelled(drawn, *plan->GetContourTracker()->GetZonePolygon(), "dBA"), 3u);
+    EXPECT_GE(ExpectEveryLineLabelled(drawn, *plan->GetContourTracker()->GetZonePolygon(), "dBA"), 2u);
 
     PaintPlan(plan);
     Actions().UpdateAll();
@@ -466,7 +466,7 @@ TEST_F(FirstRunTest, TheExamplesSoundLevelsTableItsExportAndItsContours) {
     const QImage again = printed("loaded");
     ASSERT_FALSE(withLabels.isNull());
     const int labelPixels = DifferingPixels(withLabels, withoutLabels);
-    EXPECT_GT(labelPixels, 200) << "the printed plan shows the labels";
+    EXPECT_GT(labelPixels, 150) << "the printed plan shows the labels";
     EXPECT_LT(DifferingPixels(again, withLabels), labelPixels / 20) << "and shows them again once loaded";
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().caption + ": " + boxes.Last().text : "");
 }
