@@ -104,6 +104,10 @@ void HAcousticPlane::Release() {
 uint16 HAcousticPlane::Status() {
     const bool error = vg->GroundPoints().MarkBuilt() == GroundPointListError || buildResult != 0;
     status = error ? PlaneGeometryError : uint16{0};
+    // A profile that failed its validation cannot be evaluated: said here, it is not taken for a cut that
+    // contributes nothing.
+    if (!error && vg->GetStatus() == 0)
+        status = vg->FailedStep() == 5 ? PlaneZonesUnpaired : PlaneProfileInvalid;
     return status;
 }
 

@@ -125,8 +125,10 @@ int16 HVerticalGeometry::EndsAreSourceAndReceiver() {
 }
 
 int16 HVerticalGeometry::Validate() {
+    failedStep = 0;
     auto fail = [this](int step) {
         status = 0;
+        failedStep = static_cast<int16>(step);
         CountCutRejection(step);
         return int16{0};
     };
