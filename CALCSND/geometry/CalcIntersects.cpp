@@ -241,8 +241,8 @@ int16 CalcIntersects::AddBoundaryCrossing(PtBase* db, FPolylineObject* zone, FIn
     // entry is left unpaired and taken to hold the start of the leg.
     constexpr float kAtTheEnd = 1e-4f;
     for (int32 i = 0; i < list->Count(); ++i)
-        if (FIntersect* c = list->At(i); c && c->segment && c->segment->owner.Get() == zone &&
-                                          c->fromBase >= 1.0f - kAtTheEnd)
+        if (FIntersect* c = list->At(i);
+            c && c->segment && c->segment->owner.Get() == zone && c->fromBase >= 1.0f - kAtTheEnd)
             return PtOK;
     const FPoint& a = *p->firstPoint;
     const FPoint& b = *p->secondPoint;

@@ -205,8 +205,10 @@ TEST_P(OverlappingZoneSites, EveryCutIsEvaluatedOrItsReceiverIsInvalidWithTheRea
             ++invalid;
             EXPECT_FALSE(valid) << name << " has a cut that was not evaluated";
             if (invalid <= 10) {
-                EXPECT_NE(said.find(" " + name + ": its cut crosses ground zones that overlap"), std::string::npos)
-                    << name << " in\n" << said;
+                EXPECT_NE(said.find(" " + name + ": its cut crosses ground zones that overlap"),
+                          std::string::npos)
+                    << name << " in\n"
+                    << said;
             }
         } else {
             EXPECT_TRUE(valid) << name;

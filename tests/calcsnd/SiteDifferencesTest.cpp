@@ -114,7 +114,8 @@ TEST_F(SiteDifferences, TwoRoadwaysGiveTheEnergySumOfEachAlone) {
     Road(30.0f, 1800, 65.0f, false);
     const std::map<std::string, double> both = Levels();
     for (int y = kFirstY; y <= kLastY; y += kStepY) {
-        const double sum = 10.0 * std::log10(std::pow(10.0, a.at(Name(y)) / 10) + std::pow(10.0, b.at(Name(y)) / 10));
+        const double sum =
+            10.0 * std::log10(std::pow(10.0, a.at(Name(y)) / 10) + std::pow(10.0, b.at(Name(y)) / 10));
         EXPECT_NEAR(both.at(Name(y)), sum, 0.5) << Name(y);
     }
 }
@@ -122,7 +123,7 @@ TEST_F(SiteDifferences, TwoRoadwaysGiveTheEnergySumOfEachAlone) {
 struct ZoneCase {
     const char* name;
     int16 ground;
-    float to; // the zone's far edge, ft from the roadway
+    float to;                 // the zone's far edge, ft from the roadway
     float hardSoil500 = 0.0f; // the zone's effect at Y500 on hard soil (dB), as recorded
 };
 

@@ -269,9 +269,9 @@ TEST_F(FirstRunTest, AFirstStartOpensTheExampleInItsPlanViewAndItsLevelsAreTheCh
                                 << LevelDifferences(levels, want);
 }
 
-// Only the eastbound lanes carrying traffic (the others one vehicle of a kind an hour): the receivers 300 ft north of them stay below the ones at
-// 120 ft, with the wall and without it, as the westbound lanes' pavement between lies on a strip of its
-// own.
+// Only the eastbound lanes carrying traffic (the others one vehicle of a kind an hour): the receivers 300 ft
+// north of them stay below the ones at 120 ft, with the wall and without it, as the westbound lanes' pavement
+// between lies on a strip of its own.
 TEST_F(FirstRunTest, FromTheEastboundLanesAloneTheFartherReceiversAreTheQuieter) {
     FVEPDocument* run = OpenTheStartRuns();
     ASSERT_NE(run, nullptr);
