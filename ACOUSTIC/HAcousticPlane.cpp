@@ -41,6 +41,22 @@ const HVGSourcePoint* SourceOf(HSimpleGroundPointList& list) {
     return first && first->Kind() == SourcePointKind ? static_cast<const HVGSourcePoint*>(first) : nullptr;
 }
 
+// The edge that closes the roadway surface the source stands on (first in the list), counting the
+// surfaces that begin and end on the way as the road interiors are counted; null when the source begins
+// no surface.
+const HVGPoint* SurfaceEndOfSource(const std::vector<HVGPoint*>& list) {
+    if (list.empty() || !list[0] || list[0]->Kind() != SourcePointKind || list[0]->PartOfRoad() != 1)
+        return nullptr;
+    int depth = 1;
+    for (std::size_t i = 1; i < list.size() && list[i]; ++i) {
+        if (list[i]->PartOfRoad() == 1)
+            ++depth;
+        else if (list[i]->PartOfRoad() == 2 && --depth == 0)
+            return list[i];
+    }
+    return nullptr;
+}
+
 const HVGReceiverPoint* ReceiverOf(HSimpleGroundPointList& list) {
     HSortedPointList& w = list.GetWorkingList();
     if (w.IsEmpty())
@@ -88,6 +104,10 @@ void HAcousticPlane::Release() {
 uint16 HAcousticPlane::Status() {
     const bool error = vg->GroundPoints().MarkBuilt() == GroundPointListError || buildResult != 0;
     status = error ? PlaneGeometryError : uint16{0};
+    // A profile that failed its validation cannot be evaluated: said here, it is not taken for a cut that
+    // contributes nothing.
+    if (!error && vg->GetStatus() == 0)
+        status = vg->FailedStep() == 5 ? PlaneZonesUnpaired : PlaneProfileInvalid;
     return status;
 }
 
@@ -105,7 +125,9 @@ int16 HSimpleAcousticPlane::PrepareHeight(int16 h) {
     for (HVGPoint* p : scratch)
         if (p && IsBarrierLike(p) && HasNoHeight(p))
             list.ReplaceByGroundPoint(p, 0);
-    list.DeletePoints(PointMergeDistance, PointMergeHeight, -1, -1);
+    // Where the ground beside a roadway has the roadway's surface, its edges would go here, and the zones
+    // would take the ground beyond for the roadway's.
+    list.DeletePoints(PointMergeDistance, PointMergeHeight, -1, -1, vg->HasGroundZones());
     vg->ApplyGroundZones();
     list.DeletePoints(PointMergeDistance, PointMergeHeight, -1, -1);
     HullSearch(h);
@@ -393,6 +415,11 @@ HVGPoint* HSimpleNHPPAcousPlane::Candidate(const std::vector<HVGPoint*>& list, i
         // it its own zone's, each over the whole of the two lines the ground is split into there.
         if (const HVGGroundPoint* g = p->AsGround(); g && g->zoneBoundary)
             continue;
+        // Likewise the edges of another roadway's surface: as the near point either would give one
+        // surface, pavement or the ground beside it, to the whole of a line that lies mostly on the other.
+        // The edge that closes the source's own surface divides them truly.
+        if (p->PartOfRoad() != 0 && p != sourceSurfaceEnd)
+            continue;
         // The detour from the points themselves: as |ac| + |cb| - |ab| in single precision two candidates a
         // few millimetres apart would be told apart by the rounding of lengths of a hundred metres.
         const float d = static_cast<float>(PathDetour(a, PositionAt(p, h), b));
@@ -412,6 +439,7 @@ void HSimpleNHPPAcousPlane::SearchNearPoint(int16 h) {
         return;
     vg->GroundPoints().GetWorkingList().SnapshotInto(scratch);
     const std::vector<HVGPoint*>& list = scratch;
+    sourceSurfaceEnd = SurfaceEndOfSource(list);
     int noted[3] = {-1, -1, -1};
     int count = 0;
     for (int i = 0; list[static_cast<std::size_t>(i)]; ++i) {

@@ -15,6 +15,10 @@ class HVGPoint;
 
 inline constexpr uint16 PlaneNotEvaluated = 0x8000;
 inline constexpr uint16 PlaneGeometryError = 0xD020;
+// A cut whose profile failed its validation: its ground zones' crossings do not pair (zones that cross or
+// lie one in another), or another step.
+inline constexpr uint16 PlaneZonesUnpaired = 0xD021;
+inline constexpr uint16 PlaneProfileInvalid = 0xD022;
 // The value of every band of a plane or facade that cannot be evaluated.
 inline constexpr float AttenuationFailure = 1.0e-10f;
 
@@ -94,6 +98,9 @@ protected:
     void ResetNearPoint() override;
     // The point between list indices i and j with the smallest path-length difference, or null.
     HVGPoint* Candidate(const std::vector<HVGPoint*>& list, int i, int j, int16 h, float& delta) const;
+
+    // The edge where the source's roadway surface ends in the list searched last, or null.
+    const HVGPoint* sourceSurfaceEnd = nullptr;
 
     HVGPoint* nhpp = nullptr;
     int16 splitBand = 23;

@@ -29,8 +29,10 @@ FresnelEllipseObject::FresnelEllipseObject(float L, float psi, float s, float px
         const double Q = cosGrazing * cosGrazing / A2 + sinGrazingSquared / B2;
         const double h = c0 * cosGrazing / A2;
         const double W = std::sqrt(1.0 / Q - c0 * c0 * sinGrazingSquared / (A2 * Q * Q * B2));
-        extent[b][0] = px + (-h / Q - W);
-        extent[b][1] = px + (-h / Q + W);
+        // The ellipse's centre, the middle of the path, lies h / Q beyond the reflection towards the
+        // receiver: the ground line meets the ellipse at h / Q -+ W from the reflection.
+        extent[b][0] = px + (h / Q - W);
+        extent[b][1] = px + (h / Q + W);
     }
 }
 

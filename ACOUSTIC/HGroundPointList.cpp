@@ -574,12 +574,17 @@ int16 HSimpleGroundPointList::FinishBuild() {
     return 0;
 }
 
-void HSimpleGroundPointList::DeletePoints(float below, float above, int from, int to) {
+void HSimpleGroundPointList::DeletePoints(float below, float above, int from, int to, bool keepRoadSurfaces) {
     if (from != -1 && from == to)
         return;
     workingList.SnapshotInto(scratch);
     const std::vector<HVGPoint*>& P = scratch;
     int n = static_cast<int>(P.size()) - 1;
+    // The edges of a surface with nothing left between them (the snapshot closes with a null).
+    const auto surfaceEdge = [&](int i) {
+        return keepRoadSurfaces && ((P[i]->PartOfRoad() == 2 && P[i - 1]->PartOfRoad() == 1) ||
+                                    (P[i]->PartOfRoad() == 1 && P[i + 1] && P[i + 1]->PartOfRoad() == 2));
+    };
     if (to != -1 && to + 1 < n)
         n = to + 1;
     int j = from == -1 ? 1 : from;
@@ -600,7 +605,7 @@ void HSimpleGroundPointList::DeletePoints(float below, float above, int from, in
             for (int i = start + 1; i < k && ok; ++i) {
                 const float d = chord.SignedDistance(Own(*P[i]));
                 if (P[i]->CanBeIgnored() == 1 || FlowResistivityOf(*P[i]) != FlowResistivityOf(*P[i - 1]) ||
-                    d < -below || d > above)
+                    d < -below || d > above || surfaceEdge(i))
                     ok = false;
             }
         }

@@ -112,7 +112,9 @@ public:
     int16 SaveToMaster();
     int16 RestoreFromMaster();
     int16 FinishBuild();
-    void DeletePoints(float below, float above, int from, int to);
+    // keepRoadSurfaces keeps both edges of a roadway surface even where the ground beyond has its surface:
+    // the ground zones must still find where the surface ends.
+    void DeletePoints(float below, float above, int from, int to, bool keepRoadSurfaces = false);
     int16 AverageFlowResistivities(int from, int to, int16 includeFirst);
     int16 RestoreFlowResistivities();
 

@@ -471,10 +471,17 @@ HVGPoint* HSimpleAcoustic3DDesignTriangle::SelectedPairPoint(bool right, int16 w
 }
 
 int16 HSimpleAcoustic3DDesignTriangle::PlaneStatus() {
-    if (RightStatus() == PlaneGeometryError)
+    // Each status is asked once, as the planes that follow recorded steps expect.
+    const uint16 right = RightStatus();
+    if (right == PlaneGeometryError)
         return 9;
-    if (LeftStatus() == PlaneGeometryError)
+    const uint16 left = LeftStatus();
+    if (left == PlaneGeometryError)
         return 10;
+    if (right == PlaneZonesUnpaired || left == PlaneZonesUnpaired)
+        return CutZonesUnpaired;
+    if (right == PlaneProfileInvalid || left == PlaneProfileInvalid)
+        return CutProfileInvalid;
     return 0;
 }
 

@@ -17,6 +17,12 @@ class FPoint;
 class FPreferences;
 class HLegPackage;
 
+// What CalcAttenuations gives for an elemental one of whose cuts cannot be evaluated, besides 9 and 10
+// (the right or the left cut's berms): its ground zones' crossings do not pair, or another step of the
+// profile failed.
+inline constexpr int16 CutZonesUnpaired = 11;
+inline constexpr int16 CutProfileInvalid = 12;
+
 // Whether an elemental's right plane takes over what a recent left plane built from the same values gave
 // (on unless switched off; the switch is there to compare the two).
 void SetPlaneReuse(bool on);

@@ -125,8 +125,10 @@ int16 HVerticalGeometry::EndsAreSourceAndReceiver() {
 }
 
 int16 HVerticalGeometry::Validate() {
+    failedStep = 0;
     auto fail = [this](int step) {
         status = 0;
+        failedStep = static_cast<int16>(step);
         CountCutRejection(step);
         return int16{0};
     };
@@ -206,6 +208,12 @@ void HVerticalGeometry::ApplyGroundZone(const HVGGroundZone& zone, const std::ve
             addPoint(a, b, E, FlowResistivityOf(a));
         } else if (S <= xa && xa < E && E < xb) {
             addPoint(a, b, E, before[k - 1]);
+            SetFlowResistivityOf(a, sigma);
+        } else if (xa < S && xb == E) {
+            // A stretch that ends exactly at the zone's end (a receiver on its edge) lies in the zone from
+            // S on; the ground from b on lies beyond it and keeps its own.
+            addPoint(a, b, S, sigma);
+        } else if (S <= xa && xa < E && xb == E) {
             SetFlowResistivityOf(a, sigma);
         } else if (xa > E && xb > E) {
             break;

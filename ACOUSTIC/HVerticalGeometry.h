@@ -35,6 +35,8 @@ public:
     int16 Build();
     int16 Validate();
     int16 GetStatus() const { return status; }
+    // The step of the validation that failed the last profile (as counted by cause), 0 when none did.
+    int16 FailedStep() const { return failedStep; }
     int16 ApplyGroundZones();
     void ComputeTreeFraction(const HPoint& first, const HPoint& last, const HPoint* middle1,
                              const HPoint* middle2);
@@ -61,6 +63,7 @@ private:
     float treeFraction = 0.0f;
     // 2 not yet validated, 1 valid, 0 not valid.
     int16 status = 2;
+    int16 failedStep = 0;
     // The flow resistivities of the points before the zone being applied, kept for the next zone.
     std::vector<float> before;
 };

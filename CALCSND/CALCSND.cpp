@@ -1,5 +1,6 @@
 #include "CALCSND/CALCSND.h"
 
+#include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "CALCSND/CalcEnergyList.h"
 #include "CALCSND/CalcThreads.h"
 #include "CALCSND/PertManRun.h"
@@ -461,7 +462,22 @@ struct CalculationContext {
     bool groundZones; // the run has ground zones
     // The calling thread's list of invalidated receivers with their faults; none on the other threads.
     std::vector<std::string>* invalidated = nullptr;
+    // The same for receivers a cut that could not be evaluated invalidated.
+    std::vector<std::string>* uncut = nullptr;
 };
+
+// Why a cut of an elemental could not be evaluated, whatever the barrier heights, by the status
+// CalcAttenuations gave; null otherwise (a berm that fails at some heights fails those alone).
+const char* CutFailure(int16 status) {
+    switch (status) {
+    case CutZonesUnpaired:
+        return "its cut crosses ground zones that overlap";
+    case CutProfileInvalid:
+        return "a cut to it could not be built";
+    default:
+        return nullptr;
+    }
+}
 
 // One receiver to evaluate: its object and point, its place in the walk and the gauge position.
 struct ReceiverInput {
@@ -481,6 +497,8 @@ struct ReceiverOutcome {
     // Floating-point faults caught in the attenuation evaluation (0 or 1), and the name of the fault.
     int16 faults = 0;
     const char* fault = nullptr;
+    // Why a cut of the receiver could not be evaluated, which invalidated it; null when all were.
+    const char* uncut = nullptr;
     // A database error that ends the calculation, and where it arose.
     int16 errorCode = 0;
     int errorLine = 0;
@@ -721,6 +739,10 @@ bool ReceiverEvaluation::EvaluateElemental(int16 firstNumber, const std::string&
             outcome.fault = e.Name();
         }
         manager.attenuationStatus = status;
+        if (const char* reason = CutFailure(status)) {
+            invalid = true;
+            outcome.uncut = reason;
+        }
         AppendIfRoom(text, sizeof text, ".");
         Detail(text);
         if (c.emit)
@@ -842,10 +864,13 @@ bool AnnounceReceiver(IProgressGauge& gauge, FReceiver* receiver, int32 position
     return gauge.Step(position, 1, false) != 2;
 }
 
-// Adds the receiver to the list of invalidated ones when a fault invalidated it.
-void NoteInvalidated(CalculationContext& c, FReceiver* receiver, const char* fault) {
+// Adds the receiver to the list of invalidated ones when a fault invalidated it, and to the list of those
+// with a cut that could not be evaluated.
+void NoteInvalidated(CalculationContext& c, FReceiver* receiver, const char* fault, const char* uncut) {
     if (fault && c.invalidated)
         c.invalidated->push_back(NameOf(receiver) + ": " + fault);
+    if (uncut && c.uncut)
+        c.uncut->push_back(NameOf(receiver) + ": " + uncut);
 }
 
 // Evaluates and stores every receiver of the walk that has no results yet, until the walk ends or the user
@@ -862,7 +887,7 @@ ReceiverLoopEnd RunReceiverLoop(HWND window, CalculationContext& c, ReceiverWalk
         const ReceiverOutcome outcome =
             EvaluateReceiver(c, {walk.receiver, walk.point, receiverIndex, end.position});
         invalidCount = int16(invalidCount + outcome.faults);
-        NoteInvalidated(c, walk.receiver, outcome.fault);
+        NoteInvalidated(c, walk.receiver, outcome.fault, outcome.uncut);
         if (outcome.errorCode) {
             if (!outcome.reported)
                 ReportDBError(window, outcome.errorCode, kCalcSndFile, outcome.errorLine);
@@ -898,6 +923,7 @@ struct ComputedReceiver {
     bool cancelled = false;
     int16 faults = 0;
     const char* fault = nullptr;
+    const char* uncut = nullptr;
     int16 errorCode = 0;
     int errorLine = 0;
     bool reported = false;
@@ -914,6 +940,7 @@ void CopyOutcome(const ReceiverOutcome& outcome, ComputedReceiver& out) {
     out.cancelled = outcome.cancelled;
     out.faults = outcome.faults;
     out.fault = outcome.fault;
+    out.uncut = outcome.uncut;
     out.errorCode = outcome.errorCode;
     out.errorLine = outcome.errorLine;
     out.reported = outcome.reported;
@@ -1197,7 +1224,7 @@ bool RunReceiverLoopOnThreads(HWND window, FVEPDocument& doc, CalculationContext
             ++k;
             boxes.ShowHeld();
             invalidCount = int16(invalidCount + computed.faults);
-            NoteInvalidated(c, walk.receiver, computed.fault);
+            NoteInvalidated(c, walk.receiver, computed.fault, computed.uncut);
             if (computed.exception) {
                 raised = computed.exception;
                 break;
@@ -1299,7 +1326,7 @@ std::string InvalidatedLines(const std::vector<std::string>& invalidated) {
 } // namespace
 
 void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
-                         std::vector<std::string>* invalidated) {
+                         std::vector<std::string>* invalidated, std::vector<std::string>* uncut) {
     invalidCount = 0;
     Transactor transactor(doc, 25655, 25651);
     if (!transactor.Begun())
@@ -1367,7 +1394,8 @@ void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
                                streams.emit.get(),
                                doc.TreeZones() && doc.TreeZones()->Count() > 0,
                                doc.GroundZones() && doc.GroundZones()->Count() > 0,
-                               invalidated};
+                               invalidated,
+                               uncut};
     // The diagnostic files keep the one-thread order.
     const int threads = streams.Any() ? 1 : CalculationThreadCount();
     ReceiverLoopEnd end;
@@ -1390,9 +1418,15 @@ int16 CalculateSoundLevels(HWND window, FVEPDocument& doc) {
     FFloatExceptionHandler trap;
     trap.Install();
     int16 count = 0;
-    std::vector<std::string> invalidated;
+    std::vector<std::string> invalidated, uncut;
     try {
-        RunSoundCalculation(window, doc, count, &invalidated);
+        RunSoundCalculation(window, doc, count, &invalidated, &uncut);
+        if (!uncut.empty()) {
+            char text[128];
+            std::snprintf(text, sizeof text, "A cut could not be evaluated:\n %d receiver%s invalidated.",
+                          int(uncut.size()), uncut.size() > 1 ? "s" : "");
+            MessageBox(window, text + InvalidatedLines(uncut), kCaption, MB_OK);
+        }
         if (count > 0) {
             char text[128];
             std::snprintf(text, sizeof text,

@@ -22,8 +22,11 @@ inline constexpr int vnSoundLevelsCalculated = 70;
 // they invalidated. Always 0.
 int16 CalculateSoundLevels(HWND window, FVEPDocument& doc);
 // invalidated, when given, receives a line for each receiver a fault invalidated: its name and the fault.
+// uncut, when given, receives a line for each receiver invalidated because one of its cuts could not be
+// evaluated: its name and why.
 void RunSoundCalculation(HWND window, FVEPDocument& doc, int16& invalidCount,
-                         std::vector<std::string>* invalidated = nullptr);
+                         std::vector<std::string>* invalidated = nullptr,
+                         std::vector<std::string>* uncut = nullptr);
 // True while a sound calculation or contour command runs in this process.
 bool SoundCalculationBusy();
 // Claims the process-wide calculation flag for its lifetime, unless another calculation holds it.

@@ -4,6 +4,7 @@
 #include "CALCSND/geometry/CalcLegs.h"
 #include "CALCSND/geometry/GeometryBreak.h"
 #include "CALCSND/geometry/ListUtil.h"
+#include "CALCSND/geometry/PolyWrapLL.h"
 #include "NOBJECT/FDBError.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/GIter.h"
@@ -51,6 +52,7 @@ void CalcIntersects::Clear() {
 void CalcIntersects::Run(FReceiver* receiver, FSegment* source, CalcLegs* legs) {
     Clear();
     status = 0;
+    boundaryZone = legs ? legs->BoundaryGroundZone() : nullptr;
     switch (OwnerTypeCode(source)) {
     case kTypeRoadway:
         BuildDirectPackages(receiver, source, legs);
@@ -226,7 +228,52 @@ int16 CalcIntersects::Fill(PtBase* db, FIntersectPackage* package, FIntersectInd
     if (treeZone)
         if (int16 code = AddZoneCrossings(db, treeZone, &package->crossings, p, o))
             return code;
+    if (boundaryZone)
+        if (int16 code = AddBoundaryCrossing(db, boundaryZone, &package->crossings, p))
+            return code;
     SortByFromBase(package->crossings);
+    return PtOK;
+}
+
+int16 CalcIntersects::AddBoundaryCrossing(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list,
+                                          FSegment* p) {
+    // The leg's crossing at its very end is found or not as the rounding goes; without it the zone's
+    // entry is left unpaired and taken to hold the start of the leg.
+    constexpr float kAtTheEnd = 1e-4f;
+    for (int32 i = 0; i < list->Count(); ++i)
+        if (FIntersect* c = list->At(i);
+            c && c->segment && c->segment->owner.Get() == zone && c->fromBase >= 1.0f - kAtTheEnd)
+            return PtOK;
+    const FPoint& a = *p->firstPoint;
+    const FPoint& b = *p->secondPoint;
+    const double length = PlanDistance(a, b);
+    if (length <= 0.1)
+        return PtOK;
+    // A point 0.05 ft before the receiver tells whether the leg arrives through the zone.
+    FPoint before;
+    PointAtFraction(before, *p, float(1.0 - 0.05 / length));
+    PolyWrapLL outline(zone);
+    if (!outline.ContainsPoint(&before))
+        return PtOK;
+    GSSSegIter it(zone);
+    FSegment work;
+    for (it.First(); it.status == PtOK; it.Next()) {
+        if (!it.firstPoint || !it.secondPoint)
+            continue;
+        work.SetPoints(it.firstPoint, it.secondPoint);
+        float u = 0.5f, v = -1.0f;
+        SegmentCrossing(*p, work, u, v);
+        if (std::fabs(u - 1.0f) > kAtTheEnd || v < 0.0f || v > 1.0f)
+            continue;
+        auto* segment = new FSegment(zone, it.firstPoint, it.secondPoint);
+        const int16 code = AddIntersect(db, list, segment, 1.0f, v, p);
+        segment->Release(); // its crossing holds it now
+        if (code)
+            Failed(code, 676);
+        return code;
+    }
+    if (it.status != PtOK && it.status != PtEndOfSet)
+        return Failed(it.status, 649), it.status;
     return PtOK;
 }
 

@@ -45,6 +45,10 @@ public:
     int16 AddZoneCrossings(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list, FSegment* p,
                            FSegment* o = nullptr);
 
+    // For a receiver on the zone's boundary reached through the zone: the crossing of the boundary at the
+    // receiver, when the leg's own crossings missed it.
+    int16 AddBoundaryCrossing(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list, FSegment* p);
+
     PtBase* database;
     FResourceString* messages;
     FIntersectPackageIndirectLSet packages;
@@ -55,6 +59,8 @@ public:
     float subdivisionRadians;
     int16 status = 0;
     int16 pairNumber = 1;
+    // The ground zone whose boundary the receiver of the current run lies on, or null.
+    FPolylineObject* boundaryZone = nullptr;
 
 private:
     struct FillLines {

@@ -25,6 +25,8 @@ public:
 
     FPolylineObject* ReceiverGroundZone() const;
     FPolylineObject* ReceiverTreeZone() const;
+    // The ground zone whose boundary the receiver lies on, or null.
+    FPolylineObject* BoundaryGroundZone() const { return groundMode == 2 ? groundZone.Get() : nullptr; }
     void ClearZoneFlags() {
         groundOnBoundary = 0;
         treeOnBoundary = 0;

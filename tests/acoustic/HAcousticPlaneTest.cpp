@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -188,6 +189,46 @@ TEST_F(NearPointFixture, TheEndsOfAGroundZoneAreNotTheNearPointAndItsSurfaceStay
             EXPECT_EQ(points[k]->AsGround()->FlowResistivity(), onTheStrip ? 20000.0f : 10.0f)
                 << at << ", from " << from << " to " << to << " ft";
         }
+    }
+}
+
+// Flat cuts over lawn from a 12 ft roadway, with a second 12 ft roadway beside it.
+class SecondRoadwayFixture : public PlaneFixture {
+protected:
+    void SetUp() override {
+        PlaneFixture::SetUp();
+        SetUpAcousticModel(nullptr, 293.15f, 50.0f, 300.0f);
+        second.width.value = 12.0f;
+    }
+    // The tire source's energy over bands 6 to 20 of a leg of the given length (ft), a terrain point at
+    // 90 ft, and the second roadway's axis at the given distance (ft; none when 0).
+    double TireEnergy(float length, float secondAt) {
+        package.legLength = length;
+        package.crossings.resize(1);
+        if (secondAt > 0)
+            package.Add(&second, &secondPoint, secondAt / length, 0, 0);
+        package.Add(&terrain, nullptr, 90.0f / length, 0, 0);
+        Receiver(5.0f);
+        plane.Build(&package);
+        plane.Restore();
+        plane.PrepareHeight(0);
+        EXPECT_EQ(plane.CalculateAttenuations(0), 1);
+        double sum = 0;
+        for (int b = 6; b <= 20; ++b)
+            sum += plane.RawAttenuation()[0][b];
+        return sum;
+    }
+    FRoadway second;
+    FRoadPoint secondPoint;
+};
+
+// Its edges are not the near point, which would give pavement to the ground on both sides of it; over the
+// Fresnel zone its strip weighs little.
+TEST_F(SecondRoadwayFixture, ASecondRoadwaysPavementChangesTheGroundOnlyWhereItLies) {
+    for (float length : {230.0f, 330.0f, 530.0f, 730.0f}) {
+        const double alone = TireEnergy(length, 0);
+        const double beside = TireEnergy(length, 60.0f);
+        EXPECT_NEAR(10.0 * std::log10(beside / alone), 0.0, 0.5) << length << " ft";
     }
 }
 

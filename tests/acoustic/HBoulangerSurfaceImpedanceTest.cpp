@@ -45,6 +45,29 @@ TEST(FresnelEllipseObject, ZoneWidthPerBand) {
     EXPECT_LT(e.High(20) - e.Low(20), e.High(6) - e.Low(6)) << "higher bands have smaller zones";
 }
 
+TEST(FresnelEllipseObject, ZoneLiesAboutTheReflectionTowardsThePathsMiddle) {
+    // A tire source 0.1 m up and a receiver 1.525 m up, 160 m apart on flat ground: the image source at
+    // (0, -0.1), the reflection at 160 * 0.1 / 1.625 = 9.85 m. The zone's ends are the ground points whose
+    // reflected path is delta longer than the path through the reflection: the ellipse about the image
+    // source and the receiver, of semi-major axis L / 2 + delta, so 2 delta longer. Most of the zone lies
+    // beyond the reflection, towards the receiver.
+    const double xr = 160.0 * 0.1 / 1.625;
+    const double L = std::hypot(160.0, 1.625);
+    const double psi = std::atan2(1.625, 160.0);
+    const double s = std::hypot(xr, 0.1);
+    FresnelEllipseObject e(static_cast<float>(L), static_cast<float>(psi), static_cast<float>(s),
+                           static_cast<float>(xr), 0.0f);
+    const auto path = [](double x) { return std::hypot(x, 0.1) + std::hypot(160.0 - x, 1.525); };
+    for (int b : {6, 13, 20}) {
+        const double delta = 0.3333333333 * 345.0 / (2.0 * BandCentreFrequencies[b]);
+        // The single-precision inputs leave the ends a little off the exact ellipse.
+        EXPECT_NEAR(path(e.Low(b)) - L, 2.0 * delta, 0.01 * delta) << b;
+        EXPECT_NEAR(path(e.High(b)) - L, 2.0 * delta, 0.01 * delta) << b;
+        EXPECT_LT(e.Low(b), xr) << b;
+        EXPECT_GT(e.High(b) - xr, xr - e.Low(b)) << b;
+    }
+}
+
 TEST_F(Boulanger, OneImpedanceInsideTheSegmentGivesItsCoefficient) {
     Boundaries({{0.0f, 300.0f}, {1.0f, 300.0f}});
     HBoulangerSurfaceImpedance z(20.0f, 0.1f, 10.0f, 15.0f, 0.0f);

@@ -296,20 +296,34 @@ TEST_F(HQARAcousticTriangleTest, FailureFillWithTheStatusOfThePlane) {
     }
 }
 
-TEST_F(HQARAcousticTriangleTest, InvalidCutNeverAddsAStaleAttenuation) {
+// A cut that cannot be evaluated says so: the elemental is not taken for one whose cut adds nothing.
+TEST_F(HQARAcousticTriangleTest, InvalidCutIsReportedAndAddsNoStaleAttenuation) {
     ScriptedMessageBox boxes;
     Objects o;
     HQARAcousticTriangle facade(50, 68, 4, nullptr);
     Cut good(o);
     good.Receiver(o);
-    const std::vector<float> both = Evaluate(facade, &good, &good);
+    Evaluate(facade, &good, &good);
     Cut noReceiver(o);
     int16 status = -1;
-    const std::vector<float> out = Evaluate(facade, &noReceiver, &good, &status);
-    EXPECT_EQ(status, 0) << "a cut without receiver is invalid, not in error";
+    std::vector<float> out = Evaluate(facade, &noReceiver, &good, &status);
+    EXPECT_EQ(status, CutProfileInvalid) << "the right cut has no receiver";
     EXPECT_EQ(facade.SelectPerturbableBarriers()[0], nullptr);
     for (int i = 0; i < 72; ++i)
-        EXPECT_FLOAT_EQ(out[i], (1.0e-10f + both[i]) / 2.0f) << i;
+        EXPECT_EQ(out[i], AttenuationFailure) << i;
+    out = Evaluate(facade, &good, &noReceiver, &status);
+    EXPECT_EQ(status, CutProfileInvalid) << "the left cut has none";
+    // Two zones that cross: their crossings, A B A B, do not pair.
+    Cut crossing(o);
+    FGroundZone other;
+    o.zone.SetName("A");
+    other.SetName("B");
+    for (float at : {0.2f, 0.4f, 0.6f, 0.8f})
+        crossing.Add(at == 0.2f || at == 0.6f ? &o.zone : &other, nullptr, at, 0, 0);
+    crossing.Receiver(o);
+    Evaluate(facade, &crossing, &good, &status);
+    EXPECT_EQ(status, CutZonesUnpaired);
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(HQARAcousticTriangleTest, TerrainAndABuildingRow) {

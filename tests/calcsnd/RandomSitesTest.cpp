@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ protected:
     // A site from the seed: 3 to 20 roadways, walls (some perturbable, some reflecting), berms, building
     // rows, terrain lines, ground and tree zones, and receivers both scattered and placed where objects
     // meet.
-    void MakeSite(unsigned seed) {
+    void MakeSite(unsigned seed, bool overlappingZones = false) {
         std::mt19937 random(seed);
         const auto uniform = [&](float lo, float hi) {
             return std::uniform_real_distribution<float>(lo, hi)(random);
@@ -91,15 +92,19 @@ protected:
             special.push_back({(x0 + x1) / 2, y, z});
             special.push_back({x0, y, z});
         }
-        // Ground zones side by side, and tree zones side by side: zones of a kind do not overlap.
-        for (int i = 0; i < 3; ++i) {
-            if (between(0, 1))
+        // Ground zones side by side, and tree zones side by side: zones of a kind do not overlap, unless
+        // asked to, when ground zones overlap and lie one in another.
+        for (int i = 0; i < (overlappingZones ? 5 : 3); ++i) {
+            if (!overlappingZones && between(0, 1))
                 continue;
             FGroundZone* zone = p->NewGroundZone();
+            if (overlappingZones)
+                zone->SetName(("G" + std::to_string(i)).c_str());
             zone->groundType = static_cast<int16>(between(0, 7));
             zone->flowResistivity =
                 std::array<int32, 8>{20000, 20000, 5000, 500, 300, 150, 40, 10}[zone->groundType];
-            const float x0 = -900.0f + 600.0f * float(i) + grid(0, 100), x1 = x0 + grid(60, 450);
+            const float spacing = overlappingZones ? 150.0f : 600.0f;
+            const float x0 = -900.0f + spacing * float(i) + grid(0, 100), x1 = x0 + grid(60, 450);
             const float y0 = grid(-400, 200), y1 = y0 + grid(60, 400);
             Place(zone, {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
             special.push_back({x0, (y0 + y1) / 2, 0});
@@ -169,5 +174,55 @@ TEST_P(RandomSites, EveryCutOfTheSiteIsEvaluated) {
 
 // Seeds whose sites hold each kind of meeting the cuts once failed on, at a small cost each.
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSites, ::testing::Values(103u, 140u, 228u));
+
+// Ground zones that overlap and lie one in another (which the input check refuses): a cut through them
+// whose zones cannot be told apart is not evaluated, and its receiver is invalid with the reason said;
+// every other receiver is valid.
+class OverlappingZoneSites : public RandomSites {};
+
+TEST_P(OverlappingZoneSites, EveryCutIsEvaluatedOrItsReceiverIsInvalidWithTheReason) {
+    MakeSite(GetParam(), true);
+    TakeCutRejections();
+    std::set<int> rejectedAt;
+    SetAttenuationProbe([&](int receiver) {
+        std::int64_t n = 0;
+        for (std::int64_t c : TakeCutRejections())
+            n += c;
+        if (n > 0)
+            rejectedAt.insert(receiver);
+    });
+    const std::string stored = Calculate(1);
+    SetAttenuationProbe(nullptr);
+    std::string said;
+    for (const FRecordedMessageBox& box : boxes.boxes)
+        said += box.text + "\n";
+    std::istringstream lines(stored);
+    int index = 0, invalid = 0;
+    for (std::string line; std::getline(lines, line); ++index) {
+        const std::string name = line.substr(0, line.find(':'));
+        const bool valid = line.substr(line.find(':') + 1, 2) == "0 ";
+        if (rejectedAt.count(index)) {
+            ++invalid;
+            EXPECT_FALSE(valid) << name << " has a cut that was not evaluated";
+            if (invalid <= 10) {
+                EXPECT_NE(said.find(" " + name + ": its cut crosses ground zones that overlap"),
+                          std::string::npos)
+                    << name << " in\n"
+                    << said;
+            }
+        } else {
+            EXPECT_TRUE(valid) << name;
+        }
+    }
+    EXPECT_GT(index, 10);
+    if (invalid > 0) {
+        EXPECT_NE(said.find("A cut could not be evaluated:\n " + std::to_string(invalid) + " receiver"),
+                  std::string::npos)
+            << said;
+    }
+    EXPECT_EQ(boxes.Count(), invalid > 0 ? 1u : 0u) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, OverlappingZoneSites, ::testing::Values(1u, 3u, 4u, 5u));
 
 } // namespace

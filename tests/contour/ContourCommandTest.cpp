@@ -807,7 +807,7 @@ TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
     // The noise reduction subtracts two levels each rounded to single precision. The levels recorded with the
     // detours of paths worked out apart from their lengths.
     for (auto [type, recorded] :
-         {std::pair<int16, std::uint64_t>{0, 0x395f6229ebef6f3eull}, {1, 0x6dcb2b5f2c45b11full}}) {
+         {std::pair<int16, std::uint64_t>{0, 0x93c6846a6c055d0full}, {1, 0x6dcb2b5f2c45b11full}}) {
         for (const char* threads : {"1", "8"}) {
             SCOPED_TRACE(std::to_string(type) + ", " + threads);
             view.tracker.ClearGridFile();
