@@ -1132,10 +1132,11 @@ TEST_F(ContourCommand, ADamagedObjectUnderTheGridGivesOneBoxAndNoGrid) {
         shown.erase(shown.begin(), shown.begin() + std::min<std::size_t>(2, shown.size())); // the questions
         ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown.back());
         EXPECT_EQ(shown[0].rfind("Contour Error: Could not generate contour data\nA grid node could not be "
-                                 "evaluated:\nDB Error",
+                                 "evaluated:\n",
                                  0),
                   0u)
             << shown[0];
+        EXPECT_NE(shown[0].find("\n\nDB Error ("), std::string::npos) << shown[0];
         EXPECT_TRUE(view.tracker.HasNoGridFile());
         EXPECT_FALSE(view.tracker.HasContourSet());
         ASSERT_FALSE(progress.records.empty());
