@@ -705,6 +705,8 @@ void FTableView::CmPrint() {
         }
     {
         TPrinter& printer = SharedPrinter();
+        if (doc)
+            printer.ProposeOutputFile(RunFileName(*doc, GetTableName(), "pdf"));
         TSheetPrintout printout(sheet, spec, printer.Device());
         printer.Print(this, printout, true);
     }
@@ -728,9 +730,11 @@ void FTableView::CmExport() {
     request.title = "Export Table";
     request.filter = "Comma Separated Values (*.csv)|*.csv|";
     request.defaultExt = "csv";
-    // The run's own folder, not wherever the program was started.
-    if (FVEPDocument* doc = GetVEPDocument())
+    // The run's own folder, not wherever the program was started, and a name after the run and the table.
+    if (FVEPDocument* doc = GetVEPDocument()) {
         request.initialDir = doc->GetDocPath();
+        request.fileName = RunFileName(*doc, GetTableName(), "csv");
+    }
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     const TOpenFileResult chosen = CommonFileDialogService().Run(request);
     if (!chosen.ok || chosen.path.empty())
