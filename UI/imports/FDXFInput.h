@@ -49,6 +49,8 @@ inline constexpr unsigned IDS_DXF_ROUNDED = 25144;
 inline constexpr unsigned IDS_DXF_NOT_DRAWN = 25145;
 
 inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
+// The import's own caption, for its file dialog and its questions (they are no errors).
+inline constexpr const char* kDxfImportCaption = "Import DXF File";
 inline constexpr const char* kDxfBackgroundLayer = "DXF W";
 inline constexpr const char* kDxfContourLayer = "Contr DXF";
 // Source name given with database errors and break boxes of the import.
