@@ -1,5 +1,7 @@
 #include "platform/sheet/TSpreadSheet.h"
 
+#include "platform/gui/Validators.h"
+
 #include "platform/sheet/TSheetModel.h"
 #include "platform/sheet/TSheetPrintout.h"
 
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -104,6 +107,14 @@ public:
         } else if (f && f->maxLength > 0) {
             edit->setMaxLength(f->maxLength);
         }
+        // A key the cell drops says so, as the fields of the dialogs do.
+        std::string hint;
+        if (f && f->type == TCellType::Integer)
+            hint = NumberInputHint(false, f->min, f->max);
+        else if (f && f->type == TCellType::Float)
+            hint = NumberInputHint(true, f->min, f->max) + ", at most " + std::to_string(f->decimals) +
+                   (f->decimals == 1 ? " decimal" : " decimals");
+        WatchRefusedKeys(edit, hint);
         (void)option;
         return edit;
     }
@@ -331,6 +342,21 @@ void TSpreadSheet::SetColumnWidth(int col, double chars) {
         setColumnHidden(col - 1, false);
         setColumnWidth(col - 1, pixels);
     }
+}
+
+void TSpreadSheet::WidenToHeading(int col) {
+    if (col < 1 || col > sheetModel->Cols() || isColumnHidden(col - 1))
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int needed = 0;
+    for (const QString& line : QString::fromStdString(GetCellText(col, 0)).split('\n'))
+        needed = std::max(needed, metrics.horizontalAdvance(line.trimmed()));
+    // The heading's own margins, as the header draws them.
+    needed += 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 6;
+    if (columnWidth(col - 1) < needed)
+        SetColumnWidth(col, double(needed - 6) / CharWidth());
 }
 
 double TSpreadSheet::GetColumnWidth(int col) const {

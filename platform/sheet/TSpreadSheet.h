@@ -101,6 +101,8 @@ public:
     // Widths in characters of the sheet's font; 0 hides the column. Column 0 is the row-header column.
     void SetColumnWidth(int col, double chars);
     double GetColumnWidth(int col) const;
+    // A shown column narrower than its heading's longest line is widened to hold it.
+    void WidenToHeading(int col);
     // Heights in lines of the sheet's font.
     void SetRowHeight(int row, double lines);
     void SetRowHidden(int row, bool hidden);
