@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -421,5 +423,68 @@ TEST_F(DeadEndsTest, GridSetAndExportDialogsOpenInTheRunsFolder) {
         for (const TOpenFileRequest& r : asked.requests)
             EXPECT_EQ(std::filesystem::path(r.initialDir), std::filesystem::path(folder)) << r.title;
     }
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+}
+
+namespace {
+// The names a file dialog lists in the folder it shows, once the folder's files have been read.
+std::vector<std::string> Listed(QFileDialog& d) {
+    std::vector<std::string> names;
+    auto* view = d.findChild<QListView*>("listView");
+    if (!view || !view->model())
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.push_back(view->model()->index(row, 0, root).data().toString().toStdString());
+    return names;
+}
+bool Lists(QFileDialog& d, const std::string& name) {
+    const std::vector<std::string> names = Listed(d);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+} // namespace
+
+// A file dialog asked for no folder starts in the folder the user chose last (the one around a run chosen),
+// never inside the run it was started from; none offers the files the run's database keeps, and File > Open
+// offers only the run's data file of them.
+TEST_F(DeadEndsTest, FileDialogsStartWhereTheUserWasAndNeverOfferTheRunsDatabaseFiles) {
+    ASSERT_NE(OpenExample(), nullptr);
+    const std::filesystem::path folder = app->CurrentRun()->GetDocPath();
+    std::ofstream(folder / "input.dat") << "\n";
+    // What the open run's database keeps beside its data file (the files SQLite keeps while it is open).
+    std::vector<std::string> kept;
+    for (const char* name : {"objects.idx", "objects.dat-wal", "objects.dat-shm", "objects.dat-journal"})
+        if (std::filesystem::exists(folder / name))
+            kept.push_back(name);
+    ASSERT_FALSE(kept.empty());
+    std::vector<std::string> keptAndData = kept;
+    keptAndData.push_back("objects.dat");
+    RealFileDialogs real;
+    const auto expectOffered = [&](QFileDialog& d, const std::vector<std::string>& offered,
+                                   const std::vector<std::string>& hidden) {
+        d.setDirectory(QString::fromStdString(folder.string()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Lists(d, offered.front()); }, 5000)) << offered.front();
+        for (const std::string& name : offered)
+            EXPECT_TRUE(Lists(d, name)) << name;
+        for (const std::string& name : hidden)
+            EXPECT_FALSE(Lists(d, name)) << name;
+    };
+    // File > Import > Borelux: its "*.dat" offers the input file only.
+    WithModal<QFileDialog>(52, [&](QFileDialog& d) {
+        EXPECT_NE(std::filesystem::path(d.directory().absolutePath().toStdString()), folder);
+        expectOffered(d, {"input.dat"}, keptAndData);
+        d.reject();
+    });
+    // File > Open: the run's data file opens the run; what the database keeps beside it is not offered.
+    WithModal<QFileDialog>(24332, [&](QFileDialog& d) {
+        expectOffered(d, {"objects.dat", "input.dat"}, kept);
+        d.reject();
+    });
+    // A folder chosen inside a run's folder: the next dialog starts beside the run.
+    RememberChosenFolder((folder / "input.dat").string(), false);
+    WithModal<QFileDialog>(52, [&](QFileDialog& d) {
+        EXPECT_EQ(std::filesystem::path(d.directory().absolutePath().toStdString()), folder.parent_path());
+        d.reject();
+    });
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 }
