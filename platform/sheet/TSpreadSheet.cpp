@@ -305,6 +305,23 @@ void TSpreadSheet::SetBorder(int col, int row, int mask) {
     sheetModel->ChangedCell(col, row);
 }
 
+void TSpreadSheet::LetTextRunOn(int col, int row) {
+    if (col < 1 || row < 1 || row > sheetModel->Rows())
+        return;
+    const QString text = QString::fromStdString(GetCellText(col, row)).trimmed();
+    if (text.isEmpty())
+        return;
+    const int needed = QFontMetrics(font()).horizontalAdvance(text) + 8;
+    int last = col, width = columnWidth(col - 1);
+    while (width < needed && last < sheetModel->Cols() &&
+           GetCellText(last + 1, row).find_first_not_of(' ') == std::string::npos) {
+        ++last;
+        width += columnWidth(last - 1);
+    }
+    if (rowSpan(row - 1, col - 1) != 1 || columnSpan(row - 1, col - 1) != last - col + 1)
+        setSpan(row - 1, col - 1, 1, last - col + 1);
+}
+
 int TSpreadSheet::GetBorder(int col, int row) const {
     const TSheetCell* c = sheetModel->Find(col, row);
     return c ? c->border : 0;

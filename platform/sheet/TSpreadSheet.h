@@ -96,6 +96,9 @@ public:
     void SetAlign(int col1, int row1, int col2, int row2, int align);
     // Bits 1 left, 2 right, 4 top, 8 bottom.
     void SetBorder(int col, int row, int mask);
+    // A text wider than its cell runs on over the empty cells to its right, as far as it needs, as a sheet
+    // shows such a heading; the cells it covers keep their borders' place at the run's end.
+    void LetTextRunOn(int col, int row);
     int GetBorder(int col, int row) const;
 
     // Widths in characters of the sheet's font; 0 hides the column. Column 0 is the row-header column.
