@@ -97,7 +97,7 @@ public:
     // Bits 1 left, 2 right, 4 top, 8 bottom.
     void SetBorder(int col, int row, int mask);
     // A text wider than its cell runs on over the empty cells to its right, as far as it needs, as a sheet
-    // shows such a heading; the cells it covers keep their borders' place at the run's end.
+    // shows such a heading; the run takes the borders of its first cell.
     void LetTextRunOn(int col, int row);
     int GetBorder(int col, int row) const;
 
