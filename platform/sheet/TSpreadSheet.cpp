@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -305,6 +307,24 @@ void TSpreadSheet::SetBorder(int col, int row, int mask) {
     sheetModel->ChangedCell(col, row);
 }
 
+void TSpreadSheet::SetWidthFitsColumns(bool fits) {
+    widthFitsColumns = fits;
+    updateGeometry();
+}
+
+QSize TSpreadSheet::sizeHint() const {
+    QSize hint = QTableView::sizeHint();
+    if (!widthFitsColumns)
+        return hint;
+    const int rowHeader = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    int columns = 2 * frameWidth() + rowHeader + horizontalHeader()->length() +
+                  verticalScrollBar()->sizeHint().width();
+    if (const QScreen* s = screen())
+        columns = std::min(columns, s->availableGeometry().width() * 2 / 3);
+    hint.setWidth(std::max(hint.width(), columns));
+    return hint;
+}
+
 void TSpreadSheet::LetTextRunOn(int col, int row) {
     if (col < 1 || row < 1 || row > sheetModel->Rows())
         return;
@@ -359,6 +379,8 @@ void TSpreadSheet::SetColumnWidth(int col, double chars) {
         setColumnHidden(col - 1, false);
         setColumnWidth(col - 1, pixels);
     }
+    if (widthFitsColumns)
+        updateGeometry();
 }
 
 void TSpreadSheet::WidenToHeading(int col) {

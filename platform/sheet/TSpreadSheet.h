@@ -71,6 +71,11 @@ public:
     explicit TSpreadSheet(QWidget* parent = nullptr);
     ~TSpreadSheet() override;
 
+    // With fits, the sheet asks for the width of all its shown columns (as far as two thirds of the screen),
+    // so that a dialog around it opens with every column in view.
+    void SetWidthFitsColumns(bool fits);
+    QSize sizeHint() const override;
+
     // Size. In on-demand mode the row count is the number of rows the sheet shows (-1: none).
     void SetMaxCols(int cols);
     int GetMaxCols() const;
@@ -166,6 +171,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
+    bool widthFitsColumns = false;
     void Hold(int first, int last, int direction);
     void Discard(int first, int last);
     int CharWidth() const;
