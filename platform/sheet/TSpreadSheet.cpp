@@ -317,8 +317,8 @@ QSize TSpreadSheet::sizeHint() const {
     if (!widthFitsColumns)
         return hint;
     const int rowHeader = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
-    int columns = 2 * frameWidth() + rowHeader + horizontalHeader()->length() +
-                  verticalScrollBar()->sizeHint().width();
+    int columns =
+        2 * frameWidth() + rowHeader + horizontalHeader()->length() + verticalScrollBar()->sizeHint().width();
     if (const QScreen* s = screen())
         columns = std::min(columns, s->availableGeometry().width() * 2 / 3);
     hint.setWidth(std::max(hint.width(), columns));
