@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMdiArea>
@@ -34,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <filesystem>
@@ -422,6 +425,11 @@ TEST_F(DeadEndsTest, GridSetAndExportDialogsOpenInTheRunsFolder) {
         ASSERT_EQ(asked.requests.size(), 5u);
         for (const TOpenFileRequest& r : asked.requests)
             EXPECT_EQ(std::filesystem::path(r.initialDir), std::filesystem::path(folder)) << r.title;
+        // The export proposes a file named after the run and the table.
+        const std::filesystem::path proposed = asked.requests.back().fileName;
+        EXPECT_EQ(proposed.parent_path(), std::filesystem::path(folder));
+        EXPECT_EQ(proposed.filename().string().rfind("example-site ", 0), 0u) << proposed;
+        EXPECT_EQ(proposed.extension(), ".csv");
     }
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 }
@@ -472,6 +480,11 @@ TEST_F(DeadEndsTest, FileDialogsStartWhereTheUserWasAndNeverOfferTheRunsDatabase
     // File > Import > Borelux: its "*.dat" offers the input file only.
     WithModal<QFileDialog>(52, [&](QFileDialog& d) {
         EXPECT_NE(std::filesystem::path(d.directory().absolutePath().toStdString()), folder);
+        // The detail view's name column holds a long name whole.
+        auto* details = d.findChild<QTreeView*>("treeView");
+        ASSERT_NE(details, nullptr);
+        EXPECT_GE(details->header()->sectionSize(0),
+                  QFontMetrics(details->font()).horizontalAdvance("example-site Sound Levels.pdf"));
         expectOffered(d, {"input.dat"}, keptAndData);
         d.reject();
     });
