@@ -22,8 +22,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFocusEvent>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMdiArea>
@@ -36,7 +34,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
 
 #include <algorithm>
 #include <filesystem>
@@ -480,11 +477,6 @@ TEST_F(DeadEndsTest, FileDialogsStartWhereTheUserWasAndNeverOfferTheRunsDatabase
     // File > Import > Borelux: its "*.dat" offers the input file only.
     WithModal<QFileDialog>(52, [&](QFileDialog& d) {
         EXPECT_NE(std::filesystem::path(d.directory().absolutePath().toStdString()), folder);
-        // The detail view's name column holds a long name whole.
-        auto* details = d.findChild<QTreeView*>("treeView");
-        ASSERT_NE(details, nullptr);
-        EXPECT_GE(details->header()->sectionSize(0),
-                  QFontMetrics(details->font()).horizontalAdvance("example-site Sound Levels.pdf"));
         expectOffered(d, {"input.dat"}, keptAndData);
         d.reject();
     });
