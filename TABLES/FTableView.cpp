@@ -214,7 +214,18 @@ void FTableView::SetupWindow() {
         const int decoration = child->width() - child->contentsRect().width();
         width = std::max(designSize.width() + 6, std::min(width, area->viewport()->width() - decoration));
     }
-    resize(width, designSize.height());
+    int height = designSize.height();
+    if (design.tallForRows) {
+        const int rows = 2 * sheet.frameWidth() + sheet.verticalHeader()->length() +
+                         (sheet.horizontalHeader()->isHidden() ? 0 : sheet.horizontalHeader()->height()) +
+                         sheet.horizontalScrollBar()->sizeHint().height();
+        height = std::max(height, rows);
+        if (QMdiArea* area = child ? child->mdiArea() : nullptr) {
+            const int decoration = child->height() - child->contentsRect().height();
+            height = std::max(designSize.height(), std::min(height, area->viewport()->height() - decoration));
+        }
+    }
+    resize(width, height);
     // The frame takes the size of the table.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->resize(size() + (frame->size() - frame->contentsRect().size()));

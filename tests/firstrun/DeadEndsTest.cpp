@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMdiArea>
@@ -391,6 +392,26 @@ TEST_F(DeadEndsTest, TablesOpenWideEnoughForTheirColumns) {
         }
         child->close();
         QApplication::processEvents();
+    }
+}
+
+// A traffic table opens tall enough for its rows under its thirteen heading rows, as far as the workspace
+// reaches.
+TEST_F(DeadEndsTest, TheTrafficTableOpensTallEnoughForItsRows) {
+    ASSERT_NE(OpenExample(), nullptr);
+    QMdiArea* area = app->Frame()->GetClientWindow();
+    Choose(276);
+    QApplication::processEvents();
+    QMdiSubWindow* child = area->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    auto* sheet = child->widget()->findChild<QTableView*>();
+    ASSERT_NE(sheet, nullptr);
+    const int rows = sheet->verticalHeader()->length();
+    ASSERT_GT(sheet->model()->rowCount(), 13);
+    if (sheet->viewport()->height() < rows) {
+        EXPECT_GE(child->geometry().bottom() + 1, area->viewport()->height())
+            << child->windowTitle().toStdString() << ": " << sheet->viewport()->height() << " of " << rows
+            << " pixels of rows shown";
     }
 }
 
