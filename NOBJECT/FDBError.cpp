@@ -6,36 +6,51 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr int kCaptionSize = 20;
-constexpr int kTextSize = 250;
+constexpr std::size_t kTextSize = 250;
+
+// The module's name without the folders of the place it was built in, which the user does not have.
+std::string ModuleName(const char* sourceFile) {
+    const std::string file = sourceFile ? sourceFile : "";
+    const std::size_t cut = file.find_last_of("\\/");
+    return cut == std::string::npos ? file : file.substr(cut + 1);
+}
+
+// What happened (and what to do) first, then the code and the place that met it; the whole at most
+// kTextSize characters, the first part cut to the room the second leaves.
+std::string Composed(const std::string& what, const std::string& where) {
+    const std::string tail = where.substr(0, kTextSize);
+    if (what.empty())
+        return tail;
+    const std::size_t room = kTextSize - tail.size();
+    if (room <= 2)
+        return tail;
+    return what.substr(0, room - 2) + "\n\n" + tail;
+}
 } // namespace
 
 void ReportDBError(HWND owner, int code, const char* sourceFile, int line) {
     char caption[kCaptionSize + 1];
     std::snprintf(caption, sizeof caption, "DB %s", code <= 0 ? "Error" : "Warning");
-    char text[kTextSize + 1];
-    int n = std::snprintf(text, sizeof text, "%s (%d) at line: %d of %s \n", caption, code, line,
-                          sourceFile ? sourceFile : "");
-    if (n < 0)
-        n = 0;
-    if (n < kTextSize) // the library's text takes the room that is left
-        std::snprintf(text + n, sizeof text - std::size_t(n), "%s", ErrorText(code));
-    MessageBox(owner, text, caption, MB_OK | MB_ICONHAND);
+    char where[kTextSize + 64];
+    std::snprintf(where, sizeof where, "%s (%d) at line %d of %s", caption, code, line,
+                  ModuleName(sourceFile).c_str());
+    MessageBox(owner, Composed(ErrorText(code), where), caption, MB_OK | MB_ICONHAND);
 }
 
 void ReportDBWarning(HWND owner, unsigned messageId, int code, const char* sourceFile, int line,
                      HINSTANCE module) {
     const char* caption = "QAR DB Warning";
-    char text[kTextSize + 1];
+    char where[kTextSize + 64];
+    std::snprintf(where, sizeof where, "%s (%d, %d) at line %d of %s", caption, int(messageId), code, line,
+                  ModuleName(sourceFile).c_str());
+    std::string what;
     if (owner) {
         FResourceString message(module ? module : ApplicationModule(), 200);
-        std::snprintf(text, sizeof text, "%s (%d, %d) at line: %d of %s.\n %s", caption, int(messageId), code,
-                      line, sourceFile ? sourceFile : "", message.Load(messageId));
-    } else {
-        std::snprintf(text, sizeof text, "%s (%d, %d) at line: %d of %s.\n", caption, int(messageId), code,
-                      line, sourceFile ? sourceFile : "");
+        what = message.Load(messageId);
     }
-    MessageBox(owner, text, caption, MB_OK | MB_ICONHAND);
+    MessageBox(owner, Composed(what, where), caption, MB_OK | MB_ICONHAND);
 }

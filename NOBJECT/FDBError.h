@@ -4,12 +4,12 @@
 #include "platform/base/StringTable.h"
 #include "platform/base/WinTypes.h"
 
-// A stop-icon box "DB Error" (code 0 and below) or "DB Warning" with the code, the line and the source
-// file of the call and the database's own text for the code.
+// A stop-icon box "DB Error" (code 0 and below) or "DB Warning": the database's own text for the code first,
+// then the code, the line and the module of the call.
 void ReportDBError(HWND owner, int code, const char* sourceFile, int line);
 
-// A "QAR DB Warning" box for a consistency warning; with an owner the text of message id follows, loaded
-// from module (the application's module when none is given).
+// A "QAR DB Warning" box for a consistency warning: with an owner the text of message id first, loaded from
+// module (the application's module when none is given), then the ids, the line and the module.
 void ReportDBWarning(HWND owner, unsigned messageId, int code, const char* sourceFile, int line,
                      HINSTANCE module = nullptr);
 

@@ -214,7 +214,18 @@ void FTableView::SetupWindow() {
         const int decoration = child->width() - child->contentsRect().width();
         width = std::max(designSize.width() + 6, std::min(width, area->viewport()->width() - decoration));
     }
-    resize(width, designSize.height());
+    int height = designSize.height();
+    if (design.tallForRows) {
+        const int rows = 2 * sheet.frameWidth() + sheet.verticalHeader()->length() +
+                         (sheet.horizontalHeader()->isHidden() ? 0 : sheet.horizontalHeader()->height()) +
+                         sheet.horizontalScrollBar()->sizeHint().height();
+        height = std::max(height, rows);
+        if (QMdiArea* area = child ? child->mdiArea() : nullptr) {
+            const int decoration = child->height() - child->contentsRect().height();
+            height = std::max(designSize.height(), std::min(height, area->viewport()->height() - decoration));
+        }
+    }
+    resize(width, height);
     // The frame takes the size of the table.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->resize(size() + (frame->size() - frame->contentsRect().size()));
@@ -706,6 +717,8 @@ void FTableView::CmPrint() {
     spec.groups = PrintGroups();
     {
         TPrinter& printer = SharedPrinter();
+        if (doc)
+            printer.ProposeOutputFile(RunFileName(*doc, GetTableName(), "pdf"));
         TSheetPrintout printout(sheet, spec, printer.Device());
         printer.Print(this, printout, true);
     }
@@ -729,9 +742,11 @@ void FTableView::CmExport() {
     request.title = "Export Table";
     request.filter = "Comma Separated Values (*.csv)|*.csv|";
     request.defaultExt = "csv";
-    // The run's own folder, not wherever the program was started.
-    if (FVEPDocument* doc = GetVEPDocument())
+    // The run's own folder, not wherever the program was started, and a name after the run and the table.
+    if (FVEPDocument* doc = GetVEPDocument()) {
         request.initialDir = doc->GetDocPath();
+        request.fileName = RunFileName(*doc, GetTableName(), "csv");
+    }
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     const TOpenFileResult chosen = CommonFileDialogService().Run(request);
     if (!chosen.ok || chosen.path.empty())

@@ -33,6 +33,9 @@ struct FTableDesign {
     std::vector<std::vector<int>> borders;
     int width = 640;
     int height = 400;
+    // The window opens as tall as its rows need, as far as the workspace reaches, when its design is
+    // shorter than its headings and a few rows.
+    bool tallForRows = false;
 };
 
 // Commands of the table.

@@ -196,6 +196,7 @@ int FPoetDocManager::SelectDocPath(TDocTemplate** templates, int count, char* pa
             request.filters.emplace_back(templates[i]->GetDescription(), "*");
     const bool allFilters = request.filters.size() == std::size_t(std::max(count, 0));
     request.fileName = save ? "" : kRunDataFile;
+    request.opensRun = !save;
     if (!save)
         request.places = RecentRuns();
     if (count > 0)

@@ -1,5 +1,7 @@
 #include "NOBJECT/document/FVEPDocument.h"
 
+#include <filesystem>
+
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
@@ -319,13 +321,17 @@ void FVEPDocument::MarkChanged(bool invalidatesResults, bool checkNesting) {
             return;
         }
     }
-    if (!invalidatesResults)
-        return;
+    if (invalidatesResults)
+        DiscardValidResults(true);
+}
+
+void FVEPDocument::DiscardValidResults(bool warn) {
     FPreferences* preferences = GetPreferences();
     if (!preferences)
         return;
     if (preferences->resultsState != 0) {
-        MessageBox(MainWindowHandle(), Text(25616), GetTitle(), MB_OK | MB_ICONEXCLAMATION);
+        if (warn)
+            MessageBox(MainWindowHandle(), Text(25616), GetTitle(), MB_OK | MB_ICONEXCLAMATION);
         preferences->resultsState = 0;
         if (int16 code = preferences->Store(3)) {
             ReportDBError(MainWindowHandle(), code, kSource, __LINE__);
@@ -566,4 +572,21 @@ Transactor::Transactor(FVEPDocument& d, std::uint32_t applyId, std::uint32_t sav
 Transactor::~Transactor() {
     if (begun == 1)
         doc.EndExclusive();
+}
+
+std::string RunFileName(const FVEPDocument& run, const std::string& what, const std::string& extension) {
+    namespace fs = std::filesystem;
+    const fs::path folder(run.GetDocPath());
+    if (folder.empty())
+        return {};
+    std::string name = folder.filename().string();
+    if (name.empty())
+        name = run.GetTitle();
+    if (!what.empty())
+        name += " " + what;
+    // A name that could lead out of the folder or is no file name keeps to one.
+    for (char& c : name)
+        if (c == '/' || c == ':' || c == '\\')
+            c = '-';
+    return (folder / (name + "." + extension)).string();
 }

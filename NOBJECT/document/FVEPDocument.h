@@ -79,6 +79,9 @@ public:
     int16 ExclusiveCount() const { return exclusiveCount; }
 
     void MarkChanged(bool invalidatesResults, bool checkNesting);
+    // Valid stored levels become invalid and the views are told; warn shows the warning of a geometry
+    // change first (a caller that asked its own question has warned already).
+    void DiscardValidResults(bool warn);
     TView* FindUnappliedEdit(bool ask, std::uint32_t messageId, TView* skip);
 
     // The run's single preferences and emission objects, retained for the caller; nullptr after a
@@ -181,3 +184,7 @@ private:
     int16 begun;
     FVEPDocument& doc;
 };
+
+// A file the program proposes for what it writes from a run (a print, an export): in the run's folder, named
+// after the run and what it holds, "<run folder>/<run> <what>.<extension>".
+std::string RunFileName(const FVEPDocument& run, const std::string& what, const std::string& extension);

@@ -141,7 +141,10 @@ FTableDesign TrafficDesign(int16 metric) {
         }
     }
     const int widthDlu = int(t.widths.size()) * 30;
-    return MakeTableDesign(t.columns, 13, t.widths, cells, 8, widthDlu, 170);
+    FTableDesign design = MakeTableDesign(t.columns, 13, t.widths, cells, 8, widthDlu, 170);
+    // Thirteen heading rows leave the design room for a few traffic rows only.
+    design.tallForRows = true;
+    return design;
 }
 
 } // namespace

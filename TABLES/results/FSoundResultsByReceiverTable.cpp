@@ -247,6 +247,9 @@ void FDwellingTitleLine::WriteToSheet(TSpreadSheet& sheet, int r, tablestream&) 
     for (int c = 1; c <= columns; ++c)
         sheet.SetBorder(c, r, borders[std::size_t(c - 1)]);
     sheet.SetBlockText(1, r, -1, r, text);
+    // The block's headings are wider than the level columns under them.
+    for (int c = 1; c <= columns; ++c)
+        sheet.LetTextRunOn(c, r);
 }
 
 void FDwellingSeparatorRow::WriteToSheet(TSpreadSheet& sheet, int r, tablestream& s) {

@@ -25,8 +25,7 @@ FFileOpenDialog::FFileOpenDialog(QWidget* parent, TOpenFileRequest& d, const cha
         setNameFilters(filters);
     if (!data.defaultExt.empty())
         setDefaultSuffix(QString::fromStdString(data.defaultExt));
-    if (!data.initialDir.empty())
-        setDirectory(QString::fromStdString(data.initialDir));
+    KeepFileDialogRules(*this, data.initialDir, data.opensRun);
     if (!data.fileName.empty())
         selectFile(QString::fromStdString(data.fileName));
 

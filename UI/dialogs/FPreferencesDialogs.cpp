@@ -18,6 +18,7 @@
 #include "platform/base/FResourceString.h"
 #include "platform/gui/Help.h"
 #include "platform/gui/QtServices.h"
+#include "platform/objdb/PtArchive.h"
 #include "platform/objdb/PtBase.h"
 
 #include <QCheckBox>
@@ -31,11 +32,14 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr const char* kSource = "..\\UI\\PREFBASE";
 constexpr const char* kHelpFile = "qar.hlp";
 constexpr std::uint32_t kUnappliedQuestion = 25619;
+constexpr std::uint32_t kLevelSettingsQuestion = 27610;
 
 constexpr const char* kGroundTypes[] = {"Pavement", "Water",       "Hard Soil",     "Loose Soil",
                                         "Lawn",     "Field Grass", "Granular Snow", "Powder Snow"};
@@ -45,6 +49,11 @@ constexpr const char* kUnitSystems[] = {"English", "Metric"};
 void Fill(QComboBox* list, std::initializer_list<const char*> entries) {
     for (const char* e : entries)
         list->addItem(e);
+}
+
+std::string Text(unsigned id) {
+    FResourceString s(ApplicationModule(), 512);
+    return s.Load(id);
 }
 
 // The selected position as a stored code, or the code shown as the selection.
@@ -64,6 +73,7 @@ FPreferencesBaseDialog::FPreferencesBaseDialog(QWidget* parent, FVEPDocument* do
     if (preferences) {
         unitSystemAtOpen = preferences->unitSystem;
         levelSettingsAtOpen = preferences->LevelSettings();
+        payloadAtOpen = PayloadOf(*preferences);
     }
 }
 
@@ -119,6 +129,15 @@ void FPreferencesBaseDialog::CmOk() {
     if (!TDialog::CanClose())
         return;
     TransferPreferences(nullptr, TRANSFER_GET);
+    if (PayloadOf(*preferences) == payloadAtOpen) {
+        // Nothing to store: the run stays as it was, and no view hears of settings that did not change.
+        if (CanClose())
+            CloseWindow(IDOK);
+        return;
+    }
+    const bool levelsChanged = preferences->LevelSettings() != levelSettingsAtOpen;
+    if (levelsChanged && preferences->resultsState != 0 && !ConfirmDiscardingLevels())
+        return;
     if (int16 code = preferences->Store(3)) {
         // Nothing is announced and the run keeps its units: memory goes back to what is stored.
         ReportDBError(HandleOf(this), code, kSource, __LINE__);
@@ -133,12 +152,42 @@ void FPreferencesBaseDialog::CmOk() {
     document->SetUnitSystem(preferences->unitSystem);
     if (unitsChanged)
         document->NotifyViews(vnUnitsChanged);
-    // Levels calculated with other settings are discarded, as after a change of geometry, before any view
-    // shows them under the new ones.
-    document->MarkChanged(preferences->LevelSettings() != levelSettingsAtOpen, true);
+    // Levels calculated with other settings are discarded (the user was asked), before any view shows them
+    // under the new ones.
+    document->MarkChanged(false, true);
+    if (levelsChanged)
+        document->DiscardValidResults(false);
     document->NotifyViews(vnPreferencesChanged);
     if (CanClose())
         CloseWindow(IDOK);
+}
+
+std::vector<std::uint8_t> FPreferencesBaseDialog::PayloadOf(FPreferences& p) {
+    std::vector<std::uint8_t> bytes;
+    PtArchive writer(bytes);
+    p.persist(writer);
+    return bytes;
+}
+
+bool FPreferencesBaseDialog::ConfirmDiscardingLevels() {
+    const FLevelSettings now = preferences->LevelSettings();
+    std::vector<std::string> names;
+    if (now.trafficEntryType != levelSettingsAtOpen.trafficEntryType)
+        names.push_back("the Traffic Entry Type (the noise descriptor)");
+    if (now.relativeHumidity != levelSettingsAtOpen.relativeHumidity)
+        names.push_back("the Relative Humidity");
+    if (now.temperature != levelSettingsAtOpen.temperature)
+        names.push_back("the Temperature");
+    if (now.groundTypeDefault != levelSettingsAtOpen.groundTypeDefault)
+        names.push_back("the Default Ground Type");
+    std::string changed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        changed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    std::string text = Text(kLevelSettingsQuestion);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, changed);
+    return MessageBox(HandleOf(this), text, windowTitle().toStdString(), MB_OKCANCEL | MB_ICONEXCLAMATION) ==
+           IDOK;
 }
 
 void FPreferencesBaseDialog::CmCancel() {

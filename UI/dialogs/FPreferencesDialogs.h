@@ -9,7 +9,9 @@
 #include "platform/gui/TDialog.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class FFloat32EditConverter;
 class FInt16EditConverter;
@@ -45,11 +47,15 @@ private:
     void CmHelp();
     // Tells the help engine to quit when this dialog asked it for a topic.
     void QuitHelp();
+    static std::vector<std::uint8_t> PayloadOf(FPreferences& p);
+    // Asks, naming the settings changed, whether valid levels calculated with the old ones may go.
+    bool ConfirmDiscardingLevels();
 
     FVEPDocument* document;
     FPreferences* preferences = nullptr;
     int16 unitSystemAtOpen = 0;
     FLevelSettings levelSettingsAtOpen;
+    std::vector<std::uint8_t> payloadAtOpen; // the preferences as stored when the dialog opened
     int16 helpShown = 0;
 };
 

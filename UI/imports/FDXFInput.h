@@ -52,6 +52,8 @@ inline constexpr unsigned IDS_DXF_MADE_BEYOND_SINGLE = 25147;
 inline constexpr unsigned IDS_DXF_NOT_FINITE = 25148;
 
 inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
+// The import's own caption, for its file dialog and its questions (they are no errors).
+inline constexpr const char* kDxfImportCaption = "Import DXF File";
 inline constexpr const char* kDxfBackgroundLayer = "DXF W";
 inline constexpr const char* kDxfContourLayer = "Contr DXF";
 // Source name given with database errors and break boxes of the import.

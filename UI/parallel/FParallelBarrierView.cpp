@@ -409,10 +409,12 @@ void FParallelBarrierView::Calculate() {
     // The model lets waiting messages through: a second Calculate waits for the first.
     if (!doc || !currentDesign || calculating)
         return;
+    // A design is always calculated as remembered: the user may remember it here and go on.
     if (VnIsDirty()) {
-        MessageBox(Handle(), "Current data has not been remembered.\nPlease 'Remember' the data first",
-                   kParallelDesignCaption, MB_OK);
-        return;
+        if (MessageBox(Handle(), "Current data has not been remembered.\nRemember it now and calculate?",
+                       kParallelDesignCaption, MB_YESNO | MB_ICONQUESTION) != IDYES ||
+            !VnCommit(false))
+            return;
     }
     EMDesign* design = currentDesign;
     design->Retain();

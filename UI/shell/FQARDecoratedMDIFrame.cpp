@@ -1,5 +1,7 @@
 #include "UI/shell/FQARDecoratedMDIFrame.h"
 
+#include "NOBJECT/document/FVEPDocument.h"
+
 #include "UI/shell/APXPrintOut.h"
 #include "UI/shell/FShellIcons.h"
 #include "UI/shell/PreviewWindow.h"
@@ -10,6 +12,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QToolBar>
+
+#include <vector>
 
 FVEPControlBar* theControlBar = nullptr;
 
@@ -43,13 +47,30 @@ bool newproMDIClient::CanCloseChildren() {
     return true;
 }
 
+bool newproMDIClient::CloseChildren() {
+    if (!CanCloseChildren())
+        return false;
+    if (TDocManager* manager = app ? app->GetDocManager() : nullptr) {
+        // A copy: closing a run takes it out of the manager's list.
+        const std::vector<TDocument*> runs = manager->GetDocuments();
+        for (TDocument* doc : runs)
+            if (manager->HasDocument(doc) && !doc->GetParentDoc() && doc->Close())
+                manager->DeleteDocument(doc);
+    }
+    closeAllSubWindows();
+    return subWindowList().isEmpty();
+}
+
 void newproMDIClient::CmPrint() {
     auto* child = dynamic_cast<TMDIChild*>(activeSubWindow());
     if (!child)
         return;
     TPrinter& printer = app->GetPrinter();
     const auto* view = dynamic_cast<IPrintableView*>(child->GetClientWindow());
-    APXPrintOut printout(printer, view ? view->GetViewTypeName() : GetTitle(), child, true);
+    const std::string title = view ? view->GetViewTypeName() : GetTitle();
+    if (const FVEPDocument* run = app->CurrentRun())
+        printer.ProposeOutputFile(RunFileName(*run, title, "pdf"));
+    APXPrintOut printout(printer, title, child, true);
     app->printing = 1;
     printer.Print(child->GetClientWindow(), printout, true);
     app->printing = 0;

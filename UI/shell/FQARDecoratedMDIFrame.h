@@ -18,6 +18,9 @@ public:
     std::string GetTitle() const { return windowTitle().toStdString(); }
     // Every open run may close (each changed one may ask to be saved first).
     bool CanCloseChildren() override;
+    // Window > Close All: every run closes as File > Close closes it, once each has agreed, with its
+    // windows; a run that refuses keeps every run and window open.
+    bool CloseChildren() override;
 
 private:
     void CmPrint();

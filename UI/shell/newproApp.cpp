@@ -11,6 +11,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/docview/TDocManager.h"
 #include "platform/docview/TView.h"
+#include "platform/gui/FileDialogs.h"
 #include "platform/tablet/Tablet.h"
 
 #include <QApplication>
@@ -50,9 +51,32 @@ private:
     newproApp& app;
 };
 
+namespace {
+namespace runfs = std::filesystem;
+bool IsRunFolder(const std::string& folder) {
+    std::error_code ec;
+    return runfs::is_regular_file(runfs::path(folder) / kRunDataFile, ec);
+}
+bool IsRunDataFile(const std::string& path) {
+    return runfs::path(path).filename() == kRunDataFile;
+}
+// The run's two files and those SQLite keeps beside the data file, in a run's folder.
+bool IsRunDatabaseFile(const std::string& path) {
+    const std::string name = runfs::path(path).filename().string();
+    if (!IsRunFolder(runfs::path(path).parent_path().string()))
+        return false;
+    for (const std::string& file : {std::string(kRunDataFile), std::string(kRunIndexFile)})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (name == file + suffix)
+                return true;
+    return false;
+}
+} // namespace
+
 newproApp::newproApp(bool installServices)
     : TApplication(kAppName, installServices), deviceEntry(DefaultDeviceEntry),
       docManager(std::make_unique<FShellDocManager>(*this)) {
+    SetRunFiles({IsRunFolder, IsRunDataFile, IsRunDatabaseFile});
     RegisterViewTemplates(*docManager, ProgramViewClasses());
     SetupCommandTable();
 }

@@ -180,7 +180,9 @@ bool FBarrierElevationView::Pick(const FPoint& point, unsigned keys) {
 // ---- commands
 
 void FBarrierElevationView::SegmentError(unsigned messageId) {
-    MessageBox(Handle(), Text(messageId), "Barrier View Error", MB_OK | MB_ICONEXCLAMATION);
+    // The selection message says how to make the selection it asks for.
+    const std::string text = messageId == 25012 ? Text(25012) + "  " + Text(27612) : Text(messageId);
+    MessageBox(Handle(), text, "Barrier View Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool FBarrierElevationView::SegmentNeighbours(std::vector<FPointOnDemand>& points, std::size_t& at,

@@ -376,7 +376,7 @@ void FInputObjectView::DivideObject() {
     selectionList.clear();
     if (at == 1) {
         held.Release();
-        MessageBox(Handle(), Text(25635), kCaption, MB_OK);
+        MessageBox(Handle(), Text(25635) + "  " + Text(27611), kCaption, MB_OK);
         return;
     }
     FVEPDocument* doc = GetVEPDocument();

@@ -212,7 +212,7 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
                    MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    FFileOpenDialog dialog(this, data, "Import As Background", IDD_IMPORT_FILE_OPEN, "Import DXF File");
+    FFileOpenDialog dialog(this, data, "Import As Background", IDD_IMPORT_FILE_OPEN, kDxfImportCaption);
     if (dialog.Execute() != IDOK)
         return 0;
     const bool background = dialog.IsOptionChecked();
@@ -228,8 +228,8 @@ int16 FInputObjectView::ImportDxfFile(int16& asBackground, FQZData* drawing) {
     const bool hadObjects = dxfObjects->Count() > 0;
     const bool hadBackground = HoldsLayer(area->entity_list, kDxfBackgroundLayer, false) ||
                                HoldsLayer(area->block_list, kDxfBackgroundLayer, true);
-    if ((hadObjects || hadBackground) && MessageBox(Handle(), Text(IDS_DXF_DESTROY), kDxfImportErrorCaption,
-                                                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if ((hadObjects || hadBackground) &&
+        MessageBox(Handle(), Text(IDS_DXF_DESTROY), kDxfImportCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
 
     std::unique_ptr<IProgressGauge> gauge = CreateProgressGauge(Handle(), 0, 100, "Importing DXF");

@@ -12,7 +12,10 @@ FListView::FListView(FVEPDocument& document, QWidget* parent) : QListWidget(pare
     setSortingEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setUniformItemSizes(true);
+    // A line wider than the window is wrapped, never cut: every item takes the height of its own text.
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setResizeMode(QListView::Adjust);
     resize(500, 300);
     // The list only shows: none of the editing commands act on it.
     for (int id = 24321; id <= 24328; ++id) {

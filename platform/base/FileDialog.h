@@ -20,6 +20,8 @@ struct FFileDialogRequest {
     std::string acceptLabel;
     // Folders offered beside the file list (the recent runs), newest first.
     std::vector<std::string> places;
+    // The dialog opens a run (a run's data file is offered).
+    bool opensRun = false;
 };
 
 class IFileDialogService {

@@ -3,20 +3,107 @@
 #include "platform/gui/QtServices.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTreeView>
 #include <QUrl>
 
+#include <filesystem>
 #include <utility>
+
+namespace {
+
+TRunFiles runFiles;
+std::string lastFolder;
+
+// Hides what the program's rules do not offer; folders always show.
+class TOfferedFiles final : public QSortFilterProxyModel {
+public:
+    TOfferedFiles(bool opens, QObject* parent) : QSortFilterProxyModel(parent), opensRun(opens) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        return files->isDir(index) || OffersFile(files->filePath(index).toStdString(), opensRun);
+    }
+
+private:
+    bool opensRun;
+};
+
+} // namespace
+
+void SetRunFiles(const TRunFiles& files) {
+    runFiles = files;
+}
+
+bool OffersFile(const std::string& path, bool opensRun) {
+    if (!runFiles.isDatabaseFile || !runFiles.isDatabaseFile(path))
+        return true;
+    return opensRun && runFiles.isRunDataFile && runFiles.isRunDataFile(path);
+}
+
+void RememberChosenFolder(const std::string& path, bool isFolder) {
+    namespace fs = std::filesystem;
+    fs::path folder = isFolder ? fs::path(path) : fs::path(path).parent_path();
+    // A run's folder is not where the user keeps other files: the next dialog starts beside it.
+    if (isFolder || (runFiles.isRunFolder && runFiles.isRunFolder(folder.string())))
+        folder = folder.parent_path();
+    if (!folder.empty())
+        lastFolder = folder.string();
+}
+
+std::string LastChosenFolder() {
+    return lastFolder;
+}
+
+std::string StartFolder(const std::string& requested) {
+    if (!requested.empty())
+        return requested;
+    if (!lastFolder.empty() && std::filesystem::is_directory(lastFolder))
+        return lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents.toStdString();
+    return QDir::homePath().toStdString();
+}
+
+void KeepFileDialogRules(QFileDialog& dialog, const std::string& requestedFolder, bool opensRun) {
+    dialog.setDirectory(QString::fromStdString(StartFolder(requestedFolder)));
+    dialog.setProxyModel(new TOfferedFiles(opensRun, &dialog));
+    // The detail view's columns as wide as a long name and a date need.
+    const QFontMetrics metrics(dialog.font());
+    for (QTreeView* tree : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = tree->header();
+        header->setMinimumSectionSize(metrics.horizontalAdvance("0000 KB") + 16);
+        header->resizeSection(0, metrics.horizontalAdvance(QString(32, 'n')));
+        for (int column = 1; column < header->count(); ++column)
+            header->resizeSection(column, metrics.horizontalAdvance("00/00/0000 00:00 PM") + 16);
+    }
+    const bool folders = dialog.fileMode() == QFileDialog::Directory;
+    QObject::connect(&dialog, &QFileDialog::accepted, &dialog, [&dialog, folders] {
+        const QStringList chosen = dialog.selectedFiles();
+        if (!chosen.isEmpty())
+            RememberChosenFolder(chosen.front().toStdString(), folders);
+    });
+}
 
 namespace {
 
 class QtCommonFileDialogService final : public ICommonFileDialogService {
 public:
     TOpenFileResult Run(const TOpenFileRequest& r) override {
-        QFileDialog dialog(WidgetOf(r.owner), QString::fromStdString(r.title),
-                           QString::fromStdString(r.initialDir));
+        QFileDialog dialog(WidgetOf(r.owner), QString::fromStdString(r.title));
         // The program's own dialog, so that the extra check box can be placed in it.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (r.kind == TOpenFileRequest::Directory) {
@@ -38,6 +125,7 @@ public:
             dialog.setNameFilters(filters);
         if (!r.defaultExt.empty())
             dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
+        KeepFileDialogRules(dialog, r.initialDir, r.opensRun);
         if (!r.acceptLabel.empty())
             dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(r.acceptLabel));
         if (!r.fileName.empty())
@@ -128,6 +216,7 @@ bool QtFileDialogService::Run(FFileDialogRequest& request, bool save) {
     r.fileName = request.fileName;
     r.places = request.places;
     r.acceptLabel = request.acceptLabel;
+    r.opensRun = request.opensRun;
     r.flags = save ? (request.overwritePrompt ? OFN_OVERWRITEPROMPT : 0u) : OFN_FILEMUSTEXIST;
     const TOpenFileResult result = CommonFileDialogService().Run(r);
     if (!result.ok)

@@ -32,6 +32,9 @@ struct TOpenFileRequest {
     bool checkBoxState = false;
     // Folders offered beside the file list and in its history, newest first.
     std::vector<std::string> places;
+    // The dialog opens a run: a run's data file is offered (the files beside it that the database keeps are
+    // never offered).
+    bool opensRun = false;
 };
 
 struct TOpenFileResult {
@@ -50,6 +53,27 @@ public:
 // Never null: the Qt dialogs unless another service is installed.
 ICommonFileDialogService& CommonFileDialogService();
 ICommonFileDialogService* SetCommonFileDialogService(ICommonFileDialogService* service);
+
+// The rules every file dialog of the program keeps. A run's folder is recognised by a test the program
+// installs (a folder holding a run's data file); the files a run's database keeps are never offered (its data
+// file only to a dialog that opens a run). A dialog asked for no folder starts in the last folder the user
+// chose in any file dialog (the folder around it when that was a run's folder), else in the documents folder.
+using TRunFileTest = bool (*)(const std::string& path);
+struct TRunFiles {
+    TRunFileTest isRunFolder = nullptr;    // a folder that holds a run
+    TRunFileTest isRunDataFile = nullptr;  // the one file of a run's folder that opens the run
+    TRunFileTest isDatabaseFile = nullptr; // any file the run's database keeps (the data file too)
+};
+void SetRunFiles(const TRunFiles& files);
+// Whether a dialog offers the file at path.
+bool OffersFile(const std::string& path, bool opensRun);
+std::string StartFolder(const std::string& requested);
+// The user chose path (a file, or a folder in a folder dialog).
+void RememberChosenFolder(const std::string& path, bool isFolder);
+std::string LastChosenFolder();
+// Applies the rules to a dialog of the program: start folder, files offered, columns wide enough for their
+// names and dates; remembers the folder the user chooses.
+void KeepFileDialogRules(class QFileDialog& dialog, const std::string& requestedFolder, bool opensRun);
 
 // "DXF File (*.dxf)|*.dxf|" as Qt name filters: "DXF File (*.dxf)".
 std::vector<std::string> QtNameFilters(const std::string& filter);

@@ -27,6 +27,17 @@ TPrinter::~TPrinter() = default;
 void TPrinter::SetOutputFile(const std::string& path) {
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(QString::fromStdString(path));
+    fileSet = true;
+}
+
+void TPrinter::ProposeOutputFile(const std::string& path) {
+    if (fileSet || path.empty() || printer->outputFormat() != QPrinter::PdfFormat)
+        return;
+    printer->setOutputFileName(QString::fromStdString(path));
+}
+
+std::string TPrinter::OutputFile() const {
+    return printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName().toStdString() : "";
 }
 
 bool TPrinter::Setup(QWidget* parent) {
@@ -36,6 +47,8 @@ bool TPrinter::Setup(QWidget* parent) {
 
 bool TPrinter::Print(QWidget* parent, TPrintout& printout, bool prompt) {
     pagesPrinted = 0;
+    // A file set for this print is for this print only.
+    fileSet = false;
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     // A page number of -1 (none) counts as 1.

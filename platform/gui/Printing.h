@@ -86,6 +86,11 @@ public:
     QPrinter& Device() { return *printer; }
     // Prints to this PDF file instead of the printer.
     void SetOutputFile(const std::string& path);
+    // The file the next print to a file proposes, unless a file was set for it (SetOutputFile): each print
+    // proposes a name of its own, so that it does not replace the last print's file unasked. A printer
+    // that prints to a printer stays so.
+    void ProposeOutputFile(const std::string& path);
+    std::string OutputFile() const;
     // With prompt, the print dialog offers the page range first; false when cancelled or nothing printed.
     // A job that cannot start or be written is reported; the printer stays usable.
     bool Print(QWidget* parent, TPrintout& printout, bool prompt);
@@ -107,6 +112,7 @@ private:
 
     std::unique_ptr<QPrinter> printer;
     int pagesPrinted = 0;
+    bool fileSet = false; // SetOutputFile named the next print's file
 };
 
 // A page of a print-out drawn scaled into a widget, as the preview shows it. Page 0 is blank.

@@ -5,14 +5,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <string>
 
 namespace {
 std::string applicationName = "KOLM QAR";
-}
+// What a window manager puts beside a caption: the window's icon and its buttons, with their margins.
+constexpr int kCaptionDecorations = 160;
+} // namespace
 
 HWND HandleOf(QWidget* widget) {
     return reinterpret_cast<HWND>(widget);
@@ -82,6 +87,15 @@ int QtMessageBoxService::Show(HWND owner, std::string_view text, std::string_vie
     box.setStandardButtons(set);
     const std::size_t def = ((style & MB_DEFMASK) >> 8) < buttons.size() ? ((style & MB_DEFMASK) >> 8) : 0;
     box.setDefaultButton(buttons[def].qt);
+    // The box is wide enough for its caption: the window manager would cut a long one short in a box sized
+    // for a short text (the room of its buttons and icon beside the caption allowed for).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int caption =
+            QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle());
+        grid->addItem(
+            new QSpacerItem(caption + kCaptionDecorations, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     // A box answers like its original: Escape is Cancel only where there is one.
     const int result = box.exec();
     for (const Button& b : buttons)

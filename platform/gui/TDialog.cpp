@@ -58,6 +58,7 @@ QLineEdit* TDialog::AddEdit(int id, int textLimit) {
     // A buffer of n characters holds n - 1 and the terminator.
     if (textLimit > 1)
         e->setMaxLength(textLimit - 1);
+    WatchRefusedKeys(e, "");
     AddControl(id, e);
     SelectWhenFocused(e);
     return e;

@@ -74,6 +74,10 @@ std::string RangeHint(bool point, double min, double max) {
 }
 } // namespace
 
+std::string NumberInputHint(bool point, double min, double max) {
+    return min < max ? RangeHint(point, min, max) : CharacterHint(true, point);
+}
+
 std::string TFilterValidator::InputHint() const {
     if (Accepts('0') && Accepts('9'))
         return CharacterHint(Accepts('-'), Accepts('.'));
@@ -352,33 +356,90 @@ bool TValidatedEdit::IsValid() {
     return ok;
 }
 
-bool TValidatedEdit::Refuses(const QKeyEvent& key) const {
-    if (edit->isReadOnly())
+bool TextAfterKey(const QLineEdit& edit, const QKeyEvent& key, std::string& out) {
+    if (edit.isReadOnly())
         return false;
     QString typed;
     if (key.matches(QKeySequence::Paste)) {
         typed = QApplication::clipboard()->text();
     } else {
         typed = key.text();
-        // Editing and movement keys carry no text, or a control character.
+        // Editing and movement keys carry no text, or a control character. The keypad's keys type as the
+        // others do.
         if (typed.isEmpty() || !typed.at(0).isPrint() || (key.modifiers() & Qt::ControlModifier))
             return false;
     }
-    QString text = edit->text();
-    const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    text.replace(from, edit->hasSelectedText() ? edit->selectedText().size() : 0, typed);
-    std::string candidate = text.toStdString();
-    return !validator->IsValidInput(candidate, true);
+    QString text = edit.text();
+    const int from = edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+    text.replace(from, edit.hasSelectedText() ? edit.selectedText().size() : 0, typed);
+    out = text.toStdString();
+    return true;
+}
+
+void SignalRefusedKey(QWidget* field, const std::string& hint) {
+    MessageBeep(0);
+    if (!hint.empty())
+        ShowStatusMessage(field, hint);
+}
+
+namespace {
+class TRefusedKeyWatch final : public QObject {
+public:
+    TRefusedKeyWatch(QLineEdit* e, std::string hint) : QObject(e), edit(e), validatorHint(std::move(hint)) {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        std::string candidate;
+        if (watched != edit || event->type() != QEvent::KeyPress || !edit->isEnabled() || handling ||
+            !TextAfterKey(*edit, *static_cast<QKeyEvent*>(event), candidate))
+            return false;
+        const QString before = edit->text();
+        QString text = QString::fromStdString(candidate);
+        if (text == before)
+            return false;
+        int pos = int(text.size());
+        const QValidator* v = edit->validator();
+        const bool refusedByValidator = v && v->validate(text, pos) == QValidator::Invalid;
+        // The edit takes the key now, so that what it did with it is known: only a key it dropped is
+        // signalled (a validator does not refuse a change from a text it would itself refuse).
+        handling = true;
+        const bool taken = edit->event(event);
+        handling = false;
+        if (edit->text() == before && event->isAccepted()) {
+            if (refusedByValidator) {
+                // A validated field of a dialog signals its own refusals.
+                if (!validatorHint.empty())
+                    SignalRefusedKey(edit, validatorHint);
+            } else if (text.size() > edit->maxLength()) {
+                SignalRefusedKey(edit, "At most " + std::to_string(edit->maxLength()) + " characters");
+            }
+        }
+        return taken && event->isAccepted();
+    }
+
+private:
+    QLineEdit* edit;
+    std::string validatorHint;
+    bool handling = false;
+};
+} // namespace
+
+void WatchRefusedKeys(QLineEdit* edit, const std::string& validatorHint) {
+    if (edit)
+        new TRefusedKeyWatch(edit, validatorHint);
+}
+
+bool TValidatedEdit::Refuses(const QKeyEvent& key) const {
+    std::string candidate;
+    return TextAfterKey(*edit, key, candidate) && !validator->IsValidInput(candidate, true);
 }
 
 bool TValidatedEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit && event->type() == QEvent::KeyPress && edit->isEnabled() &&
         Refuses(*static_cast<QKeyEvent*>(event))) {
         // The line edit refuses the key itself; the user is told so.
-        MessageBeep(0);
         const std::string hint = validator->InputHint();
-        if (!hint.empty())
-            ShowStatusMessage(edit, hint);
+        SignalRefusedKey(edit, hint);
         shownHint = hint;
     }
     if (watched == edit && event->type() == QEvent::FocusIn) {

@@ -108,6 +108,18 @@ private:
 bool ParseLong(const std::string& text, long long& value);
 bool ParseDouble(const std::string& text, double& value);
 
+// What a number field takes, as said when a key is refused: "Digits and a decimal point only, 0 to 100";
+// without a range (min not below max), the characters alone, a minus sign among them.
+std::string NumberInputHint(bool point, double min, double max);
+// The field's text as the key would leave it, when the key types text (or pastes it); false for editing
+// and movement keys.
+bool TextAfterKey(const QLineEdit& edit, const class QKeyEvent& key, std::string& text);
+// The beep and the status-bar hint of a refused key, once per key.
+void SignalRefusedKey(QWidget* field, const std::string& hint);
+// Every key the edit drops gives the signal: one that its validator refuses (with validatorHint; an empty
+// hint leaves those to the validator's own owner) and one past its length limit ("At most 6 characters").
+void WatchRefusedKeys(QLineEdit* edit, const std::string& validatorHint);
+
 // Shows text as the main window's status-bar message (empty text clears it), for the window of widget.
 void ShowStatusMessage(QWidget* widget, const std::string& text);
 // The status bar's message now, "" when none is shown.

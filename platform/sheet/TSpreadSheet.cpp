@@ -1,5 +1,7 @@
 #include "platform/sheet/TSpreadSheet.h"
 
+#include "platform/gui/Validators.h"
+
 #include "platform/sheet/TSheetModel.h"
 #include "platform/sheet/TSheetPrintout.h"
 
@@ -15,6 +17,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -104,6 +109,14 @@ public:
         } else if (f && f->maxLength > 0) {
             edit->setMaxLength(f->maxLength);
         }
+        // A key the cell drops says so, as the fields of the dialogs do.
+        std::string hint;
+        if (f && f->type == TCellType::Integer)
+            hint = NumberInputHint(false, f->min, f->max);
+        else if (f && f->type == TCellType::Float)
+            hint = NumberInputHint(true, f->min, f->max) + ", at most " + std::to_string(f->decimals) +
+                   (f->decimals == 1 ? " decimal" : " decimals");
+        WatchRefusedKeys(edit, hint);
         (void)option;
         return edit;
     }
@@ -294,6 +307,41 @@ void TSpreadSheet::SetBorder(int col, int row, int mask) {
     sheetModel->ChangedCell(col, row);
 }
 
+void TSpreadSheet::SetWidthFitsColumns(bool fits) {
+    widthFitsColumns = fits;
+    updateGeometry();
+}
+
+QSize TSpreadSheet::sizeHint() const {
+    QSize hint = QTableView::sizeHint();
+    if (!widthFitsColumns)
+        return hint;
+    const int rowHeader = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    int columns =
+        2 * frameWidth() + rowHeader + horizontalHeader()->length() + verticalScrollBar()->sizeHint().width();
+    if (const QScreen* s = screen())
+        columns = std::min(columns, s->availableGeometry().width() * 2 / 3);
+    hint.setWidth(std::max(hint.width(), columns));
+    return hint;
+}
+
+void TSpreadSheet::LetTextRunOn(int col, int row) {
+    if (col < 1 || row < 1 || row > sheetModel->Rows())
+        return;
+    const QString text = QString::fromStdString(GetCellText(col, row)).trimmed();
+    if (text.isEmpty())
+        return;
+    const int needed = QFontMetrics(font()).horizontalAdvance(text) + 8;
+    int last = col, width = columnWidth(col - 1);
+    while (width < needed && last < sheetModel->Cols() &&
+           GetCellText(last + 1, row).find_first_not_of(' ') == std::string::npos) {
+        ++last;
+        width += columnWidth(last - 1);
+    }
+    if (rowSpan(row - 1, col - 1) != 1 || columnSpan(row - 1, col - 1) != last - col + 1)
+        setSpan(row - 1, col - 1, 1, last - col + 1);
+}
+
 int TSpreadSheet::GetBorder(int col, int row) const {
     const TSheetCell* c = sheetModel->Find(col, row);
     return c ? c->border : 0;
@@ -331,6 +379,23 @@ void TSpreadSheet::SetColumnWidth(int col, double chars) {
         setColumnHidden(col - 1, false);
         setColumnWidth(col - 1, pixels);
     }
+    if (widthFitsColumns)
+        updateGeometry();
+}
+
+void TSpreadSheet::WidenToHeading(int col) {
+    if (col < 1 || col > sheetModel->Cols() || isColumnHidden(col - 1))
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int needed = 0;
+    for (const QString& line : QString::fromStdString(GetCellText(col, 0)).split('\n'))
+        needed = std::max(needed, metrics.horizontalAdvance(line.trimmed()));
+    // The heading's own margins, as the header draws them.
+    needed += 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 6;
+    if (columnWidth(col - 1) < needed)
+        SetColumnWidth(col, double(needed - 6) / CharWidth());
 }
 
 double TSpreadSheet::GetColumnWidth(int col) const {

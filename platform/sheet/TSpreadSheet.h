@@ -79,6 +79,11 @@ public:
     explicit TSpreadSheet(QWidget* parent = nullptr);
     ~TSpreadSheet() override;
 
+    // With fits, the sheet asks for the width of all its shown columns (as far as two thirds of the screen),
+    // so that a dialog around it opens with every column in view.
+    void SetWidthFitsColumns(bool fits);
+    QSize sizeHint() const override;
+
     // Size. In on-demand mode the row count is the number of rows the sheet shows (-1: none).
     void SetMaxCols(int cols);
     int GetMaxCols() const;
@@ -104,11 +109,16 @@ public:
     void SetAlign(int col1, int row1, int col2, int row2, int align);
     // Bits 1 left, 2 right, 4 top, 8 bottom.
     void SetBorder(int col, int row, int mask);
+    // A text wider than its cell runs on over the empty cells to its right, as far as it needs, as a sheet
+    // shows such a heading; the run takes the borders of its first cell.
+    void LetTextRunOn(int col, int row);
     int GetBorder(int col, int row) const;
 
     // Widths in characters of the sheet's font; 0 hides the column. Column 0 is the row-header column.
     void SetColumnWidth(int col, double chars);
     double GetColumnWidth(int col) const;
+    // A shown column narrower than its heading's longest line is widened to hold it.
+    void WidenToHeading(int col);
     // Heights in lines of the sheet's font.
     void SetRowHeight(int row, double lines);
     void SetRowHidden(int row, bool hidden);
@@ -169,6 +179,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
+    bool widthFitsColumns = false;
     void Hold(int first, int last, int direction);
     void Discard(int first, int last);
     int CharWidth() const;

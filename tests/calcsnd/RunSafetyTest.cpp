@@ -530,7 +530,7 @@ TEST_F(RunSafety, AnErrorWhileRemovingOldResultsStopsAtOnceAndKeepsThemAll) {
     boxes.Answer(IDYES);
     CalculateSoundLevels(nullptr, *doc);
     ASSERT_EQ(boxes.Count(), 2u) << "the question and one error";
-    EXPECT_EQ(boxes.boxes[1].text.rfind("DB Error (", 0), 0u) << boxes.boxes[1].text;
+    EXPECT_EQ(boxes.boxes[1].caption, "DB Error") << boxes.boxes[1].text;
     EXPECT_EQ(State(), 2) << "the old state is back with the old results";
     EXPECT_EQ(ResultIds(), ids) << "no result removed, none calculated again";
     std::vector<float> after = Energies();

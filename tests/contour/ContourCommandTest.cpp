@@ -1288,10 +1288,11 @@ TEST_F(ContourCommand, ADamagedObjectUnderTheGridGivesOneBoxAndNoGrid) {
         shown.erase(shown.begin(), shown.begin() + std::min<std::size_t>(2, shown.size())); // the questions
         ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown.back());
         EXPECT_EQ(shown[0].rfind("Contour Error: Could not generate contour data\nA grid node could not be "
-                                 "evaluated:\nDB Error",
+                                 "evaluated:\n",
                                  0),
                   0u)
             << shown[0];
+        EXPECT_NE(shown[0].find("\n\nDB Error ("), std::string::npos) << shown[0];
         // The grid and the contours of before stay attached and shown.
         EXPECT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
         EXPECT_TRUE(view.tracker.HasContourSet());

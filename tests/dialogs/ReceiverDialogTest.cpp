@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStatusBar>
 
 namespace {
 
@@ -244,6 +245,49 @@ TEST_F(ReceiverDialogTest, CriteriaAndDwellingsKeepResultsAndAnUneditedCriteriaL
     EXPECT_TRUE(dialog->IsDirty());
     ASSERT_GE(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text.rfind("Value not in range", 0), 0u);
+}
+
+// A cell of the adjustment sheet drops what its number type refuses, and says so as the fields do: the
+// factor takes 0 to 300 dB with one decimal.
+TEST_F(ReceiverDialogTest, ACellThatDropsAKeyBeepsAndSaysWhatItTakes) {
+    Pick(road, 0);
+    AddSegmentsToAdjustmentList(nullptr, receivers[0]->adjustments, 3.0, Picked(), *doc);
+    dialog->Transfer(nullptr, TRANSFER_SET);
+    ClickTab(kAdjustmentsTab);
+    TSpreadSheet* sheet = dialog->Sheet();
+    ASSERT_GE(sheet->GetMaxRows(), 1);
+    ASSERT_EQ(sheet->GetCellFormat(4, 1).type, TCellType::Float);
+    const char* hint = "Digits and a decimal point only, 0 to 300, at most 1 decimal";
+    struct Typing {
+        const char* typed;
+        const char* shown;
+        std::size_t beeps;
+        const char* hint;
+    };
+    const Typing typings[] = {
+        {"-5", "5", 1, hint}, {"12.34", "12.3", 1, hint}, {"1x", "1", 1, hint}, {"2.5", "2.5", 0, ""}};
+    for (const Typing& t : typings) {
+        SCOPED_TRACE(t.typed);
+        sheet->window()->activateWindow();
+        QApplication::processEvents();
+        sheet->setFocus();
+        sheet->setCurrentIndex(sheet->model()->index(0, 3));
+        // A key opens the cell's editor, which takes it and the keys after it; the cell emptied.
+        QTest::keyClick(sheet, Qt::Key_2);
+        auto* editor = sheet->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "the cell's editor";
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        ASSERT_EQ(editor->text().toStdString(), "");
+        boxes.beeps.clear();
+        app->Frame()->statusBar()->clearMessage();
+        QTest::keyClicks(editor, t.typed);
+        EXPECT_EQ(editor->text().toStdString(), t.shown);
+        EXPECT_EQ(boxes.beeps.size(), t.beeps);
+        EXPECT_EQ(app->Frame()->statusBar()->currentMessage().toStdString(), t.hint);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

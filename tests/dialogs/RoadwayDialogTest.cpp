@@ -2,6 +2,9 @@
 // Copy Traffic, and the traffic sheet's rows.
 #include "TrafficDialogsFixture.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+
 namespace {
 
 class RoadwayDialog : public TrafficDialogsTest {
@@ -268,6 +271,18 @@ TEST_F(RoadwayDialog, PointRowsPagesAndPavementCheck) {
     Tab(*dialog, 0);
     Choose(152);
     EXPECT_EQ(dialog->Sheet()->GetCellText(5, 0), "Z (pavement) (ft)");
+    // Every heading whole: a column is at least as wide as its heading's text.
+    {
+        TSpreadSheet* sheet = dialog->Sheet();
+        QFont bold = sheet->horizontalHeader()->font();
+        bold.setBold(true);
+        for (int c = 1; c <= sheet->GetMaxCols(); ++c)
+            if (!sheet->isColumnHidden(c - 1)) {
+                EXPECT_GE(sheet->columnWidth(c - 1), QFontMetrics(bold).horizontalAdvance(
+                                                         QString::fromStdString(sheet->GetCellText(c, 0))))
+                    << sheet->GetCellText(c, 0);
+            }
+    }
     // Row texts: a name alone, a name and a number, and a whole row with a comma in its notes.
     FRoadPoint point;
     point.pointNumber = 4;

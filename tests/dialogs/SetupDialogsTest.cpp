@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -188,30 +189,37 @@ TEST_F(SetupDialogsTest, ChangingTheUnitsAnnouncesFiftyTwoFiftyOneFiftyWithTheUn
 }
 
 // The stored levels were calculated with the descriptor, the atmosphere and the default ground: a change of
-// any of them discards them, with the warning of a geometry change, before a view hears of the new
-// settings; the other settings leave them valid.
-TEST_F(SetupDialogsTest, ASettingTheLevelsDependOnDiscardsThemAndNoOtherDoes) {
+// any of them asks first, naming what changed and saying to calculate again, and OK discards the levels
+// before a view hears of the new settings; the other settings leave them valid and ask nothing.
+TEST_F(SetupDialogsTest, ASettingTheLevelsDependOnAsksNamingItAndDiscardsThemAndNoOtherDoes) {
     struct Case {
         const char* name;
         std::function<void(FGeneralPreferencesDialog&)> change;
-        bool discards;
+        const char* named; // "" when the levels stay valid
     };
     const Case cases[] = {
-        {"descriptor", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_TRAFFIC_ENTRY, "Lden"); }, true},
-        {"humidity", [](FGeneralPreferencesDialog& d) { Type(d, IDC_HUMIDITY, "70"); }, true},
-        {"temperature", [](FGeneralPreferencesDialog& d) { Type(d, IDC_TEMPERATURE, "25"); }, true},
-        {"default ground", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_GROUND_TYPE, "Water"); }, true},
-        {"units", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_UNITS, "English"); }, false},
+        {"descriptor", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_TRAFFIC_ENTRY, "Lden"); },
+         "the Traffic Entry Type (the noise descriptor)"},
+        {"humidity", [](FGeneralPreferencesDialog& d) { Type(d, IDC_HUMIDITY, "70"); },
+         "the Relative Humidity"},
+        {"temperature", [](FGeneralPreferencesDialog& d) { Type(d, IDC_TEMPERATURE, "25"); },
+         "the Temperature"},
+        {"default ground", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_GROUND_TYPE, "Water"); },
+         "the Default Ground Type"},
+        {"humidity and ground",
+         [](FGeneralPreferencesDialog& d) {
+             Type(d, IDC_HUMIDITY, "60");
+             Pick(d, IDC_GROUND_TYPE, "Pavement");
+         },
+         "the Relative Humidity and the Default Ground Type"},
+        {"units", [](FGeneralPreferencesDialog& d) { Pick(d, IDC_UNITS, "English"); }, ""},
         {"subsource height", [](FGeneralPreferencesDialog& d) { Type(d, IDC_SUBSOURCE_HEIGHT, "40.00"); },
-         false},
-        {"distance limit", [](FGeneralPreferencesDialog& d) { Type(d, IDC_DISTANCE_LIMIT, "900.00"); },
-         false},
-        {"nothing", [](FGeneralPreferencesDialog&) {}, false},
+         ""},
+        {"distance limit", [](FGeneralPreferencesDialog& d) { Type(d, IDC_DISTANCE_LIMIT, "900.00"); }, ""},
     };
-    const std::string warning = "You have changed input geometry which will cause the sound level results "
-                                "to be invalid.  If you save this run, the sound level results will be lost.";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool discards = *c.named != '\0';
         FPreferences* p = run->GetPreferences();
         p->resultsState = 2;
         ASSERT_EQ(p->Store(3), PtOK);
@@ -223,16 +231,113 @@ TEST_F(SetupDialogsTest, ASettingTheLevelsDependOnDiscardsThemAndNoOtherDoes) {
             Click(d, IDOK);
         });
         p = Stored();
-        EXPECT_EQ(p->resultsState, c.discards ? 0 : 2);
+        EXPECT_EQ(p->resultsState, discards ? 0 : 2);
         p->Release();
-        const bool warned = boxes.Count() == 1 && boxes.Last().text == warning;
-        EXPECT_EQ(warned, c.discards) << boxes.Count();
+        if (discards) {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().text,
+                      "You have changed " + std::string(c.named) +
+                          ", which the sound level results were calculated with: the "
+                          "results will no longer be valid.\nChoose Calculate > Sound "
+                          "Levels to calculate them again.\n\nOK keeps the new settings "
+                          "and sets the results aside; Cancel goes back to the dialog with "
+                          "nothing stored.");
+            EXPECT_EQ(boxes.Last().caption, "General");
+            EXPECT_EQ(boxes.Last().style & 0xF, unsigned(MB_OKCANCEL));
+        } else {
+            EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+        }
         ASSERT_FALSE(view->seen.empty());
         EXPECT_EQ(view->seen.back().first, vnPreferencesChanged) << "the new settings are told last";
         const auto discarded = std::find_if(view->seen.begin(), view->seen.end(),
                                             [](const auto& s) { return s.first == vnResultsDiscarded; });
-        EXPECT_EQ(discarded != view->seen.end(), c.discards);
+        EXPECT_EQ(discarded != view->seen.end(), discards);
     }
+}
+
+// Cancel in the question goes back to the dialog before anything is stored: the levels stay valid, the
+// run unchanged, and the dialog still shows the new value for the user to take back or keep.
+TEST_F(SetupDialogsTest, CancelInTheQuestionGoesBackToTheDialogWithNothingStored) {
+    FPreferences* p = run->GetPreferences();
+    p->resultsState = 2;
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    run->SetDirty(false);
+    Run<FGeneralPreferencesDialog>(150, [&](FGeneralPreferencesDialog& d) {
+        Type(d, IDC_HUMIDITY, "70");
+        boxes.Answer(IDCANCEL);
+        Click(d, IDOK);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.GetDlgItemText(IDC_HUMIDITY), "70");
+        EXPECT_TRUE(view->seen.empty());
+        EXPECT_FALSE(run->IsDirty());
+        // The user thinks again: the old value, and OK asks nothing.
+        Type(d, IDC_HUMIDITY, "50");
+        Click(d, IDOK);
+        EXPECT_EQ(boxes.Count(), 1u);
+    });
+    p = Stored();
+    EXPECT_EQ(p->relativeHumidity, 50);
+    EXPECT_EQ(p->resultsState, 2);
+    p->Release();
+    EXPECT_FALSE(run->IsDirty());
+}
+
+// OK with nothing changed stores nothing and leaves the run as it was: not changed, its levels valid, no view
+// told of new settings.
+TEST_F(SetupDialogsTest, OkWithNothingChangedLeavesTheRunUnchanged) {
+    FPreferences* p = run->GetPreferences();
+    p->resultsState = 2;
+    ASSERT_EQ(p->Store(3), PtOK);
+    p->Release();
+    run->SetDirty(false);
+    for (int command : {150, 172}) {
+        SCOPED_TRACE(command);
+        if (command == 150)
+            Run<FGeneralPreferencesDialog>(command, [&](FGeneralPreferencesDialog& d) { Click(d, IDOK); });
+        else
+            Run<FUserPreferencesDialog>(command, [&](FUserPreferencesDialog& d) { Click(d, IDOK); });
+        EXPECT_FALSE(run->IsDirty());
+        EXPECT_TRUE(view->seen.empty());
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+    p = Stored();
+    EXPECT_EQ(p->resultsState, 2);
+    p->Release();
+}
+
+// Each kind of number field says, when it refuses a key, exactly what it takes: the minus sign only where
+// the range goes below 0, the decimal point only in a field with decimals.
+TEST_F(SetupDialogsTest, ARefusedKeyNamesWhatItsFieldTakes) {
+    struct Typing {
+        int id;
+        const char* typed;
+        const char* shown;
+        const char* hint;
+    };
+    const Typing typings[] = {
+        {IDC_HUMIDITY, "-5", "5", "Digits only, 0 to 9999"},
+        {IDC_HUMIDITY, "5.", "5", "Digits only, 0 to 9999"},
+        {IDC_TEMPERATURE, "-5.", "-5", "Digits and a minus sign only, -999 to 999"},
+        {IDC_SUBSOURCE_HEIGHT, "-2.5", "2.5", "Digits and a decimal point only, 0 to 99999"},
+    };
+    Run<FGeneralPreferencesDialog>(150, [&](FGeneralPreferencesDialog& d) {
+        for (const Typing& t : typings) {
+            SCOPED_TRACE(t.typed);
+            auto* edit = d.ControlAs<QLineEdit>(t.id);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            boxes.beeps.clear();
+            app->Frame()->statusBar()->clearMessage();
+            QTest::keyClicks(edit, t.typed);
+            EXPECT_EQ(edit->text().toStdString(), t.shown);
+            EXPECT_EQ(boxes.beeps.size(), 1u);
+            EXPECT_EQ(app->Frame()->statusBar()->currentMessage().toStdString(), t.hint);
+        }
+        Click(d, IDCANCEL);
+    });
 }
 
 // OK on fields the user did not touch keeps what is stored: in metric units 69 F shows as 20 C, which

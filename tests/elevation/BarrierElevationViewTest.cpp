@@ -16,6 +16,10 @@
 #include <cmath>
 
 namespace {
+// The selection message with how to make the selection it asks for.
+constexpr const char* kSelectASegment = "You must select a single Barrier Segment.  Open a barrier design "
+                                        "(Barrier Analysis > Open), click one of its barrier segments in "
+                                        "this view, then try again.";
 
 std::string Reference(const char* name) {
     return std::string(QAR_TEST_DATA_DIR) + "/elevation/" + name;
@@ -197,7 +201,7 @@ TEST_F(ElevationTest, NextAndPreviousSegmentStepAlongTheBarrierAndStopAtItsEnds)
     Select(*view, {segments[0], segments[1]});
     Choose(246);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, "You must select a single Barrier Segment.");
+    EXPECT_EQ(boxes.Last().text, kSelectASegment);
     EXPECT_EQ(boxes.Last().caption, "Barrier View Error");
     EXPECT_EQ(boxes.Last().style, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -209,7 +213,7 @@ TEST_F(ElevationTest, ShiftKeysWithoutADesignSayToSelectASegment) {
     Paint(*view);
     QTest::keyClick(view, Qt::Key_A, Qt::ShiftModifier);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, "You must select a single Barrier Segment.");
+    EXPECT_EQ(boxes.Last().text, kSelectASegment);
     EXPECT_STREQ(view->GetViewName(), "Barrier View");
 }
 

@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -392,6 +395,26 @@ TEST_F(DeadEndsTest, TablesOpenWideEnoughForTheirColumns) {
     }
 }
 
+// A traffic table opens tall enough for its rows under its thirteen heading rows, as far as the workspace
+// reaches.
+TEST_F(DeadEndsTest, TheTrafficTableOpensTallEnoughForItsRows) {
+    ASSERT_NE(OpenExample(), nullptr);
+    QMdiArea* area = app->Frame()->GetClientWindow();
+    Choose(276);
+    QApplication::processEvents();
+    QMdiSubWindow* child = area->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    auto* sheet = child->widget()->findChild<QTableView*>();
+    ASSERT_NE(sheet, nullptr);
+    const int rows = sheet->verticalHeader()->length();
+    ASSERT_GT(sheet->model()->rowCount(), 13);
+    if (sheet->viewport()->height() < rows) {
+        EXPECT_GE(child->geometry().bottom() + 1, area->viewport()->height())
+            << child->windowTitle().toStdString() << ": " << sheet->viewport()->height() << " of " << rows
+            << " pixels of rows shown";
+    }
+}
+
 // The file dialogs of the Contours menu's grid and set commands and of Tables > Export open in the run's
 // folder, not the program's; the dialogs of the Delete commands name their button so.
 TEST_F(DeadEndsTest, GridSetAndExportDialogsOpenInTheRunsFolder) {
@@ -420,6 +443,74 @@ TEST_F(DeadEndsTest, GridSetAndExportDialogsOpenInTheRunsFolder) {
         ASSERT_EQ(asked.requests.size(), 5u);
         for (const TOpenFileRequest& r : asked.requests)
             EXPECT_EQ(std::filesystem::path(r.initialDir), std::filesystem::path(folder)) << r.title;
+        // The export proposes a file named after the run and the table.
+        const std::filesystem::path proposed = asked.requests.back().fileName;
+        EXPECT_EQ(proposed.parent_path(), std::filesystem::path(folder));
+        EXPECT_EQ(proposed.filename().string().rfind("example-site ", 0), 0u) << proposed;
+        EXPECT_EQ(proposed.extension(), ".csv");
     }
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+}
+
+namespace {
+// The names a file dialog lists in the folder it shows, once the folder's files have been read.
+std::vector<std::string> Listed(QFileDialog& d) {
+    std::vector<std::string> names;
+    auto* view = d.findChild<QListView*>("listView");
+    if (!view || !view->model())
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.push_back(view->model()->index(row, 0, root).data().toString().toStdString());
+    return names;
+}
+bool Lists(QFileDialog& d, const std::string& name) {
+    const std::vector<std::string> names = Listed(d);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+} // namespace
+
+// A file dialog asked for no folder starts in the folder the user chose last (the one around a run chosen),
+// never inside the run it was started from; none offers the files the run's database keeps, and File > Open
+// offers only the run's data file of them.
+TEST_F(DeadEndsTest, FileDialogsStartWhereTheUserWasAndNeverOfferTheRunsDatabaseFiles) {
+    ASSERT_NE(OpenExample(), nullptr);
+    const std::filesystem::path folder = app->CurrentRun()->GetDocPath();
+    std::ofstream(folder / "input.dat") << "\n";
+    // What the open run's database keeps beside its data file (the files SQLite keeps while it is open).
+    std::vector<std::string> kept;
+    for (const char* name : {"objects.idx", "objects.dat-wal", "objects.dat-shm", "objects.dat-journal"})
+        if (std::filesystem::exists(folder / name))
+            kept.push_back(name);
+    ASSERT_FALSE(kept.empty());
+    std::vector<std::string> keptAndData = kept;
+    keptAndData.push_back("objects.dat");
+    RealFileDialogs real;
+    const auto expectOffered = [&](QFileDialog& d, const std::vector<std::string>& offered,
+                                   const std::vector<std::string>& hidden) {
+        d.setDirectory(QString::fromStdString(folder.string()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Lists(d, offered.front()); }, 5000)) << offered.front();
+        for (const std::string& name : offered)
+            EXPECT_TRUE(Lists(d, name)) << name;
+        for (const std::string& name : hidden)
+            EXPECT_FALSE(Lists(d, name)) << name;
+    };
+    // File > Import > Borelux: its "*.dat" offers the input file only.
+    WithModal<QFileDialog>(52, [&](QFileDialog& d) {
+        EXPECT_NE(std::filesystem::path(d.directory().absolutePath().toStdString()), folder);
+        expectOffered(d, {"input.dat"}, keptAndData);
+        d.reject();
+    });
+    // File > Open: the run's data file opens the run; what the database keeps beside it is not offered.
+    WithModal<QFileDialog>(24332, [&](QFileDialog& d) {
+        expectOffered(d, {"objects.dat", "input.dat"}, kept);
+        d.reject();
+    });
+    // A folder chosen inside a run's folder: the next dialog starts beside the run.
+    RememberChosenFolder((folder / "input.dat").string(), false);
+    WithModal<QFileDialog>(52, [&](QFileDialog& d) {
+        EXPECT_EQ(std::filesystem::path(d.directory().absolutePath().toStdString()), folder.parent_path());
+        d.reject();
+    });
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 }

@@ -589,7 +589,7 @@ std::string Trimmed(const std::string& s) {
 
 } // namespace
 
-TEST_F(FirstRunTest, TheSoundLevelsTablePrintsWholeAndAsksBeforeReplacingThePlansFile) {
+TEST_F(FirstRunTest, TheSoundLevelsTablePrintsWholeToAFileNamedAfterTheRunAndAsksBeforeReplacingIt) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     FStartRuns start;
@@ -614,7 +614,8 @@ TEST_F(FirstRunTest, TheSoundLevelsTablePrintsWholeAndAsksBeforeReplacingThePlan
     const std::string planBytes = ReadText(pdf);
     ASSERT_EQ(planBytes.substr(0, 5), "%PDF-");
 
-    // Tables > Sound Levels, File > Print: the dialog proposes the same file and asks before replacing it.
+    // Tables > Sound Levels, File > Print: the dialog proposes a file of its own, named after the run and the
+    // table in the run's folder, so the plan's file stays as it was.
     Choose(131);
     FSoundResultsByReceiverTable* table = nullptr;
     for (TView* v : run->GetViews())
@@ -622,16 +623,23 @@ TEST_F(FirstRunTest, TheSoundLevelsTablePrintsWholeAndAsksBeforeReplacingThePlan
             table = t;
     ASSERT_NE(table, nullptr);
     const auto print = [this] { Choose(24337); };
-    const std::string question = PrintWithDialogButton(print, false);
-    EXPECT_NE(question.find("plan.pdf"), std::string::npos) << question;
-    EXPECT_NE(question.find("already exists"), std::string::npos) << question;
-    EXPECT_TRUE(ReadText(pdf) == planBytes) << "refused: the plan's file stays as it was";
+    const std::string proposed = (std::filesystem::path(run->GetDocPath()) / "example-site Sound Levels.pdf");
+    EXPECT_EQ(PrintWithDialogButton(print, false), "") << "a new file: nothing to ask";
+    EXPECT_EQ(app->GetPrinter().OutputFile(), proposed);
+    EXPECT_TRUE(ReadText(pdf) == planBytes) << "the plan's file stays as it was";
+    const std::string tableBytes = ReadText(proposed);
+    ASSERT_EQ(tableBytes.substr(0, 5), "%PDF-");
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
 
+    // Printed again: the same name, and it is replaced only when the user says so.
+    const std::string question = PrintWithDialogButton(print, false);
+    EXPECT_NE(question.find("example-site Sound Levels.pdf"), std::string::npos) << question;
+    EXPECT_NE(question.find("already exists"), std::string::npos) << question;
+    EXPECT_TRUE(ReadText(proposed) == tableBytes) << "refused: the file stays as it was";
     EXPECT_FALSE(PrintWithDialogButton(print, true).empty());
     EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
     EXPECT_GT(app->GetPrinter().PagesPrinted(), 0);
-    const std::string text = PdfText(pdf);
+    const std::string text = PdfText(proposed);
     // The first heading whole, and each receiver's row with its name, its level without barriers and its
     // level with them, the table's last filled column.
     std::string heading;

@@ -180,8 +180,8 @@ TEST_F(KeptEdits, AnUndoKeepsThePlansZoom) {
     EXPECT_EQ(Pixel(plan, 0.0f, 0.0f), origin);
 }
 
-// Levels stand for the noise descriptor they were calculated for: choosing Ldn in Setup > General discards
-// them as a change of geometry does, no table shows them under Ldn, and a run without Ldn traffic is refused
+// Levels stand for the noise descriptor they were calculated for: choosing Ldn in Setup > General asks, then
+// discards them, no table shows them under Ldn, and a run without Ldn traffic is refused
 // by the input check, which says what to enter.
 TEST_F(KeptEdits, ANewDescriptorDiscardsTheLevelsAndOneWithoutTrafficIsRefused) {
     FPlanView* plan = OpenExample();
@@ -207,8 +207,10 @@ TEST_F(KeptEdits, ANewDescriptorDiscardsTheLevelsAndOneWithoutTrafficIsRefused) 
         descriptor->setCurrentIndex(descriptor->findText("Ldn"));
         QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
     });
-    EXPECT_TRUE(BoxShown("You have changed input geometry which will cause the sound level results to be "
-                         "invalid.  If you save this run, the sound level results will be lost."));
+    EXPECT_TRUE(BoxShown("You have changed the Traffic Entry Type (the noise descriptor), which the sound "
+                         "level results were calculated with: the results will no longer be valid.\nChoose "
+                         "Calculate > Sound Levels to calculate them again.\n\nOK keeps the new settings and "
+                         "sets the results aside; Cancel goes back to the dialog with nothing stored."));
     FPreferences* p = run->GetPreferences();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->trafficEntryType, 2);
@@ -234,4 +236,27 @@ TEST_F(KeptEdits, ANewDescriptorDiscardsTheLevelsAndOneWithoutTrafficIsRefused) 
         << p->resultsState << ": nothing was calculated";
     p->Release();
     EXPECT_EQ(rowOf("R01"), 0);
+}
+
+// Setup > General opened and left with OK, nothing changed: the run is as it was, its levels valid, and Close
+// asks nothing.
+TEST_F(KeptEdits, SetupGeneralWithNothingChangedLeavesTheRunUnchanged) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    FVEPDocument* run = app->CurrentRun();
+    Choose(137);
+    ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
+    ASSERT_FALSE(run->IsDirty()) << "the calculation stored its levels";
+    boxes.ClearRecord();
+    WithModal<TDialog>(150,
+                       [](TDialog& d) { QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton); });
+    EXPECT_FALSE(run->IsDirty());
+    EXPECT_EQ(boxes.Count(), 0u) << ReportsShown();
+    FPreferences* p = run->GetPreferences();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p->resultsState, 0) << "the levels stay valid";
+    p->Release();
+    Choose(24339);
+    EXPECT_EQ(boxes.Count(), 0u) << "Close asks nothing: " << ReportsShown();
+    EXPECT_EQ(app->GetDocManager()->GetCurrentDoc(), nullptr);
 }

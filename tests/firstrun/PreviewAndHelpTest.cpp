@@ -258,6 +258,42 @@ TEST_F(FirstRunTest, TheHelpWindowOfADialogOpensBesideItGoesAtEscAndComesBack) {
     }
 }
 
+// F1 again while the help window is up shows the page in the same window, where the user left it.
+TEST_F(FirstRunTest, AHelpWindowTheUserMovedStaysWhereTheUserLeftItAtTheNextF1) {
+    ASSERT_NE(OpenTheStartRuns(), nullptr);
+    RealHelp help;
+    QTextBrowser* first = nullptr;
+    QTextBrowser* second = nullptr;
+    QPoint left, after;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const auto f1 = [&] {
+            QWidget* focus = dialog->focusWidget();
+            QTest::keyClick(focus ? focus : dialog, Qt::Key_F1);
+            return Shown(help);
+        };
+        first = f1();
+        if (first) {
+            // The user drags it a little aside, still on the screen.
+            const QRect screen = first->screen()->availableGeometry();
+            left = first->pos() + QPoint(first->x() > screen.center().x() ? -40 : 40, 30);
+            first->move(left);
+            QApplication::processEvents();
+            left = first->pos();
+            second = f1();
+            if (second)
+                after = second->pos();
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    Choose(150); // Setup > General
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first) << "the same window";
+    EXPECT_EQ(after, left) << "where the user left it";
+}
+
 // The pop-up page a registration dialog opens as it comes up stands beside the dialog, not over it.
 TEST_F(FirstRunTest, ThePopUpPageOfARegistrationDialogOpensBesideIt) {
     FPlanView* plan = PlanOf(OpenTheStartRuns());

@@ -6,16 +6,19 @@
 
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "UI/cadwindow/FQZCADWindow.h"
+#include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/dialogs/input/FSegContDialog.h"
 #include "UI/views/FListView.h"
 #include "platform/gui/TMDIFrame.h"
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -533,4 +536,115 @@ TEST_F(ProgramWindows, CloseOfARunLeavesNoWindowOfItAndItsReportListIsReused) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Titles(), std::vector<std::string>{}) << "no window of the closed run is left";
     EXPECT_EQ(app->GetDocManager()->GetCurrentDoc(), nullptr);
+}
+
+// Window > Close All closes the runs with their windows, each changed one asking as File > Close asks; a
+// Cancel keeps every run and window as it was.
+TEST_F(ProgramWindows, CloseAllClosesEveryRunAskingForTheChangedOnes) {
+    FVEPDocument* example = OpenTheStartRuns();
+    ASSERT_NE(example, nullptr);
+    FVEPDocument* second = OpenSecondRun();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, example);
+    Choose(66);
+    QApplication::processEvents();
+    second->SetDirty(true);
+    const std::vector<std::string> before = Titles();
+
+    boxes.ClearRecord();
+    boxes.Answer(IDCANCEL);
+    Choose(24365);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, "The run has been changed.\n\nDo you want to save the changes?");
+    EXPECT_EQ(app->GetDocManager()->GetDocuments().size(), 2u);
+    EXPECT_EQ(Titles(), before) << "Cancel keeps every window";
+
+    // Not saved, and its changes given up.
+    boxes.ClearRecord();
+    boxes.Answer(IDNO);
+    boxes.Answer(IDYES);
+    Choose(24365);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(app->GetDocManager()->GetDocuments().empty()) << "no run is left open without a window";
+    EXPECT_EQ(app->GetDocManager()->GetCurrentDoc(), nullptr);
+    EXPECT_EQ(Titles(), std::vector<std::string>{});
+}
+
+// Tile with three children gives three in one line, each a third of the workspace, not two and one.
+TEST_F(ProgramWindows, TileWithThreeChildrenGivesEachAThirdInOneLine) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    Choose(60);
+    QApplication::processEvents();
+    Choose(60);
+    QApplication::processEvents();
+    ASSERT_EQ(Area()->subWindowList().size(), 3);
+    const QSize space = Area()->viewport()->size();
+    for (const bool sideBySide : {true, false}) {
+        SCOPED_TRACE(sideBySide ? "Tile Vertical" : "Tile Horizontal");
+        Choose(sideBySide ? 24362 : 24363);
+        QApplication::processEvents();
+        std::vector<int> starts;
+        for (QMdiSubWindow* child : Area()->subWindowList()) {
+            const QRect r = child->geometry();
+            const int across = sideBySide ? r.width() : r.height();
+            const int along = sideBySide ? r.height() : r.width();
+            const int whole = sideBySide ? space.width() : space.height();
+            EXPECT_NEAR(across, whole / 3.0, 1.0) << child->windowTitle().toStdString();
+            EXPECT_EQ(along, sideBySide ? space.height() : space.width())
+                << child->windowTitle().toStdString();
+            EXPECT_EQ(sideBySide ? r.top() : r.left(), 0);
+            starts.push_back(sideBySide ? r.left() : r.top());
+        }
+        std::sort(starts.begin(), starts.end());
+        EXPECT_EQ(starts.size(), 3u);
+        EXPECT_TRUE(std::adjacent_find(starts.begin(), starts.end()) == starts.end()) << "none on another";
+    }
+}
+
+// The input check's report shows every line whole at the size it opens at: a line wider than the window is
+// wrapped inside it, not cut short with "...".
+TEST_F(ProgramWindows, TheInputErrorsWindowShowsItsLinesWholeAtItsOpeningSize) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    // Ldn, for which the example has no traffic: the report says at length what to enter.
+    WithModal<TDialog>(150, [](TDialog& d) {
+        auto* descriptor = d.ControlAs<QComboBox>(IDC_TRAFFIC_ENTRY);
+        ASSERT_NE(descriptor, nullptr);
+        descriptor->setCurrentIndex(descriptor->findText("Ldn"));
+        QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    Choose(74);
+    QApplication::processEvents();
+    FListView* list = nullptr;
+    for (TView* v : run->GetViews())
+        if (auto* l = dynamic_cast<FListView*>(v))
+            list = l;
+    ASSERT_NE(list, nullptr);
+    QApplication::processEvents();
+    const std::vector<std::string> lines = list->Lines();
+    const auto longest = std::max_element(lines.begin(), lines.end(),
+                                          [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    ASSERT_NE(longest, lines.end());
+    ASSERT_NE(longest->find("choose another Traffic Entry Type in Setup > General."), std::string::npos);
+    const QRect space = list->viewport()->rect();
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->item(i)->text();
+        if (text.isEmpty())
+            continue;
+        SCOPED_TRACE(text.toStdString());
+        const QRect shown = list->visualItemRect(list->item(i));
+        // Inside the window's width, and tall enough for the text wrapped to that width.
+        EXPECT_LE(shown.right(), space.right());
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, shown.width() - 8, 10000), Qt::TextWordWrap, text);
+        EXPECT_GE(shown.height(), needed.height()) << "shown " << shown.width() << " x " << shown.height();
+        EXPECT_GE(shown.width() * (shown.height() / std::max(1, metrics.height())),
+                  metrics.horizontalAdvance(text))
+            << "room for the whole text";
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 
@@ -156,6 +157,26 @@ TEST_F(WindowsTest, MessageBoxesOfTheProgramShowAQMessageBox) {
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(service.Show(nullptr, "Save changes?", "KOLM QAR", MB_YESNOCANCEL | MB_ICONQUESTION), IDCANCEL);
+}
+
+// A box with a short text and a long caption is wide enough for the caption, with the room a window
+// manager's icon and buttons take beside it: the caption is not cut short.
+TEST_F(WindowsTest, AMessageBoxIsWideEnoughForItsCaption) {
+    QtMessageBoxService service;
+    for (const char* caption : {"Calculate Sound", "Parallel barrier design", "Import DXF File"}) {
+        SCOPED_TRACE(caption);
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            width = box->width();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        service.Show(nullptr, "Done.", caption, MB_OK);
+        const int needed =
+            QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption) + 160;
+        EXPECT_GE(width, needed);
+    }
 }
 
 TEST_F(WindowsTest, AMessageBoxNoTestAnswersFailsTheTestInsteadOfWaiting) {

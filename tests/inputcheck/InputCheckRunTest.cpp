@@ -688,7 +688,7 @@ const char* const kEnterTraffic[] = {
     "segment, or choose another Traffic Entry Type in Setup > General.",
     "Enter an ADT (veh/24hrs) and, for at least one vehicle type, a % Day or % Night and a Speed for a "
     "roadway segment, or choose another Traffic Entry Type in Setup > General.",
-    "Enter an ADT (veh/24hrs) and, for at least one vehicle type, a % Day, %Evening or %Night and a Speed "
+    "Enter an ADT (veh/24hrs) and, for at least one vehicle type, a % Day, % Evening or % Night and a Speed "
     "for a roadway segment, or choose another Traffic Entry Type in Setup > General."};
 
 class DescriptorRuns : public InputCheckRun, public ::testing::WithParamInterface<DescriptorCase> {};

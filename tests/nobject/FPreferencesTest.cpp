@@ -291,10 +291,10 @@ TEST_F(Factory, AStoreFailureIsReportedAndTheObjectStillMade) {
     EXPECT_EQ(S(r->name), "Receiver1");
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().caption, "DB Error");
-    EXPECT_NE(boxes.Last().text.find("at line: 246 of ..\\NOBJECT\\PREFER"), std::string::npos);
+    EXPECT_NE(boxes.Last().text.find("at line 246 of PREFER"), std::string::npos);
     r->Release();
     // A default roadway without a database gets no traffic: it is refused.
     EXPECT_EQ(loose.NewRoadway(), nullptr);
-    EXPECT_NE(boxes.Last().text.find("of ..\\NOBJECT\\PREFER"), std::string::npos);
+    EXPECT_NE(boxes.Last().text.find("of PREFER"), std::string::npos);
     boxes.ClearRecord();
 }

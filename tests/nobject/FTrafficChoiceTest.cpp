@@ -69,7 +69,7 @@ TEST_F(Traffic, ACopyOfAGoneChoiceIsReportedAndLeftDefault) {
     FTrafficChoice copy(ref);
     EXPECT_EQ(copy.hourlyVolume, 0);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_NE(boxes.Last().text.find("(-2017) at line: 113 of ..\\NOBJECT\\TRAFIC"), std::string::npos);
+    EXPECT_NE(boxes.Last().text.find("(-2017) at line 113 of TRAFIC"), std::string::npos);
     boxes.ClearRecord();
     FTrafficChoice none{FTrafficChoiceOnDemand()};
     EXPECT_EQ(boxes.Count(), 0u) << "no target: a default choice without a message";

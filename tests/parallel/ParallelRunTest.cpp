@@ -397,7 +397,7 @@ TEST_F(ParallelRun, StoreErrorsAreReturnedAndReported) {
     EXPECT_NE(model.StoreResults(*design), 0);
     ASSERT_GE(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().caption, "DB Error");
-    EXPECT_NE(boxes.Last().text.find("..\\CALCSND\\ECHOMAR"), std::string::npos);
+    EXPECT_NE(boxes.Last().text.find("of ECHOMAR"), std::string::npos);
 }
 
 TEST_F(ParallelRun, ReportIsWrittenOnlyWhenSwitchedOn) {
@@ -530,7 +530,7 @@ TEST_F(ParallelRun, ALocationDeletedUnderTheDesignIsReportedByTheLoadAndRefusedB
     bool reported = false;
     for (const auto& b : boxes.boxes)
         reported |=
-            b.caption == "DB Error" && b.text.find("line: 267 of ..\\CALCSND\\ECHOMAR") != std::string::npos;
+            b.caption == "DB Error" && b.text.find("line 267 of ECHOMAR") != std::string::npos;
     EXPECT_TRUE(reported);
     // The Calculate's read check finds the missing location first: nothing is calculated or marked.
     boxes.ClearRecord();

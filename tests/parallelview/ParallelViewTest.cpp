@@ -111,14 +111,26 @@ TEST_F(ParallelViewTest, ADesignIsBuiltWithTheMouseAndTheDialogsRememberedAndCal
         EXPECT_EQ(rows[k].substr(rows[k].rfind('|') + 1), level) << rows[k];
     }
 
-    // A second Calculate first asks for Remember and changes nothing.
+    // A second Calculate first offers to remember the design: No changes nothing, Yes remembers it and
+    // calculates.
     boxes.ClearRecord();
     Activate(*view);
+    boxes.Answer(IDNO);
     Choose(CM_PB_CALCULATE);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, "Current data has not been remembered.\nPlease 'Remember' the data first");
+    EXPECT_EQ(boxes.Last().text, "Current data has not been remembered.\nRemember it now and calculate?");
     EXPECT_EQ(boxes.Last().caption, "Parallel barrier design");
+    EXPECT_EQ(boxes.Last().style & 0xF, unsigned(MB_YESNO));
     EXPECT_EQ(design->state, 1);
+    EXPECT_EQ(design->remembered, 0);
+    EXPECT_EQ(recorder.counts[vnParallelDesignCalculated], 1);
+
+    boxes.ClearRecord();
+    boxes.Answer(IDYES);
+    Choose(CM_PB_CALCULATE);
+    EXPECT_TRUE(design->IsStored()) << "remembered, then calculated";
+    EXPECT_EQ(recorder.counts[vnParallelDesignCalculated], 2);
+    EXPECT_TRUE(BoxShown("Process completed successfully"));
 }
 
 TEST_F(ParallelViewTest, CancelAbortsKeepsTheLevelsAndTellsTheOtherViews) {

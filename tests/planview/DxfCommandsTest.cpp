@@ -146,7 +146,7 @@ TEST_F(DxfCommands, ASecondImportAsksBeforeItDestroysAnythingAndNoKeepsItAll) {
     Import("background.dxf", true);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, kDestroy);
-    EXPECT_EQ(boxes.Last().caption, "DXF Import Error");
+    EXPECT_EQ(boxes.Last().caption, "Import DXF File") << "a question, not an error";
     EXPECT_EQ(DxfObjects(), 6);
     EXPECT_EQ(Segments().size(), 6u);
     EXPECT_EQ(Background().size(), 1u) << "the earlier background is still there";

@@ -208,7 +208,10 @@ TEST_F(EditCommands, DivideCutsAtTheSelectedSegmentsStartAndRefusesBeforeMakingA
         int segment;
         const char* text;
     } refusals[] = {
-        {road, 0, "You can not divide an object into two objects at its first segment."},
+        {road, 0,
+         "You can not divide an object into two objects at its first segment.  Click a later segment of the "
+         "object, at whose start point it is to be divided, then choose Edit > Divide an Object in Two "
+         "again."},
         {shortRoad, 0, "An object must have more than 1 segment before it can be divided."},
         {zone, 1,
          "Receivers, Ground Zones, Tree Zones, Contour Zones, Parallel Receivers and Parallel Sources may "

@@ -40,6 +40,8 @@ protected:
     }
     // File > Print, every page the dialog proposes.
     void Print() {
+        // The file is named for each print (each proposes a name of its own otherwise).
+        app->GetPrinter().SetOutputFile(pdf);
         bool asked = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
@@ -115,6 +117,7 @@ TEST_F(PrintPlanView, RotatedPlanAndPerspectiveViewsPrintWithoutRulers) {
     p->fitToPage = 1;
     ASSERT_EQ(p->Store(3), PtOK);
     p->Release();
+    app->GetPrinter().SetOutputFile(pdf);
     bool asked = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());

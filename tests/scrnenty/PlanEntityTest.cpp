@@ -161,7 +161,7 @@ TEST_F(PlanEntity, AnUnloadablePointIsReportedAndNothingIsDrawn) {
     e.UpdateDrawing(drawing->Window(), drawing->DataArea(), QZ_ADD, false);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().caption, "DB Error");
-    EXPECT_NE(boxes.Last().text.find("SCRNENTY/SCRNENTY"), std::string::npos);
+    EXPECT_NE(boxes.Last().text.find("of SCRNENTY"), std::string::npos);
     EXPECT_EQ(e.LineEntity(), nullptr);
     EXPECT_EQ(drawing->DataArea()->entity_list->count, 0);
     e.UpdateDrawing(drawing->Window(), drawing->DataArea(), QZ_DELETE, false);

@@ -118,6 +118,7 @@ TEST_F(ReceiverTablesTest, APrintOfThreePagesAndARowHasEveryRowOnceInOrderUnderI
     const std::string pdf = runs / "receivers.pdf";
     app->GetPrinter().SetOutputFile(pdf);
     const auto print = [&](int rows) {
+        app->GetPrinter().SetOutputFile(pdf);
         t->Sheet().SelectBlock(0, first, -1, first + rows - 1);
         QTimer::singleShot(0, [] {
             if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))

@@ -5,6 +5,7 @@
 #include "../dialogs/WholeText.h"
 #include "CALCSND/CALCSND.h"
 
+#include <QFontMetrics>
 #include <QStyle>
 
 #include <cmath>
@@ -77,6 +78,14 @@ TEST_F(ResultTableTest, SoundLevelsShowTheReceiverRowsAndTheDwellingUnitBlock) {
     EXPECT_EQ(t->Rows().Count(), r + 1 + 9);
     EXPECT_EQ(Cell(*t, 1, r + 3), " Dwelling Units");
     EXPECT_EQ(Cell(*t, 5, r + 4), " Avg");
+    // On screen the block's headings show whole: a heading wider than its level column runs on over the
+    // empty cells beside it.
+    for (int c : {1, 3, 4}) {
+        const QString heading = QString::fromStdString(Cell(*t, c, r + 3)).trimmed();
+        SCOPED_TRACE(heading.toStdString());
+        const QRect shown = t->Sheet().visualRect(t->Sheet().model()->index(r + 3 - 1, c - 1));
+        EXPECT_GE(shown.width(), QFontMetrics(t->Sheet().font()).horizontalAdvance(heading));
+    }
     EXPECT_EQ(Cell(*t, 6, r + 5), " dB");
     const std::vector<std::string> empty(7, "");
     const auto summary = [&](const char* label, const char* total, const char* min, const char* avg,

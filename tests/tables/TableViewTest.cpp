@@ -486,12 +486,14 @@ TEST_F(TableTest, HiddenRowsPrintAndAreHiddenAgainAfterwards) {
 
     // A block of one row prints the whole table; a block of two rows or more only those rows.
     t->Sheet().SelectBlock(0, kFirstDataRow + 2, -1, kFirstDataRow + 2);
+    app->GetPrinter().SetOutputFile(pdf);
     ASSERT_TRUE(PrintThroughDialog(choose));
     const std::string one = PdfText(pdf);
     EXPECT_NE(one.find("Alpha"), std::string::npos) << one;
     EXPECT_NE(one.find("RECEIVERS: Test Table"), std::string::npos);
     Choose(CM_TABLE_SHOW_ALL_ROWS);
     t->Sheet().SelectBlock(0, kFirstDataRow + 1, -1, kFirstDataRow + 2);
+    app->GetPrinter().SetOutputFile(pdf);
     ASSERT_TRUE(PrintThroughDialog(choose));
     const std::string block = PdfText(pdf);
     EXPECT_EQ(block.find("Alpha"), std::string::npos) << block;
@@ -510,19 +512,15 @@ TEST_F(TableTest, APrintThatCannotStartIsReportedAndThePrinterPrintsTheNextJob) 
     ASSERT_NE(t, nullptr);
     const auto choose = [this](int id) { Choose(id); };
     const std::string missing = runs / "no such folder/table.pdf";
-    // No system printer and no file (the print dialog proposes the home folder), and a file in a
-    // folder that does not exist.
-    for (const std::string& file : {std::string(), missing}) {
+    // A file in a folder that does not exist (a print of a run always has a file: it proposes one in the
+    // run's folder).
+    for (const std::string& file : {missing}) {
         SCOPED_TRACE(file);
-        QPrinter& device = app->GetPrinter().Device();
-        device.setOutputFileName(QString::fromStdString(file));
-        device.setOutputFormat(QPrinter::PdfFormat);
+        app->GetPrinter().SetOutputFile(file);
         boxes.ClearRecord();
         ASSERT_TRUE(PrintThroughDialog(choose));
         const std::string target = app->GetPrinter().Device().outputFileName().toStdString();
-        if (!file.empty()) {
-            EXPECT_EQ(target, file);
-        }
+        EXPECT_EQ(target, file);
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Last().caption, "Print");
         EXPECT_EQ(boxes.Last().text,

@@ -120,6 +120,7 @@ void FSpreadColumnHeader::SetUnits(const char* unitName) {
     if (header.empty())
         header = sheet.GetCellText(column, 0);
     sheet.SetCellText(column, 0, header + " (" + (unitName ? unitName : "") + ")");
+    sheet.WidenToHeading(column);
 }
 
 // The dialog.

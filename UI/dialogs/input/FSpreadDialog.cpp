@@ -116,6 +116,7 @@ FSpreadDialog::FSpreadDialog(TDialog& dialog, int sheetId, const std::vector<std
     sheet->SetMaxCols(int(titles.size()));
     for (std::size_t c = 0; c < titles.size(); ++c)
         sheet->SetCellText(int(c) + 1, 0, titles[c]);
+    sheet->SetWidthFitsColumns(true);
     for (std::size_t c = 0; c < widths.size(); ++c)
         sheet->SetColumnWidth(int(c), widths[c]);
     sheet->onQueryData = [this](TQueryData& q) { RowsWanted(q); };
