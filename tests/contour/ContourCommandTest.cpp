@@ -1362,7 +1362,6 @@ TEST_F(ContourCommand, DatabaseWarningsAtTheNodesGiveOneBox) {
     SetContourAttenuationProbe(nullptr);
     unsetenv("QAR_CALC_THREADS");
     EXPECT_EQ(Captions(),
-              std::vector<std::string>{"QAR DB Warning: QAR DB Warning (25622, -2010) at line: 1 of "
-                                       "NODE.\n"});
+              std::vector<std::string>{"QAR DB Warning: QAR DB Warning (25622, -2010) at line 1 of NODE"});
     EXPECT_TRUE(view.tracker.HasContourSet()) << "a warning leaves the grid and its contours";
 }
