@@ -4,10 +4,8 @@
 #include "ResultTablesFixture.h"
 
 #include "CALCSND/CALCSND.h"
+#include "PrintDialogAnswer.h"
 #include "PrintedPages.h"
-
-#include <QPrintDialog>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,15 +33,7 @@ protected:
     // File > Print of the active table into pdf, the print dialog answered with its proposal.
     void PrintTo(const std::string& pdf) {
         app->GetPrinter().SetOutputFile(pdf);
-        bool asked = false;
-        QTimer::singleShot(0, [&] {
-            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                asked = true;
-                dialog->accept();
-            }
-        });
-        Choose(CM_TABLE_PRINT);
-        ASSERT_TRUE(asked);
+        ASSERT_TRUE(PrintAcceptingTheDialog([&] { Choose(CM_TABLE_PRINT); }));
     }
     // Receivers R01.. along the road's side, each with stored results of its own.
     std::vector<FReceiver*> AddReceiversWithResults(int count) {
