@@ -857,19 +857,29 @@ void widen(QZ_RECT_3D& box, double x, double y) {
     box.max.y = QZ_RMAX(box.max.y, y);
 }
 
-// An arc widens the box by its end points and by the points of its circle at the quarter turns that its
-// counter-clockwise sweep from start to end (degrees) passes.
-void widenByArcAngles(QZ_RECT_3D& box, double cx, double cy, double r, double startAngle, double endAngle) {
-    double start = std::fmod(startAngle, 360.0), end = std::fmod(endAngle, 360.0);
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(r))
-        return;
+// The counter-clockwise sweep of an arc from startAngle to endAngle (degrees): its ends brought to
+// [0, 360) and the sweep to (0, 360], coinciding ends a whole turn. False for an angle that is no number.
+bool sweepOf(double startAngle, double endAngle, double& start, double& end, double& sweep) {
+    start = std::fmod(startAngle, 360.0);
+    end = std::fmod(endAngle, 360.0);
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return false;
     if (start < 0)
         start += 360.0;
     if (end < 0)
         end += 360.0;
-    double sweep = end - start;
+    sweep = end - start;
     if (sweep <= 0)
         sweep += 360.0;
+    return true;
+}
+
+// An arc widens the box by its end points and by the points of its circle at the quarter turns that its
+// counter-clockwise sweep from start to end (degrees) passes.
+void widenByArcAngles(QZ_RECT_3D& box, double cx, double cy, double r, double startAngle, double endAngle) {
+    double start = 0, end = 0, sweep = 0;
+    if (!std::isfinite(r) || !sweepOf(startAngle, endAngle, start, end, sweep))
+        return;
     const double s = start * 0.01745329252, e = end * 0.01745329252;
     widen(box, cx + r * std::cos(s), cy + r * std::sin(s));
     widen(box, cx + r * std::cos(e), cy + r * std::sin(e));
@@ -905,16 +915,9 @@ void widenByTiltedArc(QZ_RECT_3D& box, const QZ_ENTITY* e, const QZ_PNT_3D& cent
         const double t = degrees * 0.01745329252, c = std::cos(t), s = std::sin(t);
         widen(box, cx + r * (c * ax.x + s * ay.x), cy + r * (c * ax.y + s * ay.y));
     };
-    double start = whole ? 0.0 : std::fmod(startAngle, 360.0), end = whole ? 0.0 : std::fmod(endAngle, 360.0);
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(r))
+    double start = 0, end = 0, sweep = 0;
+    if (!std::isfinite(r) || !sweepOf(whole ? 0.0 : startAngle, whole ? 0.0 : endAngle, start, end, sweep))
         return;
-    if (start < 0)
-        start += 360.0;
-    if (end < 0)
-        end += 360.0;
-    double sweep = end - start;
-    if (sweep <= 0)
-        sweep += 360.0;
     at(start);
     at(start + sweep);
     for (const auto& [u, v] : {std::pair{ax.x, ay.x}, std::pair{ax.y, ay.y}}) {

@@ -25,6 +25,24 @@ struct PrintedWord {
     std::string text;
 };
 
+// The words of a page by their line, top to bottom: each line's words left to right.
+inline std::vector<std::vector<PrintedWord>> LinesOf(std::vector<PrintedWord> words) {
+    std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
+        return a.box.center().y() < b.box.center().y();
+    });
+    std::vector<std::vector<PrintedWord>> lines;
+    for (const PrintedWord& w : words) {
+        if (lines.empty() ||
+            w.box.center().y() - lines.back().front().box.center().y() > 0.4 * w.box.height())
+            lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    for (auto& line : lines)
+        std::sort(line.begin(), line.end(),
+                  [](const PrintedWord& a, const PrintedWord& b) { return a.box.left() < b.box.left(); });
+    return lines;
+}
+
 class PrintedPages {
 public:
     static bool ToolsInstalled() {

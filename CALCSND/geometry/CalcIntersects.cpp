@@ -11,6 +11,26 @@
 #include "platform/base/Assert.h"
 
 #include <cmath>
+#include <utility>
+
+namespace {
+
+// Hands each edge of the zone that has both its points to visit, until visit returns true. The walk's
+// failure, or PtOK.
+template <class Visit> int16 WalkZoneEdges(FPolylineObject* zone, Visit visit) {
+    GSSSegIter it(zone);
+    FSegment edge;
+    for (it.First(); it.status == PtOK; it.Next()) {
+        if (!it.firstPoint || !it.secondPoint)
+            continue;
+        edge.SetPoints(it.firstPoint, it.secondPoint);
+        if (visit(std::as_const(edge), it.firstPoint, it.secondPoint))
+            return PtOK;
+    }
+    return it.status == PtEndOfSet ? int16(PtOK) : it.status;
+}
+
+} // namespace
 
 CalcIntersects::CalcIntersects(PtBase* db, FResourceString* m)
     : database(db), messages(m), packages(db), subdivisionCos(float(std::cos(10.0 * M_PI / 180.0))),
@@ -235,6 +255,17 @@ int16 CalcIntersects::Fill(PtBase* db, FIntersectPackage* package, FIntersectInd
     return PtOK;
 }
 
+int16 CalcIntersects::AddEdgeCrossing(PtBase* db, FIntersectIndirectLSet* list, FPolylineObject* zone,
+                                      FPoint* from, FPoint* to, float u, float v, FSegment* line,
+                                      int lineTag) {
+    auto* segment = new FSegment(zone, from, to);
+    const int16 code = AddIntersect(db, list, segment, u, v, line);
+    segment->Release(); // its crossing holds it now
+    if (code)
+        Failed(code, lineTag);
+    return code;
+}
+
 int16 CalcIntersects::AddBoundaryCrossing(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list,
                                           FSegment* p) {
     // The leg's crossing at its very end is found or not as the rounding goes; without it the zone's
@@ -255,26 +286,18 @@ int16 CalcIntersects::AddBoundaryCrossing(PtBase* db, FPolylineObject* zone, FIn
     PolyWrapLL outline(zone);
     if (!outline.ContainsPoint(&before))
         return PtOK;
-    GSSSegIter it(zone);
-    FSegment work;
-    for (it.First(); it.status == PtOK; it.Next()) {
-        if (!it.firstPoint || !it.secondPoint)
-            continue;
-        work.SetPoints(it.firstPoint, it.secondPoint);
+    int16 code = PtOK;
+    const int16 walked = WalkZoneEdges(zone, [&](const FSegment& edge, FPoint* from, FPoint* to) {
         float u = 0.5f, v = -1.0f;
-        SegmentCrossing(*p, work, u, v);
+        SegmentCrossing(*p, edge, u, v);
         if (std::fabs(u - 1.0f) > kAtTheEnd || v < 0.0f || v > 1.0f)
-            continue;
-        auto* segment = new FSegment(zone, it.firstPoint, it.secondPoint);
-        const int16 code = AddIntersect(db, list, segment, 1.0f, v, p);
-        segment->Release(); // its crossing holds it now
-        if (code)
-            Failed(code, 676);
-        return code;
-    }
-    if (it.status != PtOK && it.status != PtEndOfSet)
-        return Failed(it.status, 649), it.status;
-    return PtOK;
+            return false;
+        code = AddEdgeCrossing(db, list, zone, from, to, 1.0f, v, p, 676);
+        return true;
+    });
+    if (walked != PtOK)
+        return Failed(walked, 649), walked;
+    return code;
 }
 
 int16 CalcIntersects::AddZoneCrossings(PtBase* db, FPolylineObject* zone, FIntersectIndirectLSet* list,
@@ -286,42 +309,31 @@ int16 CalcIntersects::AddZoneCrossings(PtBase* db, FPolylineObject* zone, FInter
         FHeldRef<FPoint> a, b;
         float u = 0.0f, v = 0.0f;
     } behind, beyond;
-    GSSSegIter it(zone);
-    FSegment work;
-    for (it.First(); it.status == PtOK; it.Next()) {
-        if (!it.firstPoint || !it.secondPoint)
-            continue;
-        work.SetPoints(it.firstPoint, it.secondPoint);
+    const int16 walked = WalkZoneEdges(zone, [&](const FSegment& edge, FPoint* from, FPoint* to) {
         // Lines parallel to the edge leave the parameters as set here: neither beyond nor behind.
         float uO = 0.5f, vO = -1.0f, uP = 0.5f, vP = -1.0f;
-        SegmentCrossing(*o, work, uO, vO);
-        SegmentCrossing(*p, work, uP, vP);
+        SegmentCrossing(*o, edge, uO, vO);
+        SegmentCrossing(*p, edge, uP, vP);
         if (uP > 1.0f && vP >= 0.0f && vP <= 1.0f && (!beyond.has || uP < beyond.u)) {
             beyond.has = true;
-            beyond.a.Set(it.firstPoint);
-            beyond.b.Set(it.secondPoint);
+            beyond.a.Set(from);
+            beyond.b.Set(to);
             beyond.u = uP;
             beyond.v = vP;
         }
         if (uO < 0.0f && vO >= 0.0f && vO <= 1.0f && (!behind.has || uO < behind.u)) {
             behind.has = true;
-            behind.a.Set(it.firstPoint);
-            behind.b.Set(it.secondPoint);
+            behind.a.Set(from);
+            behind.b.Set(to);
             behind.u = uO;
             behind.v = vO;
         }
-    }
-    if (it.status != PtOK && it.status != PtEndOfSet)
-        return Failed(it.status, 649), it.status;
+        return false;
+    });
+    if (walked != PtOK)
+        return Failed(walked, 649), walked;
     auto add = [&](Kept& k, FSegment* line, int lineTag) {
-        if (!k.has)
-            return int16(PtOK);
-        auto* segment = new FSegment(zone, k.a, k.b);
-        int16 code = AddIntersect(db, list, segment, k.u, k.v, line);
-        segment->Release(); // its crossing holds it now
-        if (code)
-            Failed(code, lineTag);
-        return code;
+        return k.has ? AddEdgeCrossing(db, list, zone, k.a, k.b, k.u, k.v, line, lineTag) : int16(PtOK);
     };
     if (int16 code = add(behind, o, 662))
         return code;

@@ -69,6 +69,10 @@ private:
     int16 Fill(PtBase* db, FIntersectPackage* package, FIntersectIndirectLSet* list, FSegment* source,
                FReceiver* receiver, FSegment* reflector, FPolylineObject* groundZone,
                FPolylineObject* treeZone, float t, FSegment* p, FSegment* o, FillLines lines);
+    // Adds line's crossing (u along it) with the zone's edge from..to (v along it); a failure is reported
+    // at lineTag.
+    int16 AddEdgeCrossing(PtBase* db, FIntersectIndirectLSet* list, FPolylineObject* zone, FPoint* from,
+                          FPoint* to, float u, float v, FSegment* line, int lineTag);
     void BuildDirectPackages(FReceiver* receiver, FSegment* source, CalcLegs* legs);
     void BuildImagePackages(FReceiver* receiver, FSegment* source, CalcLegs* legs);
     float SourceAlong(FIntersectPackage* package, int line);

@@ -37,6 +37,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -240,6 +241,23 @@ protected:
         chmod(script.c_str(), 0755);
         WritePrivateProfileString("NMPLOT", "NMPlotExecutable", script.c_str(), "qar.ini");
         return seen;
+    }
+    // A receiver as an earlier program's contour stored it: that name, number 0, one point numbered 0 at
+    // (x, y), both stored; the receiver's height its default unless given. The caller lets go of both.
+    void StoreLeftContourReceiver(float x, float y, FReceiver*& left, FPoint*& point,
+                                  std::optional<float> height = std::nullopt) {
+        left = new FReceiver;
+        left->SetName("Contour Receiver");
+        if (height)
+            left->heightAboveGround.value = *height;
+        point = new FPoint;
+        point->x.value = x;
+        point->y.value = y;
+        ASSERT_EQ(left->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
+        ASSERT_EQ(point->Store(3), PtOK);
+        left->GetPointSet()->Append(point);
+        ASSERT_EQ(left->Store(3), PtOK);
     }
     // Closes the run, letting go of what the fixture holds of it.
     void CloseRun() {
@@ -711,7 +729,8 @@ TEST_F(ContourCommand, NoCopiesForTheThreadsGiveTheSameGridOnOneThreadWithANote)
     unsetenv("QAR_CALC_THREADS");
     EXPECT_EQ(grid(), threaded);
     const auto note = std::find_if(boxes.boxes.begin(), boxes.boxes.end(), [](const auto& box) {
-        return box.text.find("The copies of the run that the calculation threads read could not be made in") !=
+        return box.text.find(
+                   "The copies of the run that the calculation threads read could not be made in") !=
                std::string::npos;
     });
     ASSERT_NE(note, boxes.boxes.end()) << boxes.Count();
@@ -764,7 +783,8 @@ TEST_F(ContourCommand, ACopyThatCannotBeOpenedCostsOneThread) {
             EXPECT_TRUE(fs::is_empty(temp));
         }
         if (std::string(count) == "2") {
-            const std::string copies = "The copies of the run that the calculation threads read could not be ";
+            const std::string copies =
+                "The copies of the run that the calculation threads read could not be ";
             EXPECT_EQ(notes, (std::set<std::string>{copies + "made in", copies + "opened in"}));
         } else {
             EXPECT_TRUE(notes.empty()) << *notes.begin();
@@ -1126,18 +1146,9 @@ TEST_F(ContourCommand, AContourReceiverLeftByAnEarlierProgramIsLeftOutAndGoesWit
         {"Contour Receiver", true}, {"R1", true}, {"R2", true}};
     for (bool pointDeleted : {false, true}) {
         SCOPED_TRACE(pointDeleted ? "its point deleted" : "whole");
-        // As the earlier program stored it: that name, number 0, one point numbered 0.
-        auto* left = new FReceiver;
-        left->SetName("Contour Receiver");
-        left->heightAboveGround.value = 5.0f;
-        auto* point = new FPoint;
-        point->x.value = 50.0f;
-        point->y.value = 300.0f;
-        ASSERT_EQ(left->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(point->Store(3), PtOK);
-        left->GetPointSet()->Append(point);
-        ASSERT_EQ(left->Store(3), PtOK);
+        FReceiver* left = nullptr;
+        FPoint* point = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StoreLeftContourReceiver(50.0f, 300.0f, left, point, 5.0f));
         doc->MarkChanged(true, true);
         ASSERT_TRUE(doc->Commit(false));
         CalculateSoundLevels(nullptr, *doc);
@@ -1192,15 +1203,9 @@ TEST_F(ContourCommand, AContourReceiverLeftByAnEarlierProgramIsLeftOutAndGoesWit
 // is not calculated, and goes from the file before the operation writes.
 TEST_F(ContourCommand, ACalculationOfARunWithALeftContourReceiverLeavesItOut) {
     AddReceiver("R1", 150.0f);
-    auto* left = new FReceiver;
-    left->SetName("Contour Receiver");
-    auto* point = new FPoint;
-    point->y.value = 300.0f;
-    ASSERT_EQ(left->AssignToDatabase(db), PtOK);
-    ASSERT_EQ(point->AssignToDatabase(db), PtOK);
-    ASSERT_EQ(point->Store(3), PtOK);
-    left->GetPointSet()->Append(point);
-    ASSERT_EQ(left->Store(3), PtOK);
+    FReceiver* left = nullptr;
+    FPoint* point = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StoreLeftContourReceiver(0.0f, 300.0f, left, point));
     left->ReleasePoint(point);
     left->Release();
     doc->MarkChanged(true, true);

@@ -1,5 +1,6 @@
 // The roadway profile: abscissae along the plan length, elevations raised within 4 pixels of a point,
 // points inserted between points at their plan position, the straight grade of the interpolation.
+#include "ToolBarButtons.h"
 #include "views/ViewsFixture.h"
 
 #include "SCRNENTY/FArcViewScreenEntities.h"
@@ -75,12 +76,7 @@ protected:
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(sx + dx, sy));
         clock.Advance(300);
     }
-    QAction* Button(int id) {
-        for (QAction* a : app->ControlBar()->Bar()->actions())
-            if (a->data().toInt() == id)
-                return a;
-        return nullptr;
-    }
+    QAction* Button(int id) { return ToolBarButton(*app, id); }
     // A tool-bar button clicked: it toggles and sends its command.
     void Press(int id) {
         QAction* a = Button(id);

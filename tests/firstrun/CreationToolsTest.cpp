@@ -2,6 +2,7 @@
 // an object are never interrupted, a drag enters nothing, Esc gives up what is being drawn, and the tool bar
 // and status bar tell what is active.
 #include "FirstRunFixture.h"
+#include "ToolBarButtons.h"
 
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrier.h"
@@ -45,12 +46,7 @@ protected:
         QApplication::processEvents();
         return plan;
     }
-    QAction* Button(int id) {
-        for (QAction* a : app->ControlBar()->Bar()->actions())
-            if (a->data().toInt() == id)
-                return a;
-        return nullptr;
-    }
+    QAction* Button(int id) { return ToolBarButton(*app, id); }
     // A tool-bar button clicked, once the bar has caught up with the enablers.
     void Press(int id) {
         QAction* a = Button(id);

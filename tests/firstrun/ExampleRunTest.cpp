@@ -5,6 +5,7 @@
 
 #include "ImageCompare.h"
 #include "PdfText.h"
+#include "PrintDialogAnswer.h"
 #include "contour/LabelledLines.h"
 
 #include "CALCSND/contour/ContourCommands.h"
@@ -535,15 +536,7 @@ TEST_F(FirstRunTest, TheExamplesPlanPrintsToAPdfFile) {
     const std::string pdf = runs / "plan.pdf";
     app->GetPrinter().SetOutputFile(pdf);
     // File > Print, every page the print dialog proposes.
-    bool asked = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-            asked = true;
-            dialog->accept();
-        }
-    });
-    Choose(24337);
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(PrintAcceptingTheDialog([&] { Choose(24337); }));
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
     EXPECT_GT(app->GetPrinter().PagesPrinted(), 0);
     EXPECT_EQ(ReadText(pdf).substr(0, 5), "%PDF-");

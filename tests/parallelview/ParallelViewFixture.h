@@ -2,6 +2,7 @@
 // The program with the parallel-barrier view and its dialogs on a run in English units; a design is
 // built through the view's commands, the mouse and the dialogs as a user builds it.
 
+#include "ToolBarButtons.h"
 #include "views/ViewsFixture.h"
 
 #include "NOBJECT/EMDesign.h"
@@ -157,12 +158,7 @@ protected:
         window.setFocus();
         QApplication::processEvents();
     }
-    QAction* Button(int id) {
-        for (QAction* a : app->ControlBar()->Bar()->actions())
-            if (a->data().toInt() == id)
-                return a;
-        return nullptr;
-    }
+    QAction* Button(int id) { return ToolBarButton(*app, id); }
     // A tool-bar button clicked: it toggles and sends its command.
     void Press(int id) {
         QAction* a = Button(id);

@@ -5,6 +5,7 @@
 
 #include "ModalWatchdog.h"
 #include "TempDir.h"
+#include "ToolBarButtons.h"
 
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FElevationLine.h"
@@ -110,12 +111,7 @@ protected:
         QAction* a = Actions().Find(id);
         return a && a->isEnabled();
     }
-    QAction* Button(int id) {
-        for (QAction* a : app->ControlBar()->Bar()->actions())
-            if (a->data().toInt() == id)
-                return a;
-        return nullptr;
-    }
+    QAction* Button(int id) { return ToolBarButton(*app, id); }
     // A tool-bar button clicked: it toggles and sends its command.
     void Press(int id) {
         QAction* a = Button(id);

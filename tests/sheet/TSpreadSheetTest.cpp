@@ -399,24 +399,6 @@ void FillSheet(TSpreadSheet& sheet, const std::vector<std::string>& rows) {
         sheet.SetBlockText(1, int(i) + 2, -1, int(i) + 2, rows[i] + "\r");
 }
 
-// The words of a page by their line, top to bottom: each line's words left to right.
-std::vector<std::vector<PrintedWord>> LinesOf(std::vector<PrintedWord> words) {
-    std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
-        return a.box.center().y() < b.box.center().y();
-    });
-    std::vector<std::vector<PrintedWord>> lines;
-    for (const PrintedWord& w : words) {
-        if (lines.empty() ||
-            w.box.center().y() - lines.back().front().box.center().y() > 0.4 * w.box.height())
-            lines.emplace_back();
-        lines.back().push_back(w);
-    }
-    for (auto& line : lines)
-        std::sort(line.begin(), line.end(),
-                  [](const PrintedWord& a, const PrintedWord& b) { return a.box.left() < b.box.left(); });
-    return lines;
-}
-
 } // namespace
 
 // A group of rows that would cross a page break starts the next page whole; a block under headings of its

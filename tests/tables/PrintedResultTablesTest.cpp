@@ -4,34 +4,14 @@
 #include "ResultTablesFixture.h"
 
 #include "CALCSND/CALCSND.h"
+#include "PrintDialogAnswer.h"
 #include "PrintedPages.h"
-
-#include <QPrintDialog>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
 namespace {
-
-// The words of a page by their line, top to bottom: each line's words left to right.
-std::vector<std::vector<PrintedWord>> LinesOf(std::vector<PrintedWord> words) {
-    std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
-        return a.box.center().y() < b.box.center().y();
-    });
-    std::vector<std::vector<PrintedWord>> lines;
-    for (const PrintedWord& w : words) {
-        if (lines.empty() ||
-            w.box.center().y() - lines.back().front().box.center().y() > 0.4 * w.box.height())
-            lines.emplace_back();
-        lines.back().push_back(w);
-    }
-    for (auto& line : lines)
-        std::sort(line.begin(), line.end(),
-                  [](const PrintedWord& a, const PrintedWord& b) { return a.box.left() < b.box.left(); });
-    return lines;
-}
 
 bool IsNumber(const std::string& text) {
     double v = 0;
@@ -53,15 +33,7 @@ protected:
     // File > Print of the active table into pdf, the print dialog answered with its proposal.
     void PrintTo(const std::string& pdf) {
         app->GetPrinter().SetOutputFile(pdf);
-        bool asked = false;
-        QTimer::singleShot(0, [&] {
-            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                asked = true;
-                dialog->accept();
-            }
-        });
-        Choose(CM_TABLE_PRINT);
-        ASSERT_TRUE(asked);
+        ASSERT_TRUE(PrintAcceptingTheDialog([&] { Choose(CM_TABLE_PRINT); }));
     }
     // Receivers R01.. along the road's side, each with stored results of its own.
     std::vector<FReceiver*> AddReceiversWithResults(int count) {

@@ -1,7 +1,8 @@
 // The table framework driven as the program drives it: opened through its template, commands through the
 // menus' router, notifications as the views send them.
-#include "TableFixture.h"
 #include "PdfText.h"
+#include "PrintDialogAnswer.h"
+#include "TableFixture.h"
 
 #include "platform/gui/QtServices.h"
 
@@ -9,12 +10,10 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -76,15 +75,7 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
 
 // File > Print, answering the print dialog with its proposal; false when no print dialog came up.
 bool PrintThroughDialog(const std::function<void(int)>& choose) {
-    bool asked = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-            asked = true;
-            dialog->accept();
-        }
-    });
-    choose(CM_TABLE_PRINT);
-    return asked;
+    return PrintAcceptingTheDialog([&] { choose(CM_TABLE_PRINT); });
 }
 
 } // namespace

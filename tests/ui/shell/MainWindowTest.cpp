@@ -1,6 +1,7 @@
 // The main window with runs open: dropped run folders, the tool bar's faces and hints, the status bar,
 // the printer check and the picture of the whole window.
 #include "ShellRunFixture.h"
+#include "ToolBarButtons.h"
 
 #include "ImageCompare.h"
 #include "UI/shell/FShellIcons.h"
@@ -18,12 +19,7 @@
 
 class MainWindowTest : public ShellRunTest {
 protected:
-    QAction* Button(int id) {
-        for (QAction* a : app->ControlBar()->Bar()->actions())
-            if (a->data().toInt() == id)
-                return a;
-        return nullptr;
-    }
+    QAction* Button(int id) { return ToolBarButton(*app, id); }
 };
 
 TEST_F(MainWindowTest, ThreeRunFoldersDroppedOnTheWindowOpenThreeRunsInOrder) {
