@@ -153,6 +153,8 @@ public:
     ExactValueTable& operator=(const ExactValueTable&) = delete;
     ~ExactValueTable() { NoteReusedValuesRoom(-static_cast<std::ptrdiff_t>(Slots() * sizeof(Slot))); }
 
+    // A place refers to its key, so the key must outlive it.
+    Place Find(const Key&& key) = delete;
     Place Find(const Key& key) {
         if (filledEpoch != ReusedValuesEpoch) {
             filledEpoch = ReusedValuesEpoch;

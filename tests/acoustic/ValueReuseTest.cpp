@@ -304,12 +304,14 @@ TEST_F(ValueReuse, ATableGrowsByUseAndKeepsWhatItHeld) {
         ExactValueTable<2, std::uint32_t, 8> table;
         EXPECT_EQ(table.Slots(), 0u);
         const auto keep = [&table](std::uint32_t k) {
-            const auto place = table.Find({k, k ^ 0x5555u});
+            const ExactValueTable<2, std::uint32_t, 8>::Key key{k, k ^ 0x5555u};
+            const auto place = table.Find(key);
             if (!place.Kept())
                 place.Keep() = 7 * k + 1;
         };
         const auto found = [&table](std::uint32_t k) {
-            const auto place = table.Find({k, k ^ 0x5555u});
+            const ExactValueTable<2, std::uint32_t, 8>::Key key{k, k ^ 0x5555u};
+            const auto place = table.Find(key);
             return place.Kept() ? static_cast<std::int64_t>(*place.Kept()) : -1;
         };
         keep(0);
@@ -348,21 +350,25 @@ TEST_F(ValueReuse, ATableGrowsByUseAndKeepsWhatItHeld) {
     std::uint32_t k = 0;
     for (; table.Slots() < 32u; ++k) {
         before.push_back(k);
-        const auto place = table.Find({k, 1});
+        const ExactValueTable<2, std::uint32_t, 8>::Key key{k, 1};
+        const auto place = table.Find(key);
         if (table.Slots() == 32u)
             break;
         place.Keep() = k;
     }
     int moved = 0;
     for (std::uint32_t b : before) {
-        const auto place = table.Find({b, 1});
+        const ExactValueTable<2, std::uint32_t, 8>::Key key{b, 1};
+        const auto place = table.Find(key);
         ASSERT_TRUE(!place.Kept() || *place.Kept() == b);
         moved += place.Kept() != nullptr;
     }
     EXPECT_GT(moved, 4);
     ForgetReusedValues();
-    for (std::uint32_t j = 0; j < 12; ++j)
-        table.Find({j, 2}).Keep() = j;
+    for (std::uint32_t j = 0; j < 12; ++j) {
+        const ExactValueTable<2, std::uint32_t, 8>::Key key{j, 2};
+        table.Find(key).Keep() = j;
+    }
     EXPECT_EQ(table.Slots(), 32u);
 }
 
