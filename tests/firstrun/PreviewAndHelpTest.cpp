@@ -276,7 +276,8 @@ TEST_F(FirstRunTest, AHelpWindowTheUserMovedStaysWhereTheUserLeftItAtTheNextF1) 
         };
         first = f1();
         if (first) {
-            // The user drags it a little aside, still on the screen.
+            // The user drags it a little aside, still on the screen: the program itself never moves it
+            // again once shown, and this move stands for the user's drag of its title bar.
             const QRect screen = first->screen()->availableGeometry();
             left = first->pos() + QPoint(first->x() > screen.center().x() ? -40 : 40, 30);
             first->move(left);
