@@ -37,6 +37,14 @@ thread_local std::vector<int16> LevelChangeList;
 // position in the row. One cut is linked at a time on a thread.
 thread_local std::vector<long double> LinkDirections;
 
+// A value for each band, left unset: zeroing them would cost more than the loops that fill them.
+struct BandScratch {
+    BandScratch() {}
+    union {
+        Complex v[BandCount];
+    };
+};
+
 long double Normalised(long double x) {
     long double r = RemainderOfTwoPi(x);
     if (r <= 0.0L)
@@ -66,6 +74,42 @@ float DepartureAngle(const VSegment& f, long double direction) {
                                           : Normalised(direction - phi));
 }
 
+// The factors a ground face of patches gives a link, by band: by the link's length and grazing angle, where
+// it meets the face's line, the face's ends, the band range and each bound of a patch with its surface. The
+// link to the receiver over the last face is the same for every source height and image that sees it.
+constexpr std::size_t MostKeyedBounds = 6;
+using PatchKey = std::array<std::uint32_t, 9 + 3 * MostKeyedBounds>;
+thread_local ExactValueTable<std::tuple_size_v<PatchKey>, EvaluatedBandValues, 5> PatchReflections;
+
+// False where the face has more bounds than a key holds, or a surface that is not known by its kind.
+bool PutPatchKey(float linkLength, float grazing, float r, float px, float py, float x1, float x2,
+                 const HRegressionLineSegment& regression, int16 first, int16 last, PatchKey& key) {
+    const auto& bounds = regression.RemovedPoints();
+    if (bounds.size() > MostKeyedBounds)
+        return false;
+    key.fill(0);
+    std::size_t w = 0;
+    for (const float v : {linkLength, grazing, r, px, py, x1, x2})
+        key[w++] = KeyWord(v);
+    key[w++] = static_cast<std::uint16_t>(first) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(last)) << 16;
+    key[w++] = static_cast<std::uint32_t>(bounds.size());
+    for (const HRegressRemovedPoint& bound : bounds) {
+        key[w++] = KeyWord(bound.fraction);
+        const HVGGroundPoint* ground = GroundOf(bound.point);
+        if (!ground) {
+            key[w++] = ~std::uint32_t{0};
+            ++w;
+            continue;
+        }
+        const std::uint32_t kind = ReflectingSurfaceKind(ground->impedance);
+        if (!kind)
+            return false;
+        key[w++] = kind;
+        key[w++] = KeyWord(ground->impedance.flowResistivity);
+    }
+    return true;
+}
+
 void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLength, LOSlink& link) {
     long double delta = std::fabs(face.direction - s.direction);
     if (delta > VHalfPi)
@@ -88,12 +132,25 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
         return;
     }
     const float r = static_cast<float>(s.start.Distance(p));
-    HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, static_cast<float>(p.x),
-                                         static_cast<float>(p.y));
-    for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
-        link.factor[b] = link.factor[b] * boulanger.ReflectionCoefficient(grazing, b, linkLength, *regression,
-                                                                          static_cast<float>(face.start.x),
-                                                                          static_cast<float>(face.end.x));
+    const float px = static_cast<float>(p.x);
+    const float py = static_cast<float>(p.y);
+    const float x1 = static_cast<float>(face.start.x);
+    const float x2 = static_cast<float>(face.end.x);
+    const int16 first = EvaluatedFirstBand;
+    const int16 last = EvaluatedLastBand;
+    const auto make = [&](Complex* into) {
+        HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, px, py);
+        for (int b = first; b <= last; ++b)
+            into[b] = boulanger.ReflectionCoefficient(grazing, b, linkLength, *regression, x1, x2);
+    };
+    BandScratch factors;
+    PatchKey key;
+    if (PutPatchKey(linkLength, grazing, r, px, py, x1, x2, *regression, first, last, key))
+        ReuseBandValues(PatchReflections, key, first, last, factors.v, make);
+    else
+        make(factors.v);
+    for (int b = first; b <= last; ++b)
+        link.factor[b] = link.factor[b] * factors.v[b];
 }
 
 void AddBuildings(const VSegment& carrier, const VSegment& s, LOSlink& link) {
@@ -1002,18 +1059,6 @@ LinkReuseCounts TakeLinkReuseCounts() {
     AddToReuseTally(t);
     return c;
 }
-
-namespace {
-
-// A value for each band, left unset: zeroing them would cost more than the loops that fill them.
-struct BandScratch {
-    BandScratch() {}
-    union {
-        Complex v[BandCount];
-    };
-};
-
-} // namespace
 
 void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
     const int16 first = EvaluatedFirstBand;

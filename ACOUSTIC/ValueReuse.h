@@ -4,6 +4,7 @@
 // over instead of worked out again. A value is taken over only where every number it was worked out from
 // has the same bits, so the results stay the same bits.
 
+#include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/Complex.h"
 #include "ACOUSTIC/ModelParameters.h"
 
@@ -228,7 +229,7 @@ template <class T> std::uint32_t KeyWord(T value) {
 }
 
 // Fills out[first..last] with the values of key: those kept when there are, else those make(out) works out,
-// which are then kept. With the check on, make also runs beside kept values and the two are compared.
+// which are then kept unless working them out warned. With the check on, make also runs beside kept values and the two are compared.
 template <class Table, class Make>
 void ReuseBandValues(Table& table, const typename Table::Key& key, int16 first, int16 last, Complex* out,
                      Make make) {
@@ -249,8 +250,11 @@ void ReuseBandValues(Table& table, const typename Table::Key& key, int16 first, 
         NoteValueTaken(checked, matched);
         return;
     }
+    // Values whose working out warned are not kept: the same inputs must warn again.
+    const int warnings = AcousticWarningCount();
     make(out);
-    std::memcpy(place.Keep().v, out + first, bytes);
+    if (AcousticWarningCount() == warnings)
+        std::memcpy(place.Keep().v, out + first, bytes);
 }
 
 // A long double as key words: on x87 its 64-bit significand and its 16-bit sign and exponent, the rest of
