@@ -91,7 +91,7 @@ bool PutPatchKey(float linkLength, float grazing, float r, float px, float py, f
     std::size_t w = 0;
     for (const float v : {linkLength, grazing, r, px, py, x1, x2})
         key[w++] = KeyWord(v);
-    key[w++] = static_cast<std::uint16_t>(first) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(last)) << 16;
+    key[w++] = BandRangeWord(first, last);
     key[w++] = static_cast<std::uint32_t>(bounds.size());
     for (const HRegressRemovedPoint& bound : bounds) {
         key[w++] = KeyWord(bound.fraction);
@@ -471,38 +471,45 @@ namespace {
 
 // A path's pressure before its vertices, by band range and the bits of its source distance, its length and
 // its length in trees.
-thread_local ExactValueTable<5, EvaluatedBandValues, 6> PathStarts;
-// A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths, angles and
-// detour they are worked out from.
-thread_local ExactValueTable<11, EvaluatedBandValues, 7> VertexCoefficients;
+thread_local ExactValueTable<4, EvaluatedBandValues, 6> PathStarts;
+// A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths and angles
+// they are worked out from.
+thread_local ExactValueTable<7, EvaluatedBandValues, 7> VertexCoefficients;
 
 // The free spherical waves over a distance, by band range and the distance's bits: images of a source in
 // ground lines that fold onto one another lie at the same distances.
-thread_local ExactValueTable<3, EvaluatedBandValues, 6> Waves;
+thread_local ExactValueTable<2, EvaluatedBandValues, 6> Waves;
 
 void FreeWaves(float distance, int16 first, int16 last, Complex* out) {
-    ReuseBandValues(Waves, {KeyWord(first), KeyWord(last), KeyWord(distance)}, first, last, out,
+    ReuseBandValues(Waves, {BandRangeWord(first, last), KeyWord(distance)}, first, last, out,
                     [&](Complex* into) {
                         for (int i = first; i <= last; ++i)
                             into[i] = SphericalWave(*ModelWaveNumbers, i, distance);
                     });
 }
 
-void VertexDiffraction(float r1, float r2, float distance, float totalLength, float departure, float arrival,
-                       float vertexAngle, double detour, int16 first, int16 last, Complex* out) {
+// The chord of the vertex's arms and its detour are worked out from the arms, the angles and the path's
+// length: a vertex is keyed by those alone, and one taken over needs neither.
+void VertexDiffraction(float r1, float r2, float totalLength, float departure, float arrival, float vertexAngle,
+                       int16 first, int16 last, Complex* out) {
+    float distance = Chord(r1, r2, departure, arrival);
+    // The chord of a straight path comes out of single precision a few parts in 10^7 longer than the path;
+    // only an overshoot beyond that rounding means the angles broke the path.
+    double detour;
+    if (distance > totalLength * (1.0f + ChordRoundingTolerance)) {
+        distance = totalLength / 20.0f;
+        detour = static_cast<double>(totalLength) - distance;
+    } else {
+        // Not the difference of the path and its chord: near an interference minimum the rounding of two
+        // lengths of hundreds of metres would decide the level.
+        detour = TurnDetour(r1, r2, distance, departure, arrival);
+    }
     const WedgeFresnel wedge(r2, r1, distance, departure, arrival, vertexAngle, detour);
     for (int i = first; i <= last; ++i) {
         const float k = (*ModelWaveNumbers)[i];
         const float X = wedge.Argument(k);
         out[i] = DiffractionCoefficient(k, distance, totalLength, X, detour);
     }
-}
-
-// One half of a detour's bits, as a key word.
-std::uint32_t DetourWord(double detour, int half) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &detour, sizeof bits);
-    return static_cast<std::uint32_t>(half ? bits >> 32 : bits);
 }
 
 } // namespace
@@ -1101,7 +1108,7 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
         };
         ReuseBandValues(
             PathStarts,
-            {KeyWord(first), KeyWord(last), KeyWord(distance), KeyWord(totalLength), KeyWord(treeLength)},
+            {BandRangeWord(first, last), KeyWord(distance), KeyWord(totalLength), KeyWord(treeLength)},
             first, last, pathPressure, start);
         int16 a = path.Index(0);
         int16 b = path.Index(1);
@@ -1125,18 +1132,6 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                 faceB = g.Segment(b).impedance;
             r1 += ab->length;
             r2 -= ab->length;
-            distance = Chord(r1, r2, bc->departureAngle, ab->arrivalAngle);
-            // The chord of a straight path comes out of single precision a few parts in 10^7 longer than
-            // the path; only an overshoot beyond that rounding means the angles broke the path.
-            double detour;
-            if (distance > totalLength * (1.0f + ChordRoundingTolerance)) {
-                distance = totalLength / 20.0f;
-                detour = static_cast<double>(totalLength) - distance;
-            } else {
-                // Not the difference of the path and its chord: near an interference minimum the rounding
-                // of two lengths of hundreds of metres would decide the level.
-                detour = TurnDetour(r1, r2, distance, bc->departureAngle, ab->arrivalAngle);
-            }
             const float angleA = static_cast<float>(std::fabs(VPi - bc->departureAngle));
             const float angleB = static_cast<float>(std::fabs(VTwoPi - ab->vertexAngle - bc->departureAngle));
             const bool reflectA = faceA && angleA >= 0.0f && angleA <= static_cast<float>(VHalfPi);
@@ -1149,13 +1144,15 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
             else
                 w = PathScaleB;
             const Complex sign(w, 0.0);
+            const float departure = bc->departureAngle;
+            const float arrival = ab->arrivalAngle;
+            const float vertexAngle = ab->vertexAngle;
             ReuseBandValues(VertexCoefficients,
-                            {KeyWord(first), KeyWord(last), KeyWord(r1), KeyWord(r2), KeyWord(distance),
-                             KeyWord(totalLength), KeyWord(bc->departureAngle), KeyWord(ab->arrivalAngle),
-                             KeyWord(ab->vertexAngle), DetourWord(detour, 0), DetourWord(detour, 1)},
+                            {BandRangeWord(first, last), KeyWord(r1), KeyWord(r2), KeyWord(totalLength),
+                             KeyWord(departure), KeyWord(arrival), KeyWord(vertexAngle)},
                             first, last, coefficient.v, [&](Complex* out) {
-                                VertexDiffraction(r1, r2, distance, totalLength, bc->departureAngle,
-                                                  ab->arrivalAngle, ab->vertexAngle, detour, first, last, out);
+                                VertexDiffraction(r1, r2, totalLength, departure, arrival, vertexAngle, first,
+                                                  last, out);
                             });
             if (reflectA)
                 ReflectionCoefficients(*faceA, angleA, ab->length + bc->length, first, last, reflection.v);
