@@ -17,8 +17,8 @@
 #include <cstring>
 #include <optional>
 
-thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
-thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
+constinit thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
+constinit thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
 
 const float BuildingAttenuationLimit[BandCount] = {
     5.3f,  5.43f,  5.59f,  5.77f,  5.99f,  6.28f,  6.59f, 6.94f,  7.37f,  7.86f,  8.38f,  8.98f,
@@ -199,11 +199,22 @@ bool SameLink(const LOSlink& a, const LOSlink& b) {
            SameBytes(a.factor + EvaluatedFirstBand, b.factor + EvaluatedFirstBand, sizeof(Complex) * bands);
 }
 
+// A factor of one in every band, copied where a link starts rather than written band by band.
+struct FactorOfOne {
+    Complex v[BandCount];
+    constexpr FactorOfOne() {
+        for (Complex& c : v)
+            c = Complex(1.0, 0.0);
+    }
+};
+constexpr FactorOfOne Ones;
+
 void ResetFactor(LOSlink& link) {
-    for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
-        link.factor[b] = Complex(1.0, 0.0);
-    for (float& a : link.buildingAttenuation)
-        a = 0.0f;
+    const int16 first = EvaluatedFirstBand;
+    const int16 last = EvaluatedLastBand;
+    if (first <= last)
+        std::memcpy(link.factor + first, Ones.v + first, sizeof(Complex) * static_cast<std::size_t>(last - first + 1));
+    std::memset(link.buildingAttenuation, 0, sizeof link.buildingAttenuation);
     link.buildingCount = 0;
 }
 

@@ -248,7 +248,9 @@ template <class T> std::uint32_t KeyWord(T value) {
 
 // A range of bands as one key word.
 inline std::uint32_t BandRangeWord(int16 first, int16 last) {
-    return static_cast<std::uint16_t>(first) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(last)) << 16;
+    const std::uint32_t low = static_cast<std::uint16_t>(first);
+    const std::uint32_t high = static_cast<std::uint16_t>(last);
+    return low | high << 16;
 }
 
 // Fills out[first..last] with the values of key: those kept when there are, else those make(out) works out,
