@@ -213,7 +213,8 @@ void ResetFactor(LOSlink& link) {
     const int16 first = EvaluatedFirstBand;
     const int16 last = EvaluatedLastBand;
     if (first <= last)
-        std::memcpy(link.factor + first, Ones.v + first, sizeof(Complex) * static_cast<std::size_t>(last - first + 1));
+        std::memcpy(link.factor + first, Ones.v + first,
+                    sizeof(Complex) * static_cast<std::size_t>(last - first + 1));
     std::memset(link.buildingAttenuation, 0, sizeof link.buildingAttenuation);
     link.buildingCount = 0;
 }
@@ -501,8 +502,8 @@ void FreeWaves(float distance, int16 first, int16 last, Complex* out) {
 
 // The chord of the vertex's arms and its detour are worked out from the arms, the angles and the path's
 // length: a vertex is keyed by those alone, and one taken over needs neither.
-void VertexDiffraction(float r1, float r2, float totalLength, float departure, float arrival, float vertexAngle,
-                       int16 first, int16 last, Complex* out) {
+void VertexDiffraction(float r1, float r2, float totalLength, float departure, float arrival,
+                       float vertexAngle, int16 first, int16 last, Complex* out) {
     float distance = Chord(r1, r2, departure, arrival);
     // The chord of a straight path comes out of single precision a few parts in 10^7 longer than the path;
     // only an overshoot beyond that rounding means the angles broke the path.
@@ -1119,8 +1120,8 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
         };
         ReuseBandValues(
             PathStarts,
-            {BandRangeWord(first, last), KeyWord(distance), KeyWord(totalLength), KeyWord(treeLength)},
-            first, last, pathPressure, start);
+            {BandRangeWord(first, last), KeyWord(distance), KeyWord(totalLength), KeyWord(treeLength)}, first,
+            last, pathPressure, start);
         int16 a = path.Index(0);
         int16 b = path.Index(1);
         const LOSlink* ab = &deflections[a].Link(deflections[a].LinkTo(b));

@@ -186,7 +186,8 @@ using AngleKey = std::conditional_t<ExtendedLongDouble, EndBits, EndWords>;
     key.significands[1] = Significand(start.y);
     key.significands[2] = Significand(end.x);
     key.significands[3] = Significand(end.y);
-    key.exponents = Exponent(start.x) | Exponent(start.y) << 16 | Exponent(end.x) << 32 | Exponent(end.y) << 48;
+    key.exponents =
+        Exponent(start.x) | Exponent(start.y) << 16 | Exponent(end.x) << 32 | Exponent(end.y) << 48;
 }
 [[maybe_unused]] void PutEnds(const VPoint& start, const VPoint& end, EndWords& key) {
     PutLongDouble(start.x, key.data());

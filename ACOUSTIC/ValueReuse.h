@@ -254,7 +254,8 @@ inline std::uint32_t BandRangeWord(int16 first, int16 last) {
 }
 
 // Fills out[first..last] with the values of key: those kept when there are, else those make(out) works out,
-// which are then kept unless working them out warned. With the check on, make also runs beside kept values and the two are compared.
+// which are then kept unless working them out warned. With the check on, make also runs beside kept values
+// and the two are compared.
 template <class Table, class Make>
 void ReuseBandValues(Table& table, const typename Table::Key& key, int16 first, int16 last, Complex* out,
                      Make make) {
