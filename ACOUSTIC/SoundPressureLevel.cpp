@@ -1085,6 +1085,9 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
     // Each band of these is written before it is read.
     BandScratch imageWave, coefficient, reflection;
     const Complex* direct = nullptr;
+    float sourceDistance = static_cast<float>(g.Source().Distance(g.Receiver()));
+    if (sourceDistance < 0.1f)
+        sourceDistance = 0.1f;
     for (int16 p = 0; p < paths->Used(); ++p) {
         const Path& path = paths->PathAt(p);
         if (!path.IsValid() || path.Count() < 2)
@@ -1093,9 +1096,7 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
         float r1 = 0.0f;
         const float totalLength = path.Length();
         float r2 = totalLength;
-        float distance = static_cast<float>(g.Source().Distance(g.Receiver()));
-        if (distance < 0.1f)
-            distance = 0.1f;
+        const float distance = sourceDistance;
         const float treeLength = totalLength * treeFraction;
         const auto start = [&](Complex* out) {
             // The free wave over the source's distance is the same for every path of this geometry, and
@@ -1108,10 +1109,12 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                     direct = imageWave.v;
                 }
             }
+            float trees[BandCount];
+            TreeZoneAttenuations(treeLength, first, last, trees);
+            const float* air = ModelAirAbsorption;
             for (int i = first; i <= last; ++i) {
                 out[i] = direct[i];
-                const float attenuation = TreeZoneAttenuation(treeLength, i) +
-                                          (ModelAirAbsorption ? ModelAirAbsorption[i] : 0.0f) * totalLength;
+                const float attenuation = trees[i] + (air ? air[i] : 0.0f) * totalLength;
                 if (attenuation > 0.0f) {
                     const double divisor = std::exp(attenuation / 20.0 * 2.30258509299405);
                     out[i] = Complex(out[i].re / divisor, out[i].im / divisor);
