@@ -638,13 +638,17 @@ namespace {
 struct KeptEvaluation {
     std::vector<std::uint32_t> key;
     std::uint32_t epoch = 0;
+    // When it was last kept or taken over, on the table's clock.
+    std::uint64_t used = 0;
     // The evaluated bands, the first evaluated band first.
     float bands[LastEvaluatedBand - FirstEvaluatedBand + 1] = {};
 };
 
 // The evaluations of one thread by what they read. Like the tables of values, it starts small and doubles,
 // up to 2^MostBits slots, while half of its slots hold evaluations of this epoch; its keys rest after a run
-// of misses.
+// of misses. A key may lie in either slot of its pair, so that two evaluations asked for in turn whose keys
+// share a slot do not push each other out: a new one takes the pair's empty slot, else the one used longer
+// ago.
 class KeptEvaluations {
 public:
     static constexpr unsigned MostBits = 9;
@@ -657,15 +661,26 @@ public:
 
     ProbeRest rest;
 
-    // The slot of a key of this hash, the table grown where half of it is filled.
-    KeptEvaluation& SlotOf(std::uint64_t hash) {
+    // The slot holding key, of this hash, or the one to keep it in; the table grown where half of it is
+    // filled.
+    struct Found {
+        KeptEvaluation* slot;
+        bool held;
+    };
+    Found Find(std::uint64_t hash, const std::vector<std::uint32_t>& key) {
         if (filledEpoch != ReusedValuesEpoch) {
             filledEpoch = ReusedValuesEpoch;
             filled = 0;
         }
-        if (2 * filled >= slots.size() && (slots.empty() || bits < MostBits))
+        if (4 * filled >= slots.size() && (slots.empty() || bits < MostBits))
             Grow();
-        return slots[hash >> (64 - bits)];
+        KeptEvaluation* pair = PairOf(hash, bits);
+        for (int k = 0; k < 2; ++k)
+            if (pair[k].epoch == ReusedValuesEpoch && pair[k].key == key) {
+                pair[k].used = ++clock;
+                return {&pair[k], true};
+            }
+        return {&Room(pair), false};
     }
     // Keeps key and the bands in slot, for this epoch.
     void Keep(KeptEvaluation& slot, const std::vector<std::uint32_t>& key, const float* bands, int16 first,
@@ -676,11 +691,23 @@ public:
         if (slot.epoch != ReusedValuesEpoch)
             ++filled;
         slot.epoch = ReusedValuesEpoch;
+        slot.used = ++clock;
         std::memcpy(slot.bands + (first - FirstEvaluatedBand), bands + first,
                     sizeof(float) * static_cast<std::size_t>(last - first + 1));
     }
 
 private:
+    KeptEvaluation* PairOf(std::uint64_t hash, unsigned tableBits) {
+        return &slots[static_cast<std::size_t>(hash >> (64 - tableBits)) & ~std::size_t{1}];
+    }
+    // The slot of a pair a new evaluation goes to.
+    static KeptEvaluation& Room(KeptEvaluation* pair) {
+        if (pair[0].epoch != ReusedValuesEpoch)
+            return pair[0];
+        if (pair[1].epoch != ReusedValuesEpoch)
+            return pair[1];
+        return pair[0].used <= pair[1].used ? pair[0] : pair[1];
+    }
     void Note(std::ptrdiff_t bytes) {
         room += static_cast<std::size_t>(bytes);
         NoteReusedValuesRoom(bytes);
@@ -693,7 +720,10 @@ private:
         for (KeptEvaluation& s : slots) {
             if (s.epoch != ReusedValuesEpoch)
                 continue;
-            KeptEvaluation& to = grown[HashKeyWords(s.key.data(), s.key.size()) >> (64 - newBits)];
+            KeptEvaluation* pair =
+                &grown[static_cast<std::size_t>(HashKeyWords(s.key.data(), s.key.size()) >> (64 - newBits)) &
+                       ~std::size_t{1}];
+            KeptEvaluation& to = Room(pair);
             if (to.epoch != ReusedValuesEpoch)
                 ++moved;
             else
@@ -711,6 +741,7 @@ private:
     unsigned bits = 0;
     std::size_t filled = 0;
     std::uint32_t filledEpoch = 0;
+    std::uint64_t clock = 0;
     // The bytes of the slots and of their keys.
     std::size_t room = 0;
 };
@@ -834,8 +865,9 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
         return;
     }
     const std::vector<std::uint32_t>& words = key.Words();
-    KeptEvaluation& slot = Kept.SlotOf(HashKeyWords(words.data(), words.size()));
-    if (slot.epoch == ReusedValuesEpoch && slot.key == words) {
+    const KeptEvaluations::Found found = Kept.Find(HashKeyWords(words.data(), words.size()), words);
+    KeptEvaluation& slot = *found.slot;
+    if (found.held) {
         const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(last - first + 1);
         const bool checked = ValueReuseChecked();
         bool matched = true;
