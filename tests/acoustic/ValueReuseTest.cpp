@@ -384,15 +384,15 @@ TEST_F(ValueReuse, ATableGrowsByUseAndKeepsWhatItHeld) {
 }
 
 // Values whose working out warned are not kept, so that the same inputs warn again; values that did not
-// warn are taken over without working them out.
+// warn are taken over. (With the check on, a value taken over is also worked out again beside it.)
 TEST_F(ValueReuse, ValuesThatWarnedAreWorkedOutAgain) {
     ScriptedMessageBox boxes;
+    SetValueReuseCounting(true);
+    TakeValueReuseCounts();
     ExactValueTable<1, EvaluatedBandValues, 4> table;
-    int made = 0;
     const auto ask = [&](std::uint32_t k, bool warns) {
         Complex out[BandCount];
         ReuseBandValues(table, {k}, FirstEvaluatedBand, LastEvaluatedBand, out, [&](Complex* into) {
-            ++made;
             for (int b = FirstEvaluatedBand; b <= LastEvaluatedBand; ++b)
                 into[b] = Complex(k, b);
             if (warns)
@@ -402,12 +402,14 @@ TEST_F(ValueReuse, ValuesThatWarnedAreWorkedOutAgain) {
     };
     ask(1, true);
     ask(1, true);
-    EXPECT_EQ(made, 2);
     EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(TakeValueReuseCounts().taken, 0);
     ask(2, false);
     ask(2, false);
-    EXPECT_EQ(made, 3);
     EXPECT_EQ(boxes.Count(), 2u);
+    const ValueReuseCounts counts = TakeValueReuseCounts();
+    EXPECT_EQ(counts.taken, 1);
+    EXPECT_EQ(counts.mismatches, 0);
 }
 
 // Two numbers written as one part of a key give the same words exactly where both have the same bits: the
