@@ -137,18 +137,32 @@ float FresnelZoneParameterOfDetour(float k, float p, float q, double detour) {
     return static_cast<float>(std::sqrt(static_cast<double>(k) * detour * (q + p) / (2.0 * q)));
 }
 
-float TreeZoneAttenuation(float d, int band) {
-    int c;
+namespace {
+
+int TreeZoneColumn(float d) {
     if (d < 10.0f)
-        c = 0;
-    else if (d < 20.0f)
-        c = 1;
-    else if (d < 200.0f)
-        c = 2;
-    else
-        c = 3;
+        return 0;
+    if (d < 20.0f)
+        return 1;
+    if (d < 200.0f)
+        return 2;
+    return 3;
+}
+
+} // namespace
+
+float TreeZoneAttenuation(float d, int band) {
+    const int c = TreeZoneColumn(d);
     const float v = TreeZoneTable[band][c];
     return c == 2 ? d * v : v;
+}
+
+void TreeZoneAttenuations(float d, int first, int last, float* out) {
+    const int c = TreeZoneColumn(d);
+    for (int band = first; band <= last; ++band) {
+        const float v = TreeZoneTable[band][c];
+        out[band] = c == 2 ? d * v : v;
+    }
 }
 
 double Factorial(int16 n) {

@@ -44,6 +44,8 @@ float FresnelZoneParameter(float k, float p, float q);
 // The same with q - p given as the detour of the path, worked out apart from the two lengths.
 float FresnelZoneParameterOfDetour(float k, float p, float q, double detour);
 float TreeZoneAttenuation(float d, int band);
+// TreeZoneAttenuation(d, band) in out[band] for the bands first..last.
+void TreeZoneAttenuations(float d, int first, int last, float* out);
 double Factorial(int16 n);
 
 // |ac| + |cb| - |ab| for the path from a over c to b, given as p = c - a and q = b - c. As the difference

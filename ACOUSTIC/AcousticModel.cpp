@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <mutex>
 
-thread_local std::ostream* AcousticTrace = nullptr;
-thread_local HAFastWaveNumber* ModelWaveNumbers = nullptr;
-thread_local float* ModelAirAbsorption = nullptr;
-thread_local HFastFresnelLookupTable* ModelFresnelTable = nullptr;
+constinit thread_local std::ostream* AcousticTrace = nullptr;
+constinit thread_local HAFastWaveNumber* ModelWaveNumbers = nullptr;
+constinit thread_local float* ModelAirAbsorption = nullptr;
+constinit thread_local HFastFresnelLookupTable* ModelFresnelTable = nullptr;
 
 namespace {
 // The standard Fresnel table depends on constants only: built once per process on first use and read,

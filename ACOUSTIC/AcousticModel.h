@@ -14,11 +14,11 @@ class HFastFresnelLookupTable;
 // release their own; the tables that depend on constants only (the standard Fresnel table, the impedance
 // and boundary-loss tables) are built once per process and shared.
 // Trace stream; null means no trace.
-extern thread_local std::ostream* AcousticTrace;
-extern thread_local HAFastWaveNumber* ModelWaveNumbers;
+extern constinit thread_local std::ostream* AcousticTrace;
+extern constinit thread_local HAFastWaveNumber* ModelWaveNumbers;
 // Atmospheric absorption in dB per metre for each band.
-extern thread_local float* ModelAirAbsorption;
-extern thread_local HFastFresnelLookupTable* ModelFresnelTable;
+extern constinit thread_local float* ModelAirAbsorption;
+extern constinit thread_local HFastFresnelLookupTable* ModelFresnelTable;
 
 // Kelvin from whole degrees Fahrenheit, as the run stores them.
 float ModelTemperatureFromFahrenheit(int16 fahrenheit);

@@ -14,5 +14,8 @@ inline constexpr const char* AcousticWarningCaption = "Acoustic Warning";
 
 // Shows "message\nline N of file" and returns the button pressed.
 int AcousticWarning(HWND owner, const char* message, const char* file, int line);
-// Warnings shown on this thread so far.
-int AcousticWarningCount();
+// Warnings shown on this thread so far; read around every value the reuse keeps.
+extern constinit thread_local int AcousticWarningsShown;
+inline int AcousticWarningCount() {
+    return AcousticWarningsShown;
+}

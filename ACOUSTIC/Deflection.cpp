@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-thread_local int16 ModuleDeflectionCount = 0;
-thread_local int16 ModuleSegmentCount = 0;
+constinit thread_local int16 ModuleDeflectionCount = 0;
+constinit thread_local int16 ModuleSegmentCount = 0;
 
 void Deflection::Allocate() {
     capacity = ModuleDeflectionCount > 0 ? ModuleDeflectionCount : 0;

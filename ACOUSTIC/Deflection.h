@@ -30,8 +30,8 @@ struct LOSlink {
 using ReflectionCoeffArray = Complex[BandCount];
 
 // Deflection points and link tables are sized by the count of the geometry built last.
-extern thread_local int16 ModuleDeflectionCount;
-extern thread_local int16 ModuleSegmentCount;
+extern constinit thread_local int16 ModuleDeflectionCount;
+extern constinit thread_local int16 ModuleSegmentCount;
 
 class Deflection : public VPoint {
 public:

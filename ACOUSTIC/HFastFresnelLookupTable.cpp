@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-thread_local int16 FaddeevaTermLimit = 20;
-thread_local HFresnelTableEntry* FresnelTableData = nullptr;
+constinit thread_local int16 FaddeevaTermLimit = 20;
+constinit thread_local HFresnelTableEntry* FresnelTableData = nullptr;
 
 namespace {
 

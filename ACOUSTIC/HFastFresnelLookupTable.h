@@ -5,7 +5,7 @@
 #include "ACOUSTIC/Complex.h"
 
 // Iteration limit of the error-function evaluations; a call with a positive limit replaces it.
-extern thread_local int16 FaddeevaTermLimit;
+extern constinit thread_local int16 FaddeevaTermLimit;
 
 // i sqrt(pi) w(z), with w(z) = exp(-z^2) erfc(-iz).
 Complex ScaledFaddeeva(Complex z, double tolerance, int16 limit);
@@ -38,4 +38,4 @@ private:
 };
 
 // Entries of the table built last; null when none is built or a table was destroyed since.
-extern thread_local HFresnelTableEntry* FresnelTableData;
+extern constinit thread_local HFresnelTableEntry* FresnelTableData;

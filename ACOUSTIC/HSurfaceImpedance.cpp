@@ -9,8 +9,8 @@
 const float FlowResistivityClasses[FlowResistivityClassCount] = {
     20000, 5000, 1570, 865, 500, 385, 300, 214, 150, 129, 102, 81, 64, 50, 40, 30, 22, 16, 10, 5.5f, 0.1f};
 
-thread_local const Complex (*VFastImpedance)[BandCount] = nullptr;
-thread_local const HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
+constinit thread_local const Complex (*VFastImpedance)[BandCount] = nullptr;
+constinit thread_local const HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps] = nullptr;
 
 namespace {
 // What each impedance table entry gives every reflection: its admittance and magnitude, with the

@@ -22,8 +22,8 @@ struct HBoundaryLossEntry {
 
 // This thread's tables: null until BuildImpedanceTables. The tables are shared by every thread and
 // never change.
-extern thread_local const Complex (*VFastImpedance)[BandCount];
-extern thread_local const HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps];
+extern constinit thread_local const Complex (*VFastImpedance)[BandCount];
+extern constinit thread_local const HBoundaryLossEntry (*BoundaryLossTable)[BoundaryLossMagnitudeSteps];
 
 // Delany-Bazley impedance in mks rayls at frequency f for flow resistivity sigma in mks rayls.
 Complex DelanyBazley(float f, float sigma);

@@ -12,9 +12,9 @@ const float CalculationFrequencies[BandCount] = {0,    0,    0,    0,    0,    0
 
 const int32 GroundFlowResistivityTable[8] = {20000, 20000, 5000, 500, 300, 150, 40, 10};
 
-thread_local float ModelFlowResistivity = 300.0f;
-thread_local float ModelTemperature = 0.0f;
-thread_local float ModelHumidity = 0.0f;
+constinit thread_local float ModelFlowResistivity = 300.0f;
+constinit thread_local float ModelTemperature = 0.0f;
+constinit thread_local float ModelHumidity = 0.0f;
 float FresnelSplitNumber = 0.3f;
 float PathFrequencyLimit = 250.0f;
 float MinimumBermTopWidth = 0.1f;

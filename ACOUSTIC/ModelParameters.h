@@ -15,9 +15,9 @@ extern const float CalculationFrequencies[BandCount];
 // Flow resistivity in cgs rayls of each default ground type of the preferences.
 extern const int32 GroundFlowResistivityTable[8];
 
-extern thread_local float ModelFlowResistivity;
-extern thread_local float ModelTemperature;
-extern thread_local float ModelHumidity;
+extern constinit thread_local float ModelFlowResistivity;
+extern constinit thread_local float ModelTemperature;
+extern constinit thread_local float ModelHumidity;
 extern float FresnelSplitNumber;
 extern float PathFrequencyLimit;
 extern float MinimumBermTopWidth;

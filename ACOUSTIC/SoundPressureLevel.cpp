@@ -17,8 +17,8 @@
 #include <cstring>
 #include <optional>
 
-thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
-thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
+constinit thread_local int16 EvaluatedFirstBand = FirstEvaluatedBand;
+constinit thread_local int16 EvaluatedLastBand = LastEvaluatedBand;
 
 const float BuildingAttenuationLimit[BandCount] = {
     5.3f,  5.43f,  5.59f,  5.77f,  5.99f,  6.28f,  6.59f, 6.94f,  7.37f,  7.86f,  8.38f,  8.98f,
@@ -36,6 +36,14 @@ thread_local std::vector<int16> LevelChangeList;
 // The direction of each link of the cut being linked in full precision: row i's at i * pointCount + its
 // position in the row. One cut is linked at a time on a thread.
 thread_local std::vector<long double> LinkDirections;
+
+// A value for each band, left unset: zeroing them would cost more than the loops that fill them.
+struct BandScratch {
+    BandScratch() {}
+    union {
+        Complex v[BandCount];
+    };
+};
 
 long double Normalised(long double x) {
     long double r = RemainderOfTwoPi(x);
@@ -66,6 +74,42 @@ float DepartureAngle(const VSegment& f, long double direction) {
                                           : Normalised(direction - phi));
 }
 
+// The factors a ground face of patches gives a link, by band: by the link's length and grazing angle, where
+// it meets the face's line, the face's ends, the band range and each bound of a patch with its surface. The
+// link to the receiver over the last face is the same for every source height and image that sees it.
+constexpr std::size_t MostKeyedBounds = 6;
+using PatchKey = std::array<std::uint32_t, 9 + 3 * MostKeyedBounds>;
+thread_local ExactValueTable<std::tuple_size_v<PatchKey>, EvaluatedBandValues, 5> PatchReflections;
+
+// False where the face has more bounds than a key holds, or a surface that is not known by its kind.
+bool PutPatchKey(float linkLength, float grazing, float r, float px, float py, float x1, float x2,
+                 const HRegressionLineSegment& regression, int16 first, int16 last, PatchKey& key) {
+    const auto& bounds = regression.RemovedPoints();
+    if (bounds.size() > MostKeyedBounds)
+        return false;
+    key.fill(0);
+    std::size_t w = 0;
+    for (const float v : {linkLength, grazing, r, px, py, x1, x2})
+        key[w++] = KeyWord(v);
+    key[w++] = BandRangeWord(first, last);
+    key[w++] = static_cast<std::uint32_t>(bounds.size());
+    for (const HRegressRemovedPoint& bound : bounds) {
+        key[w++] = KeyWord(bound.fraction);
+        const HVGGroundPoint* ground = GroundOf(bound.point);
+        if (!ground) {
+            key[w++] = ~std::uint32_t{0};
+            ++w;
+            continue;
+        }
+        const std::uint32_t kind = ReflectingSurfaceKind(ground->impedance);
+        if (!kind)
+            return false;
+        key[w++] = kind;
+        key[w++] = KeyWord(ground->impedance.flowResistivity);
+    }
+    return true;
+}
+
 void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLength, LOSlink& link) {
     long double delta = std::fabs(face.direction - s.direction);
     if (delta > VHalfPi)
@@ -88,12 +132,25 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
         return;
     }
     const float r = static_cast<float>(s.start.Distance(p));
-    HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, static_cast<float>(p.x),
-                                         static_cast<float>(p.y));
-    for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
-        link.factor[b] = link.factor[b] * boulanger.ReflectionCoefficient(grazing, b, linkLength, *regression,
-                                                                          static_cast<float>(face.start.x),
-                                                                          static_cast<float>(face.end.x));
+    const float px = static_cast<float>(p.x);
+    const float py = static_cast<float>(p.y);
+    const float x1 = static_cast<float>(face.start.x);
+    const float x2 = static_cast<float>(face.end.x);
+    const int16 first = EvaluatedFirstBand;
+    const int16 last = EvaluatedLastBand;
+    const auto make = [&](Complex* into) {
+        HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, px, py);
+        for (int b = first; b <= last; ++b)
+            into[b] = boulanger.ReflectionCoefficient(grazing, b, linkLength, *regression, x1, x2);
+    };
+    BandScratch factors;
+    PatchKey key;
+    if (PutPatchKey(linkLength, grazing, r, px, py, x1, x2, *regression, first, last, key))
+        ReuseBandValues(PatchReflections, key, first, last, factors.v, make);
+    else
+        make(factors.v);
+    for (int b = first; b <= last; ++b)
+        link.factor[b] = link.factor[b] * factors.v[b];
 }
 
 void AddBuildings(const VSegment& carrier, const VSegment& s, LOSlink& link) {
@@ -142,11 +199,23 @@ bool SameLink(const LOSlink& a, const LOSlink& b) {
            SameBytes(a.factor + EvaluatedFirstBand, b.factor + EvaluatedFirstBand, sizeof(Complex) * bands);
 }
 
+// A factor of one in every band, copied where a link starts rather than written band by band.
+struct FactorOfOne {
+    Complex v[BandCount];
+    constexpr FactorOfOne() {
+        for (Complex& c : v)
+            c = Complex(1.0, 0.0);
+    }
+};
+constexpr FactorOfOne Ones;
+
 void ResetFactor(LOSlink& link) {
-    for (int b = EvaluatedFirstBand; b <= EvaluatedLastBand; ++b)
-        link.factor[b] = Complex(1.0, 0.0);
-    for (float& a : link.buildingAttenuation)
-        a = 0.0f;
+    const int16 first = EvaluatedFirstBand;
+    const int16 last = EvaluatedLastBand;
+    if (first <= last)
+        std::memcpy(link.factor + first, Ones.v + first,
+                    sizeof(Complex) * static_cast<std::size_t>(last - first + 1));
+    std::memset(link.buildingAttenuation, 0, sizeof link.buildingAttenuation);
     link.buildingCount = 0;
 }
 
@@ -414,38 +483,45 @@ namespace {
 
 // A path's pressure before its vertices, by band range and the bits of its source distance, its length and
 // its length in trees.
-thread_local ExactValueTable<5, EvaluatedBandValues, 6> PathStarts;
-// A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths, angles and
-// detour they are worked out from.
-thread_local ExactValueTable<11, EvaluatedBandValues, 7> VertexCoefficients;
+thread_local ExactValueTable<4, EvaluatedBandValues, 6> PathStarts;
+// A vertex's diffraction coefficients before its sign, by band range and the bits of the lengths and angles
+// they are worked out from.
+thread_local ExactValueTable<7, EvaluatedBandValues, 7> VertexCoefficients;
 
 // The free spherical waves over a distance, by band range and the distance's bits: images of a source in
 // ground lines that fold onto one another lie at the same distances.
-thread_local ExactValueTable<3, EvaluatedBandValues, 6> Waves;
+thread_local ExactValueTable<2, EvaluatedBandValues, 6> Waves;
 
 void FreeWaves(float distance, int16 first, int16 last, Complex* out) {
-    ReuseBandValues(Waves, {KeyWord(first), KeyWord(last), KeyWord(distance)}, first, last, out,
+    ReuseBandValues(Waves, {BandRangeWord(first, last), KeyWord(distance)}, first, last, out,
                     [&](Complex* into) {
                         for (int i = first; i <= last; ++i)
                             into[i] = SphericalWave(*ModelWaveNumbers, i, distance);
                     });
 }
 
-void VertexDiffraction(float r1, float r2, float distance, float totalLength, float departure, float arrival,
-                       float vertexAngle, double detour, int16 first, int16 last, Complex* out) {
+// The chord of the vertex's arms and its detour are worked out from the arms, the angles and the path's
+// length: a vertex is keyed by those alone, and one taken over needs neither.
+void VertexDiffraction(float r1, float r2, float totalLength, float departure, float arrival,
+                       float vertexAngle, int16 first, int16 last, Complex* out) {
+    float distance = Chord(r1, r2, departure, arrival);
+    // The chord of a straight path comes out of single precision a few parts in 10^7 longer than the path;
+    // only an overshoot beyond that rounding means the angles broke the path.
+    double detour;
+    if (distance > totalLength * (1.0f + ChordRoundingTolerance)) {
+        distance = totalLength / 20.0f;
+        detour = static_cast<double>(totalLength) - distance;
+    } else {
+        // Not the difference of the path and its chord: near an interference minimum the rounding of two
+        // lengths of hundreds of metres would decide the level.
+        detour = TurnDetour(r1, r2, distance, departure, arrival);
+    }
     const WedgeFresnel wedge(r2, r1, distance, departure, arrival, vertexAngle, detour);
     for (int i = first; i <= last; ++i) {
         const float k = (*ModelWaveNumbers)[i];
         const float X = wedge.Argument(k);
         out[i] = DiffractionCoefficient(k, distance, totalLength, X, detour);
     }
-}
-
-// One half of a detour's bits, as a key word.
-std::uint32_t DetourWord(double detour, int half) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &detour, sizeof bits);
-    return static_cast<std::uint32_t>(half ? bits >> 32 : bits);
 }
 
 } // namespace
@@ -562,13 +638,17 @@ namespace {
 struct KeptEvaluation {
     std::vector<std::uint32_t> key;
     std::uint32_t epoch = 0;
+    // When it was last kept or taken over, on the table's clock.
+    std::uint64_t used = 0;
     // The evaluated bands, the first evaluated band first.
     float bands[LastEvaluatedBand - FirstEvaluatedBand + 1] = {};
 };
 
 // The evaluations of one thread by what they read. Like the tables of values, it starts small and doubles,
 // up to 2^MostBits slots, while half of its slots hold evaluations of this epoch; its keys rest after a run
-// of misses.
+// of misses. A key may lie in either slot of its pair, so that two evaluations asked for in turn whose keys
+// share a slot do not push each other out: a new one takes the pair's empty slot, else the one used longer
+// ago.
 class KeptEvaluations {
 public:
     static constexpr unsigned MostBits = 9;
@@ -581,15 +661,26 @@ public:
 
     ProbeRest rest;
 
-    // The slot of a key of this hash, the table grown where half of it is filled.
-    KeptEvaluation& SlotOf(std::uint64_t hash) {
+    // The slot holding key, of this hash, or the one to keep it in; the table grown where half of it is
+    // filled.
+    struct Found {
+        KeptEvaluation* slot;
+        bool held;
+    };
+    Found Find(std::uint64_t hash, const std::vector<std::uint32_t>& key) {
         if (filledEpoch != ReusedValuesEpoch) {
             filledEpoch = ReusedValuesEpoch;
             filled = 0;
         }
-        if (2 * filled >= slots.size() && (slots.empty() || bits < MostBits))
+        if (4 * filled >= slots.size() && (slots.empty() || bits < MostBits))
             Grow();
-        return slots[hash >> (64 - bits)];
+        KeptEvaluation* pair = PairOf(hash, bits);
+        for (int k = 0; k < 2; ++k)
+            if (pair[k].epoch == ReusedValuesEpoch && pair[k].key == key) {
+                pair[k].used = ++clock;
+                return {&pair[k], true};
+            }
+        return {&Room(pair), false};
     }
     // Keeps key and the bands in slot, for this epoch.
     void Keep(KeptEvaluation& slot, const std::vector<std::uint32_t>& key, const float* bands, int16 first,
@@ -600,11 +691,23 @@ public:
         if (slot.epoch != ReusedValuesEpoch)
             ++filled;
         slot.epoch = ReusedValuesEpoch;
+        slot.used = ++clock;
         std::memcpy(slot.bands + (first - FirstEvaluatedBand), bands + first,
                     sizeof(float) * static_cast<std::size_t>(last - first + 1));
     }
 
 private:
+    KeptEvaluation* PairOf(std::uint64_t hash, unsigned tableBits) {
+        return &slots[static_cast<std::size_t>(hash >> (64 - tableBits)) & ~std::size_t{1}];
+    }
+    // The slot of a pair a new evaluation goes to.
+    static KeptEvaluation& Room(KeptEvaluation* pair) {
+        if (pair[0].epoch != ReusedValuesEpoch)
+            return pair[0];
+        if (pair[1].epoch != ReusedValuesEpoch)
+            return pair[1];
+        return pair[0].used <= pair[1].used ? pair[0] : pair[1];
+    }
     void Note(std::ptrdiff_t bytes) {
         room += static_cast<std::size_t>(bytes);
         NoteReusedValuesRoom(bytes);
@@ -617,7 +720,10 @@ private:
         for (KeptEvaluation& s : slots) {
             if (s.epoch != ReusedValuesEpoch)
                 continue;
-            KeptEvaluation& to = grown[HashKeyWords(s.key.data(), s.key.size()) >> (64 - newBits)];
+            KeptEvaluation* pair =
+                &grown[static_cast<std::size_t>(HashKeyWords(s.key.data(), s.key.size()) >> (64 - newBits)) &
+                       ~std::size_t{1}];
+            KeptEvaluation& to = Room(pair);
             if (to.epoch != ReusedValuesEpoch)
                 ++moved;
             else
@@ -635,6 +741,7 @@ private:
     unsigned bits = 0;
     std::size_t filled = 0;
     std::uint32_t filledEpoch = 0;
+    std::uint64_t clock = 0;
     // The bytes of the slots and of their keys.
     std::size_t room = 0;
 };
@@ -758,8 +865,9 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
         return;
     }
     const std::vector<std::uint32_t>& words = key.Words();
-    KeptEvaluation& slot = Kept.SlotOf(HashKeyWords(words.data(), words.size()));
-    if (slot.epoch == ReusedValuesEpoch && slot.key == words) {
+    const KeptEvaluations::Found found = Kept.Find(HashKeyWords(words.data(), words.size()), words);
+    KeptEvaluation& slot = *found.slot;
+    if (found.held) {
         const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(last - first + 1);
         const bool checked = ValueReuseChecked();
         bool matched = true;
@@ -1003,24 +1111,15 @@ LinkReuseCounts TakeLinkReuseCounts() {
     return c;
 }
 
-namespace {
-
-// A value for each band, left unset: zeroing them would cost more than the loops that fill them.
-struct BandScratch {
-    BandScratch() {}
-    union {
-        Complex v[BandCount];
-    };
-};
-
-} // namespace
-
 void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
     const int16 first = EvaluatedFirstBand;
     const int16 last = EvaluatedLastBand;
     // Each band of these is written before it is read.
     BandScratch imageWave, coefficient, reflection;
     const Complex* direct = nullptr;
+    float sourceDistance = static_cast<float>(g.Source().Distance(g.Receiver()));
+    if (sourceDistance < 0.1f)
+        sourceDistance = 0.1f;
     for (int16 p = 0; p < paths->Used(); ++p) {
         const Path& path = paths->PathAt(p);
         if (!path.IsValid() || path.Count() < 2)
@@ -1029,9 +1128,7 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
         float r1 = 0.0f;
         const float totalLength = path.Length();
         float r2 = totalLength;
-        float distance = static_cast<float>(g.Source().Distance(g.Receiver()));
-        if (distance < 0.1f)
-            distance = 0.1f;
+        const float distance = sourceDistance;
         const float treeLength = totalLength * treeFraction;
         const auto start = [&](Complex* out) {
             // The free wave over the source's distance is the same for every path of this geometry, and
@@ -1044,10 +1141,12 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                     direct = imageWave.v;
                 }
             }
+            float trees[BandCount];
+            TreeZoneAttenuations(treeLength, first, last, trees);
+            const float* air = ModelAirAbsorption;
             for (int i = first; i <= last; ++i) {
                 out[i] = direct[i];
-                const float attenuation = TreeZoneAttenuation(treeLength, i) +
-                                          (ModelAirAbsorption ? ModelAirAbsorption[i] : 0.0f) * totalLength;
+                const float attenuation = trees[i] + (air ? air[i] : 0.0f) * totalLength;
                 if (attenuation > 0.0f) {
                     const double divisor = std::exp(attenuation / 20.0 * 2.30258509299405);
                     out[i] = Complex(out[i].re / divisor, out[i].im / divisor);
@@ -1056,8 +1155,8 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
         };
         ReuseBandValues(
             PathStarts,
-            {KeyWord(first), KeyWord(last), KeyWord(distance), KeyWord(totalLength), KeyWord(treeLength)},
-            first, last, pathPressure, start);
+            {BandRangeWord(first, last), KeyWord(distance), KeyWord(totalLength), KeyWord(treeLength)}, first,
+            last, pathPressure, start);
         int16 a = path.Index(0);
         int16 b = path.Index(1);
         const LOSlink* ab = &deflections[a].Link(deflections[a].LinkTo(b));
@@ -1080,18 +1179,6 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
                 faceB = g.Segment(b).impedance;
             r1 += ab->length;
             r2 -= ab->length;
-            distance = Chord(r1, r2, bc->departureAngle, ab->arrivalAngle);
-            // The chord of a straight path comes out of single precision a few parts in 10^7 longer than
-            // the path; only an overshoot beyond that rounding means the angles broke the path.
-            double detour;
-            if (distance > totalLength * (1.0f + ChordRoundingTolerance)) {
-                distance = totalLength / 20.0f;
-                detour = static_cast<double>(totalLength) - distance;
-            } else {
-                // Not the difference of the path and its chord: near an interference minimum the rounding
-                // of two lengths of hundreds of metres would decide the level.
-                detour = TurnDetour(r1, r2, distance, bc->departureAngle, ab->arrivalAngle);
-            }
             const float angleA = static_cast<float>(std::fabs(VPi - bc->departureAngle));
             const float angleB = static_cast<float>(std::fabs(VTwoPi - ab->vertexAngle - bc->departureAngle));
             const bool reflectA = faceA && angleA >= 0.0f && angleA <= static_cast<float>(VHalfPi);
@@ -1104,13 +1191,15 @@ void SoundPressureLevel::SumPaths(const ReflectGeometry& g) {
             else
                 w = PathScaleB;
             const Complex sign(w, 0.0);
+            const float departure = bc->departureAngle;
+            const float arrival = ab->arrivalAngle;
+            const float vertexAngle = ab->vertexAngle;
             ReuseBandValues(VertexCoefficients,
-                            {KeyWord(first), KeyWord(last), KeyWord(r1), KeyWord(r2), KeyWord(distance),
-                             KeyWord(totalLength), KeyWord(bc->departureAngle), KeyWord(ab->arrivalAngle),
-                             KeyWord(ab->vertexAngle), DetourWord(detour, 0), DetourWord(detour, 1)},
+                            {BandRangeWord(first, last), KeyWord(r1), KeyWord(r2), KeyWord(totalLength),
+                             KeyWord(departure), KeyWord(arrival), KeyWord(vertexAngle)},
                             first, last, coefficient.v, [&](Complex* out) {
-                                VertexDiffraction(r1, r2, distance, totalLength, bc->departureAngle,
-                                                  ab->arrivalAngle, ab->vertexAngle, detour, first, last, out);
+                                VertexDiffraction(r1, r2, totalLength, departure, arrival, vertexAngle, first,
+                                                  last, out);
                             });
             if (reflectA)
                 ReflectionCoefficients(*faceA, angleA, ab->length + bc->length, first, last, reflection.v);

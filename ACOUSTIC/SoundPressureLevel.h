@@ -17,8 +17,8 @@ class HRegressionLineSegment;
 class HVGPoint;
 
 // The band range of the evaluation running now; every band loop of the path model keeps to it.
-extern thread_local int16 EvaluatedFirstBand;
-extern thread_local int16 EvaluatedLastBand;
+extern constinit thread_local int16 EvaluatedFirstBand;
+extern constinit thread_local int16 EvaluatedLastBand;
 
 // dB by band: the most a row of buildings takes off a path.
 extern const float BuildingAttenuationLimit[BandCount];

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -147,32 +148,56 @@ struct SegmentAngles {
     long double direction = 0.0L;
     long double normal = 0.0L;
 };
-// The bits of a segment's end points as key words: on x87 the four 64-bit significands, then their four
-// 16-bit signs and exponents two to a word; elsewhere all their bytes.
-constexpr std::size_t AngleKeyWords = ExtendedLongDouble ? 10 : 4 * LongDoubleKeyWords;
-using AngleKey = std::array<std::uint32_t, AngleKeyWords>;
-// Read from the values' storage straight, without loading them as numbers.
-void PutEnds(const VPoint& start, const VPoint& end, AngleKey& key) {
-    if constexpr (ExtendedLongDouble) {
-        const auto put = [&key](const long double& value, int i) {
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-            std::memcpy(key.data() + 2 * i, bytes, 8);
-            std::memcpy(reinterpret_cast<unsigned char*>(key.data() + 8) + 2 * i, bytes + 8, 2);
-        };
-        put(start.x, 0);
-        put(start.y, 1);
-        put(end.x, 2);
-        put(end.y, 3);
-    } else {
-        PutLongDouble(start.x, key.data());
-        PutLongDouble(start.y, key.data() + LongDoubleKeyWords);
-        PutLongDouble(end.x, key.data() + 2 * LongDoubleKeyWords);
-        PutLongDouble(end.y, key.data() + 3 * LongDoubleKeyWords);
-    }
+// The bits of a segment's end points: on x87 the four 64-bit significands and the four 16-bit signs and
+// exponents, read from the values' storage straight (the rest of it is padding); elsewhere all their bytes.
+struct EndBits {
+    std::uint64_t significands[4];
+    std::uint64_t exponents;
+};
+using EndWords = std::array<std::uint32_t, 4 * LongDoubleKeyWords>;
+using AngleKey = std::conditional_t<ExtendedLongDouble, EndBits, EndWords>;
+
+// The products do not wait on one another; the slot is taken from the top bits, which each product's
+// every bit reaches.
+[[maybe_unused]] std::uint64_t HashOfKey(const EndBits& k) {
+    return k.significands[0] * 0x9E3779B97F4A7C15ull + k.significands[1] * 0xC2B2AE3D27D4EB4Full +
+           k.significands[2] * 0x165667B19E3779F9ull + k.significands[3] * 0xD6E8FEB86659FD93ull +
+           k.exponents * 0xFF51AFD7ED558CCDull;
+}
+[[maybe_unused]] bool SameKey(const EndBits& a, const EndBits& b) {
+    return ((a.significands[0] ^ b.significands[0]) | (a.significands[1] ^ b.significands[1]) |
+            (a.significands[2] ^ b.significands[2]) | (a.significands[3] ^ b.significands[3]) |
+            (a.exponents ^ b.exponents)) == 0;
+}
+
+// The significand of a value, and its sign and exponent.
+[[maybe_unused]] std::uint64_t Significand(const long double& value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+[[maybe_unused]] std::uint64_t Exponent(const long double& value) {
+    std::uint16_t bits = 0;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof bits);
+    return bits;
+}
+[[maybe_unused]] void PutEnds(const VPoint& start, const VPoint& end, EndBits& key) {
+    key.significands[0] = Significand(start.x);
+    key.significands[1] = Significand(start.y);
+    key.significands[2] = Significand(end.x);
+    key.significands[3] = Significand(end.y);
+    key.exponents =
+        Exponent(start.x) | Exponent(start.y) << 16 | Exponent(end.x) << 32 | Exponent(end.y) << 48;
+}
+[[maybe_unused]] void PutEnds(const VPoint& start, const VPoint& end, EndWords& key) {
+    PutLongDouble(start.x, key.data());
+    PutLongDouble(start.y, key.data() + LongDoubleKeyWords);
+    PutLongDouble(end.x, key.data() + 2 * LongDoubleKeyWords);
+    PutLongDouble(end.y, key.data() + 3 * LongDoubleKeyWords);
 }
 // The angles of a segment by the bits of its end points: the segments of a cut's images and the lines of
 // its links meet the same end points again and again.
-thread_local ExactValueTable<AngleKeyWords, SegmentAngles, 8> KeptAngles;
+thread_local ExactTable<AngleKey, SegmentAngles, 8> KeptAngles;
 
 bool SameValue(long double a, long double b) {
     std::uint32_t wa[LongDoubleKeyWords] = {};

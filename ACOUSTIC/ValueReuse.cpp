@@ -119,7 +119,7 @@ std::uint32_t ReflectingSurfaceKind(const HSurfaceImpedance& s) {
 namespace {
 
 // By surface kind, flow resistivity, angle, distance and band range.
-thread_local ExactValueTable<6, EvaluatedBandValues, 6> Reflections;
+thread_local ExactValueTable<5, EvaluatedBandValues, 6> Reflections;
 
 void Reflect(HSurfaceImpedance& surface, float psi, float R, int16 first, int16 last, Complex* out) {
     for (int b = first; b <= last; ++b)
@@ -207,6 +207,6 @@ void ReflectionCoefficients(HSurfaceImpedance& surface, float psi, float R, int1
     const float confined = kind == 4 ? 0.0f : (R < ImpedanceMaxDistance ? R : ImpedanceMaxDistance);
     ReuseBandValues(Reflections,
                     {kind, KeyWord(surface.flowResistivity), KeyWord(std::fabs(psi)), KeyWord(confined),
-                     KeyWord(first), KeyWord(last)},
+                     BandRangeWord(first, last)},
                     first, last, out, make);
 }

@@ -4,6 +4,7 @@
 // over instead of worked out again. A value is taken over only where every number it was worked out from
 // has the same bits, so the results stay the same bits.
 
+#include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/Complex.h"
 #include "ACOUSTIC/ModelParameters.h"
 
@@ -117,14 +118,23 @@ template <class Slot> std::unique_ptr<Slot[], FreeZeroedRoom> ZeroedSlots(std::s
     return std::unique_ptr<Slot[], FreeZeroedRoom>(static_cast<Slot*>(room));
 }
 
-// A table of values by key, on one thread; each key's slot is found by a hash of its bits, and a newer
-// value with the same slot replaces an older one. The table starts small and doubles, up to 2^MostSlotBits
-// slots, while half of its slots hold values of this epoch: a thread keeps room only for as many values as
-// it asks for again and again. A place found holds until the next Find on the same table, which may move
-// the slots.
-template <std::size_t KeyWords, class Value, unsigned MostSlotBits> class ExactValueTable {
+// The hash of a key of words, and whether two such keys have the same bits.
+template <std::size_t N> std::uint64_t HashOfKey(const std::array<std::uint32_t, N>& key) {
+    return HashKeyWords(key.data(), N);
+}
+template <std::size_t N>
+bool SameKey(const std::array<std::uint32_t, N>& a, const std::array<std::uint32_t, N>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+// A table of values by key, on one thread; each key's slot is found by a hash of its bits (HashOfKey), a
+// value is found only where the key has the same bits (SameKey), and a newer value with the same slot
+// replaces an older one. The table starts small and doubles, up to 2^MostSlotBits slots, while half of its
+// slots hold values of this epoch: a thread keeps room only for as many values as it asks for again and
+// again. A place found holds until the next Find or Keep on the same table, which may move the slots.
+template <class KeyType, class Value, unsigned MostSlotBits> class ExactTable {
 public:
-    using Key = std::array<std::uint32_t, KeyWords>;
+    using Key = KeyType;
 
     // The slot of a key: the value kept for it, or the room to keep one.
     class Place {
@@ -132,42 +142,32 @@ public:
         // The value kept for the key, or null.
         Value* Kept() const { return held ? &slot->value : nullptr; }
         // The slot's value, now the key's, to be filled by the caller.
-        Value& Keep() const {
-            if (slot->epoch != ReusedValuesEpoch)
-                ++table->filled;
-            slot->key = *key;
-            slot->epoch = ReusedValuesEpoch;
-            return slot->value;
-        }
+        Value& Keep() const { return table->KeepAt(slot, *key); }
 
     private:
-        friend class ExactValueTable;
-        ExactValueTable* table = nullptr;
-        typename ExactValueTable::Slot* slot = nullptr;
+        friend class ExactTable;
+        ExactTable* table = nullptr;
+        typename ExactTable::Slot* slot = nullptr;
         const Key* key = nullptr;
         bool held = false;
     };
 
-    ExactValueTable() = default;
-    ExactValueTable(const ExactValueTable&) = delete;
-    ExactValueTable& operator=(const ExactValueTable&) = delete;
-    ~ExactValueTable() { NoteReusedValuesRoom(-static_cast<std::ptrdiff_t>(Slots() * sizeof(Slot))); }
+    ExactTable() = default;
+    ExactTable(const ExactTable&) = delete;
+    ExactTable& operator=(const ExactTable&) = delete;
+    ~ExactTable() { NoteReusedValuesRoom(-static_cast<std::ptrdiff_t>(Slots() * sizeof(Slot))); }
 
     // A place refers to its key, so the key must outlive it.
     Place Find(const Key&& key) = delete;
+    // A lookup only reads: the table grows where a value is kept.
     Place Find(const Key& key) {
-        if (filledEpoch != ReusedValuesEpoch) {
-            filledEpoch = ReusedValuesEpoch;
-            filled = 0;
-        }
-        if (filled >= growAt)
-            Grow();
         Place p;
         p.table = this;
-        p.slot = &slots[Index(key, bits)];
         p.key = &key;
-        p.held = p.slot->epoch == ReusedValuesEpoch &&
-                 std::memcmp(p.slot->key.data(), key.data(), sizeof(Key)) == 0;
+        if (!slots)
+            return p;
+        p.slot = &slots[Index(key, bits)];
+        p.held = p.slot->epoch == ReusedValuesEpoch && SameKey(p.slot->key, key);
         return p;
     }
 
@@ -182,7 +182,22 @@ private:
         Value value;
     };
     static std::size_t Index(const Key& key, unsigned bits) {
-        return static_cast<std::size_t>(HashKeyWords(key.data(), KeyWords) >> (64 - bits));
+        return static_cast<std::size_t>(HashOfKey(key) >> (64 - bits));
+    }
+    Value& KeepAt(Slot* slot, const Key& key) {
+        if (filledEpoch != ReusedValuesEpoch) {
+            filledEpoch = ReusedValuesEpoch;
+            filled = 0;
+        }
+        if (filled >= growAt) {
+            Grow();
+            slot = &slots[Index(key, bits)];
+        }
+        if (slot->epoch != ReusedValuesEpoch)
+            ++filled;
+        slot->key = key;
+        slot->epoch = ReusedValuesEpoch;
+        return slot->value;
     }
     // Moves the values of this epoch into a table of twice the slots.
     void Grow() {
@@ -214,6 +229,10 @@ private:
     std::uint32_t filledEpoch = 0;
 };
 
+// A table keyed by KeyWords words.
+template <std::size_t KeyWords, class Value, unsigned MostSlotBits>
+using ExactValueTable = ExactTable<std::array<std::uint32_t, KeyWords>, Value, MostSlotBits>;
+
 // One complex value for each band the path model evaluates, the first evaluated band first.
 struct EvaluatedBandValues {
     Complex v[LastEvaluatedBand - FirstEvaluatedBand + 1];
@@ -227,8 +246,16 @@ template <class T> std::uint32_t KeyWord(T value) {
     return w;
 }
 
+// A range of bands as one key word.
+inline std::uint32_t BandRangeWord(int16 first, int16 last) {
+    const std::uint32_t low = static_cast<std::uint16_t>(first);
+    const std::uint32_t high = static_cast<std::uint16_t>(last);
+    return low | high << 16;
+}
+
 // Fills out[first..last] with the values of key: those kept when there are, else those make(out) works out,
-// which are then kept. With the check on, make also runs beside kept values and the two are compared.
+// which are then kept unless working them out warned. With the check on, make also runs beside kept values
+// and the two are compared.
 template <class Table, class Make>
 void ReuseBandValues(Table& table, const typename Table::Key& key, int16 first, int16 last, Complex* out,
                      Make make) {
@@ -249,8 +276,11 @@ void ReuseBandValues(Table& table, const typename Table::Key& key, int16 first, 
         NoteValueTaken(checked, matched);
         return;
     }
+    // Values whose working out warned are not kept: the same inputs must warn again.
+    const int warnings = AcousticWarningCount();
     make(out);
-    std::memcpy(place.Keep().v, out + first, bytes);
+    if (AcousticWarningCount() == warnings)
+        std::memcpy(place.Keep().v, out + first, bytes);
 }
 
 // A long double as key words: on x87 its 64-bit significand and its 16-bit sign and exponent, the rest of

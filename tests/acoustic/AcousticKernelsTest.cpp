@@ -171,6 +171,13 @@ TEST(TreeZoneAttenuation, TableAndColumns) {
     for (int b = 0; b < BandCount; ++b)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(TreeZoneTable[b][c], octaveRows[b / 3][c]) << b << "," << c;
+    // A band range gives each band's attenuation, at and around every bound of a column.
+    for (float d : {0.0f, 9.99f, 10.0f, 15.0f, 19.99f, 20.0f, 100.0f, 199.9f, 200.0f, 250.0f}) {
+        float row[BandCount] = {};
+        TreeZoneAttenuations(d, 2, 21, row);
+        for (int b = 0; b < BandCount; ++b)
+            EXPECT_EQ(row[b], b >= 2 && b <= 21 ? TreeZoneAttenuation(d, b) : 0.0f) << d << " " << b;
+    }
 }
 
 TEST(Factorial, CacheAndLogGamma) {

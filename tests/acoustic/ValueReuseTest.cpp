@@ -4,6 +4,7 @@
 
 #include "ACOUSTIC/ValueReuse.h"
 #include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
 #include "ACOUSTIC/ModelParameters.h"
@@ -11,6 +12,7 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "VariedCuts.h"
+#include "platform/base/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,15 @@ TEST_F(ValueReuse, ACutThatDiffersInOneInputIsWorkedOutAgain) {
              c.Add(&o.row, nullptr, 0.5f, 1.0f, 30.0f);
              c.Add(&o.terrain, nullptr, 0.7f, 2.0f, 2.0f);
              c.Receiver(o, 2.0f);
+         }},
+        // The receiver's link reflects over the zone's patches of the last ground face.
+        {"the flow resistivity of a ground zone", 0, 0,
+         [](VariedCutObjects& o, SourceCut& c, bool second) {
+             o.zone.flowResistivity = second ? 600.0f : 150.0f;
+             c.Add(&o.wall, &o.wallPoint, 0.2f, 0, 8.0f);
+             c.Add(&o.zone, nullptr, 0.3f, 0, 0);
+             c.Add(&o.zone, nullptr, 0.6f, 0, 0);
+             c.Receiver(o);
          }},
     };
     for (const Pair& pair : pairs) {
@@ -370,6 +381,35 @@ TEST_F(ValueReuse, ATableGrowsByUseAndKeepsWhatItHeld) {
         table.Find(key).Keep() = j;
     }
     EXPECT_EQ(table.Slots(), 32u);
+}
+
+// Values whose working out warned are not kept, so that the same inputs warn again; values that did not
+// warn are taken over. (With the check on, a value taken over is also worked out again beside it.)
+TEST_F(ValueReuse, ValuesThatWarnedAreWorkedOutAgain) {
+    ScriptedMessageBox boxes;
+    SetValueReuseCounting(true);
+    TakeValueReuseCounts();
+    ExactValueTable<1, EvaluatedBandValues, 4> table;
+    const auto ask = [&](std::uint32_t k, bool warns) {
+        Complex out[BandCount];
+        ReuseBandValues(table, {k}, FirstEvaluatedBand, LastEvaluatedBand, out, [&](Complex* into) {
+            for (int b = FirstEvaluatedBand; b <= LastEvaluatedBand; ++b)
+                into[b] = Complex(k, b);
+            if (warns)
+                AcousticWarning(nullptr, " Boulanger patch < 0 ", BoulangerFile, 222);
+        });
+        EXPECT_EQ(out[LastEvaluatedBand].re, static_cast<double>(k));
+    };
+    ask(1, true);
+    ask(1, true);
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(TakeValueReuseCounts().taken, 0);
+    ask(2, false);
+    ask(2, false);
+    EXPECT_EQ(boxes.Count(), 2u);
+    const ValueReuseCounts counts = TakeValueReuseCounts();
+    EXPECT_EQ(counts.taken, 1);
+    EXPECT_EQ(counts.mismatches, 0);
 }
 
 // Two numbers written as one part of a key give the same words exactly where both have the same bits: the
