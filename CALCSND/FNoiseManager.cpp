@@ -153,8 +153,9 @@ double FNoiseManager::GetTotalEnergy() const {
         return -1.0;
     double sum = 0.0;
     for (int t = 0; t < kVehicleTypeCount; ++t)
-        for (int i = 0; i < kBandCount; ++i)
-            sum += TypeBandEnergy(*this, t, i);
+        if (MayHaveEnergy(t))
+            for (int i = 0; i < kBandCount; ++i)
+                sum += TypeBandEnergy(*this, t, i);
     return sum * geometryFactor * receiverAdjustment;
 }
 
@@ -170,7 +171,8 @@ double FNoiseManager::GetVehicleEnergy(int16 t) const {
 double FNoiseManager::GetReferenceBandEnergy() const {
     double sum = 0.0;
     for (int t = 0; t < kVehicleTypeCount; ++t)
-        sum += TypeBandEnergy(*this, t, kReferenceBand);
+        if (MayHaveEnergy(t))
+            sum += TypeBandEnergy(*this, t, kReferenceBand);
     return sum * geometryFactor * receiverAdjustment;
 }
 

@@ -87,6 +87,10 @@ public:
 
 private:
     void EmissionFailed(const char* condition, int line);
+    // Only the types of the segment's flows are given energies (steady or accelerating); the others' stay
+    // at the zeros of Reset, and their terms, exact zeros, would leave an energy sum as it is. Skipping them
+    // spares reading their rows, which the path model has pushed out of the cache by then.
+    bool MayHaveEnergy(int t) const { return (typesPresent >> t) & 1u; }
 
     const FNoiseSegmentValues* segment = nullptr;
 };
