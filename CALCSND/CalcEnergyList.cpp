@@ -126,5 +126,17 @@ FRunNoiseManager::FRunNoiseManager(const CalcEnergyList& energyList, FPreference
 
 void FRunNoiseManager::SetUpEmissions(FSegment* segment) {
     const FNoiseSegmentRecord* record = list.RecordOf(segment);
-    manager->SetSegment(record ? &record->values : nullptr);
+    if (!record) {
+        manager->SetSegment(nullptr);
+        return;
+    }
+    if (const auto kept = steady.find(record); kept != steady.end()) {
+        manager->SetSegment(&record->values, kept->second);
+        return;
+    }
+    manager->SetSegment(&record->values);
+    // A segment whose emissions failed is worked out again each time, so that it fails again.
+    FNoiseManager::SteadyEmissions emissions;
+    if (manager->TakeSteadyEmissions(emissions))
+        steady.emplace(record, std::move(emissions));
 }

@@ -66,7 +66,9 @@ class FRunNoiseManager : public FSegmentEmissionManager {
 public:
     FRunNoiseManager(const CalcEnergyList& list, FPreferences* preferences, FEmission* emission);
 
-    // Makes the segment current; a segment the list does not know clears the manager.
+    // Makes the segment current; a segment the list does not know clears the manager. A segment's steady
+    // emissions depend on its record alone, which lives as long as the list: they are worked out the first
+    // time it is made current and taken over every time after.
     void SetUpEmissions(FSegment* segment) override;
 
     FNoiseManager& Manager() { return *manager; }
@@ -74,4 +76,5 @@ public:
 private:
     const CalcEnergyList& list;
     std::unique_ptr<FNoiseManager> manager;
+    std::unordered_map<const FNoiseSegmentRecord*, FNoiseManager::SteadyEmissions> steady;
 };

@@ -86,6 +86,36 @@ void FNoiseManager::SetSegment(const FNoiseSegmentValues* newSegment) {
     stackSourcesPresent = int16(typesPresent & stackTypes);
 }
 
+bool FNoiseManager::TakeSteadyEmissions(SteadyEmissions& into) const {
+    if (!segment || !segment->hasTraffic || emissionStatus != 0)
+        return false;
+    into.typesPresent = typesPresent;
+    into.stackSourcesPresent = stackSourcesPresent;
+    std::copy(std::begin(speed), std::end(speed), into.speed);
+    std::copy(std::begin(volume), std::end(volume), into.volume);
+    into.energies.clear();
+    for (int t = 0; t < kVehicleTypeCount; ++t)
+        if (MayHaveEnergy(t))
+            into.energies.insert(into.energies.end(), &steadyEnergy[t][0][0],
+                                 &steadyEnergy[t][0][0] + kSubSources * kBandCount);
+    return true;
+}
+
+void FNoiseManager::SetSegment(const FNoiseSegmentValues* newSegment, const SteadyEmissions& steady) {
+    Reset();
+    segment = newSegment;
+    typesPresent = steady.typesPresent;
+    stackSourcesPresent = steady.stackSourcesPresent;
+    std::copy(std::begin(steady.speed), std::end(steady.speed), speed);
+    std::copy(std::begin(steady.volume), std::end(steady.volume), volume);
+    const double* from = steady.energies.data();
+    for (int t = 0; t < kVehicleTypeCount; ++t)
+        if (MayHaveEnergy(t)) {
+            std::copy(from, from + kSubSources * kBandCount, &steadyEnergy[t][0][0]);
+            from += kSubSources * kBandCount;
+        }
+}
+
 void FNoiseManager::AddAcceleratingEmissions(float startFraction, float endFraction) {
     if (!segment || !segment->trafficOverride)
         return;
@@ -153,8 +183,9 @@ double FNoiseManager::GetTotalEnergy() const {
         return -1.0;
     double sum = 0.0;
     for (int t = 0; t < kVehicleTypeCount; ++t)
-        for (int i = 0; i < kBandCount; ++i)
-            sum += TypeBandEnergy(*this, t, i);
+        if (MayHaveEnergy(t))
+            for (int i = 0; i < kBandCount; ++i)
+                sum += TypeBandEnergy(*this, t, i);
     return sum * geometryFactor * receiverAdjustment;
 }
 
@@ -170,7 +201,8 @@ double FNoiseManager::GetVehicleEnergy(int16 t) const {
 double FNoiseManager::GetReferenceBandEnergy() const {
     double sum = 0.0;
     for (int t = 0; t < kVehicleTypeCount; ++t)
-        sum += TypeBandEnergy(*this, t, kReferenceBand);
+        if (MayHaveEnergy(t))
+            sum += TypeBandEnergy(*this, t, kReferenceBand);
     return sum * geometryFactor * receiverAdjustment;
 }
 

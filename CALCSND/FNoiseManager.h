@@ -14,6 +14,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 // What the manager reads of a roadway segment.
 struct FNoiseSegmentValues {
@@ -43,6 +44,20 @@ public:
     void Reset();
     // Makes the segment current (null: none) and computes its steady emissions.
     void SetSegment(const FNoiseSegmentValues* segment);
+
+    // What SetSegment works out for a segment with traffic whose emissions could all be computed: the
+    // types present, their volumes and speeds, and the steady energies of the types present.
+    struct SteadyEmissions {
+        uint16 typesPresent = 0;
+        int16 stackSourcesPresent = 0;
+        double speed[kVehicleTypeCount] = {};
+        double volume[kVehicleTypeCount] = {};
+        std::vector<double> energies; // the types present in order, kSubSources x kBandCount each
+    };
+    // The current segment's, when it has them (traffic and no failed emission).
+    bool TakeSteadyEmissions(SteadyEmissions& into) const;
+    // SetSegment for a segment whose steady emissions were taken before, with the same bits.
+    void SetSegment(const FNoiseSegmentValues* segment, const SteadyEmissions& steady);
     // Accelerating emissions of the elemental from startFraction to endFraction of the segment.
     void AddAcceleratingEmissions(float startFraction, float endFraction);
 
@@ -87,6 +102,10 @@ public:
 
 private:
     void EmissionFailed(const char* condition, int line);
+    // Only the types of the segment's flows are given energies (steady or accelerating); the others' stay
+    // at the zeros of Reset, and their terms, exact zeros, would leave an energy sum as it is. Skipping them
+    // spares reading their rows, which the path model has pushed out of the cache by then.
+    bool MayHaveEnergy(int t) const { return (typesPresent >> t) & 1u; }
 
     const FNoiseSegmentValues* segment = nullptr;
 };

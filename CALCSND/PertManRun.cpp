@@ -148,21 +148,35 @@ void FPackageHeights::Load(FIntersectPackage* package) {
             v.firstPoint = p1;
             v.z1 = p1 ? p1->z.value : 0.0f;
             v.z2 = p2 ? p2->z.value : 0.0f;
-            if (auto* barrier = dynamic_cast<FBarrier*>(owner)) {
-                v.owner = barrier;
-                if (auto* b1 = dynamic_cast<FBarrierPoint*>(p1)) {
-                    v.firstPoint = b1;
-                    v.h1 = b1->height.value;
-                    v.steps = PertPointOf(b1).steps;
+            // Each of these kinds has a type code of its own, which its subclasses keep: only the cast to
+            // the kind the code names can succeed, so the others are not tried.
+            switch (v.ownerType) {
+            case kTypeBarrier:
+                if (auto* barrier = dynamic_cast<FBarrier*>(owner)) {
+                    v.owner = barrier;
+                    if (auto* b1 = dynamic_cast<FBarrierPoint*>(p1)) {
+                        v.firstPoint = b1;
+                        v.h1 = b1->height.value;
+                        v.steps = PertPointOf(b1).steps;
+                    }
+                    if (auto* b2 = dynamic_cast<FBarrierPoint*>(p2))
+                        v.h2 = b2->height.value;
                 }
-                if (auto* b2 = dynamic_cast<FBarrierPoint*>(p2))
-                    v.h2 = b2->height.value;
-            } else if (auto* receiver = dynamic_cast<FReceiver*>(owner)) {
-                v.objectHeight = receiver->heightAboveGround.value;
-            } else if (auto* building = dynamic_cast<FBuilding*>(owner)) {
-                v.objectHeight = building->averageHeight.value;
-            } else if (auto* trees = dynamic_cast<FTreeZone*>(owner)) {
-                v.objectHeight = trees->averageHeight.value;
+                break;
+            case kTypeReceiver:
+                if (auto* receiver = dynamic_cast<FReceiver*>(owner))
+                    v.objectHeight = receiver->heightAboveGround.value;
+                break;
+            case kTypeBuilding:
+                if (auto* building = dynamic_cast<FBuilding*>(owner))
+                    v.objectHeight = building->averageHeight.value;
+                break;
+            case kTypeTreeZone:
+                if (auto* trees = dynamic_cast<FTreeZone*>(owner))
+                    v.objectHeight = trees->averageHeight.value;
+                break;
+            default:
+                break;
             }
         }
         records.push_back(x);

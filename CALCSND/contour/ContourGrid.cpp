@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -98,9 +99,8 @@ void FAbstractGrid::Calculate() {
     if (common.threads) {
         // Every node is checked first and the model's nodes go out together.
         std::vector<PendingNode> pending;
-        std::vector<ContourNodeThreads::Node> nodes;
-        Collect(pending, nodes);
-        ThreadBatch batch(*common.threads, nodes);
+        ThreadBatch batch(*common.threads);
+        Collect(pending);
         Take(pending);
         return;
     }
@@ -137,7 +137,7 @@ void FAbstractGrid::Calculate() {
         common.step(0, total);
 }
 
-void FAbstractGrid::Collect(std::vector<PendingNode>& pending, std::vector<ContourNodeThreads::Node>& nodes) {
+void FAbstractGrid::Collect(std::vector<PendingNode>& pending) {
     for (int16 i = 0; i < nx; ++i)
         for (int16 j = 0; j < ny; ++j) {
             if (IsInherited(i, j))
@@ -147,9 +147,7 @@ void FAbstractGrid::Collect(std::vector<PendingNode>& pending, std::vector<Conto
             double z = 0.0;
             float value = GridNoValue;
             const bool known = ValueWithoutModel(common, x, y, z, value);
-            pending.push_back({i, j, value, known ? kNoNode : nodes.size()});
-            if (!known)
-                nodes.push_back({x, y, z, 0.0f, nullptr, false});
+            pending.push_back({i, j, value, known ? kNoNode : common.threads->Add(x, y, z)});
         }
 }
 
@@ -182,10 +180,8 @@ void FAbstractGrid::Take(const std::vector<PendingNode>& pending) {
         common.step(0, total);
 }
 
-FAbstractGrid::ThreadBatch::ThreadBatch(ContourNodeThreads& threads,
-                                        std::vector<ContourNodeThreads::Node>& nodes)
-    : threads(threads) {
-    threads.Start(nodes);
+FAbstractGrid::ThreadBatch::ThreadBatch(ContourNodeThreads& threads) : threads(threads) {
+    threads.Start();
 }
 
 FAbstractGrid::ThreadBatch::~ThreadBatch() {
@@ -221,43 +217,58 @@ void FAbstractGrid::Subdivide() {
     }
 }
 
-// The subgrids of this grid are known from its values alone: their nodes go to the threads together, and
-// the subgrids are written, each followed by its own subgrids, in the order of one thread.
+// A subgrid is known once its parent's values are: each subgrid's nodes go to the threads as soon as its
+// parent's values are taken, so the threads never wait for the grids of a level to end. The subgrids' values
+// are taken in the order their nodes went out; once all are known, the subgrids are written depth first, each
+// followed by its own subgrids, in the order of one thread.
 void FAbstractGrid::SubdivideOnThreads() {
-    std::vector<std::unique_ptr<FSubGrid>> children;
-    std::vector<std::vector<PendingNode>> pending;
-    std::vector<ContourNodeThreads::Node> nodes;
-    for (int16 i = 0; i < nx - 2; i = static_cast<int16>(i + 2))
-        for (int16 j = 0; j < ny - 2; j = static_cast<int16>(j + 2)) {
-            auto child = std::make_unique<FSubGrid>(*this);
-            child->InitFromParent(i, j);
-            if (!child->NeedsSubdivision())
-                continue;
-            pending.emplace_back();
-            child->Collect(pending.back(), nodes);
-            children.push_back(std::move(child));
-        }
-    if (children.empty())
-        return;
-    {
-        ThreadBatch batch(*common.threads, nodes);
-        for (std::size_t k = 0; k < children.size(); ++k) {
-            ++common.subgridCount;
-            Say(common.setMessage, "Subdividing grid #" + std::to_string(common.subgridCount));
-            Say(common.setDetail, "Performing subdivision");
-            children[k]->Take(pending[k]);
+    struct Refined {
+        std::unique_ptr<FSubGrid> grid;
+        std::vector<PendingNode> pending;
+        std::vector<std::size_t> children; // the subgrids refining its blocks, in block order
+    };
+    // A deque, so that a subgrid stays where it is while its own are added.
+    std::deque<Refined> refined;
+    std::vector<std::size_t> top;
+    ThreadBatch batch(*common.threads);
+    const auto sendOut = [&](FAbstractGrid& parent, std::vector<std::size_t>& into) {
+        if (parent.level >= common.maxLevel)
+            return;
+        for (int16 i = 0; i < parent.nx - 2; i = static_cast<int16>(i + 2))
+            for (int16 j = 0; j < parent.ny - 2; j = static_cast<int16>(j + 2)) {
+                auto child = std::make_unique<FSubGrid>(parent);
+                child->InitFromParent(i, j);
+                if (!child->NeedsSubdivision())
+                    continue;
+                into.push_back(refined.size());
+                Refined& r = refined.emplace_back();
+                child->Collect(r.pending);
+                r.grid = std::move(child);
+            }
+    };
+    sendOut(*this, top);
+    for (std::size_t k = 0; k < refined.size(); ++k) {
+        Refined& r = refined[k];
+        ++common.subgridCount;
+        Say(common.setMessage, "Subdividing grid #" + std::to_string(common.subgridCount));
+        Say(common.setDetail, "Performing subdivision");
+        r.grid->Take(r.pending);
+        if (common.Stopped())
+            return;
+        std::vector<PendingNode>().swap(r.pending);
+        sendOut(*r.grid, r.children);
+    }
+    const auto write = [&](const auto& self, const std::vector<std::size_t>& grids) -> void {
+        for (std::size_t k : grids) {
+            refined[k].grid->WriteSubgrid();
+            if (common.Stopped())
+                return;
+            self(self, refined[k].children);
             if (common.Stopped())
                 return;
         }
-    }
-    for (const std::unique_ptr<FSubGrid>& child : children) {
-        child->WriteSubgrid();
-        if (common.Stopped())
-            return;
-        child->Subdivide();
-        if (common.Stopped())
-            return;
-    }
+    };
+    write(write, top);
 }
 
 int16 FGrid::MaxSubdivisionLevel(float spacing, float minimumSpacing) {

@@ -94,15 +94,15 @@ private:
     static constexpr std::size_t kNoNode = std::size_t(-1);
     // The nodes handed to the threads until the batch goes.
     struct ThreadBatch {
-        ThreadBatch(ContourNodeThreads& threads, std::vector<ContourNodeThreads::Node>& nodes);
+        explicit ThreadBatch(ContourNodeThreads& threads);
         ~ThreadBatch();
         ThreadBatch(const ThreadBatch&) = delete;
         ThreadBatch& operator=(const ThreadBatch&) = delete;
         ContourNodeThreads& threads;
     };
     int32 NodeCount() const;
-    // Checks the nodes in order; the model's nodes are appended to nodes.
-    void Collect(std::vector<PendingNode>& pending, std::vector<ContourNodeThreads::Node>& nodes);
+    // Checks the nodes in order; the model's nodes go to the threads at once.
+    void Collect(std::vector<PendingNode>& pending);
     // Sets the values in node order as the threads give them, stepping the gauge; stops at Cancel.
     void Take(const std::vector<PendingNode>& pending);
     void SubdivideOnThreads();

@@ -53,10 +53,10 @@ void ContourNodeThreads::Work(const RunSnapshot& copy, PtDictionary* dictionary,
 
     std::unique_lock<std::mutex> lock(mutex);
     while (own) {
-        work.wait(lock, [&] { return quit || (nodes && next < nodes->size()); });
+        work.wait(lock, [&] { return quit || next < nodes.size(); });
         if (quit)
             break;
-        Node& node = (*nodes)[next++];
+        Node& node = nodes[next++];
         ++busy;
         lock.unlock();
         try {
@@ -77,27 +77,36 @@ void ContourNodeThreads::Work(const RunSnapshot& copy, PtDictionary* dictionary,
     own.reset(); // the copy and what it holds are thrown away
 }
 
-void ContourNodeThreads::Start(std::vector<Node>& started) {
+void ContourNodeThreads::Start() {
+    std::lock_guard<std::mutex> lock(mutex);
+    nodes.clear();
+    next = 0;
+}
+
+std::size_t ContourNodeThreads::Add(double x, double y, double z) {
+    std::size_t k = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        nodes = &started;
-        next = 0;
+        k = nodes.size();
+        Node& node = nodes.emplace_back();
+        node.x = x;
+        node.y = y;
+        node.z = z;
     }
-    work.notify_all();
+    work.notify_one();
+    return k;
 }
 
 const ContourNodeThreads::Node& ContourNodeThreads::Wait(std::size_t k) {
     std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [&] { return (*nodes)[k].ready; });
-    return (*nodes)[k];
+    done.wait(lock, [&] { return nodes[k].ready; });
+    return nodes[k];
 }
 
 void ContourNodeThreads::End() {
     std::unique_lock<std::mutex> lock(mutex);
-    if (nodes)
-        next = nodes->size();
+    next = nodes.size();
     done.wait(lock, [&] { return busy == 0; });
-    nodes = nullptr;
 }
 
 int ContourNodeThreads::Finish() {

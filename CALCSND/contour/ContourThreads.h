@@ -1,11 +1,13 @@
 #pragma once
 // Contour nodes evaluated on calculation threads: each thread has its own copy of the run and its own copy
 // of the calculator; the grid takes the values back in node order, so the grid file is the one a single
-// thread writes.
+// thread writes. Nodes are handed out as they are added, so the threads start on the first nodes of a grid
+// while the caller still checks the next.
 
 #include "CALCSND/CalcThreads.h"
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -35,11 +37,14 @@ public:
     bool Running() const { return running; }
     // Why the threads did not start, when copies were asked for and fewer than two served; None else.
     CopyTrouble Trouble() const { return trouble; }
-    // Hands the nodes out to the threads; they stay the caller's until End.
-    void Start(std::vector<Node>& nodes);
-    // Node k of the started nodes, once evaluated.
+    // Begins a batch of nodes, none yet.
+    void Start();
+    // Adds a node of plan position (x, y) and ground elevation z to the batch, handed out at once; its
+    // number in the batch.
+    std::size_t Add(double x, double y, double z);
+    // Node k of the batch, once evaluated.
     const Node& Wait(std::size_t k);
-    // No further node of the started ones is begun; returns when the threads are idle.
+    // No further node of the batch is begun; returns when the threads are idle.
     void End();
     // Stops the threads; gives the floating-point faults their calculators counted.
     int Finish();
@@ -49,7 +54,8 @@ private:
 
     std::mutex mutex;
     std::condition_variable work, done;
-    std::vector<Node>* nodes = nullptr;
+    // A deque, so that a node being evaluated stays where it is while more are added.
+    std::deque<Node> nodes;
     std::size_t next = 0;
     int busy = 0;
     int setUp = 0, failed = 0;

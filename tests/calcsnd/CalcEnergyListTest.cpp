@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -232,6 +233,69 @@ TEST_F(EnergyRun, ASegmentWhoseEmissionFailsIsReportedOnceAndCancelStopsTheList)
     ASSERT_EQ(1u, boxes.Count());
     EXPECT_EQ("Lemis < 300.0\nline 594 of ..\\CALCSND\\EMIT", boxes.Last().text);
     EXPECT_EQ(kCalcBreakStop, list.walk.status);
+    boxes.ClearRecord();
+    ResetUserDefinedVehicleSlots();
+}
+
+// A segment made current again takes the steady emissions it was given the first time, with the same bits
+// as working them out afresh; a segment whose emission failed fails again each time, and is shown once.
+TEST_F(EnergyRun, ASegmentMadeCurrentAgainHasTheSameEmissionsAndAFailedOneFailsAgain) {
+    auto* emission = Keep(new FEmission);
+    auto* element = new FEmissionElementStruct;
+    element->vehicleType = kUser1;
+    element->similarType = kAutos;
+    element->slope = 41.74087f;
+    element->referenceLevel = 400.0f; // band levels above 300 dB
+    element->minimumLevel = 50.0f;
+    EXPECT_EQ(element->AssignToDatabase(&db), PtOK);
+    EXPECT_EQ(element->Store(), PtOK);
+    EXPECT_EQ(emission->elements.Append(element), PtOK);
+    element->Release();
+    LoadUserDefinedVehicles(emission);
+    FTrafficChoice* loud = Keep(new FTrafficChoice);
+    auto* flow = new FVehicleFlowStruct;
+    flow->vehicleType = kUser1;
+    flow->volume = 10;
+    flow->volumeSpeed.value = 50.0f;
+    EXPECT_EQ(flow->AssignToDatabase(&db), PtOK);
+    EXPECT_EQ(flow->Store(), PtOK);
+    EXPECT_EQ(loud->vehicles.Append(flow), PtOK);
+    flow->Release();
+    EXPECT_EQ(loud->Store(), PtOK);
+    Roadway("Plain", {{0.0f, 100.0f}, {50.0f, 100.0f}, {400.0f, 100.0f}}, Traffic(1000, 60.0f, 50));
+    Roadway("Loud", {{0.0f, 300.0f}, {200.0f, 300.0f}}, loud);
+
+    CalcEnergyList list(&db, nullptr, emission);
+    ASSERT_EQ(3u, list.Size());
+    FRunNoiseManager kept(list, nullptr, emission);
+    FNoiseManager& m = kept.Manager();
+    boxes.Answer(IDOK);
+    const auto bits = [](const FNoiseManager& n) {
+        std::string b(reinterpret_cast<const char*>(n.steadyEnergy), sizeof n.steadyEnergy);
+        b.append(reinterpret_cast<const char*>(n.volume), sizeof n.volume);
+        b.append(reinterpret_cast<const char*>(n.speed), sizeof n.speed);
+        return b + std::to_string(n.typesPresent) + "/" + std::to_string(n.stackSourcesPresent) + "/" +
+               std::to_string(n.emissionStatus);
+    };
+    for (int round = 0; round < 3; ++round)
+        for (int32 k = 0; k < 3; ++k) {
+            SCOPED_TRACE(std::to_string(round) + ", " + std::to_string(k));
+            FRoadSegment* segment = list.SegmentAt(k);
+            // Every time afresh, on a manager of its own.
+            FRunNoiseManager fresh(list, nullptr, emission);
+            segment->SetUpEmissions(&fresh);
+            m.receiverAdjustment = 2.0;
+            segment->SetUpEmissions(&kept);
+            EXPECT_TRUE(bits(m) == bits(fresh.Manager()));
+            EXPECT_EQ(m.Segment(), &list.RecordOf(segment)->values);
+            EXPECT_EQ(m.receiverAdjustment, 1.0);
+            EXPECT_EQ(m.emissionStatus, k == 2 ? 1 : 0);
+            if (k < 2) {
+                EXPECT_GT(m.steadyEnergy[kHeavyTrucks][1][13], 0.0);
+            }
+        }
+    // The kept manager showed its failure once; each fresh one its own.
+    EXPECT_EQ(boxes.Count(), 1u + 3u);
     boxes.ClearRecord();
     ResetUserDefinedVehicleSlots();
 }

@@ -842,6 +842,51 @@ TEST_F(ContourCommand, TheGridFileIsTheRecordedOneWithAnyThreadCount) {
     }
 }
 
+// A zone refined two levels deep across the road: the threads work on the subgrids of several parents at
+// once, and the grid file still has its subgrids depth first, named in that order, byte for byte as on one
+// thread.
+TEST_F(ContourCommand, SubgridsOfSubgridsOnThreadsAreWrittenAsOnOneThread) {
+    const std::string seen = KeepGrids();
+    // Spacing 50 across the road: subgrids of 25 and 12.5 ft.
+    FContourZone* near = AddZone({{-150, -150}, {150, -150}, {150, 150}, {-150, 150}});
+    near->minimumGridSpacing.value = 12.0f;
+    ASSERT_EQ(near->Store(3), PtOK);
+    view.selected.SetTarget(near);
+    near->Release();
+    doc->MarkChanged(false, true);
+    ASSERT_TRUE(doc->Commit(false));
+    const auto grid = [&](const char* threads) {
+        view.tracker.ClearGridFile();
+        fs::remove(seen);
+        setenv("QAR_CALC_THREADS", threads, 1);
+        boxes.Answer(IDYES);
+        CalculateContours(view, 0);
+        unsetenv("QAR_CALC_THREADS");
+        std::ifstream in(seen, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string one = grid("1");
+    GridFileData data;
+    std::string error;
+    ASSERT_TRUE(ReadGridFile(seen, data, error)) << error;
+    // Depth first: each subgrid's parent is the grid written last on the way down to it.
+    std::vector<std::string> path{"GRID"};
+    bool deeper = false, depthFirst = true;
+    for (const GridFileSubgrid& sub : data.subgrids) {
+        while (!path.empty() && path.back() != sub.parent)
+            path.pop_back();
+        depthFirst = depthFirst && !path.empty();
+        deeper = deeper || sub.parent != "GRID";
+        path.push_back(sub.name);
+    }
+    ASSERT_TRUE(deeper) << data.subgrids.size();
+    ASSERT_TRUE(depthFirst);
+    for (const char* threads : {"3", "8"}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(grid(threads) == one);
+    }
+}
+
 // Faults raised on the calculation threads are counted as on one thread, and Cancel in the middle of the
 // primary grid stops the threads and writes no grid.
 TEST_F(ContourCommand, FaultsAndCancelOnThreadsAreThoseOfOneThread) {
