@@ -91,6 +91,35 @@ protected:
         return receiver;
     }
 
+    // A user-defined vehicle whose band levels pass 300 dB, so that its emission fails, and a traffic of
+    // ten of it at 50 mph.
+    std::pair<FEmission*, FTrafficChoice*> FailingUserVehicle() {
+        auto* emission = Keep(new FEmission);
+        auto* element = new FEmissionElementStruct;
+        element->vehicleType = kUser1;
+        element->similarType = kAutos;
+        element->slope = 41.74087f;
+        element->referenceLevel = 400.0f;
+        element->minimumLevel = 50.0f;
+        EXPECT_EQ(element->AssignToDatabase(&db), PtOK);
+        EXPECT_EQ(element->Store(), PtOK);
+        EXPECT_EQ(emission->elements.Append(element), PtOK);
+        element->Release();
+        LoadUserDefinedVehicles(emission);
+
+        FTrafficChoice* traffic = Keep(new FTrafficChoice);
+        auto* flow = new FVehicleFlowStruct;
+        flow->vehicleType = kUser1;
+        flow->volume = 10;
+        flow->volumeSpeed.value = 50.0f;
+        EXPECT_EQ(flow->AssignToDatabase(&db), PtOK);
+        EXPECT_EQ(flow->Store(), PtOK);
+        EXPECT_EQ(traffic->vehicles.Append(flow), PtOK);
+        flow->Release();
+        EXPECT_EQ(traffic->Store(), PtOK);
+        return {emission, traffic};
+    }
+
     ScriptedMessageBox boxes;
     ScopedIniDir ini;
     std::vector<PtObject*> kept;
@@ -201,29 +230,7 @@ TEST_F(EnergyRun, ARunWithoutRoadwaysHasAnEmptyList) {
 }
 
 TEST_F(EnergyRun, ASegmentWhoseEmissionFailsIsReportedOnceAndCancelStopsTheList) {
-    auto* emission = Keep(new FEmission);
-    auto* element = new FEmissionElementStruct;
-    element->vehicleType = kUser1;
-    element->similarType = kAutos;
-    element->slope = 41.74087f;
-    element->referenceLevel = 400.0f;
-    element->minimumLevel = 50.0f;
-    EXPECT_EQ(element->AssignToDatabase(&db), PtOK);
-    EXPECT_EQ(element->Store(), PtOK);
-    EXPECT_EQ(emission->elements.Append(element), PtOK);
-    element->Release();
-    LoadUserDefinedVehicles(emission);
-
-    FTrafficChoice* traffic = Keep(new FTrafficChoice);
-    auto* flow = new FVehicleFlowStruct;
-    flow->vehicleType = kUser1;
-    flow->volume = 10;
-    flow->volumeSpeed.value = 50.0f;
-    EXPECT_EQ(flow->AssignToDatabase(&db), PtOK);
-    EXPECT_EQ(flow->Store(), PtOK);
-    EXPECT_EQ(traffic->vehicles.Append(flow), PtOK);
-    flow->Release();
-    EXPECT_EQ(traffic->Store(), PtOK);
+    auto [emission, traffic] = FailingUserVehicle();
     Roadway("Loud", {{0.0f, 100.0f}, {200.0f, 100.0f}, {400.0f, 100.0f}}, traffic);
     FReceiver* receiver = Receiver(100.0f, 0.0f);
 
@@ -240,28 +247,7 @@ TEST_F(EnergyRun, ASegmentWhoseEmissionFailsIsReportedOnceAndCancelStopsTheList)
 // A segment made current again takes the steady emissions it was given the first time, with the same bits
 // as working them out afresh; a segment whose emission failed fails again each time, and is shown once.
 TEST_F(EnergyRun, ASegmentMadeCurrentAgainHasTheSameEmissionsAndAFailedOneFailsAgain) {
-    auto* emission = Keep(new FEmission);
-    auto* element = new FEmissionElementStruct;
-    element->vehicleType = kUser1;
-    element->similarType = kAutos;
-    element->slope = 41.74087f;
-    element->referenceLevel = 400.0f; // band levels above 300 dB
-    element->minimumLevel = 50.0f;
-    EXPECT_EQ(element->AssignToDatabase(&db), PtOK);
-    EXPECT_EQ(element->Store(), PtOK);
-    EXPECT_EQ(emission->elements.Append(element), PtOK);
-    element->Release();
-    LoadUserDefinedVehicles(emission);
-    FTrafficChoice* loud = Keep(new FTrafficChoice);
-    auto* flow = new FVehicleFlowStruct;
-    flow->vehicleType = kUser1;
-    flow->volume = 10;
-    flow->volumeSpeed.value = 50.0f;
-    EXPECT_EQ(flow->AssignToDatabase(&db), PtOK);
-    EXPECT_EQ(flow->Store(), PtOK);
-    EXPECT_EQ(loud->vehicles.Append(flow), PtOK);
-    flow->Release();
-    EXPECT_EQ(loud->Store(), PtOK);
+    auto [emission, loud] = FailingUserVehicle();
     Roadway("Plain", {{0.0f, 100.0f}, {50.0f, 100.0f}, {400.0f, 100.0f}}, Traffic(1000, 60.0f, 50));
     Roadway("Loud", {{0.0f, 300.0f}, {200.0f, 300.0f}}, loud);
 
