@@ -541,11 +541,17 @@ float SegmentGeometryFactor(const FPointValues& p1, const FPointValues& p2, cons
     return float(factor);
 }
 
-void CalcParallelSourceEmission(std::span<const FVehicleFlowValues> flows, int16 pavement, double& lower,
-                                double& engine, double& stack) {
+void CalcParallelSourceEmission(std::span<const FVehicleFlowValues> flows, const FTrafficChoiceValues& choice,
+                                int16 descriptor, int16 pavement, double& lower, double& engine,
+                                double& stack) {
     lower = 0.0;
     engine = 0.0;
     stack = 0.0;
+    // The traffic the user enters for the run's descriptor, read as the roadways' is.
+    const FVolumeRule volumeOf = VolumeOf(descriptor);
+    const FSpeedField speedOf = SpeedOf(descriptor);
+    if (!volumeOf || !speedOf)
+        return;
     unsigned seen = 0;
     for (const FVehicleFlowValues& flow : flows) {
         const int16 t = flow.vehicleType;
@@ -555,10 +561,10 @@ void CalcParallelSourceEmission(std::span<const FVehicleFlowValues> flows, int16
         if (seen & bit)
             continue;
         seen |= bit;
-        const float v = float(flow.volume);
+        const float v = volumeOf(choice, flow);
         if (!(v > 0.0f))
             continue;
-        const float s = flow.volumeSpeed;
+        const float s = flow.*speedOf;
         FVehicleEmissionRows rows;
         if (!VehicleEmissionRows(t, pavement, emCruise, rows))
             continue;

@@ -177,7 +177,9 @@ float SegmentGeometryFactor(const FPointValues& p1, const FPointValues& p2, cons
 
 // ---- Parallel-barrier sources ---------------------------------------------------------------------------
 
-// Cruise levels (dB) of the lower, engine and stack sub-sources of a source's hourly traffic on a
-// pavement; a sub-source without energy gives 0.
-void CalcParallelSourceEmission(std::span<const FVehicleFlowValues> flows, int16 pavement, double& lower,
-                                double& engine, double& stack);
+// Cruise levels (dB) of the lower, engine and stack sub-sources of a source's traffic on a pavement, its
+// volumes and speeds those of the noise descriptor (VolumeOf, SpeedOf); a sub-source without energy gives 0,
+// and so does every one under an unknown descriptor.
+void CalcParallelSourceEmission(std::span<const FVehicleFlowValues> flows, const FTrafficChoiceValues& choice,
+                                int16 descriptor, int16 pavement, double& lower, double& engine,
+                                double& stack);

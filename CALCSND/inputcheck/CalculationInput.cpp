@@ -44,6 +44,8 @@ std::string Shown(int32 value) {
 
 // The speed and volumes of one entry type (unused volumes 0): the speed must be usable, and above 0 where
 // there is traffic. Volumes are counts of vehicles, percentages are shares of the choice's own volume.
+constexpr int16 kEveryDescriptor = -1;
+
 struct FlowEntry {
     int16 descriptor;
     float speed;
@@ -73,8 +75,9 @@ public:
     }
 
     // The surfaces, analysis locations and sources of a parallel-barrier design, with the values its model
-    // takes: coordinates, absorption, pavement and the hourly traffic.
-    void ReadDesign(EMDesign& design) {
+    // takes: coordinates, absorption, pavement and the traffic of the run's noise descriptor.
+    void ReadDesign(EMDesign& design, int16 descriptor) {
+        sourceDescriptor = descriptor;
         ReadMembers(design.surfaces, "Surface");
         ReadMembers(design.receivers, "Receiver");
         ReadMembers(design.sources, "Source");
@@ -127,7 +130,7 @@ private:
         }
         for (FPoint* p : points) {
             if (auto* r = dynamic_cast<FRoadPoint*>(p))
-                ReadTraffic(r->trafficChoice, Describe(object, p), false);
+                ReadTraffic(r->trafficChoice, Describe(object, p), kEveryDescriptor);
             else if (auto* s = dynamic_cast<EMSurfacePoint*>(p); s && !(s->nrc >= 0.0 && s->nrc <= 1.0))
                 Unusable("noise reduction coefficient", Describe(object, p), Shown(s->nrc));
             object->ReleasePoint(p);
@@ -135,7 +138,7 @@ private:
         if (auto* source = dynamic_cast<EMSource*>(object)) {
             if (source->pavement < 0 || source->pavement > 3) // Average, DGAC, OGAC, PCC
                 Unusable("pavement type", Describe(object), Shown(int32(source->pavement)));
-            ReadTraffic(source->trafficChoice, Describe(object), true);
+            ReadTraffic(source->trafficChoice, Describe(object), sourceDescriptor);
         }
     }
 
@@ -145,8 +148,9 @@ private:
         return field == "z" ? "elevation" : field;
     }
 
-    // hourlyOnly: the hourly volumes and their speeds alone, all that the parallel model takes.
-    void ReadTraffic(FTrafficChoiceOnDemand& choice, const std::string& where, bool hourlyOnly) {
+    // only: the descriptor whose volumes and speeds alone are read (all that the parallel model takes), or
+    // kEveryDescriptor.
+    void ReadTraffic(FTrafficChoiceOnDemand& choice, const std::string& where, int16 only) {
         if (fault.Found() || !choice.HasTarget())
             return;
         FTrafficChoice* traffic = nullptr;
@@ -156,12 +160,12 @@ private:
                                                   {traffic->dailyVolumeLdn, kLdn},
                                                   {traffic->dailyVolumeLden, kLden}};
         for (const auto& [total, descriptor] : totals)
-            if (!hourlyOnly && !VolumeInRange(total))
+            if ((only == kEveryDescriptor || only == descriptor) && !VolumeInRange(total))
                 Unusable(std::string(CheckDescriptorName(descriptor)) + " volume", where, Shown(total));
         FVehicleFlowStruct* flow = nullptr;
         int16 code = traffic->vehicles.Get(flow, 0, PtFromStart);
         while (code == PtOK) {
-            ReadFlow(*flow, where, hourlyOnly);
+            ReadFlow(*flow, where, only);
             traffic->vehicles.PutBack(flow);
             if (fault.Found())
                 break;
@@ -172,7 +176,7 @@ private:
         choice.UnloadTarget();
     }
 
-    void ReadFlow(const FVehicleFlowStruct& f, const std::string& where, bool hourlyOnly) {
+    void ReadFlow(const FVehicleFlowStruct& f, const std::string& where, int16 only) {
         const std::string vehicle = CheckVehicleName(f.vehicleType);
         const FlowEntry entries[] = {
             {kLAeq1hVolumes, f.volumeSpeed.value, {f.volume}, true},
@@ -180,7 +184,7 @@ private:
             {kLdn, f.ldnSpeed.value, {f.ldnDayPercent, f.ldnNightPercent}, false},
             {kLden, f.ldenSpeed.value, {f.ldenDayPercent, f.ldenEveningPercent, f.ldenNightPercent}, false}};
         for (const FlowEntry& e : entries) {
-            if (hourlyOnly && e.descriptor != kLAeq1hVolumes)
+            if (only != kEveryDescriptor && e.descriptor != only)
                 continue;
             const std::string name = vehicle + " " + CheckDescriptorName(e.descriptor);
             bool traffic = false;
@@ -197,6 +201,7 @@ private:
     }
 
     PtBase* db;
+    int16 sourceDescriptor = kLAeq1hVolumes;
 };
 
 } // namespace
@@ -213,9 +218,9 @@ FCalculationInputFault FindCalculationInputFault(PtBase* db) {
     return reader.fault;
 }
 
-FCalculationInputFault FindDesignInputFault(EMDesign& design) {
+FCalculationInputFault FindDesignInputFault(EMDesign& design, int16 descriptor) {
     InputReader reader(design.DatabaseOf());
-    reader.ReadDesign(design);
+    reader.ReadDesign(design, descriptor);
     return reader.fault;
 }
 
@@ -232,6 +237,6 @@ bool InputIsCalculable(HWND window, PtBase* db, const char* caption) {
     return Calculable(window, FindCalculationInputFault(db), caption);
 }
 
-bool DesignIsCalculable(HWND window, EMDesign& design, const char* caption) {
-    return Calculable(window, FindDesignInputFault(design), caption);
+bool DesignIsCalculable(HWND window, EMDesign& design, int16 descriptor, const char* caption) {
+    return Calculable(window, FindDesignInputFault(design, descriptor), caption);
 }

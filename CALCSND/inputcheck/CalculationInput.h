@@ -23,8 +23,8 @@ struct FCalculationInputFault {
 // lines, ground zones and tree zones, in that order.
 FCalculationInputFault FindCalculationInputFault(PtBase* db);
 // The first fault of a parallel-barrier design's own objects: its surfaces, analysis locations and sources
-// with their traffic, in that order.
-FCalculationInputFault FindDesignInputFault(EMDesign& design);
+// with their traffic for the run's noise descriptor, in that order.
+FCalculationInputFault FindDesignInputFault(EMDesign& design, int16 descriptor);
 // False after the first fault was shown in a box with the caption.
 bool InputIsCalculable(HWND window, PtBase* db, const char* caption);
-bool DesignIsCalculable(HWND window, EMDesign& design, const char* caption);
+bool DesignIsCalculable(HWND window, EMDesign& design, int16 descriptor, const char* caption);

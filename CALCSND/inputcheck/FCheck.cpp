@@ -83,6 +83,20 @@ const char* CheckDescriptorName(int16 descriptor) {
     return descriptor >= 0 && descriptor <= 3 ? names[descriptor] : "<unknown>";
 }
 
+std::string CheckPercentageRule(int16 descriptor, int32 total) {
+    FResourceString rule(ApplicationModule(), 200);
+    std::string text = std::string(" volume=") + CheckDescriptorName(descriptor);
+    // The hourly percentages share out the total hourly volume: their one column adds up to 100.
+    if (descriptor == 1)
+        return text + " Percent=" + std::to_string(total) + ": " + rule.Load(IDS_PERCENTAGES_ADD_UP);
+    // A day, evening or night percentage is a share of the whole ADT for one vehicle type in one period, as
+    // the volume rule weights it: all of them together add up to 100, never each period on its own.
+    char shares[256];
+    std::snprintf(shares, sizeof shares, rule.Load(IDS_SHARES_OF_THE_ADT), CheckDescriptorName(descriptor),
+                  long(total));
+    return text + ": " + shares;
+}
+
 const char* CheckObjectTypeName(const PtObject* object) {
     const auto* o = dynamic_cast<const FObject*>(object);
     return CheckTypeName(o ? o->GetTypeCode() : -1);
@@ -326,30 +340,15 @@ bool FCheck::CheckTrafficFlows(FTrafficChoice* traffic, uint16 definedVehicles,
         EndError();
         return ShouldStop();
     };
-    // The hourly percentages share out the total hourly volume: their one column adds up to 100.
-    if (bad(percent)) {
-        Text(IDS_BAD_TRAFFIC_PERCENTAGE);
-        describe();
-        FResourceString rule(ApplicationModule(), 200);
-        stream << " volume=" << CheckDescriptorName(1) << " Percent=" << percent << ": "
-               << rule.Load(IDS_PERCENTAGES_ADD_UP);
-        EndError();
-        if (ShouldStop())
-            return true;
-    }
-    // A day, evening or night percentage is a share of the whole ADT for one vehicle type in one period, as
-    // the volume rule weights it: all of them together add up to 100, never each period on its own.
     auto sharesMessage = [&](int16 descriptor, int32 total) {
         Text(IDS_BAD_TRAFFIC_PERCENTAGE);
         describe();
-        FResourceString rule(ApplicationModule(), 200);
-        char text[256];
-        std::snprintf(text, sizeof text, rule.Load(IDS_SHARES_OF_THE_ADT), CheckDescriptorName(descriptor),
-                      long(total));
-        stream << " volume=" << CheckDescriptorName(descriptor) << ": " << text;
+        stream << CheckPercentageRule(descriptor, total);
         EndError();
         return ShouldStop();
     };
+    if (bad(percent) && sharesMessage(1, percent))
+        return true;
     if (bad(ldnDay + ldnNight) && sharesMessage(2, ldnDay + ldnNight))
         return true;
     if (bad(ldenDay + ldenEvening + ldenNight) && sharesMessage(3, ldenDay + ldenEvening + ldenNight))

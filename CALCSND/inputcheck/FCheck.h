@@ -35,6 +35,9 @@ const char* CheckTypeName(int16 typeCode);
 const char* CheckObjectTypeName(const PtObject* object);
 const char* CheckVehicleName(int16 vehicleType);
 const char* CheckDescriptorName(int16 descriptor);
+// What follows the owner in "Bad traffic percentage: " for descriptor 1, 2 or 3 whose percentages add up to
+// total: " volume=", the descriptor's name and the rule they break.
+std::string CheckPercentageRule(int16 descriptor, int32 total);
 // The point's name, or its number when the name is empty.
 std::string CheckPointLabel(const FPoint* point);
 

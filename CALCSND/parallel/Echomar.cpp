@@ -93,7 +93,7 @@ void Echomar::Reset() {
 
 // ---- Loading ----------------------------------------------------------------------------------------------
 
-int16 Echomar::Load(EMDesign& design) {
+int16 Echomar::Load(EMDesign& design, int16 descriptor) {
     FEchomarInput input;
     int16 failure = PtOK;
     auto fail = [&](int16 code, int line) {
@@ -143,7 +143,7 @@ int16 Echomar::Load(EMDesign& design) {
             if (int(input.sources.size()) >= kEchomarMaxSources)
                 return kStopWalk;
             FEchomarInput::SourcePoint sp{p.x.value, p.y.value, 0.0, 0.0, 0.0};
-            CalcParallelSourceEmission(s.trafficChoice, s.pavement, sp.lower, sp.upper, sp.stack);
+            CalcParallelSourceEmission(s.trafficChoice, descriptor, s.pavement, sp.lower, sp.upper, sp.stack);
             input.sources.push_back(sp);
             return PtOK;
         });

@@ -121,10 +121,10 @@ public:
     Echomar(const Echomar&) = delete;
     Echomar& operator=(const Echomar&) = delete;
 
-    // Loads the design; 0, or the first database code that stopped the loading (reported), or
+    // Loads the design, its sources' traffic read for the run's noise descriptor; 0, or the first database code that stopped the loading (reported), or
     // PtBadRecord when the design cannot be calculated (no surface with a segment). Records beyond the
     // table's limits are not loaded.
-    int16 Load(EMDesign& design);
+    int16 Load(EMDesign& design, int16 descriptor);
     // The same from plain values; always 0 unless the surface has no segment.
     int16 Load(const FEchomarInput& input);
     void WriteInputReport();

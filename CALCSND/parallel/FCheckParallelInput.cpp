@@ -1,5 +1,6 @@
 #include "CALCSND/parallel/FCheckParallelInput.h"
 
+#include "CALCSND/EMIT.h"
 #include "CALCSND/SPEEDS.h"
 #include "CALCSND/parallel/ParallelEmission.h"
 #include "NOBJECT/EMDesign.h"
@@ -9,6 +10,7 @@
 #include "platform/base/MessageBox.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -22,8 +24,42 @@ enum : unsigned {
     IDS_SELF_INTERSECTION = 26017,
     IDS_REPEATED_VEHICLE = 26083,
     IDS_UNDEFINED_VEHICLE = 26084,
-    IDS_BAD_TRAFFIC_SPEED = 26085
+    IDS_BAD_TRAFFIC_SPEED = 26085,
+    IDS_BAD_TRAFFIC_PERCENTAGE = 26087,
+    IDS_NO_SOURCE_TRAFFIC = 26096,
+    IDS_NO_SOURCE_TRAFFIC_HINT = 26097
 };
+
+// A flow's speed, whether it has vehicles entered, and the sum of its percentages, under a known descriptor.
+float DescriptorSpeed(const FVehicleFlowValues& flow, int16 descriptor) {
+    return flow.*SpeedOf(descriptor);
+}
+
+bool DescriptorEntered(const FVehicleFlowValues& f, int16 descriptor) {
+    switch (descriptor) {
+    case ndLAeq1hVolumes:
+        return f.volume > 0;
+    case ndLAeq1hPercentages:
+        return f.percent > 0;
+    case ndLdn:
+        return f.ldnDayPercent > 0 || f.ldnNightPercent > 0;
+    default:
+        return f.ldenDayPercent > 0 || f.ldenEveningPercent > 0 || f.ldenNightPercent > 0;
+    }
+}
+
+int32 DescriptorShares(const FVehicleFlowValues& f, int16 descriptor) {
+    switch (descriptor) {
+    case ndLAeq1hPercentages:
+        return f.percent;
+    case ndLdn:
+        return int32(f.ldnDayPercent) + f.ldnNightPercent;
+    case ndLden:
+        return int32(f.ldenDayPercent) + f.ldenEveningPercent + f.ldenNightPercent;
+    default:
+        return 0;
+    }
+}
 
 struct PlanPoint {
     float x, y;
@@ -181,6 +217,7 @@ FCheckParallelInput::FCheckParallelInput(HWND parentWindow, FVEPDocument& docume
     uint16 mask = 0;
     GetDefinedVehicleTypes(mask, elements);
     definedTypes |= mask;
+    descriptor = RunNoiseDescriptor(doc);
 }
 
 FCheckParallelInput::~FCheckParallelInput() = default;
@@ -381,25 +418,30 @@ void FCheckParallelInput::ExamineSources() {
     });
 }
 
-// Not FCheck::CheckTrafficFlows: this check tests the hourly volumes' speeds only, and neither volumes
-// without a speed nor the percentages.
+// Not FCheck::CheckTrafficFlows: this check tests only the traffic the calculation reads, that of the run's
+// noise descriptor, and neither volumes without a speed nor the other descriptors' columns.
 void FCheckParallelInput::CheckSourceTraffic(EMSource& source) {
-    if (!source.trafficChoice.HasTarget())
-        return;
-    FTrafficChoice* traffic = nullptr;
-    if (int16 code = source.trafficChoice.LoadTarget(traffic)) {
-        ReportDBError(parent, code, kParallelCheckFile, 216);
-        return;
-    }
-    std::vector<FVehicleFlowValues> flows;
-    const int16 code = VehicleFlowValuesOf(*traffic, flows);
-    source.trafficChoice.UnloadTarget();
-    if (code) {
-        ReportDBError(parent, code, kParallelCheckFile, 223);
-        return;
-    }
     const PtObject* name = &source;
+    const FVolumeRule volumeOf = VolumeOf(descriptor);
+    std::vector<FVehicleFlowValues> flows;
+    FTrafficChoiceValues totals;
+    if (source.trafficChoice.HasTarget()) {
+        FTrafficChoice* traffic = nullptr;
+        if (int16 code = source.trafficChoice.LoadTarget(traffic)) {
+            ReportDBError(parent, code, kParallelCheckFile, 216);
+            return;
+        }
+        totals = {traffic->hourlyVolume, traffic->dailyVolumeLdn, traffic->dailyVolumeLden};
+        const int16 code = VehicleFlowValuesOf(*traffic, flows);
+        source.trafficChoice.UnloadTarget();
+        if (code) {
+            ReportDBError(parent, code, kParallelCheckFile, 223);
+            return;
+        }
+    }
     unsigned seen = 0;
+    bool carried = false;
+    int32 shares = 0;
     for (const FVehicleFlowValues& flow : flows) {
         const int16 t = flow.vehicleType;
         const bool countable = t >= 0 && t <= 8;
@@ -417,13 +459,32 @@ void FCheckParallelInput::CheckSourceTraffic(EMSource& source) {
             if (ShouldStop())
                 return;
         }
-        if (flow.volumeSpeed <= 0.0f && flow.volume > 0) {
+        if (!volumeOf)
+            continue;
+        if (DescriptorSpeed(flow, descriptor) <= 0.0f && DescriptorEntered(flow, descriptor)) {
             message << strings.Load(IDS_BAD_TRAFFIC_SPEED) << name << " vehicle=" << CheckVehicleName(t)
-                    << " volume=" << CheckDescriptorName(0);
+                    << " volume=" << CheckDescriptorName(descriptor);
             Error();
             if (ShouldStop())
                 return;
         }
+        shares += DescriptorShares(flow, descriptor);
+        carried = carried || volumeOf(totals, flow) > 0.0f;
+    }
+    // The shares of a total are read as the main calculation reads them: together they make 100.
+    if (descriptor != ndLAeq1hVolumes && shares > 0 && shares != 100) {
+        message << strings.Load(IDS_BAD_TRAFFIC_PERCENTAGE) << name << CheckPercentageRule(descriptor, shares);
+        Error();
+        if (ShouldStop())
+            return;
+    }
+    // Calculated, such a source would be an empty road.
+    if (!carried) {
+        FResourceString hint(ApplicationModule(), 300);
+        char text[300];
+        std::snprintf(text, sizeof text, hint.Load(IDS_NO_SOURCE_TRAFFIC_HINT), CheckDescriptorName(descriptor));
+        message << strings.Load(IDS_NO_SOURCE_TRAFFIC) << CheckObjectTypeName(name) << " " << name << text;
+        Error();
     }
 }
 

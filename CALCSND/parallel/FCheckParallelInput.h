@@ -1,8 +1,9 @@
 #pragma once
 // The input check of a parallel-barrier design: counts of analysis locations, roadways and surfaces, a
 // well-formed surface, locations outside and roadways inside its horizontal extent, no coinciding
-// locations or roadways, usable traffic. Every finding is one line of the "Parallel Barrier Input Errors"
-// list and counts one error; the check stops at 50 errors or when the gauge's stop button is pressed.
+// locations or roadways, and on every roadway traffic of the run's noise descriptor that can be used. Every
+// finding is one line of the "Parallel Barrier Input Errors" list and counts one error; the check stops at
+// 50 errors or when the gauge's stop button is pressed.
 
 #include "CALCSND/debugstream.h"
 #include "CALCSND/inputcheck/FCheck.h"
@@ -64,6 +65,8 @@ public:
     int16 sourcePass = 0;
     float surfaceMinX = 0.0f;
     float surfaceMaxX = 0.0f;
+    // The run's noise descriptor, whose traffic the calculation reads.
+    int16 descriptor = 0;
 
 private:
     void CheckCounts();

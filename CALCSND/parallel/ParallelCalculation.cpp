@@ -43,7 +43,7 @@ int16 CalculateParallelDesign(HWND owner, FVEPDocument& doc, EMDesign& design) {
     if (!CheckParallelInput(owner, doc, &design))
         return pcNotRun;
     // Before the question, so that a refused design keeps its results.
-    if (!DesignIsCalculable(owner, design, kParallelDesignCaption))
+    if (!DesignIsCalculable(owner, design, RunNoiseDescriptor(doc), kParallelDesignCaption))
         return pcNotRun;
     if (design.state == 1 && MessageBox(owner, "Current data is valid.\nDiscard and recalculate?",
                                         kParallelDesignCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -69,7 +69,7 @@ int16 CalculateParallelDesign(HWND owner, FVEPDocument& doc, EMDesign& design) {
     int16 failure = PtOK;
     {
         Echomar model(report.get());
-        failure = model.Load(design);
+        failure = model.Load(design, RunNoiseDescriptor(doc));
         model.WriteInputReport();
         model.Prepare();
         // A design loaded only in part is not calculated: its results would not be the design's.

@@ -2,10 +2,22 @@
 
 #include "CALCSND/EMIT.h"
 #include "NOBJECT/FDBError.h"
+#include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FTrafficChoice.h"
+#include "NOBJECT/document/FVEPDocument.h"
 
 namespace {
 constexpr const char* kEmitFile = "..\\CALCSND\\EMIT";
+}
+
+int16 RunNoiseDescriptor(FVEPDocument& doc) {
+    int16 descriptor = ndLAeq1hVolumes;
+    if (FPreferences* preferences = doc.GetPreferences()) {
+        descriptor = preferences->trafficEntryType;
+        preferences->Release();
+    }
+    // As the source dialog shows it: an unknown descriptor gets the hourly page.
+    return descriptor >= ndLAeq1hVolumes && descriptor <= ndLden ? descriptor : int16(ndLAeq1hVolumes);
 }
 
 int16 VehicleFlowValuesOf(FTrafficChoice& traffic, std::vector<FVehicleFlowValues>& flows) {
@@ -34,8 +46,8 @@ int16 VehicleFlowValuesOf(FTrafficChoice& traffic, std::vector<FVehicleFlowValue
     return PtOK;
 }
 
-void CalcParallelSourceEmission(FTrafficChoiceOnDemand& traffic, int16 pavement, double& lower, double& upper,
-                                double& stack) {
+void CalcParallelSourceEmission(FTrafficChoiceOnDemand& traffic, int16 descriptor, int16 pavement, double& lower,
+                                double& upper, double& stack) {
     lower = upper = stack = 0.0;
     if (!traffic.HasTarget())
         return;
@@ -44,6 +56,7 @@ void CalcParallelSourceEmission(FTrafficChoiceOnDemand& traffic, int16 pavement,
         ReportDBError(nullptr, code, kEmitFile, 756);
         return;
     }
+    const FTrafficChoiceValues totals{choice->hourlyVolume, choice->dailyVolumeLdn, choice->dailyVolumeLden};
     std::vector<FVehicleFlowValues> flows;
     int16 code = VehicleFlowValuesOf(*choice, flows);
     traffic.UnloadTarget();
@@ -51,7 +64,7 @@ void CalcParallelSourceEmission(FTrafficChoiceOnDemand& traffic, int16 pavement,
         ReportDBError(nullptr, code, kEmitFile, 756);
         return;
     }
-    CalcParallelSourceEmission(flows, pavement, lower, upper, stack);
+    CalcParallelSourceEmission(flows, totals, descriptor, pavement, lower, upper, stack);
 }
 
 std::vector<FEmissionElementValues> EmissionElementValuesOf(FEmission* emission) {

@@ -568,22 +568,60 @@ TEST_F(UserVehicles, ParallelSourceEmission) {
     const std::vector<FVehicleFlowValues> flows = {Flow(vtHeavyTrucks, 200, 50.0f),
                                                    Flow(vtAutos, 1000, 60.0f), Flow(vtAutos, 50, 20.0f)};
     double lower = -1, engine = -1, stack = -1;
-    CalcParallelSourceEmission(flows, pavPCC, lower, engine, stack);
+    CalcParallelSourceEmission(flows, {}, ndLAeq1hVolumes, pavPCC, lower, engine, stack);
     EXPECT_NEAR(91.024885846, lower, 1e-5);
     EXPECT_NEAR(84.309872446, engine, 1e-5);
     EXPECT_NEAR(85.094945199, stack, 1e-5);
 
     // Autos alone give no stack energy; a user vehicle based on heavy trucks feeds the stack.
-    CalcParallelSourceEmission({&flows[1], 1}, pavPCC, lower, engine, stack);
+    CalcParallelSourceEmission({&flows[1], 1}, {}, ndLAeq1hVolumes, pavPCC, lower, engine, stack);
     EXPECT_GT(engine, 0.0);
     EXPECT_EQ(0.0, stack);
     const std::vector<FEmissionElementValues> elements = {{8, vtHeavyTrucks, 35.0f, 21.0f, 74.0f}};
     LoadUserDefinedVehicleSlots(elements);
     const FVehicleFlowValues user = Flow(8, 100, 50.0f);
-    CalcParallelSourceEmission({&user, 1}, pavAverage, lower, engine, stack);
+    CalcParallelSourceEmission({&user, 1}, {}, ndLAeq1hVolumes, pavAverage, lower, engine, stack);
     EXPECT_GT(stack, 0.0);
     EXPECT_EQ(0.0, engine);
 
-    CalcParallelSourceEmission({}, pavAverage, lower, engine, stack);
+    CalcParallelSourceEmission({}, {}, ndLAeq1hVolumes, pavAverage, lower, engine, stack);
     EXPECT_EQ(0.0, lower);
+}
+
+// A source's traffic is read for the run's descriptor, by the roadways' volume rules: each gives the same
+// levels as the hourly volume it stands for, and the other descriptors' columns are not read.
+TEST_F(UserVehicles, ParallelSourceEmissionOfEachDescriptor) {
+    FVehicleFlowValues flow = Flow(vtHeavyTrucks, 7, 10.0f);
+    flow.percent = 40;
+    flow.percentSpeed = 45.0f;
+    flow.ldnDayPercent = 62;
+    flow.ldnNightPercent = 38;
+    flow.ldnSpeed = 50.0f;
+    flow.ldenDayPercent = 10;
+    flow.ldenEveningPercent = 10;
+    flow.ldenNightPercent = 10;
+    flow.ldenSpeed = 55.0f;
+    const FTrafficChoiceValues choice{2000, 48000, 24000};
+    struct Case {
+        int16 descriptor;
+        int32 hourlyVolume;
+        float speed;
+    };
+    // 40 % of 2000; (62 + 10 x 38) x 48000 / 2400; (10 + 3 x 10 + 10 x 10) x 24000 / 2400.
+    for (const Case c : {Case{ndLAeq1hVolumes, 7, 10.0f}, Case{ndLAeq1hPercentages, 800, 45.0f},
+                         Case{ndLdn, 8840, 50.0f}, Case{ndLden, 1400, 55.0f}}) {
+        double lower, engine, stack, hourlyLower, hourlyEngine, hourlyStack;
+        CalcParallelSourceEmission({&flow, 1}, choice, c.descriptor, pavAverage, lower, engine, stack);
+        const FVehicleFlowValues hourly = Flow(vtHeavyTrucks, c.hourlyVolume, c.speed);
+        CalcParallelSourceEmission({&hourly, 1}, {}, ndLAeq1hVolumes, pavAverage, hourlyLower, hourlyEngine,
+                                   hourlyStack);
+        EXPECT_GT(lower, 0.0) << c.descriptor;
+        EXPECT_EQ(lower, hourlyLower) << c.descriptor;
+        EXPECT_EQ(stack, hourlyStack) << c.descriptor;
+        EXPECT_EQ(engine, 0.0) << c.descriptor;
+    }
+    double lower = -1, engine = -1, stack = -1;
+    CalcParallelSourceEmission({&flow, 1}, choice, 4, pavAverage, lower, engine, stack);
+    EXPECT_EQ(0.0, lower);
+    EXPECT_EQ(0.0, stack);
 }

@@ -6,6 +6,7 @@
 #include "CALCSND/parallel/ParallelCalculation.h"
 
 #include "NOBJECT/EMDesign.h"
+#include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
@@ -97,6 +98,24 @@ protected:
             made.push_back(v);
         }
         return traffic;
+    }
+    // A source of autos whose traffic is given as Ldn day and night shares of an ADT.
+    void AddLdnSource(const char* name, Place at, int32 adt, int16 day, int16 night, float speed = 60.0f) {
+        AddSource(name, at, {{0, 0, 0.0f}});
+        FTrafficChoice* traffic = static_cast<FTrafficChoice*>(made[made.size() - 3]);
+        auto* flow = static_cast<FVehicleFlowStruct*>(made[made.size() - 2]);
+        traffic->dailyVolumeLdn = adt;
+        flow->ldnDayPercent = day;
+        flow->ldnNightPercent = night;
+        flow->ldnSpeed.value = speed;
+    }
+    void SetDescriptor(int16 descriptor) {
+        FPreferences* p = doc->GetPreferences();
+        ASSERT_NE(p, nullptr);
+        p->trafficEntryType = descriptor;
+        ASSERT_EQ(p->Store(3), PtOK);
+        p->Release();
+        doc->Commit(true);
     }
     void AddReceiver(const char* name, Place at) {
         auto* r = new EMReceiver();
@@ -382,7 +401,7 @@ TEST_F(ParallelRun, ADesignThatCannotBeLoadedIsNotReportedAsCompleted) {
 TEST_F(ParallelRun, StoreErrorsAreReturnedAndReported) {
     TwoWalls(100.0f, 0.0);
     Echomar model;
-    ASSERT_EQ(model.Load(*design), 0);
+    ASSERT_EQ(model.Load(*design, ndLAeq1hVolumes), 0);
     EXPECT_EQ(model.receiverCount, 2);
     EXPECT_EQ(model.subSourceCount, 6);
     model.Prepare();
@@ -479,10 +498,11 @@ TEST_F(ParallelRun, SubSourcesTakeTheEmissionOfTheirTrafficWithTheRunsUserVehicl
     ASSERT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
 
     Echomar model;
-    ASSERT_EQ(model.Load(*design), 0);
+    ASSERT_EQ(model.Load(*design, ndLAeq1hVolumes), 0);
     ASSERT_EQ(model.subSourceCount, 6);
     double lower, engine, stack;
-    CalcParallelSourceEmission(std::vector<FVehicleFlowValues>{{0, 1000, 60.0f}}, 0, lower, engine, stack);
+    CalcParallelSourceEmission(std::vector<FVehicleFlowValues>{{0, 1000, 60.0f}}, {}, ndLAeq1hVolumes, 0, lower,
+                               engine, stack);
     EXPECT_EQ(model.subSources[0].level, lower);
     EXPECT_EQ(model.subSources[1].level, engine);
     EXPECT_EQ(model.subSources[2].level, 0.0); // no heavy trucks: an empty stack
@@ -493,6 +513,60 @@ TEST_F(ParallelRun, SubSourcesTakeTheEmissionOfTheirTrafficWithTheRunsUserVehicl
     // Heights: the mean source height is 2 ft under the 15-ft tops.
     EXPECT_NEAR(model.growthFactor, Echomar::GrowthFactor(100.0, 13.0), 1e-15);
     ResetUserDefinedVehicleSlots();
+}
+
+// On an Ldn run a source's traffic is what its Traffic tab shows there: day and night shares of its ADT,
+// weighted as the roadways' are, (62 + 10 x 38) x 48000 / 2400 = 8840 autos an hour.
+TEST_F(ParallelRun, OnAnLdnRunASourceIsCalculatedFromItsSharesOfTheADT) {
+    auto calculate = [&](int16 descriptor, auto addSource) {
+        SetDescriptor(descriptor);
+        NewDesign();
+        AddSurface("Surface1", {{50, 15}, {50, 0}, {-50, 0}, {-50, 15}}, 0.0);
+        AddReceiver("R", {75, 15});
+        addSource();
+        Save();
+        EXPECT_EQ(Check(), (Lines{"Check successful, no errors found"}));
+        EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcCompleted);
+        Echomar model;
+        EXPECT_EQ(model.Load(*design, descriptor), 0);
+        const std::vector<float> levels = Levels();
+        design->Release();
+        design = nullptr;
+        return std::make_pair(model.subSources, levels);
+    };
+    const auto ldn = calculate(ndLdn, [&] { AddLdnSource("Ldn", {10, 2}, 48000, 62, 38); });
+    const auto hourly = calculate(ndLAeq1hVolumes, [&] { AddSource("Hourly", {10, 2}, {{0, 8840, 60.0f}}); });
+    ASSERT_EQ(ldn.first.size(), 3u);
+    ASSERT_EQ(hourly.first.size(), 3u);
+    EXPECT_GT(ldn.first[0].level, 80.0); // not an empty road
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ldn.first[k].level, hourly.first[k].level) << "sub-source " << k;
+    EXPECT_EQ(ldn.second, hourly.second);
+}
+
+// A source whose traffic the calculation would not read is refused by name: shares that make more than the
+// ADT, hourly volumes where the descriptor is Ldn, shares of an ADT of 0, a speed of 0 with shares.
+TEST_F(ParallelRun, OnAnLdnRunTheCheckRefusesASourceWhoseTrafficWouldNotBeRead) {
+    SetDescriptor(ndLdn);
+    NewDesign();
+    AddSurface("Surface1", {{50, 15}, {50, 0}, {-50, 0}, {-50, 15}}, 0.0);
+    AddReceiver("R", {75, 15});
+    AddLdnSource("Shares", {-30, 0}, 48000, 62, 38);
+    AddLdnSource("Both100", {-20, 0}, 48000, 100, 100);
+    AddSource("Hourly", {-10, 0}, {{0, 1000, 60.0f}});
+    AddLdnSource("NoADT", {0, 0}, 0, 62, 38);
+    AddLdnSource("Halted", {10, 0}, 48000, 62, 38, 0.0f);
+    Save();
+    const std::string hint = " traffic; enter it in the roadway's Parallel Roadways Input dialog, or choose "
+                             "another Traffic Entry Type in Setup > General";
+    EXPECT_EQ(Check(), (Lines{"Bad traffic percentage: Both100 volume=Ldn: the Ldn percentages of all vehicle "
+                              "types and periods must add up to 100 % of the ADT; they add up to 200",
+                              "No traffic for the noise descriptor: Source Hourly carries no Ldn" + hint,
+                              "No traffic for the noise descriptor: Source NoADT carries no Ldn" + hint,
+                              "Bad traffic speed: Halted vehicle=Automobile volume=Ldn",
+                              "Found 4 errors in input data"}));
+    EXPECT_EQ(CalculateParallelDesign(nullptr, *doc, *design), pcNotRun);
+    EXPECT_NE(design->state, 1);
 }
 
 TEST_F(ParallelRun, CheckStopsAtFiftyErrors) {
@@ -525,7 +599,7 @@ TEST_F(ParallelRun, ALocationDeletedUnderTheDesignIsReportedByTheLoadAndRefusedB
     boxes.ClearRecord();
     {
         Echomar model;
-        EXPECT_NE(model.Load(*design), PtOK);
+        EXPECT_NE(model.Load(*design, ndLAeq1hVolumes), PtOK);
     }
     bool reported = false;
     for (const auto& b : boxes.boxes)

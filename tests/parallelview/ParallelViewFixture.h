@@ -257,7 +257,9 @@ protected:
         auto* combo = roads->CurrentPage()->findChild<QComboBox*>();
         ASSERT_NE(combo, nullptr);
         ASSERT_EQ(combo->count(), 2);
-        emit combo->activated(1);
+        // The dialog opens on the roadway placed last; the second traffic goes to the other one.
+        const int other = combo->currentIndex() == 0 ? 1 : 0;
+        emit combo->activated(other);
         EnterTraffic(*roads, "Auto\t800\t50\r\n");
         Activate(view);
     }

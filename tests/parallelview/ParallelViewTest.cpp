@@ -2,7 +2,10 @@
 // dialogs, remembered, calculated, cancelled, copied and discarded through the menus' commands.
 #include "ParallelViewFixture.h"
 
+#include "CALCSND/EMIT.h"
+#include "CALCSND/parallel/Echomar.h"
 #include "ImageCompare.h"
+#include "UI/views/FListView.h"
 #include "cadkit/qz_entity.h"
 
 #include <QMenu>
@@ -340,6 +343,80 @@ TEST_F(ParallelViewTest, TheTrafficPageFollowsTheNoiseDescriptor) {
     EXPECT_EQ(flow.volume, 0);
     EXPECT_FLOAT_EQ(flow.volumeSpeed.value, 30.0f);
     EXPECT_EQ(flow.percent, 7);
+}
+
+// On an Ldn run a roadway is calculated from the day and night shares of its ADT typed on the Ldn page of
+// its Traffic tab; shares that make 200 % of the ADT are refused by the check, which names the roadway.
+TEST_F(ParallelViewTest, TheSharesTypedOnTheLdnPageAreWhatIsCalculated) {
+    FParallelBarrierView* view = NewDesignView();
+    ASSERT_NE(view, nullptr);
+    FPreferences* p = doc->GetPreferences();
+    p->trafficEntryType = 2;
+    p->Release();
+    doc->NotifyViews(vnPreferencesChanged, 0);
+    PlaceSurfaceAndRoadways(*view);
+    Activate(*view);
+    Press(CM_PB_NEW_LOCATION);
+    ClickAt(*view, 28.0f, 15.0f);
+    Press(CM_PB_NEW_LOCATION);
+    Choose(CM_PB_ROADWAYS);
+    auto* roads = Dialog<FParallelSourceDialog>();
+    ASSERT_NE(roads, nullptr);
+    auto enter = [&](const char* adt, const std::string& row) {
+        Activate(*roads);
+        ClickTab(*roads, 1);
+        QLineEdit* edit = roads->CurrentPage()->ControlAs<QLineEdit>(211);
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, adt);
+        PasteInto(*roads->TrafficSheet(), 1, 1, row);
+        Click(*roads, IDC_APPLY);
+    };
+    enter("48000", "Auto\t0\t0\t0\t0\t62\t38\t60\r\n");
+    auto* combo = roads->CurrentPage()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    const int other = combo->currentIndex() == 0 ? 1 : 0;
+    emit combo->activated(other);
+    enter("48000", "Auto\t0\t0\t0\t0\t100\t100\t60\r\n");
+    const std::string refused = combo->currentText().toStdString();
+    ASSERT_FALSE(HasFailure());
+
+    Activate(*view);
+    Choose(CM_PB_REMEMBER);
+    Choose(CM_PB_CALCULATE);
+    EXPECT_FALSE(BoxShown("Process completed successfully"));
+    EXPECT_EQ(Levels(*design).at(0), kNotCalculated);
+    FListView* list = nullptr;
+    for (TView* v : doc->GetViews())
+        if (auto* l = dynamic_cast<FListView*>(v))
+            list = l;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Lines(), (std::vector<std::string>{
+                                 "Bad traffic percentage: " + refused +
+                                     " volume=Ldn: the Ldn percentages of all vehicle types and periods must "
+                                     "add up to 100 % of the ADT; they add up to 200",
+                                 "Found 1 error in input data"}));
+
+    // 62 / 38 on both: (62 + 10 x 38) x 48000 / 2400 = 8840 autos an hour at 60 mph under each.
+    enter("48000", "Auto\t0\t0\t0\t0\t62\t38\t60\r\n");
+    Activate(*view);
+    Choose(CM_PB_REMEMBER);
+    boxes.ClearRecord();
+    Choose(CM_PB_CALCULATE);
+    EXPECT_TRUE(BoxShown("Process completed successfully"));
+    EXPECT_NE(Levels(*design).at(0), kNotCalculated);
+    Echomar model;
+    ASSERT_EQ(model.Load(*design, 2), 0);
+    double lower, engine, stack;
+    CalcParallelSourceEmission(std::vector<FVehicleFlowValues>{{0, 8840, 60.0f}}, {}, 0, 0, lower, engine,
+                               stack);
+    ASSERT_EQ(model.subSourceCount, 6);
+    for (int s = 0; s < 6; s += 3) {
+        EXPECT_GT(model.subSources[std::size_t(s)].level, 0.0) << "an empty road";
+        EXPECT_EQ(model.subSources[std::size_t(s)].level, lower);
+        EXPECT_EQ(model.subSources[std::size_t(s) + 1].level, engine);
+    }
 }
 
 TEST_F(ParallelViewTest, TheScreenEntitiesDrawTheSectionAndAnswerTheHeightQuestions) {

@@ -399,6 +399,27 @@ void FillSheet(TSpreadSheet& sheet, const std::vector<std::string>& rows) {
         sheet.SetBlockText(1, int(i) + 2, -1, int(i) + 2, rows[i] + "\r");
 }
 
+// How many one-line rows a page holds under the column headings of FillSheet.
+int RowsPerPage(QPrinter& printer, TSheetPrintSpec spec) {
+    std::vector<std::string> rows;
+    for (int k = 1; k <= 200; ++k)
+        rows.push_back("x" + std::to_string(k) + "\t1");
+    TSpreadSheet probe;
+    FillSheet(probe, rows);
+    spec.blockOnly = true;
+    spec.row1 = 1;
+    int lo = 1, hi = 200;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        spec.row2 = mid + 1;
+        if (TSheetPrintout(probe, spec, printer).PageCount() == 1)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 } // namespace
 
 // A group of rows that would cross a page break starts the next page whole; a block under headings of its
@@ -413,28 +434,7 @@ TEST_F(SheetTest, GroupsOfRowsStayWholeAndEveryRowStandsUnderItsOwnHeadings) {
     TSheetPrintSpec spec;
     spec.jobName = "Groups";
     spec.titleRow1 = spec.titleRow2 = 1;
-    // How many rows a page holds under the column headings.
-    int perPage = 0;
-    {
-        std::vector<std::string> rows;
-        for (int k = 1; k <= 200; ++k)
-            rows.push_back("x" + std::to_string(k) + "\t1");
-        TSpreadSheet probe;
-        FillSheet(probe, rows);
-        spec.blockOnly = true;
-        spec.row1 = 1;
-        int lo = 1, hi = 200;
-        while (lo < hi) {
-            const int mid = (lo + hi + 1) / 2;
-            spec.row2 = mid + 1;
-            if (TSheetPrintout(probe, spec, printer).PageCount() == 1)
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
-        perPage = lo;
-        spec.blockOnly = false;
-    }
+    const int perPage = RowsPerPage(printer, spec);
     ASSERT_GT(perPage, 12);
     // Page 1: fillers up to two rows before its end, then a group of four; page 2 a summary of two heading
     // rows and three figures two rows before its end; then a block longer than a page under its heading.
@@ -501,58 +501,118 @@ TEST_F(SheetTest, GroupsOfRowsStayWholeAndEveryRowStandsUnderItsOwnHeadings) {
     EXPECT_EQ(firsts, (std::vector<std::string>{"s1", "s2", "s3"}));
 }
 
-// Every line of a text broken over several lines stands inside its column's lines on the page.
+// A block under a heading of its own that is longer than a page starts where it comes, filling the page
+// before it, and goes on under its heading on the next page, also where its heading alone ends a page.
+TEST_F(SheetTest, ABlockLongerThanAPageFillsThePageItStartsOnAndItsHeadingIsRepeated) {
+    if (!PrintedPages::ToolsInstalled())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    LetterPdf(printer, dir / "long.pdf");
+    TSheetPrintSpec spec;
+    spec.jobName = "Long";
+    spec.titleRow1 = spec.titleRow2 = 1;
+    const int perPage = RowsPerPage(printer, spec);
+    ASSERT_GT(perPage, 12);
+    // Fillers, then the block's heading and more rows than a page holds.
+    for (const int fillers : {3, perPage - 1}) {
+        SCOPED_TRACE(std::to_string(fillers) + " fillers");
+        std::vector<std::string> rows;
+        for (int k = 1; k <= fillers; ++k)
+            rows.push_back("f" + std::to_string(k) + "\t" + std::to_string(k));
+        const int block = int(rows.size()) + 2;
+        rows.push_back("BIGHEAD\tMAX");
+        for (int k = 1; k <= perPage + 5; ++k)
+            rows.push_back("b" + std::to_string(k) + "\t" + std::to_string(k));
+        TSpreadSheet sheet;
+        FillSheet(sheet, rows);
+        spec.groups = {{block, int(rows.size()) + 1, 1}};
+        const int pages = sheet.Print(printer, spec);
+        ASSERT_GE(pages, 2);
+        const PrintedPages printed(dir / "long.pdf");
+        ASSERT_EQ(printed.Count(), pages);
+        std::vector<std::string> firsts[2];
+        for (int page = 1; page <= 2; ++page)
+            for (const auto& line : LinesOf(printed.Words(page)))
+                firsts[page - 1].push_back(line.front().text);
+        // Page 1 is full: the column headings and as many rows as a page holds.
+        ASSERT_EQ(firsts[0].size(), std::size_t(perPage + 1));
+        EXPECT_EQ(firsts[0].front(), "NAME");
+        EXPECT_EQ(firsts[0][std::size_t(fillers + 1)], "BIGHEAD");
+        EXPECT_EQ(firsts[1].front(), "BIGHEAD") << "the block goes on without its heading";
+        EXPECT_EQ(firsts[1].at(1), "b" + std::to_string(perPage - fillers));
+    }
+}
+
+// Every line of a text broken over several lines stands inside its column's lines and padding on the page,
+// the blanks between its words counted: long words in narrow columns, and one-letter words whose lines are
+// mostly blanks.
 TEST_F(SheetTest, EveryLineOfAWrappedCellStaysInsideItsColumn) {
     if (!PrintedPages::ToolsInstalled())
         GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
-    constexpr int kCols = 9;
-    TSpreadSheet sheet;
-    sheet.SetMaxCols(kCols);
-    sheet.SetMaxRows(2);
-    std::string wide, narrow;
-    for (int c = 1; c <= kCols; ++c) {
-        sheet.SetColumnWidth(c, 8);
-        std::string text;
-        for (const char* word : {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"})
-            text += "c" + std::to_string(c) + word + " ";
-        wide += text + "\t";
-        narrow += "n" + std::to_string(c) + "\t";
-        sheet.SetBorder(c, 1, 3);
-        sheet.SetBorder(c, 2, 3);
+    struct Case {
+        int cols, width;
+        std::vector<std::string> words; // each written after the column's letter
+    };
+    std::vector<std::string> letters(60, "");
+    for (const Case& k : {Case{9, 8, {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"}},
+                          Case{3, 30, letters}}) {
+        SCOPED_TRACE(std::to_string(k.cols) + " columns");
+        TSpreadSheet sheet;
+        sheet.SetMaxCols(k.cols);
+        sheet.SetMaxRows(2);
+        std::string wide, narrow;
+        for (int c = 1; c <= k.cols; ++c) {
+            sheet.SetColumnWidth(c, k.width);
+            std::string text;
+            for (const std::string& word : k.words)
+                text += char('a' + c - 1) + word + " ";
+            wide += text + "\t";
+            narrow += "n" + std::to_string(c) + "\t";
+            sheet.SetBorder(c, 1, 3);
+            sheet.SetBorder(c, 2, 3);
+        }
+        sheet.SetBlockText(1, 1, -1, 1, wide + "\r");
+        sheet.SetBlockText(1, 2, -1, 2, narrow + "\r");
+        TempDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        LetterPdf(printer, dir / "wrapped.pdf");
+        TSheetPrintSpec spec;
+        spec.jobName = "Wrapped";
+        ASSERT_EQ(sheet.Print(printer, spec), 1);
+        const PrintedPages printed(dir / "wrapped.pdf");
+        ASSERT_TRUE(printed.Ok());
+        const std::vector<PrintedWord> words = printed.Words(1);
+        // The column lines: ink down the whole of the narrow row, found across its first word's line.
+        const auto n1 =
+            std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "n1"; });
+        ASSERT_NE(n1, words.end());
+        const int top = int(n1->box.top()), bottom = int(n1->box.bottom());
+        std::vector<int> lines;
+        for (int x = 0; x < printed.Page(1).width(); ++x)
+            if (printed.InkDown(1, x, top, bottom) && (lines.empty() || x > lines.back() + 1))
+                lines.push_back(x);
+        ASSERT_EQ(lines.size(), std::size_t(k.cols + 1));
+        // A cell's text keeps clear of its lines by at least half the padding before a text at its left.
+        const double clear = (n1->box.left() - lines[0]) / 2;
+        ASSERT_GT(clear, 1.0);
+        double firstTop = 1e9, lastTop = -1e9;
+        int found = 0;
+        for (const PrintedWord& w : words) {
+            const int c = w.text[0] - 'a' + 1;
+            if (c < 1 || c > k.cols || w.text == "n1")
+                continue;
+            if (std::find(k.words.begin(), k.words.end(), w.text.substr(1)) == k.words.end())
+                continue;
+            ++found;
+            EXPECT_GE(w.box.left() - lines[std::size_t(c - 1)], clear) << w.text;
+            EXPECT_GE(lines[std::size_t(c)] - w.box.right(), clear) << w.text;
+            firstTop = std::min(firstTop, w.box.top());
+            lastTop = std::max(lastTop, w.box.top());
+        }
+        EXPECT_EQ(found, int(k.words.size()) * k.cols);
+        EXPECT_GT(lastTop - firstTop, n1->box.height() * 2) << "the texts were not broken over lines";
     }
-    sheet.SetBlockText(1, 1, -1, 1, wide + "\r");
-    sheet.SetBlockText(1, 2, -1, 2, narrow + "\r");
-    TempDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    LetterPdf(printer, dir / "wrapped.pdf");
-    TSheetPrintSpec spec;
-    spec.jobName = "Wrapped";
-    ASSERT_EQ(sheet.Print(printer, spec), 1);
-    const PrintedPages printed(dir / "wrapped.pdf");
-    ASSERT_TRUE(printed.Ok());
-    const std::vector<PrintedWord> words = printed.Words(1);
-    // The column lines: ink down the whole of the narrow row, found across its first word's line.
-    const auto n1 =
-        std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "n1"; });
-    ASSERT_NE(n1, words.end());
-    const int top = int(n1->box.top()), bottom = int(n1->box.bottom());
-    std::vector<int> lines;
-    for (int x = 0; x < printed.Page(1).width(); ++x)
-        if (printed.InkDown(1, x, top, bottom) && (lines.empty() || x > lines.back() + 1))
-            lines.push_back(x);
-    ASSERT_EQ(lines.size(), std::size_t(kCols + 1));
-    double firstTop = 1e9, lastTop = -1e9;
-    for (const PrintedWord& w : words) {
-        int c = 0;
-        char word[32] = {};
-        if (std::sscanf(w.text.c_str(), "c%d%31s", &c, word) != 2 || c < 1 || c > kCols)
-            continue;
-        EXPECT_GT(w.box.left(), lines[std::size_t(c - 1)]) << w.text;
-        EXPECT_LT(w.box.right(), lines[std::size_t(c)]) << w.text;
-        firstTop = std::min(firstTop, w.box.top());
-        lastTop = std::max(lastTop, w.box.top());
-    }
-    EXPECT_GT(lastTop - firstTop, n1->box.height() * 2) << "the texts were not broken over lines";
 }
 
 // The rows of every page stand below the header and above the footer, each with a clear gap.
