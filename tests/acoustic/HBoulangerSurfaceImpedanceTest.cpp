@@ -98,8 +98,8 @@ TEST(FresnelEllipseObject, OnASlopedFaceTheZoneEndsLieOnTheEllipse) {
         }
         return px + sign * lo * ux;
     };
-    const float cosine = static_cast<float>(FresnelEllipseObject::FaceCosine(0.0f, 0.0f, static_cast<float>(40.0 * ux),
-                                                                        static_cast<float>(40.0 * uy)));
+    const double cosine = FresnelEllipseObject::FaceCosine(0.0f, 0.0f, static_cast<float>(40.0 * ux),
+                                                           static_cast<float>(40.0 * uy));
     EXPECT_NEAR(cosine, ux, 1e-6);
     FresnelEllipseObject e(static_cast<float>(L), static_cast<float>(psi), static_cast<float>(s),
                            static_cast<float>(px), static_cast<float>(py), cosine);

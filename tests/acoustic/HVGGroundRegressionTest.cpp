@@ -243,8 +243,8 @@ TEST(HVGGroundRegression, ALinePassingBelowTheWallsFootKeepsItsPartOfTheGround) 
 
 // Behind a berm 8 ft high on pavement (top from 11.285 m, foot at 17.995 m) the line from the berm's top to
 // a receiver 21.2585 m out meets the back slope at 12.94 m: that piece belongs to the foot, beyond its start.
-// Its patches are the slope's ground from its start to the foot, then the foot's to its end, so the weights of
-// a face of one surface all along add up to 1 for every band.
+// Its patches are the slope's ground from its start to the foot, then the foot's to its end, so the weights
+// of a face of one surface all along add up to 1 for every band.
 TEST(HVGGroundRegression, APieceThatStartsBeforeItsParentHasPatchesFromEndToEnd) {
     BuildImpedanceTables();
     constexpr float kPavement = 20000000.0f;
@@ -276,8 +276,9 @@ TEST(HVGGroundRegression, APieceThatStartsBeforeItsParentHasPatchesFromEndToEnd)
     EXPECT_NEAR(bounds[1].fraction, (17.995f - face.p1.x) / (21.2585f - face.p1.x), 1e-6);
     EXPECT_FLOAT_EQ(bounds[2].fraction, 1.0f);
     // A reflection on the face as the path model finds it for that receiver.
-    HBoulangerSurfaceImpedance z(10.1963f, 0.0921f, 1.7635f, 12.9424f, 1.8375f,
-                                 FresnelEllipseObject::FaceCosine(face.p1.x, face.p1.y, face.p2.x, face.p2.y));
+    HBoulangerSurfaceImpedance z(
+        10.1963f, 0.0921f, 1.7635f, 12.9424f, 1.8375f,
+        FresnelEllipseObject::FaceCosine(face.p1.x, face.p1.y, face.p2.x, face.p2.y));
     for (int b = 6; b <= 20; ++b) {
         z.ReflectionCoefficient(0.0921f, b, 10.1963f, *second, face.p1.x, face.p2.x);
         float total = 0;
