@@ -36,7 +36,7 @@ HABuildingAttenuator::HABuildingAttenuator(HRegressionLineSegment* segment) {
 void HABuildingAttenuator::Fill(HRegressionLineSegment* segment) {
     Clear();
     for (const HRegressRemovedPoint& removed : segment->RemovedPoints()) {
-        auto* building = dynamic_cast<HVGBuildingPoint*>(removed.point);
+        auto* building = removed.bound ? nullptr : dynamic_cast<HVGBuildingPoint*>(removed.point);
         if (building && building->Kind() == BuildingPointKind)
             Append(HABuildingObject(building));
     }

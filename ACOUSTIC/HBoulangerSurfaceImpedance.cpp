@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-FresnelEllipseObject::FresnelEllipseObject(float L, float psi, float s, float px, float py)
-    : HPoint(px, py), pathLength(L), grazingAngle(psi), reflectionDistance(s) {
+FresnelEllipseObject::FresnelEllipseObject(float L, float psi, float s, float px, float py, double cosFace)
+    : HPoint(px, py), pathLength(L), grazingAngle(psi), reflectionDistance(s), faceCosine(cosFace) {
     centreOffset = L / 2.0 - s;
     cosGrazing = std::cos(static_cast<double>(psi));
     sinGrazingSquared = std::sin(static_cast<double>(psi)) * std::sin(static_cast<double>(psi));
@@ -30,14 +30,23 @@ FresnelEllipseObject::FresnelEllipseObject(float L, float psi, float s, float px
         const double h = c0 * cosGrazing / A2;
         const double W = std::sqrt(1.0 / Q - c0 * c0 * sinGrazingSquared / (A2 * Q * Q * B2));
         // The ellipse's centre, the middle of the path, lies h / Q beyond the reflection towards the
-        // receiver: the ground line meets the ellipse at h / Q -+ W from the reflection.
-        extent[b][0] = px + (h / Q - W);
-        extent[b][1] = px + (h / Q + W);
+        // receiver: the ground line meets the ellipse at h / Q -+ W from the reflection, along the face.
+        extent[b][0] = px + faceCosine * (h / Q - W);
+        extent[b][1] = px + faceCosine * (h / Q + W);
     }
 }
 
-HBoulangerSurfaceImpedance::HBoulangerSurfaceImpedance(float L, float psi, float s, float x, float y)
-    : ellipse(L, psi, s, x, y) {}
+double FresnelEllipseObject::FaceCosine(float x1, float y1, float x2, float y2) {
+    const double dx = static_cast<double>(x2) - x1;
+    const double dy = static_cast<double>(y2) - y1;
+    if (dy == 0.0 || dx == 0.0)
+        return 1.0;
+    return std::fabs(dx) / std::sqrt(dx * dx + dy * dy);
+}
+
+HBoulangerSurfaceImpedance::HBoulangerSurfaceImpedance(float L, float psi, float s, float x, float y,
+                                                       double faceCosine)
+    : ellipse(L, psi, s, x, y, faceCosine) {}
 
 float HBoulangerSurfaceImpedance::Overlap(float a, float b, float c, float d) {
     if (b < c || a > d || b < a || d < c)

@@ -13,10 +13,16 @@ class HRegressionLineSegment;
 class HVGPoint;
 struct HRegressRemovedPoint;
 
-// The Fresnel ellipse around a reflection point (the point itself), per band.
+// The Fresnel ellipse around a reflection point (the point itself), per band. The zone's ends lie along the
+// face, whose cosine of inclination turns them into x.
 class FresnelEllipseObject : public HPoint {
 public:
-    FresnelEllipseObject(float pathLength, float grazingAngle, float reflectionDistance, float x, float y);
+    FresnelEllipseObject(float pathLength, float grazingAngle, float reflectionDistance, float x, float y,
+                         double faceCosine = 1.0);
+
+    // The cosine of the inclination of the face from x1, y1 to x2, y2; 1 for a vertical one, which has
+    // no extent in x to scale.
+    static double FaceCosine(float x1, float y1, float x2, float y2);
 
     double Low(int band) const { return extent[band][0]; }
     double High(int band) const { return extent[band][1]; }
@@ -26,6 +32,7 @@ public:
     float pathLength;
     float grazingAngle;
     float reflectionDistance;
+    double faceCosine;
     double semiMajor[BandCount];
     double semiMinor[BandCount];
     double centreOffset;
@@ -39,7 +46,7 @@ public:
     static constexpr int MaxPatches = 12;
 
     HBoulangerSurfaceImpedance(float pathLength, float grazingAngle, float reflectionDistance, float x,
-                               float y);
+                               float y, double faceCosine = 1.0);
 
     // psi grazing angle, b band, R path length; the segment's removed points delimit the patches.
     Complex ReflectionCoefficient(float psi, int band, float R, const HRegressionLineSegment& segment,

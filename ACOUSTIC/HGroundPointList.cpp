@@ -287,7 +287,10 @@ int16 HGroundPointList::RemoveRoadInteriors() {
             --depth;
         if (depth == 0) {
             const int end = i;
-            for (int k = start + 1; k <= end - 2; ++k)
+            // The point before the end stays, unless it is an edge of a surface lying inside this one:
+            // taken for the ground there it would give the rest of the surface the ground beside it.
+            const int last = end - 1 > start && snapshot[end - 1]->PartOfRoad() != 0 ? end - 1 : end - 2;
+            for (int k = start + 1; k <= last; ++k)
                 workingList.Detach(snapshot[k], !IsKept(snapshot[k]));
             start = -1;
         }

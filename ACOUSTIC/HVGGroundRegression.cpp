@@ -30,6 +30,8 @@ bool IsUnset(const HPoint& p) {
     return p == HPoint();
 }
 
+constexpr float PatchGap = 1e-4f;
+
 HSegment FittedLine(float xa, float xb, float slope, float intercept) {
     return HSegment(HPoint(xa, slope * xa + intercept), HPoint(xb, intercept + slope * xb));
 }
@@ -149,7 +151,7 @@ void HRegressionLineSegment::AddRemoved(const HRegressRemovedPoint& entry) {
     while (it != removedPoints.end() && it->offset < entry.offset)
         ++it;
     removedPoints.insert(it, entry);
-    if (entry.point && IsBuildingPoint(*entry.point))
+    if (!entry.bound && entry.point && IsBuildingPoint(*entry.point))
         ++buildingCount;
 }
 
@@ -419,13 +421,30 @@ int16 HVGGroundRegression::AttachRemovedPoints(int16 index, const HSegment& piec
     const float px = P->x;
     out->SetStartsAtParent(piece.p1.x - 1e-6f <= px && px <= piece.p1.x + 1e-6f ? 1 : 0);
     out->Segment() = piece;
-    const float len = static_cast<float>(out->Segment().Length());
-    for (int16 i = index; i <= endIndex && i < PointCount(); ++i) {
+    const float x1 = piece.p1.x, x2 = piece.p2.x;
+    const float run = x2 - x1;
+    const auto along = [&](float x) { return run != 0.0f ? (x - x1) / run : 0.0f; };
+    int16 i = index;
+    for (; i <= endIndex && i < PointCount(); ++i) {
         HVGPoint* point = points[i];
-        if (point->x > piece.p2.x)
+        if (point->x > x2)
             break;
-        const float offset = point->x - px;
-        out->AddRemoved({point, offset, len > 0.0f ? offset / len : 0.0f});
+        out->AddRemoved({point, point->x - px, along(point->x)});
+    }
+    // A segment that changes its ground along it is weighed patch by patch, so its patches must cover it
+    // from end to end: a split can start it beyond its parent's ground, or end it short of the next point.
+    // A gap narrower than a patch can be is rounding.
+    const auto& removed = out->RemovedPoints();
+    if (!removed.empty() && removed.front().point->x > x1 + PatchGap) {
+        int16 j = static_cast<int16>(index - 1);
+        while (j > 0 && points[j]->x > x1)
+            --j;
+        if (j >= 0 && points[j]->x <= x1)
+            out->AddRemoved({points[j], x1 - px, 0.0f, 1});
+    }
+    if (removed.size() > 1 && removed.back().point->x < x2 - PatchGap) {
+        HVGPoint* beyond = i <= endIndex && i < PointCount() ? points[i] : removed.back().point;
+        out->AddRemoved({beyond, x2 - px, 1.0f, 1});
     }
     return 1;
 }

@@ -39,7 +39,11 @@ private:
 struct HRegressRemovedPoint {
     HVGPoint* point = nullptr;
     float offset = 0.0f;
+    // Along the segment's x, 0 at its first end and 1 at its second: where the reflection lays it out.
     float fraction = 0.0f;
+    // 1 for an end of the segment that bounds its patches but stands for no point it replaces: the point
+    // whose ground holds at the segment's start, or the segment's second end.
+    int16 bound = 0;
 };
 
 class HRegressionLineSegment {

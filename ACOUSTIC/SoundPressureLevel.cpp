@@ -75,21 +75,22 @@ float DepartureAngle(const VSegment& f, long double direction) {
 }
 
 // The factors a ground face of patches gives a link, by band: by the link's length and grazing angle, where
-// it meets the face's line, the face's ends, the band range and each bound of a patch with its surface. The
-// link to the receiver over the last face is the same for every source height and image that sees it.
+// it meets the face's line, the face's ends (their slope lays the zone along the face), the band range and
+// each bound of a patch with its surface. The link to the receiver over the last face is the same for every
+// source height and image that sees it.
 constexpr std::size_t MostKeyedBounds = 6;
-using PatchKey = std::array<std::uint32_t, 9 + 3 * MostKeyedBounds>;
+using PatchKey = std::array<std::uint32_t, 11 + 3 * MostKeyedBounds>;
 thread_local ExactValueTable<std::tuple_size_v<PatchKey>, EvaluatedBandValues, 5> PatchReflections;
 
 // False where the face has more bounds than a key holds, or a surface that is not known by its kind.
-bool PutPatchKey(float linkLength, float grazing, float r, float px, float py, float x1, float x2,
-                 const HRegressionLineSegment& regression, int16 first, int16 last, PatchKey& key) {
+bool PutPatchKey(float linkLength, float grazing, float r, float px, float py, float x1, float y1, float x2,
+                 float y2, const HRegressionLineSegment& regression, int16 first, int16 last, PatchKey& key) {
     const auto& bounds = regression.RemovedPoints();
     if (bounds.size() > MostKeyedBounds)
         return false;
     key.fill(0);
     std::size_t w = 0;
-    for (const float v : {linkLength, grazing, r, px, py, x1, x2})
+    for (const float v : {linkLength, grazing, r, px, py, x1, y1, x2, y2})
         key[w++] = KeyWord(v);
     key[w++] = BandRangeWord(first, last);
     key[w++] = static_cast<std::uint32_t>(bounds.size());
@@ -136,16 +137,19 @@ void MultiplyByReflection(const VSegment& face, const VSegment& s, float linkLen
     const float py = static_cast<float>(p.y);
     const float x1 = static_cast<float>(face.start.x);
     const float x2 = static_cast<float>(face.end.x);
+    const float y1 = static_cast<float>(face.start.y);
+    const float y2 = static_cast<float>(face.end.y);
     const int16 first = EvaluatedFirstBand;
     const int16 last = EvaluatedLastBand;
     const auto make = [&](Complex* into) {
-        HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, px, py);
+        HBoulangerSurfaceImpedance boulanger(linkLength, grazing, r, px, py,
+                                             FresnelEllipseObject::FaceCosine(x1, y1, x2, y2));
         for (int b = first; b <= last; ++b)
             into[b] = boulanger.ReflectionCoefficient(grazing, b, linkLength, *regression, x1, x2);
     };
     BandScratch factors;
     PatchKey key;
-    if (PutPatchKey(linkLength, grazing, r, px, py, x1, x2, *regression, first, last, key))
+    if (PutPatchKey(linkLength, grazing, r, px, py, x1, y1, x2, y2, *regression, first, last, key))
         ReuseBandValues(PatchReflections, key, first, last, factors.v, make);
     else
         make(factors.v);

@@ -232,4 +232,19 @@ TEST_F(SecondRoadwayFixture, ASecondRoadwaysPavementChangesTheGroundOnlyWhereItL
     }
 }
 
+// A 12 ft roadway lying wholly inside a 48 ft source roadway, its axis 12 ft out: its edges open and close a
+// surface inside the source's own, which still ends at the source roadway's outer edge, the near point.
+TEST_F(SecondRoadwayFixture, ARoadwayInsideTheSourcesWidthLeavesTheNearPointAtItsOuterEdge) {
+    roadway.width.value = 48.0f;
+    for (float length : {230.0f, 530.0f}) {
+        const double alone = TireEnergy(length, 0);
+        ASSERT_NE(plane.NearPoint(), nullptr) << length << " ft";
+        EXPECT_FLOAT_EQ(plane.NearPoint()->x, 24.0f * 0.305f) << length << " ft, alone";
+        const double inside = TireEnergy(length, 12.0f);
+        ASSERT_NE(plane.NearPoint(), nullptr) << length << " ft";
+        EXPECT_FLOAT_EQ(plane.NearPoint()->x, 24.0f * 0.305f) << length << " ft, with the inner roadway";
+        EXPECT_NEAR(10.0 * std::log10(inside / alone), 0.0, 0.5) << length << " ft";
+    }
+}
+
 } // namespace

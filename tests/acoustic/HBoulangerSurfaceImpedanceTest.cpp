@@ -68,6 +68,50 @@ TEST(FresnelEllipseObject, ZoneLiesAboutTheReflectionTowardsThePathsMiddle) {
     }
 }
 
+// On a face rising at 15 degrees the zone's ends are the points of the face whose reflected path is 2 delta
+// longer than the path through the reflection: found here by bisection along the face, from the image
+// source and the receiver, and compared in x.
+TEST(FresnelEllipseObject, OnASlopedFaceTheZoneEndsLieOnTheEllipse) {
+    const double theta = 15.0 * std::acos(-1.0) / 180.0;
+    const double ux = std::cos(theta), uy = std::sin(theta); // the face's direction, through the origin
+    const double sx = -2.0, sy = 0.8, rx = 60.0, ry = 60.0 * std::tan(theta) + 1.5;
+    // The image source: S mirrored in the face's line.
+    const double along = sx * ux + sy * uy;
+    const double ix = 2.0 * along * ux - sx, iy = 2.0 * along * uy - sy;
+    // The reflection: where the image source's line to the receiver meets the face.
+    const double dx = rx - ix, dy = ry - iy;
+    const double k = (ix * uy - iy * ux) / (dy * ux - dx * uy);
+    const double px = ix + k * dx, py = iy + k * dy;
+    const double L = std::hypot(dx, dy);
+    const double s = std::hypot(px - ix, py - iy);
+    const double psi = std::acos(std::fabs(dx * ux + dy * uy) / L);
+    const double t0 = px * ux + py * uy; // the reflection's place along the face
+    const auto excess = [&](double t) {
+        const double x = (t0 + t) * ux, y = (t0 + t) * uy;
+        return std::hypot(x - ix, y - iy) + std::hypot(rx - x, ry - y) - L;
+    };
+    const auto end = [&](double delta, double sign) {
+        double lo = 0.0, hi = 100.0;
+        for (int i = 0; i < 200; ++i) {
+            const double mid = (lo + hi) / 2.0;
+            (excess(sign * mid) < 2.0 * delta ? lo : hi) = mid;
+        }
+        return px + sign * lo * ux;
+    };
+    const double cosine = FresnelEllipseObject::FaceCosine(0.0f, 0.0f, static_cast<float>(40.0 * ux),
+                                                           static_cast<float>(40.0 * uy));
+    EXPECT_NEAR(cosine, ux, 1e-6);
+    FresnelEllipseObject e(static_cast<float>(L), static_cast<float>(psi), static_cast<float>(s),
+                           static_cast<float>(px), static_cast<float>(py), cosine);
+    for (int b : {6, 10, 13, 20}) {
+        const double delta = 0.3333333333 * 345.0 / (2.0 * BandCentreFrequencies[b]);
+        EXPECT_NEAR(e.Low(b), end(delta, -1.0), 0.05) << b;
+        EXPECT_NEAR(e.High(b), end(delta, 1.0), 0.05) << b;
+    }
+    // A flat face keeps the zone as it was.
+    EXPECT_EQ(FresnelEllipseObject::FaceCosine(1.0f, 2.0f, 30.0f, 2.0f), 1.0);
+}
+
 TEST_F(Boulanger, OneImpedanceInsideTheSegmentGivesItsCoefficient) {
     Boundaries({{0.0f, 300.0f}, {1.0f, 300.0f}});
     HBoulangerSurfaceImpedance z(20.0f, 0.1f, 10.0f, 15.0f, 0.0f);

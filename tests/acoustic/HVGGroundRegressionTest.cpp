@@ -1,4 +1,5 @@
 #include "ACOUSTIC/HVGGroundRegression.h"
+#include "ACOUSTIC/HBoulangerSurfaceImpedance.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
 #include "ACOUSTIC/HVGPoint.h"
 #include "platform/base/ScriptedServices.h"
@@ -15,8 +16,8 @@ struct Profile {
     std::vector<std::unique_ptr<HVGPoint>> owned;
     std::vector<HVGPoint*> points;
 
-    HVGGroundPoint& Ground(float x, float y, int16 hpp = 0) {
-        auto p = std::make_unique<HVGGroundPoint>(HPoint(x, y), 300.0f, 2, 0, 0);
+    HVGGroundPoint& Ground(float x, float y, int16 hpp = 0, float sigma = 300.0f) {
+        auto p = std::make_unique<HVGGroundPoint>(HPoint(x, y), sigma, 2, 0, 0);
         p->topIsHPP = hpp;
         return Add(std::move(p));
     }
@@ -149,7 +150,10 @@ TEST(HVGGroundRegression, SourceToReceiverFitsThroughTheStartHeight) {
     EXPECT_EQ(static_cast<HVGGroundPoint*>(p.points[0])->RegressionSegment(), first);
     EXPECT_EQ(first->StartsAtParent(), 1);
     ASSERT_EQ(first->RemovedCount(), 4);
-    EXPECT_NEAR(first->RemovedPoints()[1].fraction, 10.0f / std::sqrt(909.0f), 1e-6);
+    // Along x, where the reflection lays the patches out, not along the slanted line.
+    EXPECT_FLOAT_EQ(first->RemovedPoints()[1].fraction, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(first->RemovedPoints()[1].offset, 10.0f);
+    EXPECT_FLOAT_EQ(first->RemovedPoints()[3].fraction, 1.0f);
     r.Advance();
     EXPECT_EQ(r.Next(out), -1);
 }
@@ -201,7 +205,10 @@ TEST(HVGGroundRegression, GroundToGroundPairSplitsAtTheLastGroundSegment) {
     EXPECT_EQ(first->Parent(), p.points[1]);
     EXPECT_EQ(second->Parent(), p.points[3]);
     EXPECT_EQ(second->StartsAtParent(), 0);
-    EXPECT_EQ(first->RemovedCount(), 3);
+    // The first piece ends short of (25, 4): its last patch, from (20, 0), runs to its end.
+    ASSERT_EQ(first->RemovedCount(), 4);
+    EXPECT_EQ(first->RemovedPoints()[3].fraction, 1.0f);
+    EXPECT_EQ(first->RemovedPoints()[3].bound, 1);
     EXPECT_EQ(second->RemovedCount(), 2);
 }
 
@@ -232,6 +239,54 @@ TEST(HVGGroundRegression, ALinePassingBelowTheWallsFootKeepsItsPartOfTheGround) 
     EXPECT_EQ(first->Parent(), &wall);
     EXPECT_EQ(first->Segment(), r.Line());
     EXPECT_EQ(first->RemovedCount(), 3);
+}
+
+// Behind a berm 8 ft high on pavement (top from 11.285 m, foot at 17.995 m) the line from the berm's top to
+// a receiver 21.2585 m out meets the back slope at 12.94 m: that piece belongs to the foot, beyond its start.
+// Its patches are the slope's ground from its start to the foot, then the foot's to its end, so the weights
+// of a face of one surface all along add up to 1 for every band.
+TEST(HVGGroundRegression, APieceThatStartsBeforeItsParentHasPatchesFromEndToEnd) {
+    BuildImpedanceTables();
+    constexpr float kPavement = 20000000.0f;
+    Profile p;
+    p.Source(0, 0);
+    p.Ground(6.405f, 0, 0, kPavement);
+    HVGGroundPoint& top = p.Ground(11.285f, 2.44f, 1, kPavement);
+    HVGGroundPoint& foot = p.Ground(17.995f, 0, 0, kPavement);
+    p.Receiver(21.2585f, 0, 0.4575f);
+    HVGGroundRegression r(p.points.data(), p.Count(), 0, 1);
+    r.Start();
+    HSegment out;
+    HRegressionLineSegment *first, *second;
+    ASSERT_NE(r.Next(out), -1);
+    r.FitPair(first, second);
+    r.Advance();
+    ASSERT_EQ(r.Next(out), 2);
+    EXPECT_EQ(r.LineType(), 40);
+    ASSERT_EQ(r.FitPair(first, second), 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Parent(), &foot);
+    const HSegment face = second->Segment();
+    EXPECT_NEAR(face.p1.x, 12.94f, 0.01f);
+    EXPECT_FLOAT_EQ(face.p2.x, 21.2585f);
+    const auto& bounds = second->RemovedPoints();
+    ASSERT_EQ(bounds.size(), 3u);
+    EXPECT_EQ(bounds[0].point, &top) << "the slope's ground holds at the piece's start";
+    EXPECT_EQ(bounds[0].fraction, 0.0f);
+    EXPECT_NEAR(bounds[1].fraction, (17.995f - face.p1.x) / (21.2585f - face.p1.x), 1e-6);
+    EXPECT_FLOAT_EQ(bounds[2].fraction, 1.0f);
+    // A reflection on the face as the path model finds it for that receiver.
+    HBoulangerSurfaceImpedance z(
+        10.1963f, 0.0921f, 1.7635f, 12.9424f, 1.8375f,
+        FresnelEllipseObject::FaceCosine(face.p1.x, face.p1.y, face.p2.x, face.p2.y));
+    for (int b = 6; b <= 20; ++b) {
+        z.ReflectionCoefficient(0.0921f, b, 10.1963f, *second, face.p1.x, face.p2.x);
+        float total = 0;
+        for (int16 k = 0; k < z.patchCount; ++k)
+            total += z.patches[k].weight;
+        EXPECT_NEAR(total, 1.0f, 1e-5f) << "band " << b;
+    }
+    FreeImpedanceTables();
 }
 
 } // namespace

@@ -221,6 +221,15 @@ TEST_P(OverlappingZoneSites, EveryCutIsEvaluatedOrItsReceiverIsInvalidWithTheRea
             << said;
     }
     EXPECT_EQ(boxes.Count(), invalid > 0 ? 1u : 0u) << said;
+    // On threads the receivers are told in the same order, with the same reasons.
+    boxes.ClearRecord();
+    const std::string onThreads = Calculate(4);
+    EXPECT_EQ(onThreads, stored) << Differences(onThreads, stored);
+    std::string saidOnThreads;
+    for (const FRecordedMessageBox& box : boxes.boxes)
+        if (box.text.find("Discard and recalculate?") == std::string::npos)
+            saidOnThreads += box.text + "\n";
+    EXPECT_EQ(saidOnThreads, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OverlappingZoneSites, ::testing::Values(1u, 3u, 4u, 5u));

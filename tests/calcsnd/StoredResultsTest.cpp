@@ -50,8 +50,8 @@ TEST_P(RecordedRuns, StoreTheRecordedBitsWithAnyThreadCount) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedRuns,
                          ::testing::Values(RecordedRun{"OpenHardGround", 0, false, 4, 0xeb160a92e5b8edd4ull},
-                                           RecordedRun{"WalledLawn", 4, true, 4, 0xb29ca215c8399ae5ull},
-                                           RecordedRun{"Walled60", 0, true, 60, 0x455f6706ce6801b1ull}),
+                                           RecordedRun{"WalledLawn", 4, true, 4, 0x65f3bc549ae08114ull},
+                                           RecordedRun{"Walled60", 0, true, 60, 0xa9e1bb227d9574feull}),
                          [](const auto& info) { return std::string(info.param.name); });
 // Cancel half way with eight threads keeps the receivers stored before it, each whole; the next Calculate
 // resumes and ends where an uninterrupted run ends.
