@@ -102,11 +102,70 @@ void FBarrierElevationView::SetDesign(FBarrierDesign* newDesign) {
         design = newDesign;
         if (design)
             design->Remember();
+        KeepRememberedChoices();
     }
     designData = new FQZDataBarrierDesign(this, GetVEPDocument(), design);
     SetDrawingData(designData);
     selectionList.clear();
     SetDocTitle(GetDocument().GetTitle().c_str(), titleIndex);
+}
+
+void FBarrierElevationView::KeepRememberedChoices() {
+    rememberedChoices.clear();
+    if (!design)
+        return;
+    const int32 wrappers = design->wrappers.Count();
+    for (int32 i = 0; i < wrappers; ++i) {
+        FBarrierWrapper* wrapper = nullptr;
+        if (int16 code = design->wrappers.Get(wrapper, i, PtFromStart)) {
+            ReportDBError(Handle(), code, kBarrierViewSource, 1316);
+            return;
+        }
+        const int32 entries = wrapper->perturbations.Count();
+        for (int32 k = 0; k < entries; ++k) {
+            FPerturb* entry = nullptr;
+            if (int16 code = wrapper->perturbations.Get(entry, k, PtFromStart)) {
+                ReportDBError(Handle(), code, kBarrierViewSource, 1428);
+                break;
+            }
+            if (entry->ObjectId())
+                rememberedChoices[entry->ObjectId()] = entry->choice;
+            wrapper->perturbations.PutBack(entry);
+        }
+        design->wrappers.PutBack(wrapper);
+    }
+}
+
+void FBarrierElevationView::RestoreRememberedChoices() {
+    if (!design || rememberedChoices.empty())
+        return;
+    const int32 wrappers = design->wrappers.Count();
+    for (int32 i = 0; i < wrappers; ++i) {
+        FBarrierWrapper* wrapper = nullptr;
+        if (int16 code = design->wrappers.Get(wrapper, i, PtFromStart)) {
+            ReportDBError(Handle(), code, kBarrierViewSource, 1316);
+            return;
+        }
+        const int32 entries = wrapper->perturbations.Count();
+        for (int32 k = 0; k < entries; ++k) {
+            FPerturb* entry = nullptr;
+            if (int16 code = wrapper->perturbations.Get(entry, k, PtFromStart)) {
+                ReportDBError(Handle(), code, kBarrierViewSource, 1428);
+                break;
+            }
+            const auto kept = rememberedChoices.find(entry->ObjectId());
+            if (kept != rememberedChoices.end() && kept->second != entry->choice) {
+                const int16 moved = entry->choice;
+                entry->choice = kept->second;
+                if (int16 code = entry->Store()) {
+                    entry->choice = moved;
+                    ReportDBError(Handle(), code, kBarrierViewSource, 838);
+                }
+            }
+            wrapper->perturbations.PutBack(entry);
+        }
+        design->wrappers.PutBack(wrapper);
+    }
 }
 
 const char* FBarrierElevationView::GetViewName() {
@@ -436,6 +495,7 @@ bool FBarrierElevationView::VnCommit(bool) {
     }
     if (doc)
         doc->MarkChanged(false, true);
+    KeepRememberedChoices();
     SetDirty(false, true);
     return true;
 }
@@ -466,6 +526,8 @@ void FBarrierElevationView::RememberAs() {
         }
         FBarrierDesign* old = design;
         old->Retain();
+        // The copy took the heights shown; the old design keeps those it was remembered with.
+        RestoreRememberedChoices();
         if (int16 code = old->Reread())
             ReportDBError(Handle(), code, kBarrierViewSource, 1101);
         FDesignPairRecord pair{old, copy};
@@ -543,6 +605,7 @@ bool FBarrierElevationView::VnUnitsChanged(std::intptr_t) {
 
 bool FBarrierElevationView::VnRevert(bool) {
     selectionList.clear();
+    RestoreRememberedChoices();
     if (design && (!design->DatabaseOf() || !design->ObjectId())) {
         SetDirty(false, true);
         return true;
@@ -573,9 +636,13 @@ bool FBarrierElevationView::VnRevert(bool) {
 
 bool FBarrierElevationView::VnRunReverted(std::intptr_t item) {
     FObjectView::VnRunReverted(item);
+    // What the revert left is what the records hold now: nothing of before is stored back over it.
+    rememberedChoices.clear();
     if (!design || !design->IsStored())
         return true;
     const int16 code = design->Reread();
+    if (code == PtOK)
+        KeepRememberedChoices();
     if (code == PtObjectDeleted) {
         PtObject* gone = design;
         FDesignRecord record{&gone};

@@ -6,6 +6,7 @@
 
 #include "UI/views/FPerspectiveView.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ private:
     void SegmentError(unsigned messageId);
     // Selects again, in a drawing built anew, the entities the kept selection stood for.
     void SelectKeptEntities();
+    // Each move of a segment is stored at once; what the design was last remembered with is kept here so
+    // that a design left unremembered (Remember As, No at closing) goes back to it.
+    void KeepRememberedChoices();
+    void RestoreRememberedChoices();
 
     // What the selection stood for, kept while Remember As rebuilds the drawing on a copy.
     struct FKeptEntity {
@@ -67,6 +72,8 @@ private:
         FPointOnDemand end;
     };
     std::vector<FKeptEntity> keptSelection;
+    // Remembered choice of each of the design's perturbation records, by object id.
+    std::map<PtObjectId, int16> rememberedChoices;
 
     FBarrierDesign* design = nullptr;
     FQZDataBarrierDesign* designData = nullptr;
