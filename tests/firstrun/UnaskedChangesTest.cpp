@@ -8,6 +8,7 @@
 #include "CALCSND/contour/ContourSetDrawing.h"
 #include "CALCSND/contour/FContourTracker.h"
 #include "CALCSND/contourfiles/ContourSetFile.h"
+#include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBarrierDesign.h"
 #include "NOBJECT/FPreferences.h"
@@ -15,6 +16,9 @@
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "SCRNENTY/FBarrierDesignScreenEntities.h"
 #include "UI/dialogs/FDesignPickers.h"
+#include "UI/dialogs/FPreferencesDialogs.h"
+#include "UI/parallel/FParallelBarrierView.h"
+#include "UI/parallel/FParallelDialogs.h"
 #include "UI/views/FBarrierElevationView.h"
 #include "UI/views/FQZDataBarrierDesign.h"
 #include "cadkit/qz_entity.h"
@@ -23,9 +27,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <iostream>
-#include "NOBJECT/EMDesign.h"
-#include "UI/dialogs/FPreferencesDialogs.h"
 #include <QListWidget>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -404,7 +405,10 @@ TEST_F(UnaskedChanges, SaveWithAnObjectHalfEnteredDiscardsTheLevelsItChanged) {
     Esc(plan);
 }
 
-TEST_F(UnaskedChanges, ExploreParallel) {
+// On a run whose descriptor is Ldn, a section line across both carriageways, which carry no Ldn traffic: the
+// design takes both roadways and says which carry no traffic and where to enter it; closing the design's
+// view with No closes its Roadways dialog with it.
+TEST_F(UnaskedChanges, AParallelDesignSaysWhichRoadwaysCarryNoTrafficAndClosesItsDialogs) {
     FPlanView* plan = OpenExample();
     ASSERT_NE(plan, nullptr);
     FVEPDocument* run = app->CurrentRun();
@@ -414,16 +418,41 @@ TEST_F(UnaskedChanges, ExploreParallel) {
         QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
     });
     boxes.ClearRecord();
-    const int32 designs = run->EMDesigns()->Count();
-    Choose(261);
+    Choose(261); // Parallel Barriers > New
     const QPoint first = Pixel(plan, 900.0f, -300.0f), second = Pixel(plan, 900.0f, 300.0f);
     Click(plan, first);
     QTest::mouseMove(plan, second);
     Click(plan, second);
     QApplication::processEvents();
-    std::cerr << "designs " << designs << " -> " << run->EMDesigns()->Count() << " boxes " << boxes.Count() << "\n";
-    for (auto& b : boxes.boxes) std::cerr << b.caption << ": " << b.text << "\n";
-    for (TView* v : run->GetViews()) std::cerr << "view " << v->GetViewName() << "\n";
-    EMDesign* d = dynamic_cast<EMDesign*>(run->GetObjectAt(run->EMDesigns(), run->EMDesigns()->Count() - 1));
-    if (d) std::cerr << "sources " << d->sources.Count() << " receivers " << d->receivers.Count() << "\n";
+    ASSERT_EQ(run->EMDesigns()->Count(), 1);
+    FParallelBarrierView* view = nullptr;
+    for (TView* v : run->GetViews())
+        if (auto* p = dynamic_cast<FParallelBarrierView*>(v))
+            view = p;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetDesign(), nullptr);
+    EXPECT_EQ(view->GetDesign()->sources.Count(), 2) << "both carriageways are in the design";
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Parallel Barrier Design");
+    EXPECT_EQ(boxes.Last().text,
+              "Parallel barrier design \"PB Design1\" takes roadways that carry no Ldn traffic where the "
+              "section line crosses them:\nEASTBOUND LANES\nWESTBOUND LANES\nEnter their traffic in Parallel "
+              "Barriers > Roadways, or choose another Traffic Entry Type in Setup > General.");
+
+    Choose(CM_PB_ROADWAYS); // Parallel Barriers > Roadways
+    const auto roadwayDialogs = [run] {
+        int n = 0;
+        for (TView* v : run->GetViews())
+            n += dynamic_cast<FParallelSourceDialog*>(v) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(roadwayDialogs(), 1);
+    if (auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+        app->Frame()->GetClientWindow()->setActiveSubWindow(child);
+    QApplication::processEvents();
+    boxes.ClearRecord();
+    boxes.Answer(IDNO);
+    CloseActiveWindow();
+    ASSERT_GE(boxes.Count(), 1u) << "the changed design asks";
+    EXPECT_EQ(roadwayDialogs(), 0) << "the Roadways dialog went with its design";
 }

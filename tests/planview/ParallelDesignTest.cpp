@@ -5,6 +5,7 @@
 
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBuilding.h"
+#include "NOBJECT/FTrafficChoice.h"
 #include "SCRNENTY/FSkewScreenEntities.h"
 #include "UI/shell/FViewTemplates.h"
 #include "UI/views/FPlanAnalysisViews.h"
@@ -79,10 +80,26 @@ protected:
         AddRunObject(*doc, berm, Across(dx, z), "Berm",
                      [height](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = height; });
     }
+    // With autos on it: a roadway without traffic is named when the design is made.
     void Road(float dx, float z) {
         FRoadway* road = Make(&FPreferences::NewRoadway);
         road->width.value = 24.0f;
-        AddRunObject(*doc, road, Across(dx, z), "Road");
+        PtBase* db = doc->GetDatabase();
+        auto* traffic = new FTrafficChoice;
+        EXPECT_EQ(traffic->AssignToDatabase(db), PtOK);
+        auto* autos = new FVehicleFlowStruct;
+        autos->vehicleType = 1;
+        autos->volume = 1000;
+        autos->volumeSpeed.value = 60.0f;
+        EXPECT_EQ(autos->AssignToDatabase(db), PtOK);
+        EXPECT_EQ(autos->Store(3), PtOK);
+        traffic->vehicles.Append(autos);
+        autos->Release();
+        EXPECT_EQ(traffic->Store(3), PtOK);
+        AddRunObject(*doc, road, Across(dx, z), "Road", [traffic](FPoint& p) {
+            dynamic_cast<FRoadPoint&>(p).trafficChoice.SetTarget(traffic);
+        });
+        traffic->Release();
     }
     void Receiver(float dx, float z, float height) {
         FReceiver* receiver = Make(&FPreferences::NewReceiver);
