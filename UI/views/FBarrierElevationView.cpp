@@ -18,6 +18,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -110,8 +111,7 @@ void FBarrierElevationView::SetDesign(FBarrierDesign* newDesign) {
     SetDocTitle(GetDocument().GetTitle().c_str(), titleIndex);
 }
 
-void FBarrierElevationView::KeepRememberedChoices() {
-    rememberedChoices.clear();
+void FBarrierElevationView::ForEachPerturbation(const std::function<void(FPerturb&)>& act) {
     if (!design)
         return;
     const int32 wrappers = design->wrappers.Count();
@@ -128,44 +128,35 @@ void FBarrierElevationView::KeepRememberedChoices() {
                 ReportDBError(Handle(), code, kBarrierViewSource, 1428);
                 break;
             }
-            if (entry->ObjectId())
-                rememberedChoices[entry->ObjectId()] = entry->choice;
+            act(*entry);
             wrapper->perturbations.PutBack(entry);
         }
         design->wrappers.PutBack(wrapper);
     }
 }
 
+void FBarrierElevationView::KeepRememberedChoices() {
+    rememberedChoices.clear();
+    ForEachPerturbation([this](FPerturb& entry) {
+        if (entry.ObjectId())
+            rememberedChoices[entry.ObjectId()] = entry.choice;
+    });
+}
+
 void FBarrierElevationView::RestoreRememberedChoices() {
-    if (!design || rememberedChoices.empty())
+    if (rememberedChoices.empty())
         return;
-    const int32 wrappers = design->wrappers.Count();
-    for (int32 i = 0; i < wrappers; ++i) {
-        FBarrierWrapper* wrapper = nullptr;
-        if (int16 code = design->wrappers.Get(wrapper, i, PtFromStart)) {
-            ReportDBError(Handle(), code, kBarrierViewSource, 1316);
+    ForEachPerturbation([this](FPerturb& entry) {
+        const auto kept = rememberedChoices.find(entry.ObjectId());
+        if (kept == rememberedChoices.end() || kept->second == entry.choice)
             return;
+        const int16 moved = entry.choice;
+        entry.choice = kept->second;
+        if (int16 code = entry.Store()) {
+            entry.choice = moved;
+            ReportDBError(Handle(), code, kBarrierViewSource, 838);
         }
-        const int32 entries = wrapper->perturbations.Count();
-        for (int32 k = 0; k < entries; ++k) {
-            FPerturb* entry = nullptr;
-            if (int16 code = wrapper->perturbations.Get(entry, k, PtFromStart)) {
-                ReportDBError(Handle(), code, kBarrierViewSource, 1428);
-                break;
-            }
-            const auto kept = rememberedChoices.find(entry->ObjectId());
-            if (kept != rememberedChoices.end() && kept->second != entry->choice) {
-                const int16 moved = entry->choice;
-                entry->choice = kept->second;
-                if (int16 code = entry->Store()) {
-                    entry->choice = moved;
-                    ReportDBError(Handle(), code, kBarrierViewSource, 838);
-                }
-            }
-            wrapper->perturbations.PutBack(entry);
-        }
-        design->wrappers.PutBack(wrapper);
-    }
+    });
 }
 
 const char* FBarrierElevationView::GetViewName() {

@@ -6,11 +6,13 @@
 
 #include "UI/views/FPerspectiveView.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 class FBarrierDesign;
+class FPerturb;
 class FQZDataBarrierDesign;
 
 class FBarrierElevationView : public FPerspectiveView {
@@ -63,6 +65,9 @@ private:
     // that a design left unremembered (Remember As, No at closing) goes back to it.
     void KeepRememberedChoices();
     void RestoreRememberedChoices();
+    // Every perturbation record of the design, wrapper by wrapper; a record that cannot be read ends the walk
+    // of its wrapper after the report.
+    void ForEachPerturbation(const std::function<void(FPerturb&)>& act);
 
     // What the selection stood for, kept while Remember As rebuilds the drawing on a copy.
     struct FKeptEntity {

@@ -109,6 +109,12 @@ protected:
         PaintPlan(PlanOf(app->CurrentRun()));
     }
 
+    // The view's window made the active one, as a click on its frame makes it.
+    void Activate(QWidget* view) {
+        if (auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+            app->Frame()->GetClientWindow()->setActiveSubWindow(child);
+        QApplication::processEvents();
+    }
     // The active window closed as its close button closes it.
     void CloseActiveWindow() {
         QMdiSubWindow* child = app->Frame()->GetClientWindow()->activeSubWindow();
@@ -383,9 +389,7 @@ TEST_F(UnaskedChanges, SaveWithAnObjectHalfEnteredDiscardsTheLevelsItChanged) {
     FVEPDocument* run = app->CurrentRun();
     Choose(137);
     ASSERT_EQ(boxes.Count(), 0u) << ReportsShown();
-    if (auto* child = qobject_cast<QMdiSubWindow*>(plan->parentWidget()))
-        app->Frame()->GetClientWindow()->setActiveSubWindow(child);
-    QApplication::processEvents();
+    Activate(plan); // Calculate showed its table
     const auto state = [run] {
         FPreferences* p = run->GetPreferences();
         const int16 s = p->resultsState;
@@ -447,9 +451,7 @@ TEST_F(UnaskedChanges, AParallelDesignSaysWhichRoadwaysCarryNoTrafficAndClosesIt
         return n;
     };
     ASSERT_EQ(roadwayDialogs(), 1);
-    if (auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
-        app->Frame()->GetClientWindow()->setActiveSubWindow(child);
-    QApplication::processEvents();
+    Activate(view);
     boxes.ClearRecord();
     boxes.Answer(IDNO);
     CloseActiveWindow();
