@@ -139,7 +139,17 @@ void FBarrierElevationView::KeepRememberedChoices() {
     rememberedChoices.clear();
     ForEachPerturbation([this](FPerturb& entry) {
         if (entry.ObjectId())
-            rememberedChoices[entry.ObjectId()] = entry.choice;
+            rememberedChoices[entry.ObjectId()] = {entry.choice, entry.choice};
+    });
+}
+
+void FBarrierElevationView::KeepRevertedChoices() {
+    ForEachPerturbation([this](FPerturb& entry) {
+        if (!entry.ObjectId())
+            return;
+        const auto kept = rememberedChoices.find(entry.ObjectId());
+        if (kept == rememberedChoices.end() || kept->second.stored != entry.choice)
+            rememberedChoices[entry.ObjectId()] = {entry.choice, entry.choice};
     });
 }
 
@@ -148,14 +158,16 @@ void FBarrierElevationView::RestoreRememberedChoices() {
         return;
     ForEachPerturbation([this](FPerturb& entry) {
         const auto kept = rememberedChoices.find(entry.ObjectId());
-        if (kept == rememberedChoices.end() || kept->second == entry.choice)
+        if (kept == rememberedChoices.end() || kept->second.remembered == entry.choice || !entry.IsStored())
             return;
         const int16 moved = entry.choice;
-        entry.choice = kept->second;
+        entry.choice = kept->second.remembered;
         if (int16 code = entry.Store()) {
             entry.choice = moved;
             ReportDBError(Handle(), code, kBarrierViewSource, 838);
+            return;
         }
+        kept->second.stored = entry.choice;
     });
 }
 
@@ -413,6 +425,8 @@ void FBarrierElevationView::Perturb(bool up) {
                 design->wrappers.PutBack(wrapper);
                 break;
             }
+            if (const auto kept = rememberedChoices.find(entry->ObjectId()); kept != rememberedChoices.end())
+                kept->second.stored = n;
             segment->UpdateDesignDrawing(this, designData->DataArea(), QZ_DELETE, units, false);
             segment->UpdateDesignDrawing(this, designData->DataArea(), QZ_ADD, units, false);
             SetDirty(true, true);
@@ -627,13 +641,13 @@ bool FBarrierElevationView::VnRevert(bool) {
 
 bool FBarrierElevationView::VnRunReverted(std::intptr_t item) {
     FObjectView::VnRunReverted(item);
-    // What the revert left is what the records hold now: nothing of before is stored back over it.
-    rememberedChoices.clear();
-    if (!design || !design->IsStored())
+    if (!design || !design->IsStored()) {
+        KeepRevertedChoices();
         return true;
+    }
     const int16 code = design->Reread();
     if (code == PtOK)
-        KeepRememberedChoices();
+        KeepRevertedChoices();
     if (code == PtObjectDeleted) {
         PtObject* gone = design;
         FDesignRecord record{&gone};

@@ -65,6 +65,9 @@ private:
     // that a design left unremembered (Remember As, No at closing) goes back to it.
     void KeepRememberedChoices();
     void RestoreRememberedChoices();
+    // After a revert: a record the revert set back is remembered as it is now; one it did not reach (moved
+    // outside the edit an Undo took back) keeps what it was remembered with.
+    void KeepRevertedChoices();
     // Every perturbation record of the design, wrapper by wrapper; a record that cannot be read ends the walk
     // of its wrapper after the report.
     void ForEachPerturbation(const std::function<void(FPerturb&)>& act);
@@ -77,8 +80,12 @@ private:
         FPointOnDemand end;
     };
     std::vector<FKeptEntity> keptSelection;
-    // Remembered choice of each of the design's perturbation records, by object id.
-    std::map<PtObjectId, int16> rememberedChoices;
+    // Each perturbation record's choice as last remembered and as last stored here, by object id.
+    struct FKeptChoice {
+        int16 remembered;
+        int16 stored;
+    };
+    std::map<PtObjectId, FKeptChoice> rememberedChoices;
 
     FBarrierDesign* design = nullptr;
     FQZDataBarrierDesign* designData = nullptr;

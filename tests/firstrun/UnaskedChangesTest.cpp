@@ -109,6 +109,23 @@ protected:
         PaintPlan(PlanOf(app->CurrentRun()));
     }
 
+    // The noise wall picked, its east end Ctrl-dragged, then Edit > Undo.
+    void DragTheWallsEndAndUndo(FPlanView* plan) {
+        Activate(plan);
+        Click(plan, Pixel(plan, 600.0f, 80.0f));
+        const QPoint from = Pixel(plan, 1200.0f, 80.0f), to = from + QPoint(0, 30);
+        const auto mouse = [plan](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent e(type, QPointF(at), plan->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::ControlModifier);
+            QApplication::sendEvent(plan, &e);
+        };
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, from + QPoint(0, 15), Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        ASSERT_TRUE(Enabled(24321)) << "the drag is there to undo";
+        Choose(24321);
+    }
     // The view's window made the active one, as a click on its frame makes it.
     void Activate(QWidget* view) {
         if (auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
@@ -247,6 +264,28 @@ TEST_F(UnaskedChanges, ClosingADesignWithNoLeavesItAsRemembered) {
     }
 }
 
+// An Undo of an edit in the plan between the Perturb Up and the No takes back the edit only: the design
+// still goes back to the heights it was remembered with.
+TEST_F(UnaskedChanges, AnUndoElsewhereLeavesTheDesignToGoBackToItsRememberedHeights) {
+    FPlanView* plan = OpenExample();
+    ASSERT_NE(plan, nullptr);
+    FBarrierElevationView* view = OpenDesign("Wall Heights");
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> remembered = Labels(*view);
+    ASSERT_NO_FATAL_FAILURE(PickSegment(*view, Segments(*view)[1]));
+    Choose(248);
+    ASSERT_NE(Labels(*view), remembered);
+    ASSERT_NO_FATAL_FAILURE(DragTheWallsEndAndUndo(plan));
+    Activate(view);
+    boxes.ClearRecord();
+    boxes.Answer(IDNO);
+    CloseActiveWindow();
+    ASSERT_TRUE(BarrierViews().empty());
+    FBarrierElevationView* again = OpenDesign("Wall Heights");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Labels(*again), remembered);
+}
+
 // A roadway of three clicks, Esc, a click, Esc, Esc: each Esc takes a step back while one is left, then the
 // roadway, long enough to exist, ends as the right button ends it and stays in the run with its points.
 TEST_F(UnaskedChanges, EscNeverDeletesAnObjectThatHasThePointsItNeeds) {
@@ -337,20 +376,7 @@ TEST_F(UnaskedChanges, AnUndoThatTakesTheContourLinesAwayBringsTheReceiversBack)
     ASSERT_FALSE(receiversShown());
     ASSERT_FALSE(ToolEnabled(180)) << "the receiver tool is greyed while the lines hide the receivers";
 
-    // The wall's east end Ctrl-dragged, then Edit > Undo.
-    Click(plan, Pixel(plan, 600.0f, 80.0f));
-    const QPoint from = Pixel(plan, 1200.0f, 80.0f), to = from + QPoint(0, 30);
-    const auto mouse = [plan](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(at), plan->mapToGlobal(QPointF(at)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::ControlModifier);
-        QApplication::sendEvent(plan, &e);
-    };
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    mouse(QEvent::MouseMove, from + QPoint(0, 15), Qt::LeftButton);
-    mouse(QEvent::MouseMove, to, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    ASSERT_TRUE(Enabled(24321)) << "the drag is there to undo";
-    Choose(24321);
+    ASSERT_NO_FATAL_FAILURE(DragTheWallsEndAndUndo(plan));
     PaintPlan(plan);
     drawing = dynamic_cast<FQZData*>(app->CurrentRun()->GetDrawingData())->DataArea();
     ASSERT_TRUE(ContourSetEntitiesOf(drawing, "Contr DXF").empty()) << "the Undo took the lines away";
