@@ -35,10 +35,10 @@ const char* CheckTypeName(int16 typeCode);
 const char* CheckObjectTypeName(const PtObject* object);
 const char* CheckVehicleName(int16 vehicleType);
 const char* CheckDescriptorName(int16 descriptor);
-// Whether a flow has vehicles under the descriptor, by the calculation's own volume rule.
-bool CarriesTraffic(FTrafficChoice* traffic, int16 descriptor);
 // The point's name, or its number when the name is empty.
 std::string CheckPointLabel(const FPoint* point);
+// Whether a flow has vehicles under the descriptor, by the calculation's own volume rule.
+bool CarriesTraffic(FTrafficChoice* traffic, int16 descriptor);
 
 class FCheck {
 public:
