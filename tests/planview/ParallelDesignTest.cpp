@@ -5,7 +5,6 @@
 
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBuilding.h"
-#include "NOBJECT/FTrafficChoice.h"
 #include "SCRNENTY/FSkewScreenEntities.h"
 #include "UI/shell/FViewTemplates.h"
 #include "UI/views/FPlanAnalysisViews.h"
@@ -84,18 +83,7 @@ protected:
     void Road(float dx, float z) {
         FRoadway* road = Make(&FPreferences::NewRoadway);
         road->width.value = 24.0f;
-        PtBase* db = doc->GetDatabase();
-        auto* traffic = new FTrafficChoice;
-        EXPECT_EQ(traffic->AssignToDatabase(db), PtOK);
-        auto* autos = new FVehicleFlowStruct;
-        autos->vehicleType = 1;
-        autos->volume = 1000;
-        autos->volumeSpeed.value = 60.0f;
-        EXPECT_EQ(autos->AssignToDatabase(db), PtOK);
-        EXPECT_EQ(autos->Store(3), PtOK);
-        traffic->vehicles.Append(autos);
-        autos->Release();
-        EXPECT_EQ(traffic->Store(3), PtOK);
+        FTrafficChoice* traffic = NewStoredTraffic(*doc, 0, 1000, 60.0f);
         AddRunObject(*doc, road, Across(dx, z), "Road", [traffic](FPoint& p) {
             dynamic_cast<FRoadPoint&>(p).trafficChoice.SetTarget(traffic);
         });
