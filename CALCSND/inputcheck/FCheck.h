@@ -40,6 +40,8 @@ const char* CheckDescriptorName(int16 descriptor);
 std::string CheckPercentageRule(int16 descriptor, int32 total);
 // The point's name, or its number when the name is empty.
 std::string CheckPointLabel(const FPoint* point);
+// Whether a flow has vehicles under the descriptor, by the calculation's own volume rule.
+bool CarriesTraffic(FTrafficChoice* traffic, int16 descriptor);
 
 class FCheck {
 public:

@@ -118,8 +118,9 @@ int16 CutToInt16(float value) {
     return int16(cut);
 }
 
-// Whether a flow has vehicles under the descriptor, by the calculation's own volume rule. (Vehicles of an
-// undefined type are reported on their own.)
+} // namespace
+
+// Vehicles of an undefined type are reported on their own.
 bool CarriesTraffic(FTrafficChoice* traffic, int16 descriptor) {
     const FVolumeRule volume = VolumeOf(descriptor);
     FTrafficChoiceValues totals;
@@ -129,8 +130,6 @@ bool CarriesTraffic(FTrafficChoice* traffic, int16 descriptor) {
     return std::any_of(flows.begin(), flows.end(),
                        [&](const FVehicleFlowValues& flow) { return volume(totals, flow) > 0.0f; });
 }
-
-} // namespace
 
 // Receivers.
 

@@ -16,7 +16,10 @@
 #include "platform/base/MessageBox.h"
 #include "platform/objdb/PtCodes.h"
 
+#include <QCloseEvent>
+
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -263,6 +266,31 @@ void FParallelBarrierView::OpenDialog(TView* (*open)(FVEPDocument&), int16 entit
         return;
     dialog->SetDesign(currentDesign);
     ShowSelectionInDialog(dialog, entityType);
+}
+
+void FParallelBarrierView::closeEvent(QCloseEvent* event) {
+    FObjectView::closeEvent(event);
+    if (event->isAccepted())
+        CloseDesignDialogs();
+}
+
+void FParallelBarrierView::CloseDesignDialogs() {
+    FVEPDocument* doc = GetVEPDocument();
+    if (!doc || !currentDesign)
+        return;
+    EMDesignOnDemand shown;
+    shown.SetTarget(currentDesign);
+    std::vector<FParallelObjectDialog*> bound;
+    for (TView* v : doc->GetViews()) {
+        if (auto* other = dynamic_cast<FParallelBarrierView*>(v); other && other != this &&
+                                                                  other->GetDesign() == currentDesign)
+            return;
+        if (auto* dialog = dynamic_cast<FParallelObjectDialog*>(v))
+            if (dialog->BoundDesign().HasTarget() && dialog->BoundDesign().SameTarget(shown))
+                bound.push_back(dialog);
+    }
+    for (FParallelObjectDialog* dialog : bound)
+        dialog->CloseDialog();
 }
 
 // ---- Remember, Discard, Remember As, Open

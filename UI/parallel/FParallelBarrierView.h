@@ -71,8 +71,13 @@ public:
     // True while any parallel-barrier view calculates.
     static bool Calculating();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void AddCommands();
+    // The input dialogs bound to the design are closed with the last view that shows it.
+    void CloseDesignDialogs();
     void OpenDialog(TView* (*open)(FVEPDocument&), int16 entityType);
     bool UpdateFromRecord(ViewNotificationStruct* record, int16 uflag, int line);
     // The design's parts as counted now, for checking a copy.

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -102,11 +103,72 @@ void FBarrierElevationView::SetDesign(FBarrierDesign* newDesign) {
         design = newDesign;
         if (design)
             design->Remember();
+        KeepRememberedChoices();
     }
     designData = new FQZDataBarrierDesign(this, GetVEPDocument(), design);
     SetDrawingData(designData);
     selectionList.clear();
     SetDocTitle(GetDocument().GetTitle().c_str(), titleIndex);
+}
+
+void FBarrierElevationView::ForEachPerturbation(const std::function<void(FPerturb&)>& act) {
+    if (!design)
+        return;
+    const int32 wrappers = design->wrappers.Count();
+    for (int32 i = 0; i < wrappers; ++i) {
+        FBarrierWrapper* wrapper = nullptr;
+        if (int16 code = design->wrappers.Get(wrapper, i, PtFromStart)) {
+            ReportDBError(Handle(), code, kBarrierViewSource, 1316);
+            return;
+        }
+        const int32 entries = wrapper->perturbations.Count();
+        for (int32 k = 0; k < entries; ++k) {
+            FPerturb* entry = nullptr;
+            if (int16 code = wrapper->perturbations.Get(entry, k, PtFromStart)) {
+                ReportDBError(Handle(), code, kBarrierViewSource, 1428);
+                break;
+            }
+            act(*entry);
+            wrapper->perturbations.PutBack(entry);
+        }
+        design->wrappers.PutBack(wrapper);
+    }
+}
+
+void FBarrierElevationView::KeepRememberedChoices() {
+    rememberedChoices.clear();
+    ForEachPerturbation([this](FPerturb& entry) {
+        if (entry.ObjectId())
+            rememberedChoices[entry.ObjectId()] = {entry.choice, entry.choice};
+    });
+}
+
+void FBarrierElevationView::KeepRevertedChoices() {
+    ForEachPerturbation([this](FPerturb& entry) {
+        if (!entry.ObjectId())
+            return;
+        const auto kept = rememberedChoices.find(entry.ObjectId());
+        if (kept == rememberedChoices.end() || kept->second.stored != entry.choice)
+            rememberedChoices[entry.ObjectId()] = {entry.choice, entry.choice};
+    });
+}
+
+void FBarrierElevationView::RestoreRememberedChoices() {
+    if (rememberedChoices.empty())
+        return;
+    ForEachPerturbation([this](FPerturb& entry) {
+        const auto kept = rememberedChoices.find(entry.ObjectId());
+        if (kept == rememberedChoices.end() || kept->second.remembered == entry.choice || !entry.IsStored())
+            return;
+        const int16 moved = entry.choice;
+        entry.choice = kept->second.remembered;
+        if (int16 code = entry.Store()) {
+            entry.choice = moved;
+            ReportDBError(Handle(), code, kBarrierViewSource, 838);
+            return;
+        }
+        kept->second.stored = entry.choice;
+    });
 }
 
 const char* FBarrierElevationView::GetViewName() {
@@ -363,6 +425,8 @@ void FBarrierElevationView::Perturb(bool up) {
                 design->wrappers.PutBack(wrapper);
                 break;
             }
+            if (const auto kept = rememberedChoices.find(entry->ObjectId()); kept != rememberedChoices.end())
+                kept->second.stored = n;
             segment->UpdateDesignDrawing(this, designData->DataArea(), QZ_DELETE, units, false);
             segment->UpdateDesignDrawing(this, designData->DataArea(), QZ_ADD, units, false);
             SetDirty(true, true);
@@ -436,6 +500,7 @@ bool FBarrierElevationView::VnCommit(bool) {
     }
     if (doc)
         doc->MarkChanged(false, true);
+    KeepRememberedChoices();
     SetDirty(false, true);
     return true;
 }
@@ -466,6 +531,8 @@ void FBarrierElevationView::RememberAs() {
         }
         FBarrierDesign* old = design;
         old->Retain();
+        // The copy took the heights shown; the old design keeps those it was remembered with.
+        RestoreRememberedChoices();
         if (int16 code = old->Reread())
             ReportDBError(Handle(), code, kBarrierViewSource, 1101);
         FDesignPairRecord pair{old, copy};
@@ -543,6 +610,7 @@ bool FBarrierElevationView::VnUnitsChanged(std::intptr_t) {
 
 bool FBarrierElevationView::VnRevert(bool) {
     selectionList.clear();
+    RestoreRememberedChoices();
     if (design && (!design->DatabaseOf() || !design->ObjectId())) {
         SetDirty(false, true);
         return true;
@@ -573,9 +641,13 @@ bool FBarrierElevationView::VnRevert(bool) {
 
 bool FBarrierElevationView::VnRunReverted(std::intptr_t item) {
     FObjectView::VnRunReverted(item);
-    if (!design || !design->IsStored())
+    if (!design || !design->IsStored()) {
+        KeepRevertedChoices();
         return true;
+    }
     const int16 code = design->Reread();
+    if (code == PtOK)
+        KeepRevertedChoices();
     if (code == PtObjectDeleted) {
         PtObject* gone = design;
         FDesignRecord record{&gone};

@@ -6,10 +6,13 @@
 
 #include "UI/views/FPerspectiveView.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class FBarrierDesign;
+class FPerturb;
 class FQZDataBarrierDesign;
 
 class FBarrierElevationView : public FPerspectiveView {
@@ -58,6 +61,16 @@ private:
     void SegmentError(unsigned messageId);
     // Selects again, in a drawing built anew, the entities the kept selection stood for.
     void SelectKeptEntities();
+    // Each move of a segment is stored at once; what the design was last remembered with is kept here so
+    // that a design left unremembered (Remember As, No at closing) goes back to it.
+    void KeepRememberedChoices();
+    void RestoreRememberedChoices();
+    // After a revert: a record the revert set back is remembered as it is now; one it did not reach (moved
+    // outside the edit an Undo took back) keeps what it was remembered with.
+    void KeepRevertedChoices();
+    // Every perturbation record of the design, wrapper by wrapper; a record that cannot be read ends the walk
+    // of its wrapper after the report.
+    void ForEachPerturbation(const std::function<void(FPerturb&)>& act);
 
     // What the selection stood for, kept while Remember As rebuilds the drawing on a copy.
     struct FKeptEntity {
@@ -67,6 +80,12 @@ private:
         FPointOnDemand end;
     };
     std::vector<FKeptEntity> keptSelection;
+    // Each perturbation record's choice as last remembered and as last stored here, by object id.
+    struct FKeptChoice {
+        int16 remembered;
+        int16 stored;
+    };
+    std::map<PtObjectId, FKeptChoice> rememberedChoices;
 
     FBarrierDesign* design = nullptr;
     FQZDataBarrierDesign* designData = nullptr;

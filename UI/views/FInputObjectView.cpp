@@ -252,6 +252,7 @@ void FInputObjectView::BeginInput(FPolylineObject* object, int16 mode) {
                 inputNumber = *counter;
             preferences->Release();
         }
+    runChangedBeforeInput = !GetVEPDocument() || GetVEPDocument()->DirtyFlag();
     if (mode == -1)
         return;
     pointsBefore = object ? object->GetPointSet()->Count() : 0;
@@ -295,7 +296,19 @@ void FInputObjectView::EndInput(bool releaseCreateButtons) {
                 data->UpdateObject(object, QZ_DELETE, true, false);
             selectionList.clear();
             NotifyObject(object, nullptr, vnObjectDeleted, 1, false);
-            SetDirty(true, true);
+            if (inputNumber != 0) {
+                // Made for this input and given up: the run is as it was, down to the next object's name.
+                if (FVEPDocument* doc = GetVEPDocument()) {
+                    if (FPreferences* preferences = doc->GetPreferences()) {
+                        preferences->TakeBackNumber(object->GetTypeCode(), inputNumber);
+                        preferences->Release();
+                    }
+                    if (!runChangedBeforeInput)
+                        doc->SetDirty(false);
+                }
+            } else {
+                SetDirty(true, true);
+            }
             stored = true;
         } else if (pointsEntered == 0) {
             if (object->HoldCount() != 1)
@@ -615,12 +628,21 @@ void FInputObjectView::EvKeyDown(unsigned key, unsigned repeatCount, unsigned fl
         FObjectView::EvKeyDown(key, repeatCount, flags);
 }
 
+int32 FInputObjectView::PointsNeeded(const FPolylineObject& object) {
+    return object.GetMaxPoints() == 1 ? 1 : 2;
+}
+
 bool FInputObjectView::EscapeInput() {
     if (inputState != kInputBegun && inputState != kInputBand)
         return false;
-    // Esc takes the last point back; when there is no step back left, it gives the object up.
+    // Esc takes the last point back. With no step back left, an object with the points it needs ends as the
+    // right button ends it; only one too short to exist is given up.
     if (inputState == kInputBand && CanTakeBackLastPoint()) {
         RemoveLastInputPoint();
+        return true;
+    }
+    if (inputObject && inputObject->GetPointSet()->Count() >= PointsNeeded(*inputObject)) {
+        EndInput(true);
         return true;
     }
     while (inputState == kInputBand && inputObject && inputObject->GetPointSet()->Count() > pointsBefore)

@@ -45,6 +45,8 @@ public:
     // Esc during an input: takes the last point back, or gives the object up when no step back is left
     // (ending the tool). False when no input is under way.
     bool EscapeInput();
+    // The fewest points an object of its kind exists with.
+    static int32 PointsNeeded(const FPolylineObject& object);
     virtual void AddDigitizedPoint(int32 x, int32 y);
     virtual void FinishInputByPuck(int32 x, int32 y);
     virtual void TrackDigitizer(int32 x, int32 y);
@@ -154,6 +156,8 @@ protected:
     // The number the run's counter gave the object under input when it was made for this input (0 for an
     // object that was there before).
     int16 inputNumber = 0;
+    // Whether the run was changed already when the input began: a new object given up leaves it so.
+    bool runChangedBeforeInput = true;
     int16 bandErased = 0;
     int16 pickMode = -1;
     int16 pointsPicked = 0;

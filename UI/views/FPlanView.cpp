@@ -279,6 +279,14 @@ bool FPlanView::VnRevert(bool) {
     delete parasite;
     parasite = nullptr;
     AttachParasite();
+    // The rebuilt drawing holds no contour lines: what they hid shows again, with its tool.
+    if (receiversBeforeContours) {
+        shownFilter.SetFlag(3, (*receiversBeforeContours)[0]);
+        shownFilter.SetFlag(15, (*receiversBeforeContours)[1]);
+        shownFilter.SetFlag(24, (*receiversBeforeContours)[2]);
+        receiversBeforeContours.reset();
+        ShowFilterIndicators();
+    }
     // The next paint sets the graphics up again, in the same window when one was shown.
     ResetGraphics(shown);
     Invalidate(true);

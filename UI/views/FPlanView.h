@@ -6,7 +6,9 @@
 #include "CALCSND/contour/ContourCommands.h"
 #include "UI/views/FInputObjectView.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class FContourTracker;
 class FQZDataParasite;
@@ -76,6 +78,9 @@ private:
     bool OneObjectSelected() const;
 
     FQZDataParasite* parasite = nullptr;
+    // The receiver flags of the filter before contour lines hid them; they come back with the drawing
+    // rebuilt without the lines.
+    std::optional<std::array<int16, 3>> receiversBeforeContours;
     std::unique_ptr<IContourPlanView> contourView;
     std::unique_ptr<FContourTracker> contourTracker;
 };

@@ -288,6 +288,8 @@ void FPlanView::AddAnalysisCommands() {
 }
 
 void FPlanView::ShowContourLayer() {
+    if (!receiversBeforeContours)
+        receiversBeforeContours = {shownFilter.Flag(3), shownFilter.Flag(15), shownFilter.Flag(24)};
     shownFilter.SetShowContours(1);
     shownFilter.SetShowReceivers(0);
     shownFilter.SetShowReceiverText(0);

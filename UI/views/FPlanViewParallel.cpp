@@ -4,6 +4,7 @@
 // line's first end, y the elevation).
 #include "UI/views/FPlanAnalysisViews.h"
 
+#include "CALCSND/inputcheck/FCheck.h"
 #include "NOBJECT/EMDesign.h"
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FBuilding.h"
@@ -11,6 +12,7 @@
 #include "NOBJECT/FPreferences.h"
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/FRoadway.h"
+#include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/FTreeZone.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "SCRNENTY/FSkewScreenEntities.h"
@@ -22,8 +24,12 @@
 #include "platform/gui/Cursors.h"
 #include "platform/objdb/PtBase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,59 @@ constexpr double kThinObstacleWidth = 1.0;
 void TellParallelError(HWND owner, unsigned id) {
     FResourceString text(ApplicationModule(), 200);
     MessageBox(owner, text.Load(id), kParallelCaption, MB_OK);
+}
+
+std::string Text(unsigned id) {
+    FResourceString text(ApplicationModule(), 400);
+    return text.Load(id);
+}
+
+// The names of the crossed roadways, each once, in the order they were met.
+void AddName(std::vector<std::string>& names, const FRoadway* roadway) {
+    const std::string name = roadway ? roadway->name.c_str() : "";
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
+bool SegmentCarriesTraffic(FRoadPoint& roadPoint, int16 descriptor) {
+    if (!roadPoint.trafficChoice.HasTarget())
+        return false;
+    const bool wasLoaded = roadPoint.trafficChoice.IsLoaded();
+    FTrafficChoice* traffic = nullptr;
+    // What cannot be read is said by the check that reads it.
+    const bool carries = roadPoint.trafficChoice.LoadTarget(traffic) != PtOK || !traffic ||
+                         CarriesTraffic(traffic, descriptor);
+    if (!wasLoaded)
+        roadPoint.trafficChoice.UnloadTarget();
+    return carries;
+}
+
+// Says which crossed roadways the new design left out and which it took without traffic for the run's
+// descriptor: either way the analyst would otherwise find a design that calculates less than was crossed.
+void TellRoadwaysLeftOut(HWND owner, const char* design, const std::vector<std::string>& leftOut,
+                         const std::vector<std::string>& withoutTraffic, int16 descriptor) {
+    if (leftOut.empty() && withoutTraffic.empty())
+        return;
+    std::string text;
+    char line[512];
+    if (!leftOut.empty()) {
+        std::snprintf(line, sizeof line, Text(31480).c_str(), design);
+        text += line;
+        for (const std::string& name : leftOut) {
+            std::snprintf(line, sizeof line, Text(31481).c_str(), name.c_str());
+            text += std::string("\n") + line;
+        }
+    }
+    if (!withoutTraffic.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        std::snprintf(line, sizeof line, Text(31482).c_str(), design, CheckDescriptorName(descriptor));
+        text += line;
+        for (const std::string& name : withoutTraffic)
+            text += "\n" + name;
+        text += "\n" + Text(31483);
+    }
+    MessageBox(owner, text, "Parallel Barrier Design", MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool EqualX(double a, double b) {
@@ -188,6 +247,8 @@ void FPlanView::BuildParallelDesign(TPoint firstEnd, TPoint secondEnd) {
         return;
     }
 
+    const int16 descriptor = preferences->trafficEntryType;
+    std::vector<std::string> leftOut, withoutTraffic;
     FSkewProfile profile;
     for (const std::unique_ptr<FSkewSelectObject>& crossing : *crossings) {
         FPolylineObject* object = nullptr;
@@ -223,8 +284,13 @@ void FPlanView::BuildParallelDesign(TPoint firstEnd, TPoint secondEnd) {
             const float y = float(point->y.value + kSourceHeight);
             if (roadway && roadPoint &&
                 AddDesignPart(preferences->NewEMSourceFromRoadway(design, roadway, roadPoint),
-                              design->sources, preferences, db, point->x.value, y, Handle()))
+                              design->sources, preferences, db, point->x.value, y, Handle())) {
                 profile.Add(std::move(point));
+                if (!SegmentCarriesTraffic(*roadPoint, descriptor))
+                    AddName(withoutTraffic, roadway);
+            } else {
+                AddName(leftOut, roadway);
+            }
             break;
         }
         case kViewBarrier: {
@@ -309,6 +375,7 @@ void FPlanView::BuildParallelDesign(TPoint firstEnd, TPoint secondEnd) {
         if (int16 code = db->CommitTransaction())
             ReportDBError(Handle(), code, kPlanViewSource, __LINE__);
 
+    const std::string designName = design->name.c_str();
     if (const auto& setter = PlanAnalysisViews().setParallelDesign)
         if (TView* view = CreateParallelBarrierView(*doc)) {
             setter(*view, design);
@@ -320,4 +387,5 @@ void FPlanView::BuildParallelDesign(TPoint firstEnd, TPoint secondEnd) {
     NotifyObject(design, nullptr, vnObjectAdded, 1, false);
     design->Release();
     SetWindowCursor(IDC_ARROW);
+    TellRoadwaysLeftOut(Handle(), designName.c_str(), leftOut, withoutTraffic, descriptor);
 }

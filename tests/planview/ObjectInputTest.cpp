@@ -110,7 +110,7 @@ public:
 
 // Esc takes the last point back, one step after each point; with no step back left it gives the object up
 // and ends the tool, so nothing half drawn stays in the run.
-TEST_F(ObjectInput, EscapeTakesTheLastPointBackOnceThenGivesTheObjectUp) {
+TEST_F(ObjectInput, EscapeTakesTheLastPointBackOnceThenEndsTheObjectOrGivesUpOneTooShort) {
     Press(181);
     Click(At(-60, 0));
     Click(At(0, 0));
@@ -124,9 +124,10 @@ TEST_F(ObjectInput, EscapeTakesTheLastPointBackOnceThenGivesTheObjectUp) {
     EXPECT_EQ(Points(doc->Roadways())[0].size(), 2u) << "a step back after each point";
     auto* listener = new CodeListener(*doc);
     QTest::keyClick(plan, Qt::Key_Escape);
-    EXPECT_EQ(plan->InputState(), kInputIdle) << "no step back left: the roadway is given up";
-    EXPECT_EQ(doc->Roadways()->Count(), 0);
-    EXPECT_EQ(listener->codes, (std::vector<int>{vnObjectChanged, vnObjectChanged, vnObjectDeleted}));
+    EXPECT_EQ(plan->InputState(), kInputIdle) << "no step back left: the roadway ends as it is";
+    ASSERT_EQ(Points(doc->Roadways()).size(), 1u);
+    EXPECT_EQ(Points(doc->Roadways())[0].size(), 2u);
+    EXPECT_EQ(listener->codes, (std::vector<int>{vnObjectChanged}));
     delete listener;
 
     // A single point taken back: the input goes on with nothing entered, and ending it deletes the object
@@ -134,12 +135,12 @@ TEST_F(ObjectInput, EscapeTakesTheLastPointBackOnceThenGivesTheObjectUp) {
     listener = new CodeListener(*doc);
     Press(181);
     Click(At(-30, -30));
-    ASSERT_EQ(doc->Roadways()->Count(), 1);
+    ASSERT_EQ(doc->Roadways()->Count(), 2);
     QTest::keyClick(plan, Qt::Key_Escape);
     EXPECT_EQ(plan->InputState(), kInputBegun);
     RightClick(At(0, 0));
     EXPECT_EQ(plan->InputState(), kInputIdle);
-    EXPECT_EQ(doc->Roadways()->Count(), 0);
+    EXPECT_EQ(doc->Roadways()->Count(), 1);
     EXPECT_EQ(listener->codes, (std::vector<int>{vnObjectAdded, vnObjectChanged, vnObjectDeleted}));
     delete listener;
 }

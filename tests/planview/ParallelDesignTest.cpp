@@ -79,10 +79,15 @@ protected:
         AddRunObject(*doc, berm, Across(dx, z), "Berm",
                      [height](FPoint& p) { dynamic_cast<FBarrierPoint&>(p).height.value = height; });
     }
+    // With autos on it: a roadway without traffic is named when the design is made.
     void Road(float dx, float z) {
         FRoadway* road = Make(&FPreferences::NewRoadway);
         road->width.value = 24.0f;
-        AddRunObject(*doc, road, Across(dx, z), "Road");
+        FTrafficChoice* traffic = NewStoredTraffic(*doc, 0, 1000, 60.0f);
+        AddRunObject(*doc, road, Across(dx, z), "Road", [traffic](FPoint& p) {
+            dynamic_cast<FRoadPoint&>(p).trafficChoice.SetTarget(traffic);
+        });
+        traffic->Release();
     }
     void Receiver(float dx, float z, float height) {
         FReceiver* receiver = Make(&FPreferences::NewReceiver);

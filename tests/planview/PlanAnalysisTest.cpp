@@ -3,6 +3,7 @@
 // contour levels dialog.
 #include "ImageCompare.h"
 #include "PlanViewFixture.h"
+#include "RunObjects.h"
 
 #include "CALCSND/CALCSND.h"
 #include "CALCSND/contour/ContourCommands.h"
@@ -366,17 +367,7 @@ protected:
     }
     void AddTrafficRoad() {
         PtBase* db = doc->GetDatabase();
-        auto* traffic = new FTrafficChoice;
-        ASSERT_EQ(traffic->AssignToDatabase(db), PtOK);
-        auto* flow = new FVehicleFlowStruct;
-        flow->vehicleType = 0;
-        flow->volume = 1000;
-        flow->volumeSpeed.value = 60.0f;
-        ASSERT_EQ(flow->AssignToDatabase(db), PtOK);
-        ASSERT_EQ(flow->Store(3), PtOK);
-        traffic->vehicles.Append(flow);
-        flow->Release();
-        ASSERT_EQ(traffic->Store(3), PtOK);
+        FTrafficChoice* traffic = NewStoredTraffic(*doc, 0, 1000, 60.0f);
         FPreferences* p = doc->GetPreferences();
         FRoadway* road = p->NewRoadway();
         for (float x : {-1000.0f, 0.0f, 1000.0f}) {

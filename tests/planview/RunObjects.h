@@ -2,6 +2,7 @@
 // Stored objects with points at given world positions, put into the run's drawing as the run's own are.
 
 #include "NOBJECT/FPreferences.h"
+#include "NOBJECT/FTrafficChoice.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "UI/cadwindow/FQZData.h"
 #include "UI/views/FVEPView.h"
@@ -15,6 +16,23 @@
 struct P3 {
     float x, y, z;
 };
+
+// A stored traffic choice of one vehicle type at a volume and speed (mph), held by the caller.
+inline FTrafficChoice* NewStoredTraffic(FVEPDocument& doc, int16 vehicleType, int32 volume, float speed) {
+    PtBase* db = doc.GetDatabase();
+    auto* traffic = new FTrafficChoice;
+    EXPECT_EQ(traffic->AssignToDatabase(db), PtOK);
+    auto* flow = new FVehicleFlowStruct;
+    flow->vehicleType = vehicleType;
+    flow->volume = volume;
+    flow->volumeSpeed.value = speed;
+    EXPECT_EQ(flow->AssignToDatabase(db), PtOK);
+    EXPECT_EQ(flow->Store(3), PtOK);
+    traffic->vehicles.Append(flow);
+    flow->Release();
+    EXPECT_EQ(traffic->Store(3), PtOK);
+    return traffic;
+}
 
 // The object's id; setter completes each point before it is stored.
 template <class T>
