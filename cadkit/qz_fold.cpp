@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
-
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "cadkit/qz_database.h"
 
@@ -288,6 +288,13 @@ iconv_t converterFor(int16 codePage) {
     return kept;
 }
 
+// Appends the characters that the converter wrote as little-endian UTF-32, bytes in all.
+void appendUtf32(std::u32string& out, const char32_t* written, size_t bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(written);
+    for (size_t i = 0; i + 4 <= bytes; i += 4)
+        out += char32_t(b[i]) | char32_t(b[i + 1]) << 8 | char32_t(b[i + 2]) << 16 | char32_t(b[i + 3]) << 24;
+}
+
 // The name in the drawing's code page: UTF-8 where the whole name is UTF-8 (as later drawings write
 // names), else the page's characters; a drawing that names no page is taken as 1252.
 std::u32string decoded(const char* s, int16 codePage) {
@@ -313,11 +320,7 @@ std::u32string decoded(const char* s, int16 codePage) {
         char* outPtr = reinterpret_cast<char*>(buffer);
         size_t outLeft = sizeof buffer;
         const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const size_t n = (sizeof buffer - outLeft) / sizeof(char32_t);
-        for (size_t i = 0; i < n; ++i) {
-            const auto* b = reinterpret_cast<const unsigned char*>(buffer + i);
-            out += char32_t(b[0]) | char32_t(b[1]) << 8 | char32_t(b[2]) << 16 | char32_t(b[3]) << 24;
-        }
+        appendUtf32(out, buffer, sizeof buffer - outLeft);
         if (done == size_t(-1) && errno != E2BIG) {
             // A byte the page does not decode (or a cut double-byte character) stands for itself.
             out += kUndecoded + static_cast<unsigned char>(*in);
@@ -331,10 +334,7 @@ std::u32string decoded(const char* s, int16 codePage) {
     char* outPtr = reinterpret_cast<char*>(last);
     size_t outLeft = sizeof last;
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    for (size_t i = 0; i < (sizeof last - outLeft) / sizeof(char32_t); ++i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(last + i);
-        out += char32_t(b[0]) | char32_t(b[1]) << 8 | char32_t(b[2]) << 16 | char32_t(b[3]) << 24;
-    }
+    appendUtf32(out, last, sizeof last - outLeft);
     return out;
 }
 
@@ -345,8 +345,18 @@ char32_t qz_fold_case(char32_t c) {
 }
 
 std::u32string qz_folded_name(const char* name, int16 code_page) {
-    std::u32string out = decoded(name ? name : "", code_page);
+    // The import compares each entity's layer with every layer of the table: the names of a drawing are
+    // decoded once.
+    static std::map<std::pair<int16, std::string>, std::u32string> known;
+    std::pair<int16, std::string> key{code_page, name ? name : ""};
+    auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    std::u32string out = decoded(key.second.c_str(), code_page);
     for (char32_t& c : out)
         c = simpleFold(c);
+    if (known.size() >= 4096)
+        known.clear();
+    known.emplace(std::move(key), out);
     return out;
 }
