@@ -86,12 +86,14 @@ int16 QZ_DXFI_FIND_BLOCKS_SECTION(FILE* stream, int16 go_on);
 int16 QZ_DXFI_FIND_ENTITY_SECTION(FILE* stream, int16 go_on);
 // Value conversions shared by the readers. A value is a number only when the whole of it, blanks aside, is
 // one ("+2", ".5", "5.", "1.5E+00"; not "2,5", "--1", "0x1p3" or "1.5e"). qz_dxf_int reads group codes:
-// decimal digits, saturated to int16. qz_dxf_real gives 0 for an empty value and NaN for one that is not a
+// decimal digits, saturated to int16. qz_dxf_real gives 0 for an empty value (or blanks) and NaN for one that is not a
 // number or not finite ("nan", "inf", one beyond double's range, the "1.#INF" of some writers), so that no
 // such value passes for 0. qz_dxf_int_value stores a value's integer (a fraction cut off, saturated to
 // int16) and gives 1, or gives 0 and stores nothing when the value is no finite number.
 int16 qz_dxf_int(const char* text);
 int16 qz_dxf_is_number(const char* text);
+// 1 when the value is empty or holds only blanks: it gives no number, and is no malformed one either.
+int16 qz_dxf_empty_value(const char* text);
 double qz_dxf_real(const char* text);
 int16 qz_dxf_int_value(const char* text, int16* out);
 

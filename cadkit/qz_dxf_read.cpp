@@ -144,13 +144,21 @@ bool readNumber(const char* text, long double& value) {
 
 } // namespace
 
+int16 qz_dxf_empty_value(const char* text) {
+    if (!text)
+        return 1;
+    while (isBlank(*text))
+        ++text;
+    return *text ? 0 : 1;
+}
+
 int16 qz_dxf_is_number(const char* text) {
     long double value;
     return text && readNumber(text, value) ? 1 : 0;
 }
 
 double qz_dxf_real(const char* text) {
-    if (!text || !text[0])
+    if (qz_dxf_empty_value(text))
         return 0;
     long double value = 0;
     // A value that is not a number ("2,5", "0x1p3") is no more readable than "nan".
@@ -329,8 +337,9 @@ int16 QZ_DXFI_GETNXT_HEADER_VAR(FILE* stream, char* name, char* string_value, in
             *kind = k;
         } else if (k == kInt) {
             // A value that is not a number leaves the variable as it is.
-            if (!line[0] || qz_dxf_int_value(line, int_value)) {
-                if (!line[0])
+            const bool empty = qz_dxf_empty_value(line);
+            if (empty || qz_dxf_int_value(line, int_value)) {
+                if (empty)
                     *int_value = 0;
                 *kind = k;
             }

@@ -182,7 +182,7 @@ void setField(void* record, const Field& f, const char* value) {
     char* base = static_cast<char*>(record) + f.offset;
     switch (f.kind) {
     case kInt: // an empty value gives 0, one that is not a number keeps the default
-        if (!value[0])
+        if (qz_dxf_empty_value(value))
             *reinterpret_cast<int16*>(base) = 0;
         else
             qz_dxf_int_value(value, reinterpret_cast<int16*>(base));

@@ -184,8 +184,12 @@ TEST(KitDxfGroups, NumberConversions) {
         EXPECT_EQ(v, -7) << text;
     }
     // An empty value holds no number; it reads as 0 where a reader converts it at all.
-    EXPECT_EQ(qz_dxf_real(""), 0.0);
-    EXPECT_EQ(qz_dxf_is_number(""), 0);
+    for (const char* empty : {"", "  \t"}) {
+        EXPECT_EQ(qz_dxf_empty_value(empty), 1);
+        EXPECT_EQ(qz_dxf_real(empty), 0.0);
+        EXPECT_EQ(qz_dxf_is_number(empty), 0);
+    }
+    EXPECT_EQ(qz_dxf_empty_value(" 0"), 0);
     // A number that is not finite is a number, but never taken for 0, nor for an integer.
     for (const char* text :
          {"nan", "inf", "-infinity", " +INF", "1e309", "-1e999", "1e6000", "1.#INF", "-1.#IND", "1.#QNAN"}) {

@@ -131,7 +131,7 @@ TEST_F(DrawingFaults, ADrawingWithDecimalCommasIsNotReadAsASquare) {
 TEST_F(DrawingFaults, NumbersWrittenInEveryValidWayAreRead) {
     DxfText dxf;
     dxf.Section("ENTITIES").Group(0, "LINE").Group(8, "0").Group(62, "+2").Group(10, ".5").Group(20, " 0");
-    dxf.Group(30, "").Group(11, "5.").Group(21, "1.5E+00").Group(31, "-0 ");
+    dxf.Group(30, "").Group(11, "5.").Group(21, "1.5E+00").Group(31, "-0 ").Group(39, "   ");
     dxf.EndSection().Eof();
     const BothWays got = Import("valid.dxf", dxf.str());
     EXPECT_EQ(got.objectsReport, "");
