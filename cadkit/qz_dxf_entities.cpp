@@ -247,11 +247,13 @@ int32 notNumbers = 0;
 
 // Reads a number field's value; a value that is not a number is counted and leaves the field as it was.
 void storeInt(int16& field, const char* value) {
-    if (!qz_dxf_int_value(value, &field))
+    if (!qz_dxf_empty_value(value) && !qz_dxf_int_value(value, &field))
         ++notNumbers;
 }
 
 void storeReal(double& field, const char* value) {
+    if (qz_dxf_empty_value(value))
+        return; // as an empty value, it keeps the default
     if (qz_dxf_is_number(value))
         field = qz_dxf_real(value);
     else
