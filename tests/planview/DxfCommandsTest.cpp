@@ -85,6 +85,9 @@ protected:
         return std::size_t(std::count(texts.begin(), texts.end(), text));
     }
 
+    // Full View frames and draws the lines from (0, 0) and (0, 50) to x = 100 that a test imported.
+    void ExpectFullViewDrawsTheLinesAt0And50();
+
     TempDir kit;
     std::string kitDir;
     ScriptedCommonFileDialog dialogs;
@@ -571,6 +574,15 @@ bool Inked(const QImage& image, TPoint at) {
     return false;
 }
 
+void DxfCommands::ExpectFullViewDrawsTheLinesAt0And50() {
+    Choose(312);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 100.0f);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 50.0f);
+    plan->UpdateWindow();
+    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 0})));
+    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 50})));
+}
+
 // One coordinate beyond single precision: the entity is told and left out, and the plan still draws
 // what is valid after Full View.
 TEST_F(DxfCommands, ACoordinateBeyondSinglePrecisionLeavesTheValidLinesDrawn) {
@@ -582,12 +594,7 @@ TEST_F(DxfCommands, ACoordinateBeyondSinglePrecisionLeavesTheValidLinesDrawn) {
                                      "precision (about 3.4e38), in which the run keeps its points (1 LINE)"),
               std::string::npos)
         << boxes.Last().text;
-    Choose(312);
-    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 100.0f);
-    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 50.0f);
-    plan->UpdateWindow();
-    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 0})));
-    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 50})));
+    ExpectFullViewDrawsTheLinesAt0And50();
 }
 
 // A run that already holds a point that is not finite (made before the import refused them): Full View
@@ -792,12 +799,7 @@ TEST_F(DxfCommands, ADrawingSpanningMoreThanSinglePrecisionIsToldAndTheRunKeepsI
                   1u);
         EXPECT_EQ(DxfObjects(), 2) << "the earlier objects stay";
         EXPECT_EQ(Background().size(), 0u);
-        Choose(312);
-        EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 100.0f);
-        EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 50.0f);
-        plan->UpdateWindow();
-        EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 0})));
-        EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 50})));
+        ExpectFullViewDrawsTheLinesAt0And50();
     }
 }
 
