@@ -283,8 +283,6 @@ int16 qz_same_layer_name(const char* a, const char* b, int16 code_page = 0);
 // The name decoded as qz_same_layer_name reads it, each character case-folded; a byte the page cannot
 // decode stands for itself.
 std::u32string qz_folded_name(const char* name, int16 code_page);
-// Unicode's simple case folding of one character.
-char32_t qz_fold_case(char32_t c);
 
 // Screen globals and the default line types.
 QZ_SCRN_GLB* QZ_CREATE_SCRN_GLB();

@@ -45,8 +45,8 @@ const char* qz_dxf_entity_name(int16 type);
 // The data area's report, made at its first use (null only when the data area is null).
 QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da);
 void qz_free_dxf_report(QZ_DATA_AREA* da);
-// The code page that the HEADER's $DWGCODEPAGE names ("ANSI_1251" gives 1251, "ANSI_932" 932); 0 when it names
-// none. The stream is left where the header ends.
+// The code page that the HEADER's $DWGCODEPAGE names ("ANSI_1251" gives 1251, "ANSI_932" 932); 0 when it
+// names none. The stream is left where the header ends.
 int16 qz_dxf_code_page(FILE* stream);
 // 1 when the stream begins with the binary DXF sentinel; the stream is left at its start.
 int16 qz_dxf_binary(FILE* stream);
@@ -86,10 +86,10 @@ int16 QZ_DXFI_FIND_BLOCKS_SECTION(FILE* stream, int16 go_on);
 int16 QZ_DXFI_FIND_ENTITY_SECTION(FILE* stream, int16 go_on);
 // Value conversions shared by the readers. A value is a number only when the whole of it, blanks aside, is
 // one ("+2", ".5", "5.", "1.5E+00"; not "2,5", "--1", "0x1p3" or "1.5e"). qz_dxf_int reads group codes:
-// decimal digits, saturated to int16. qz_dxf_real gives 0 for an empty value (or blanks) and NaN for one that is not a
-// number or not finite ("nan", "inf", one beyond double's range, the "1.#INF" of some writers), so that no
-// such value passes for 0. qz_dxf_int_value stores a value's integer (a fraction cut off, saturated to
-// int16) and gives 1, or gives 0 and stores nothing when the value is no finite number.
+// decimal digits, saturated to int16. qz_dxf_real gives 0 for an empty value (or blanks) and NaN for one that
+// is not a number or not finite ("nan", "inf", one beyond double's range, the "1.#INF" of some writers), so
+// that no such value passes for 0. qz_dxf_int_value stores a value's integer (a fraction cut off, saturated
+// to int16) and gives 1, or gives 0 and stores nothing when the value is no finite number.
 int16 qz_dxf_int(const char* text);
 int16 qz_dxf_is_number(const char* text);
 // 1 when the value is empty or holds only blanks: it gives no number, and is no malformed one either.

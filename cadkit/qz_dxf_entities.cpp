@@ -1181,7 +1181,7 @@ void noteOutOfRange(QZ_DATA_AREA* da, const QZ_ENTITY* e, RangeFault fault) {
         return;
     QZ_DXF_REPORT* report = qz_dxf_report(da);
     ++report->out_of_range;
-    noteKind(fault == kNotFinite     ? report->not_finite
+    noteKind(fault == kNotFinite    ? report->not_finite
              : fault == kNotANumber ? report->not_numbers
                                     : report->beyond_single,
              qz_dxf_entity_name(e->type));

@@ -162,7 +162,8 @@ double qz_dxf_real(const char* text) {
         return 0;
     long double value = 0;
     // A value that is not a number ("2,5", "0x1p3") is no more readable than "nan".
-    if (!readNumber(text, value) || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max())
+    if (!readNumber(text, value) || !std::isfinite(value) ||
+        std::fabs(value) > std::numeric_limits<double>::max())
         return std::numeric_limits<double>::quiet_NaN();
     return static_cast<double>(value);
 }

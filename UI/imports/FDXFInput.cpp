@@ -354,7 +354,8 @@ int16 FDXFInput::FilterBlocks(IProgressGauge* gauge, int& done) {
 }
 
 void FDXFInput::NoteArray(const QZ_ENTITY* entity) {
-    const auto* insert = entity->type == QZ_INSERT ? static_cast<const QZ_INSERT_ENT*>(entity->data) : nullptr;
+    const auto* insert =
+        entity->type == QZ_INSERT ? static_cast<const QZ_INSERT_ENT*>(entity->data) : nullptr;
     if (!insert || (insert->columns <= 1 && insert->rows <= 1))
         return;
     ++arrays;

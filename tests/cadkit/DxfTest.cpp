@@ -166,9 +166,18 @@ TEST(KitDxfGroups, NumberConversions) {
         const char* text;
         double real;
         int16 integer;
-    } numbers[] = {{"+2", 2, 2},   {".5", 0.5, 0},    {" 0", 0, 0},          {"5.", 5, 5},
-                   {"1.5E+00", 1.5, 1}, {"-.5", -0.5, 0}, {"\t7 ", 7, 7},      {"70000", 70000, INT16_MAX},
-                   {"-1e9", -1e9, INT16_MIN}, {"1e308", 1e308, INT16_MAX}, {"1e-400", 0, 0}, {"-1e-6000", 0, 0}};
+    } numbers[] = {{"+2", 2, 2},
+                   {".5", 0.5, 0},
+                   {" 0", 0, 0},
+                   {"5.", 5, 5},
+                   {"1.5E+00", 1.5, 1},
+                   {"-.5", -0.5, 0},
+                   {"\t7 ", 7, 7},
+                   {"70000", 70000, INT16_MAX},
+                   {"-1e9", -1e9, INT16_MIN},
+                   {"1e308", 1e308, INT16_MAX},
+                   {"1e-400", 0, 0},
+                   {"-1e-6000", 0, 0}};
     for (const auto& n : numbers) {
         EXPECT_EQ(qz_dxf_is_number(n.text), 1) << n.text;
         EXPECT_EQ(qz_dxf_real(n.text), n.real) << n.text;
@@ -176,7 +185,8 @@ TEST(KitDxfGroups, NumberConversions) {
         EXPECT_EQ(qz_dxf_int_value(n.text, &v), 1) << n.text;
         EXPECT_EQ(v, n.integer) << n.text;
     }
-    for (const char* text : {"2,5", "--1", "0x1p3", "1.5e", "+-1", "abc", "1.2.3", " 1.5e2xyz", "1 2", "-", "e5"}) {
+    for (const char* text :
+         {"2,5", "--1", "0x1p3", "1.5e", "+-1", "abc", "1.2.3", " 1.5e2xyz", "1 2", "-", "e5"}) {
         EXPECT_EQ(qz_dxf_is_number(text), 0) << text;
         EXPECT_TRUE(std::isnan(qz_dxf_real(text))) << text;
         int16 v = -7;
@@ -966,28 +976,28 @@ TEST(KitDxfTables, LayerNamesAreComparedWithoutCaseInTheDrawingsCodePage) {
         {"\xD0\x94\xD0\x9E\xD0\xA0\xD0\x9E\xD0\x93\xD0\x90",
          "\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", 1252, 1},
         // Both ends of each range of Cyrillic capitals, in code page 1251 and in UTF-8.
-        {"\xC0", "\xE0", 1251, 1},         // A
-        {"\xDF", "\xFF", 1251, 1},         // YA
-        {"\xDF", "\xE0", 1251, 0},         // YA and a
-        {"\x80", "\x90", 1251, 1},         // DJE
-        {"\x8F", "\x9F", 1251, 1},         // DZHE
-        {"\xD0\x90", "\xD0\xB0", 0, 1},   // A
-        {"\xD0\xAF", "\xD1\x8F", 0, 1},   // YA
-        {"\xD0\xAF", "\xD0\xB0", 0, 0},   // YA and a
-        {"\xD0\x80", "\xD1\x90", 0, 1},   // IE with grave
-        {"\xD0\x8F", "\xD1\x9F", 0, 1},   // DZHE
+        {"\xC0", "\xE0", 1251, 1},      // A
+        {"\xDF", "\xFF", 1251, 1},      // YA
+        {"\xDF", "\xE0", 1251, 0},      // YA and a
+        {"\x80", "\x90", 1251, 1},      // DJE
+        {"\x8F", "\x9F", 1251, 1},      // DZHE
+        {"\xD0\x90", "\xD0\xB0", 0, 1}, // A
+        {"\xD0\xAF", "\xD1\x8F", 0, 1}, // YA
+        {"\xD0\xAF", "\xD0\xB0", 0, 0}, // YA and a
+        {"\xD0\x80", "\xD1\x90", 0, 1}, // IE with grave
+        {"\xD0\x8F", "\xD1\x9F", 0, 1}, // DZHE
         // Other pages fold in their own letters, and only in case.
-        {"\xC1", "\xE1", 1253, 1},         // ALPHA
-        {"\xD9", "\xF9", 1253, 1},         // OMEGA
-        {"\xD3", "\xF2", 1253, 1},         // SIGMA and final sigma
-        {"\xFC", "\xDC", 1253, 0},         // omicron and alpha with tonos
-        {"\xA3", "\xB3", 1250, 1},         // L with stroke
-        {"\xDD", "\xFD", 1254, 0},         // dotted capital I and dotless small i
+        {"\xC1", "\xE1", 1253, 1}, // ALPHA
+        {"\xD9", "\xF9", 1253, 1}, // OMEGA
+        {"\xD3", "\xF2", 1253, 1}, // SIGMA and final sigma
+        {"\xFC", "\xDC", 1253, 0}, // omicron and alpha with tonos
+        {"\xA3", "\xB3", 1250, 1}, // L with stroke
+        {"\xDD", "\xFD", 1254, 0}, // dotted capital I and dotless small i
         {"\xDD", "i", 1254, 0},
-        {"\xC4\xB0L", "il", 0, 0},          // UTF-8 dotted capital I
-        {"\x83\x41", "\x83\x61", 932, 0},  // two katakana whose second bytes are A and a
-        {"\x82\x60", "\x82\x81", 932, 1},  // full-width A and a
-        {"\xA3\xC1", "\xA3\xE1", 936, 1},  // full-width A and a
+        {"\xC4\xB0L", "il", 0, 0},        // UTF-8 dotted capital I
+        {"\x83\x41", "\x83\x61", 932, 0}, // two katakana whose second bytes are A and a
+        {"\x82\x60", "\x82\x81", 932, 1}, // full-width A and a
+        {"\xA3\xC1", "\xA3\xE1", 936, 1}, // full-width A and a
         {"\xA3\xC1", "\xA3\xE1", 949, 1},
         {"\xA2\xCF", "\xA2\xE9", 950, 1},
         {"\xFF\xFF", "\xFF\xFF", 932, 1}, // undecodable bytes are themselves

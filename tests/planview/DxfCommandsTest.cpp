@@ -792,11 +792,12 @@ TEST_F(DxfCommands, ADrawingSpanningMoreThanSinglePrecisionIsToldAndTheRunKeepsI
         boxes.Answer(IDYES);
         dialogs.Answer(wide, background);
         Choose(CM_IMPORT_DXF);
-        EXPECT_EQ(BoxesWith("The DXF drawing reaches from -3e+38 to 3e+38 in x and from 0 to 1 in y: its width "
-                            "or height is beyond single precision (about 3.4e38), in which the run keeps its "
-                            "points, and its plan could not be drawn.\n\nNothing has been imported. Save only "
-                            "the part of the drawing near the site as a DXF file, and import it again."),
-                  1u);
+        EXPECT_EQ(
+            BoxesWith("The DXF drawing reaches from -3e+38 to 3e+38 in x and from 0 to 1 in y: its width "
+                      "or height is beyond single precision (about 3.4e38), in which the run keeps its "
+                      "points, and its plan could not be drawn.\n\nNothing has been imported. Save only "
+                      "the part of the drawing near the site as a DXF file, and import it again."),
+            1u);
         EXPECT_EQ(DxfObjects(), 2) << "the earlier objects stay";
         EXPECT_EQ(Background().size(), 0u);
         ExpectFullViewDrawsTheLinesAt0And50();

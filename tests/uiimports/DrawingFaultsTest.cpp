@@ -10,8 +10,8 @@ namespace {
 
 // What one drawing gave both ways.
 struct BothWays {
-    int32 objects = 0;             // DXF objects the file import made
-    int32 backgroundEntities = 0;  // entities the background import kept
+    int32 objects = 0;            // DXF objects the file import made
+    int32 backgroundEntities = 0; // entities the background import kept
     std::string objectsReport;
     std::string backgroundReport;
 };
@@ -19,13 +19,14 @@ struct BothWays {
 constexpr const char* kLeftOut = "Parts of the DXF drawing were not imported:\n";
 
 std::string NotNumbers(int n, const std::string& kinds) {
-    return std::to_string(n) + " entities with a value that is not a number, such as 2,5, --1 or 1.5e (" + kinds +
-           ")";
+    return std::to_string(n) + " entities with a value that is not a number, such as 2,5, --1 or 1.5e (" +
+           kinds + ")";
 }
 
 std::string NotFinite(int n, const std::string& kinds) {
-    return std::to_string(n) + " entities with a number that is not finite, such as nan, inf or one beyond any "
-                               "range (" +
+    return std::to_string(n) +
+           " entities with a number that is not finite, such as nan, inf or one beyond any "
+           "range (" +
            kinds + ")";
 }
 
@@ -33,7 +34,10 @@ std::string NotFinite(int n, const std::string& kinds) {
 DxfText Drawing(int codePage, const std::vector<std::pair<std::string, int>>& layers) {
     DxfText dxf;
     if (codePage)
-        dxf.Section("HEADER").Group(9, "$DWGCODEPAGE").Group(3, "ANSI_" + std::to_string(codePage)).EndSection();
+        dxf.Section("HEADER")
+            .Group(9, "$DWGCODEPAGE")
+            .Group(3, "ANSI_" + std::to_string(codePage))
+            .EndSection();
     dxf.Section("TABLES").Group(0, "TABLE").Group(2, "LAYER");
     for (const auto& [name, color] : layers)
         dxf.Layer(name, 0, color);
@@ -60,7 +64,8 @@ protected:
         EXPECT_EQ(background.Process(nullptr), 1) << name;
         out.backgroundEntities = LL_GET_LIST_COUNT(background.DataArea()->entity_list);
         out.backgroundReport = background.ReportText();
-        if (QZ_ENTITY* first = out.backgroundEntities ? Entities(background.DataArea()->entity_list)[0] : nullptr)
+        if (QZ_ENTITY* first =
+                out.backgroundEntities ? Entities(background.DataArea()->entity_list)[0] : nullptr)
             firstType = first->type;
         box = background.DataArea()->scrn_glb->dwg_box;
         return out;
@@ -75,7 +80,8 @@ TEST_F(DrawingFaults, ANonFiniteExtrusionLeavesTheEntityOutAndMirrorsNothing) {
         DxfText dxf;
         dxf.Section("ENTITIES").Line("0", 1, 1, 2, 2);
         dxf.Group(0, "CIRCLE").Group(8, "0").Group(10, 5.0).Group(20, 5.0).Group(40, 1.0).Group(230, z);
-        dxf.Group(0, "ARC").Group(8, "0").Group(10, 5.0).Group(20, 5.0).Group(40, 1.0).Group(50, 0.0).Group(51, 90.0);
+        dxf.Group(0, "ARC").Group(8, "0").Group(10, 5.0).Group(20, 5.0).Group(40, 1.0).Group(50, 0.0).Group(
+            51, 90.0);
         dxf.Group(230, z);
         dxf.Group(0, "POLYLINE").Group(8, "0").Group(66, "1").Group(230, z);
         dxf.Group(0, "VERTEX").Group(8, "0").Group(10, 5.0).Group(20, 5.0);
@@ -99,7 +105,8 @@ TEST_F(DrawingFaults, AMalformedNumberIsNeverStoredAndItsEntityIsCounted) {
         DxfText dxf;
         dxf.Section("ENTITIES").Line("0", 1, 1, 2, 2);
         dxf.Group(0, "LINE").Group(8, "0").Group(10, bad).Group(20, 0.0).Group(11, 3.0).Group(21, 3.0);
-        dxf.Group(0, "LINE").Group(8, "0").Group(62, bad).Group(10, 0.0).Group(20, 0.0).Group(11, 3.0).Group(21, 3.0);
+        dxf.Group(0, "LINE").Group(8, "0").Group(62, bad).Group(10, 0.0).Group(20, 0.0).Group(11, 3.0).Group(
+            21, 3.0);
         dxf.Group(0, "CIRCLE").Group(8, "0").Group(10, 5.0).Group(20, 5.0).Group(40, 1.0).Group(230, bad);
         dxf.EndSection().Eof();
         const BothWays got = Import("malformed.dxf", dxf.str());
@@ -170,7 +177,8 @@ TEST_F(DrawingFaults, AMalformedHeaderOrTableValueKeepsWhatWasThere) {
 // Layer names fold case in the drawing's code page, and only case: a line on a layer that is on is
 // imported, one on a layer that is off, named in the other case, is dropped and told.
 TEST_F(DrawingFaults, LayerNamesFoldCaseInTheirCodePageAndOnlyCase) {
-    const std::string offTold = std::string(kLeftOut) + "1 entities on layers that are off, frozen or locked (1 LINE)";
+    const std::string offTold =
+        std::string(kLeftOut) + "1 entities on layers that are off, frozen or locked (1 LINE)";
     const struct {
         const char* what;
         int codePage;
@@ -211,12 +219,18 @@ TEST_F(DrawingFaults, LayerNamesFoldCaseInTheirCodePageAndOnlyCase) {
 TEST_F(DrawingFaults, AnArrayInsertIsDrawnOnceAndTold) {
     const std::string once = "1 block inserts with columns or rows were imported as one copy each: the other "
                              "copies of their arrays are not drawn";
-    const std::string beyond = "1 of these arrays would reach beyond single precision (about 3.4e38), in which the "
-                               "run keeps its points, with their other copies";
+    const std::string beyond =
+        "1 of these arrays would reach beyond single precision (about 3.4e38), in which the "
+        "run keeps its points, with their other copies";
     for (double spacing : {10.0, 3e38}) {
         DxfText dxf;
         dxf.Section("BLOCKS").Group(0, "BLOCK").Group(8, "0").Group(2, "B").Group(70, "0");
-        dxf.Group(10, 0.0).Group(20, 0.0).Group(30, 0.0).Line("0", 0, 0, 1, 1).Group(0, "ENDBLK").EndSection();
+        dxf.Group(10, 0.0)
+            .Group(20, 0.0)
+            .Group(30, 0.0)
+            .Line("0", 0, 0, 1, 1)
+            .Group(0, "ENDBLK")
+            .EndSection();
         dxf.Section("ENTITIES").Group(0, "INSERT").Group(8, "0").Group(2, "B").Group(10, 0.0).Group(20, 0.0);
         dxf.Group(70, "3").Group(71, "2").Group(44, spacing).Group(45, spacing);
         dxf.EndSection().Eof();
@@ -247,10 +261,11 @@ TEST_F(DrawingFaults, ADrawingSpanningMoreThanSinglePrecisionIsRefused) {
     ASSERT_EQ(boxes.Count(), 2u);
     for (const auto& box : boxes.boxes) {
         EXPECT_EQ(box.caption, "DXF Import Error");
-        EXPECT_EQ(box.text, "The DXF drawing reaches from -3e+38 to 3e+38 in x and from 0 to 1 in y: its width or "
-                            "height is beyond single precision (about 3.4e38), in which the run keeps its points, "
-                            "and its plan could not be drawn.\n\nNothing has been imported. Save only the part of "
-                            "the drawing near the site as a DXF file, and import it again.");
+        EXPECT_EQ(box.text,
+                  "The DXF drawing reaches from -3e+38 to 3e+38 in x and from 0 to 1 in y: its width or "
+                  "height is beyond single precision (about 3.4e38), in which the run keeps its points, "
+                  "and its plan could not be drawn.\n\nNothing has been imported. Save only the part of "
+                  "the drawing near the site as a DXF file, and import it again.");
     }
 }
 
@@ -280,9 +295,10 @@ TEST_F(DrawingFaults, AnInsertOfABlockThatPlacesABlockBeyondSinglePrecisionIsLef
     dxf.Group(0, "INSERT").Group(8, "0").Group(2, "OUTER").Group(10, 0.0).Group(20, 0.0);
     dxf.EndSection().Eof();
     const BothWays got = Import("nested.dxf", dxf.str());
-    const std::string told = std::string(kLeftOut) +
-                             "1 entities with a coordinate, a length or an extent beyond single precision (about "
-                             "3.4e38), in which the run keeps its points (1 INSERT)";
+    const std::string told =
+        std::string(kLeftOut) +
+        "1 entities with a coordinate, a length or an extent beyond single precision (about "
+        "3.4e38), in which the run keeps its points (1 INSERT)";
     EXPECT_EQ(got.objectsReport, told);
     EXPECT_EQ(got.backgroundReport, told);
     EXPECT_EQ(got.backgroundEntities, 1);
