@@ -1,6 +1,8 @@
 #pragma once
 // The drawing database: table records, block definitions, the screen globals and the data area.
 
+#include <string>
+
 #include "cadkit/qz_entity.h"
 #include "cadkit/qz_header.h"
 #include "cadkit/qz_types.h"
@@ -244,7 +246,7 @@ struct QZ_DATA_AREA {
     LL_LIST_HDR* entity_list;
     QZ_SCRN_GLB* scrn_glb;
     QZ_DXF_REPORT* dxf_report; // what the DXF reader left out; null until it has something to say
-    int16 code_page;           // the drawing's single-byte code page ($DWGCODEPAGE ANSI_n), 0 when not given
+    int16 code_page;           // the drawing's code page ($DWGCODEPAGE ANSI_n), 0 when not given
 };
 
 // Table records and blocks.
@@ -273,10 +275,14 @@ int16 QZ_UPDATE_ENTITY_LIST(QZ_DATA_AREA* da, int16 uflag, int16 n, QZ_ENTITY* e
 // Frees one table record by its type (the strings, a line type's dashes, the record).
 void qz_free_table_record(int16 type, void* record);
 // 1 when the two layer names are one layer's: DXF names its layers without regard to case, of every
-// letter and not only of ASCII ones. A name is read as UTF-8 where its bytes are UTF-8, else in the code
-// page (1251 Cyrillic; 1252 Western, also for 0 and the others). An empty name and a null one are the
-// same name.
+// letter and not only of ASCII ones, and names that differ in more than case stay apart. A name is read as
+// UTF-8 where its bytes are UTF-8, else in the drawing's code page (1250 to 1258, 932, 936, 949, 950; 1252
+// for 0); its characters are then folded by Unicode's simple case folding. An empty name and a null one
+// are the same name.
 int16 qz_same_layer_name(const char* a, const char* b, int16 code_page = 0);
+// The name decoded as qz_same_layer_name reads it, each character case-folded; a byte the page cannot
+// decode stands for itself.
+std::u32string qz_folded_name(const char* name, int16 code_page);
 
 // Screen globals and the default line types.
 QZ_SCRN_GLB* QZ_CREATE_SCRN_GLB();

@@ -30,9 +30,10 @@ struct QZ_DXF_REPORT {
     std::vector<CutPolyline> cut;          // polylines with more vertices than a list holds
     std::vector<std::string> layers_made;  // layers named by entities and missing from the LAYER table
     std::vector<std::string> self_inserts; // blocks that insert themselves, directly or through others
-    int32 out_of_range = 0;          // entities left out for a number they hold or place (the two below)
+    int32 out_of_range = 0;          // entities left out for a number they hold or place (the three below)
     std::vector<Kind> not_finite;    // ... by kind: a number that is not finite ("nan", "inf", "1e309")
     std::vector<Kind> beyond_single; // ... by kind: a point, length or placed extent beyond single precision
+    std::vector<Kind> not_numbers;   // ... by kind: a value that is not a number ("2,5", "1.5e")
     int32 tilted_chords = 0;               // bulges of polylines laid out from a tilted plane, now chords
 
     int32 UnreadCount() const;
@@ -44,8 +45,8 @@ const char* qz_dxf_entity_name(int16 type);
 // The data area's report, made at its first use (null only when the data area is null).
 QZ_DXF_REPORT* qz_dxf_report(QZ_DATA_AREA* da);
 void qz_free_dxf_report(QZ_DATA_AREA* da);
-// The single-byte code page that the HEADER's $DWGCODEPAGE names ("ANSI_1251" gives 1251); 0 when it names
-// none. The stream is left where the header ends.
+// The code page that the HEADER's $DWGCODEPAGE names ("ANSI_1251" gives 1251, "ANSI_932" 932); 0 when it
+// names none. The stream is left where the header ends.
 int16 qz_dxf_code_page(FILE* stream);
 // 1 when the stream begins with the binary DXF sentinel; the stream is left at its start.
 int16 qz_dxf_binary(FILE* stream);
@@ -66,6 +67,9 @@ int16 qz_dxf_tilted(const QZ_ENTITY* entity);
 // coordinates. The section readers also leave out an entity whose drawn extent (an arc's, a circle's, an
 // insert's placed block) leaves that range.
 int16 qz_dxf_in_single_range(const QZ_ENTITY* entity);
+// 1 when the box is empty, or its corners and its span in plan lie within single precision, so that a
+// plan can be drawn of it.
+int16 qz_dxf_box_in_single_range(const QZ_RECT_3D* box);
 // Widens the box by the plan extent of every entity of the data area's entity list on the layer (an
 // insert by its placed block), as the ENTITIES reader widens the drawing box.
 void qz_dxf_layer_box(QZ_DATA_AREA* da, const char* layer, QZ_RECT_3D* box);
@@ -80,11 +84,18 @@ int16 QZ_DXFI_FIND_HEADER_SECTION(FILE* stream, int16 go_on);
 int16 QZ_DXFI_FIND_TABLE_SECTION(FILE* stream, int16 go_on);
 int16 QZ_DXFI_FIND_BLOCKS_SECTION(FILE* stream, int16 go_on);
 int16 QZ_DXFI_FIND_ENTITY_SECTION(FILE* stream, int16 go_on);
-// Value conversions shared by the readers: decimal integer (saturated to int16) and real (0 when the
-// text holds no number; NaN when it holds one that is not finite, "nan", "inf", one beyond double's range
-// or a "1.#INF" of some writers, so that no such number passes for 0).
+// Value conversions shared by the readers. A value is a number only when the whole of it, blanks aside, is
+// one ("+2", ".5", "5.", "1.5E+00"; not "2,5", "--1", "0x1p3" or "1.5e"). qz_dxf_int reads group codes:
+// decimal digits, saturated to int16. qz_dxf_real gives 0 for an empty value (or blanks) and NaN for one that
+// is not a number or not finite ("nan", "inf", one beyond double's range, the "1.#INF" of some writers), so
+// that no such value passes for 0. qz_dxf_int_value stores a value's integer (a fraction cut off, saturated
+// to int16) and gives 1, or gives 0 and stores nothing when the value is no finite number.
 int16 qz_dxf_int(const char* text);
+int16 qz_dxf_is_number(const char* text);
+// 1 when the value is empty or holds only blanks: it gives no number, and is no malformed one either.
+int16 qz_dxf_empty_value(const char* text);
 double qz_dxf_real(const char* text);
+int16 qz_dxf_int_value(const char* text, int16* out);
 
 // Header.
 int16 QZ_DXFI_READ_HEADER_SECTION(FILE* stream, QZ_HEADER* header);

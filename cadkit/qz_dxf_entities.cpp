@@ -170,7 +170,7 @@ FieldList fieldsOf(int16 type) {
 
 // Why an entity cannot be kept as read: a number that is not finite, or one beyond single precision, in
 // which the program keeps coordinates.
-enum RangeFault { kInRange = 0, kNotFinite = 1, kBeyondSingle = 2 };
+enum RangeFault { kInRange = 0, kNotFinite = 1, kBeyondSingle = 2, kNotANumber = 3 };
 
 RangeFault worse(RangeFault a, RangeFault b) {
     return a == kNotFinite || b == kNotFinite ? kNotFinite : a == kBeyondSingle ? a : b;
@@ -242,6 +242,23 @@ int32 keptVertices = 0;
 // Bulges of the entity just read that became chords when its tilted plane was laid out.
 int32 chordedBulges = 0;
 int32 droppedAttribs = 0;
+// Values of the entity just read that are not numbers ("2,5"): their fields kept their defaults.
+int32 notNumbers = 0;
+
+// Reads a number field's value; a value that is not a number is counted and leaves the field as it was.
+void storeInt(int16& field, const char* value) {
+    if (!qz_dxf_empty_value(value) && !qz_dxf_int_value(value, &field))
+        ++notNumbers;
+}
+
+void storeReal(double& field, const char* value) {
+    if (qz_dxf_empty_value(value))
+        return; // as an empty value, it keeps the default
+    if (qz_dxf_is_number(value))
+        field = qz_dxf_real(value);
+    else
+        ++notNumbers;
+}
 
 // Stores one group into a record by the field table; false when the code is not the record's.
 bool storeField(void* record, const Field* fields, size_t count, int16 code, const char* value) {
@@ -255,9 +272,9 @@ bool storeField(void* record, const Field* fields, size_t count, int16 code, con
         else if (!value[0])
             return true; // an empty value keeps the default
         else if (f.kind == kInt)
-            *reinterpret_cast<int16*>(base) = qz_dxf_int(value);
+            storeInt(*reinterpret_cast<int16*>(base), value);
         else if (f.kind == kReal)
-            *reinterpret_cast<double*>(base) = qz_dxf_real(value);
+            storeReal(*reinterpret_cast<double*>(base), value);
         else
             qz_replace_text(reinterpret_cast<char**>(base), value);
         return true;
@@ -327,25 +344,25 @@ int16 QZ_DXFI_GET_B_GROUPS(QZ_ENTITY* entity, const int16* code, const char* val
         qz_replace_text(&entity->layer, value);
         break;
     case 38:
-        entity->elevation = qz_dxf_real(value);
+        storeReal(entity->elevation, value);
         break;
     case 39:
-        entity->thickness = qz_dxf_real(value);
+        storeReal(entity->thickness, value);
         break;
     case 62:
-        entity->color = qz_dxf_int(value);
+        storeInt(entity->color, value);
         break;
     case 67:
-        entity->space = qz_dxf_int(value);
+        storeInt(entity->space, value);
         break;
     case 210:
-        entity->extrusion.x = qz_dxf_real(value);
+        storeReal(entity->extrusion.x, value);
         break;
     case 220:
-        entity->extrusion.y = qz_dxf_real(value);
+        storeReal(entity->extrusion.y, value);
         break;
     case 230:
-        entity->extrusion.z = qz_dxf_real(value);
+        storeReal(entity->extrusion.z, value);
         break;
     default:
         return 0;
@@ -625,7 +642,7 @@ int16 QZ_DXFI_GET_VIEWPORT(FILE* stream, QZ_ENTITY* entity, int16* code, char* v
                 break;
             case 1070:
                 if (n1070 < 10)
-                    *ints1070[n1070] = qz_dxf_int(value);
+                    storeInt(*ints1070[n1070], value);
                 ++n1070;
                 break;
             default:
@@ -698,7 +715,9 @@ int16 qz_dxf_tilted(const QZ_ENTITY* e) {
 }
 
 void qz_dxf_world_coordinates(QZ_ENTITY* e) {
-    if (!e || !e->data)
+    // An extrusion that is not finite names no plane: the entity is left as read, for the range check.
+    if (!e || !e->data || !std::isfinite(e->extrusion.x) || !std::isfinite(e->extrusion.y) ||
+        !std::isfinite(e->extrusion.z))
         return;
     if (qz_dxf_tilted(e)) {
         if (e->type == QZ_POLYLINE && !(static_cast<QZ_POLYLINE_ENT*>(e->data)->flags & (8 | 16 | 64))) {
@@ -831,7 +850,7 @@ int16 QZ_DXFI_GETNXT_ENTITY(FILE* stream, QZ_ENTITY* entity, int16* code, char* 
         return -3;
     if (*code < 0 && QZ_DXFI_READ_GRPVAL(stream, code, value) != 0)
         return -2;
-    droppedVertices = keptVertices = droppedAttribs = chordedBulges = 0;
+    droppedVertices = keptVertices = droppedAttribs = chordedBulges = notNumbers = 0;
     for (const auto& r : kReaders) {
         if (!isName(value, r.name))
             continue;
@@ -1162,7 +1181,10 @@ void noteOutOfRange(QZ_DATA_AREA* da, const QZ_ENTITY* e, RangeFault fault) {
         return;
     QZ_DXF_REPORT* report = qz_dxf_report(da);
     ++report->out_of_range;
-    noteKind(fault == kNotFinite ? report->not_finite : report->beyond_single, qz_dxf_entity_name(e->type));
+    noteKind(fault == kNotFinite    ? report->not_finite
+             : fault == kNotANumber ? report->not_numbers
+                                    : report->beyond_single,
+             qz_dxf_entity_name(e->type));
 }
 
 // Inserts and the blocks of dimensions widen the drawing box once both the entities and the blocks are
@@ -1191,6 +1213,10 @@ void widenByInserts(QZ_DATA_AREA* da) {
 }
 
 } // namespace
+
+int16 qz_dxf_box_in_single_range(const QZ_RECT_3D* box) {
+    return box && boxFault(*box) == kInRange ? 1 : 0;
+}
 
 void qz_dxf_layer_box(QZ_DATA_AREA* da, const char* layer, QZ_RECT_3D* box) {
     if (!da || !da->entity_list || !layer || !box)
@@ -1251,7 +1277,7 @@ bool admit(QZ_DATA_AREA* da, LL_LIST_HDR* list, QZ_ENTITY* entity, int16 type) {
     // take the whole drawing's box with it.
     // What the entity draws is checked as well as what it holds: an arc can reach beyond single precision
     // from a centre and radius within it.
-    RangeFault fault = entityFault(entity);
+    RangeFault fault = notNumbers > 0 ? kNotANumber : entityFault(entity);
     if (fault == kInRange) {
         QZ_RECT_3D own = kEmptyBox;
         widenByEntity(own, entity);
@@ -1392,8 +1418,8 @@ int16 getBlock(FILE* stream, LL_LIST_HDR* blocks, QZ_DATA_AREA* da = nullptr) {
             case 30:
                 block->base.z = qz_dxf_real(value);
                 break;
-            case 70:
-                block->flags = qz_dxf_int(value);
+            case 70: // a value that is not a number keeps the flags
+                qz_dxf_int_value(value, &block->flags);
                 break;
             default:
                 break;

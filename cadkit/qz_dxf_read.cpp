@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -102,29 +103,80 @@ int16 qz_dxf_int(const char* text) {
     return static_cast<int16>(value);
 }
 
-double qz_dxf_real(const char* text) {
-    if (!text)
-        return 0;
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The number a value text holds, read wider than double so that a number beyond double's range is told
+// from one that underflows; false when the text, blanks aside, is not one number.
+bool readNumber(const char* text, long double& value) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+    while (isBlank(*p))
         ++p;
-    if (*p == '+' && p[1] != '-')
-        ++p;
-    // Read wider than double, so that a number beyond double's range is told from one that underflows.
-    long double value = 0;
     const char* last = p + std::strlen(p);
+    while (last > p && isBlank(last[-1]))
+        --last;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (p == last || *p == '+' || *p == '-')
+        return false;
+    value = 0;
     auto [end, ec] = std::from_chars(p, last, value, std::chars_format::general);
     if (ec == std::errc::invalid_argument)
-        return 0; // no number at all
+        return false;
     if (ec == std::errc::result_out_of_range) {
         // Beyond long double too: the exponent's sign tells overflow from underflow.
         const char* e = std::find_if(p, end, [](char c) { return c == 'e' || c == 'E'; });
-        return e != end && e[1] == '-' ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+        value = e != end && e[1] == '-' ? 0.0L : std::numeric_limits<long double>::infinity();
+    } else if (end != last) {
+        // The "1.#INF" and "-1.#IND" that some writers give for numbers that are not finite.
+        if (*end != '#' || !std::all_of(end + 1, last, [](char c) { return std::isalpha((unsigned char)c); }))
+            return false;
+        value = std::numeric_limits<long double>::quiet_NaN();
     }
-    // "nan", "inf", a number beyond double, or the "1.#INF" and "-1.#IND" that some writers give for them.
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<double>::max() || *end == '#')
+    if (negative)
+        value = -value;
+    return true;
+}
+
+} // namespace
+
+int16 qz_dxf_empty_value(const char* text) {
+    if (!text)
+        return 1;
+    while (isBlank(*text))
+        ++text;
+    return *text ? 0 : 1;
+}
+
+int16 qz_dxf_is_number(const char* text) {
+    long double value;
+    return text && readNumber(text, value) ? 1 : 0;
+}
+
+double qz_dxf_real(const char* text) {
+    if (qz_dxf_empty_value(text))
+        return 0;
+    long double value = 0;
+    // A value that is not a number ("2,5", "0x1p3") is no more readable than "nan".
+    if (!readNumber(text, value) || !std::isfinite(value) ||
+        std::fabs(value) > std::numeric_limits<double>::max())
         return std::numeric_limits<double>::quiet_NaN();
     return static_cast<double>(value);
+}
+
+int16 qz_dxf_int_value(const char* text, int16* out) {
+    long double value = 0;
+    if (!text || !out || !readNumber(text, value) || !std::isfinite(value) ||
+        std::fabs(value) > std::numeric_limits<double>::max())
+        return 0;
+    // Some writers give integers with a fraction ("1.0"): they are cut to their whole part.
+    value = std::trunc(value);
+    *out = value > INT16_MAX ? INT16_MAX : value < INT16_MIN ? INT16_MIN : static_cast<int16>(value);
+    return 1;
 }
 
 int32 QZ_DXF_REPORT::UnreadCount() const {
@@ -285,8 +337,13 @@ int16 QZ_DXFI_GETNXT_HEADER_VAR(FILE* stream, char* name, char* string_value, in
             std::strcpy(string_value, line);
             *kind = k;
         } else if (k == kInt) {
-            *int_value = qz_dxf_int(line);
-            *kind = k;
+            // A value that is not a number leaves the variable as it is.
+            const bool empty = qz_dxf_empty_value(line);
+            if (empty || qz_dxf_int_value(line, int_value)) {
+                if (empty)
+                    *int_value = 0;
+                *kind = k;
+            }
         } else if (k == kReal) {
             if (count < 3)
                 reals[count] = qz_dxf_real(line);

@@ -181,10 +181,13 @@ bool isName(const char* value, const char* name) {
 void setField(void* record, const Field& f, const char* value) {
     char* base = static_cast<char*>(record) + f.offset;
     switch (f.kind) {
-    case kInt:
-        *reinterpret_cast<int16*>(base) = qz_dxf_int(value);
+    case kInt: // an empty value gives 0, one that is not a number keeps the default
+        if (qz_dxf_empty_value(value))
+            *reinterpret_cast<int16*>(base) = 0;
+        else
+            qz_dxf_int_value(value, reinterpret_cast<int16*>(base));
         break;
-    case kReal: // a number that is not finite keeps the default
+    case kReal: // a number that is not finite, or a value that is not a number, keeps the default
         if (const double v = qz_dxf_real(value); std::isfinite(v))
             *reinterpret_cast<double*>(base) = v;
         break;

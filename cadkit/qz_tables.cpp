@@ -56,112 +56,6 @@ void freeDashList(LL_LIST_HDR* dashes) {
 
 } // namespace
 
-namespace {
-
-// The code point of the UTF-8 sequence at p, which is moved past it; false when p holds no well-formed
-// sequence.
-bool nextUtf8(const unsigned char*& p, char32_t& out) {
-    const unsigned char c = *p;
-    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (more < 0 || (more == 1 && c < 0xC2))
-        return false;
-    char32_t v = more == 0 ? c : c & (0x3F >> more);
-    for (int i = 1; i <= more; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return false;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    if ((more == 2 && v < 0x800) || (more == 3 && (v < 0x10000 || v > 0x10FFFF)) ||
-        (v >= 0xD800 && v <= 0xDFFF))
-        return false;
-    p += more + 1;
-    out = v;
-    return true;
-}
-
-bool isUtf8(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    char32_t c;
-    while (*p)
-        if (!nextUtf8(p, c))
-            return false;
-    return true;
-}
-
-// The letters of bytes 0x80 to 0xBF in code page 1251 (0 for the others); 0xC0 to 0xFF are U+0410 to U+044F.
-constexpr char16_t kCyrillicHigh[64] = {
-    0x402, 0x403, 0,     0x453, 0,     0,     0, 0, 0,     0, 0x409, 0, 0x40A, 0x40C, 0x40B, 0x40F,
-    0x452, 0,     0,     0,     0,     0,     0, 0, 0,     0, 0x459, 0, 0x45A, 0x45C, 0x45B, 0x45F,
-    0,     0x40E, 0x45E, 0x408, 0,     0x490, 0, 0, 0x401, 0, 0x404, 0, 0,     0,     0,     0x407,
-    0,     0,     0x406, 0x456, 0x491, 0,     0, 0, 0x451, 0, 0x454, 0, 0x458, 0x405, 0x455, 0x457};
-
-char32_t fromCodePage(unsigned char b, int16 codePage) {
-    if (b < 0x80)
-        return b;
-    if (codePage == 1251) {
-        if (b >= 0xC0)
-            return 0x410 + (b - 0xC0);
-        return kCyrillicHigh[b - 0x80] ? kCyrillicHigh[b - 0x80] : 0xF700 + b; // a private code for the rest
-    }
-    // 1252: the letters among 0x80 to 0x9F; 0xA0 to 0xFF are Latin-1's.
-    switch (b) {
-    case 0x8A:
-        return 0x160;
-    case 0x8C:
-        return 0x152;
-    case 0x8E:
-        return 0x17D;
-    case 0x9A:
-        return 0x161;
-    case 0x9C:
-        return 0x153;
-    case 0x9E:
-        return 0x17E;
-    case 0x9F:
-        return 0x178;
-    default:
-        return b;
-    }
-}
-
-// The small letter of a capital in Latin-1, Latin Extended-A, Greek and Cyrillic; others as they are.
-char32_t lower(char32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-        (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
-        return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 0x50;
-    if (c == 0x178)
-        return 0xFF;
-    if (c == 0x130)
-        return 'i';
-    // Pairs of capital and small letter, the capital first.
-    const bool evenPairs = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) ||
-                           (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) ||
-                           (c >= 0x4D0 && c <= 0x52F);
-    const bool oddPairs =
-        (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x4C1 && c <= 0x4CE);
-    if ((evenPairs && c % 2 == 0) || (oddPairs && c % 2 == 1))
-        return c + 1;
-    return c;
-}
-
-std::u32string folded(const char* s, int16 codePage) {
-    std::u32string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    if (isUtf8(s)) {
-        char32_t c;
-        while (*p && nextUtf8(p, c))
-            out += lower(c);
-    } else {
-        for (; *p; ++p)
-            out += lower(fromCodePage(*p, codePage));
-    }
-    return out;
-}
-
-} // namespace
-
 int16 qz_same_layer_name(const char* a, const char* b, int16 code_page) {
     a = a ? a : "";
     b = b ? b : "";
@@ -173,7 +67,7 @@ int16 qz_same_layer_name(const char* a, const char* b, int16 code_page) {
             return 0;
     if (!((*p | *q) & 0x80))
         return *p == *q ? 1 : 0;
-    return folded(a, code_page) == folded(b, code_page) ? 1 : 0;
+    return qz_folded_name(a, code_page) == qz_folded_name(b, code_page) ? 1 : 0;
 }
 
 QZ_LAYER_TBL* QZ_CREATE_LAYER_TBL() {

@@ -253,6 +253,17 @@ int16 FDXFInput::Process(IProgressGauge* gauge) {
     ReadAll();
     QZ_CLOSE_FILE(file);
     file = nullptr;
+    // Entities each within single precision can still span more than it: the plan of such a drawing
+    // would be blank.
+    if (!qz_dxf_box_in_single_range(&screenGlobals->dwg_box)) {
+        const QZ_RECT_3D& box = screenGlobals->dwg_box;
+        FResourceString refusal(ApplicationModule(), 400);
+        char message[512];
+        std::snprintf(message, sizeof message, refusal.Load(IDS_DXF_SPAN_BEYOND_SINGLE), box.min.x, box.max.x,
+                      box.min.y, box.max.y);
+        MessageBox(owner, message, kDxfImportErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
 
     const int entities = LL_GET_LIST_COUNT(dataArea->entity_list);
     const int blocks = LL_GET_LIST_COUNT(dataArea->block_list);
@@ -311,6 +322,7 @@ int16 FDXFInput::FilterEntities(IProgressGauge* gauge, int& done) {
                     ++kindsNotTaken[qz_dxf_entity_name(entity->type)];
                 QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
             } else {
+                NoteArray(entity);
                 Relayer(entity);
             }
         }
@@ -328,9 +340,10 @@ int16 FDXFInput::FilterBlocks(IProgressGauge* gauge, int& done) {
         for (LL_LIST_ITEM* it = list ? list->first : nullptr; it;) {
             LL_LIST_ITEM* next = it->next;
             auto* entity = static_cast<QZ_ENTITY*>(it->data);
-            if (entity && !DroppedByLayer(entity, true))
+            if (entity && !DroppedByLayer(entity, true)) {
+                NoteArray(entity);
                 Relayer(entity);
-            else
+            } else
                 QZ_PURGE_ENTITY(static_cast<QZ_ENTITY*>(Unlink(list, it)));
             it = next;
         }
@@ -338,6 +351,20 @@ int16 FDXFInput::FilterBlocks(IProgressGauge* gauge, int& done) {
             break;
     }
     return gauge ? int16(gauge->Result()) : 0;
+}
+
+void FDXFInput::NoteArray(const QZ_ENTITY* entity) {
+    const auto* insert =
+        entity->type == QZ_INSERT ? static_cast<const QZ_INSERT_ENT*>(entity->data) : nullptr;
+    if (!insert || (insert->columns <= 1 && insert->rows <= 1))
+        return;
+    ++arrays;
+    // The farthest copy lies the array's diagonal away from the insertion point, whichever way it turns.
+    const double across = std::max(insert->columns - 1, 0) * std::fabs(insert->column_spacing);
+    const double down = std::max(insert->rows - 1, 0) * std::fabs(insert->row_spacing);
+    const double reach = std::hypot(across, down);
+    if (std::fabs(insert->insert.x) + reach > FLT_MAX || std::fabs(insert->insert.y) + reach > FLT_MAX)
+        ++arraysBeyondSingle;
 }
 
 void FDXFInput::WidenExtents() {
@@ -354,10 +381,14 @@ void FDXFInput::WidenExtents() {
         double& lo = *minima[i];
         // A header extent beyond single precision would take the plan's view with it, as an entity there
         // would: the entities' own box stays.
+        // So would one that makes the box span more than single precision.
+        const QZ_RECT_3D before = box;
         if (hi + 1e-7 * (1 + std::fabs(hi)) < extMax[i] && std::fabs(extMax[i]) <= FLT_MAX)
             hi = extMax[i];
         if (lo - 1e-7 * (1 + std::fabs(lo)) > extMin[i] && std::fabs(extMin[i]) <= FLT_MAX)
             lo = extMin[i];
+        if (!qz_dxf_box_in_single_range(&box))
+            box = before;
     }
 }
 
@@ -449,7 +480,8 @@ std::string FDXFInput::ReportText(int16 unitSystem) const {
         if (report->paper_space)
             add(IDS_DXF_PAPER_SPACE, long(report->paper_space));
         for (const auto& [id, kinds] : {std::pair{IDS_DXF_NOT_FINITE, &report->not_finite},
-                                        std::pair{IDS_DXF_BEYOND_SINGLE, &report->beyond_single}}) {
+                                        std::pair{IDS_DXF_BEYOND_SINGLE, &report->beyond_single},
+                                        std::pair{IDS_DXF_NOT_A_NUMBER, &report->not_numbers}}) {
             std::string named;
             int32 total = 0;
             for (const QZ_DXF_REPORT::Kind& k : *kinds) {
@@ -497,6 +529,10 @@ std::string FDXFInput::ReportText(int16 unitSystem) const {
     lines.clear();
     if (const int32 chords = arcsAsChords + (report ? report->tilted_chords : 0))
         add(IDS_DXF_CHORDS, long(chords));
+    if (arrays)
+        add(IDS_DXF_ARRAYS, long(arrays));
+    if (arraysBeyondSingle)
+        add(IDS_DXF_ARRAYS_BEYOND_SINGLE, long(arraysBeyondSingle));
     if (const char* unit = insUnits != kFeet ? UnitName(insUnits) : nullptr)
         add(IDS_DXF_UNITS, unit, int(insUnits));
     // Below half a hundredth of a foot the rounding shows in no value the program gives.

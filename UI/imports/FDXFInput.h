@@ -50,6 +50,10 @@ inline constexpr unsigned IDS_DXF_NOT_DRAWN = 25145;
 inline constexpr unsigned IDS_DXF_BEYOND_SINGLE = 25146;
 inline constexpr unsigned IDS_DXF_MADE_BEYOND_SINGLE = 25147;
 inline constexpr unsigned IDS_DXF_NOT_FINITE = 25148;
+inline constexpr unsigned IDS_DXF_NOT_A_NUMBER = 25149;
+inline constexpr unsigned IDS_DXF_ARRAYS = 25150;
+inline constexpr unsigned IDS_DXF_ARRAYS_BEYOND_SINGLE = 25151;
+inline constexpr unsigned IDS_DXF_SPAN_BEYOND_SINGLE = 25152;
 
 inline constexpr const char* kDxfImportErrorCaption = "DXF Import Error";
 // The import's own caption, for its file dialog and its questions (they are no errors).
@@ -120,6 +124,7 @@ protected:
     bool LayerInSlots(const QZ_ENTITY* entity) const;
     // Drops the entity by its layer, and counts it by its reason and whether a block definition held it.
     bool DroppedByLayer(QZ_ENTITY* entity, bool inBlock);
+    void NoteArray(const QZ_ENTITY* entity);
     void WidenExtents();
 
     PtBase* database = nullptr;
@@ -149,6 +154,10 @@ protected:
     double largestRounding = 0;
     // Entities whose conversion failed in the database (each failure was reported).
     int32 notStored = 0;
+    // Inserts with columns or rows, drawn once; those of them whose copies would reach beyond single
+    // precision.
+    int32 arrays = 0;
+    int32 arraysBeyondSingle = 0;
     // Bulged polyline segments that became straight ones.
     int32 arcsAsChords = 0;
     int16 insUnits = 0;

@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
             std::printf("  not finite %s %ld\n", k.name.c_str(), long(k.count));
         for (const QZ_DXF_REPORT::Kind& k : r->beyond_single)
             std::printf("  beyond single precision %s %ld\n", k.name.c_str(), long(k.count));
+        for (const QZ_DXF_REPORT::Kind& k : r->not_numbers)
+            std::printf("  not a number %s %ld\n", k.name.c_str(), long(k.count));
         if (r->tilted_chords)
             std::printf("  tilted bulges as chords %ld\n", long(r->tilted_chords));
     }

@@ -156,22 +156,58 @@ TEST(KitDxfGroups, ALongValueKeepsItsFirst255CharactersAndTheGroupsStayInStep) {
 }
 
 TEST(KitDxfGroups, NumberConversions) {
+    // Group codes: digits up to the first other character, saturated.
     EXPECT_EQ(qz_dxf_int("  -12abc"), -12);
     EXPECT_EQ(qz_dxf_int("70000"), INT16_MAX);
     EXPECT_EQ(qz_dxf_int("-99999999999"), INT16_MIN);
     EXPECT_EQ(qz_dxf_int("x"), 0);
-    EXPECT_EQ(qz_dxf_real(" 1.5e2xyz"), 150.0);
-    EXPECT_EQ(qz_dxf_real("+2.5"), 2.5);
-    EXPECT_EQ(qz_dxf_real("-.5"), -0.5);
-    EXPECT_EQ(qz_dxf_real("abc"), 0.0);
-    EXPECT_EQ(qz_dxf_real("1.2.3"), 1.2);
-    EXPECT_EQ(qz_dxf_real("1e308"), 1e308);
-    // A number too small for double is as good as 0; one that is not finite is never taken for 0.
-    EXPECT_EQ(qz_dxf_real("1e-400"), 0.0);
-    EXPECT_EQ(qz_dxf_real("-1e-6000"), 0.0);
+    // Values: a number only when the whole value, blanks aside, is one.
+    const struct {
+        const char* text;
+        double real;
+        int16 integer;
+    } numbers[] = {{"+2", 2, 2},
+                   {".5", 0.5, 0},
+                   {" 0", 0, 0},
+                   {"5.", 5, 5},
+                   {"1.5E+00", 1.5, 1},
+                   {"-.5", -0.5, 0},
+                   {"\t7 ", 7, 7},
+                   {"70000", 70000, INT16_MAX},
+                   {"-1e9", -1e9, INT16_MIN},
+                   {"1e308", 1e308, INT16_MAX},
+                   {"1e-400", 0, 0},
+                   {"-1e-6000", 0, 0}};
+    for (const auto& n : numbers) {
+        EXPECT_EQ(qz_dxf_is_number(n.text), 1) << n.text;
+        EXPECT_EQ(qz_dxf_real(n.text), n.real) << n.text;
+        int16 v = -7;
+        EXPECT_EQ(qz_dxf_int_value(n.text, &v), 1) << n.text;
+        EXPECT_EQ(v, n.integer) << n.text;
+    }
     for (const char* text :
-         {"nan", "inf", "-infinity", " +INF", "1e309", "-1e999", "1e6000", "1.#INF", "-1.#IND", "1.#QNAN"})
+         {"2,5", "--1", "0x1p3", "1.5e", "+-1", "abc", "1.2.3", " 1.5e2xyz", "1 2", "-", "e5"}) {
+        EXPECT_EQ(qz_dxf_is_number(text), 0) << text;
         EXPECT_TRUE(std::isnan(qz_dxf_real(text))) << text;
+        int16 v = -7;
+        EXPECT_EQ(qz_dxf_int_value(text, &v), 0) << text;
+        EXPECT_EQ(v, -7) << text;
+    }
+    // An empty value holds no number; it reads as 0 where a reader converts it at all.
+    for (const char* empty : {"", "  \t"}) {
+        EXPECT_EQ(qz_dxf_empty_value(empty), 1);
+        EXPECT_EQ(qz_dxf_real(empty), 0.0);
+        EXPECT_EQ(qz_dxf_is_number(empty), 0);
+    }
+    EXPECT_EQ(qz_dxf_empty_value(" 0"), 0);
+    // A number that is not finite is a number, but never taken for 0, nor for an integer.
+    for (const char* text :
+         {"nan", "inf", "-infinity", " +INF", "1e309", "-1e999", "1e6000", "1.#INF", "-1.#IND", "1.#QNAN"}) {
+        EXPECT_TRUE(std::isnan(qz_dxf_real(text))) << text;
+        int16 v = -7;
+        EXPECT_EQ(qz_dxf_int_value(text, &v), 0) << text;
+        EXPECT_EQ(v, -7) << text;
+    }
 }
 
 TEST(KitDxfGroups, SectionFinders) {
@@ -665,25 +701,22 @@ TEST(KitDxfMalformed, ACutOffLastEntityIsDroppedWithOneReport) {
         1);
 }
 
-TEST(KitDxfMalformed, GarbageValuesReadAsZeroAndBadCodesArePassedOver) {
+TEST(KitDxfMalformed, GarbageValuesLeaveTheirEntityOutAndBadCodesArePassedOver) {
     ScopedKitDir kit(kKitMessages);
     // Values that are no numbers, codes that are no numbers or out of range, a stray code line.
     std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n10\n1.2.3\n20\nabc\n11\n-\n21\ne5\n"
                        "99999\nfoo\n-5\nbar\n31\n4\n0\nCIRCLE\n40\n\n10\n\t7\nxx\nLINE\n11\n3\n0\nENDSEC\n";
     Drawing d(kit, text, false);
-    ASSERT_EQ(d.types(), (std::vector<int>{QZ_LINE, QZ_CIRCLE, QZ_LINE}));
-    auto* l = static_cast<QZ_LINE_ENT*>(d.entity(0)->data);
-    EXPECT_STREQ(d.entity(0)->layer, "WALLS");
-    EXPECT_EQ(l->start.x, 1.2);
-    EXPECT_EQ(l->start.y, 0.0);
-    EXPECT_EQ(l->end.x, 0.0);
-    EXPECT_EQ(l->end.y, 0.0);
-    EXPECT_EQ(l->end.z, 4.0);
-    auto* c = static_cast<QZ_CIRCLE_ENT*>(d.entity(1)->data);
+    ASSERT_EQ(d.types(), (std::vector<int>{QZ_CIRCLE, QZ_LINE}));
+    ASSERT_NE(d.da->dxf_report, nullptr);
+    ASSERT_EQ(d.da->dxf_report->not_numbers.size(), 1u);
+    EXPECT_EQ(d.da->dxf_report->not_numbers[0].name, "LINE");
+    EXPECT_EQ(d.da->dxf_report->not_numbers[0].count, 1);
+    auto* c = static_cast<QZ_CIRCLE_ENT*>(d.entity(0)->data);
     EXPECT_EQ(c->radius, 0.0);
     EXPECT_EQ(c->center.x, 7.0);
     // A code line that is no number reads as code 0: here it starts a LINE.
-    EXPECT_EQ(static_cast<QZ_LINE_ENT*>(d.entity(2)->data)->end.x, 3.0);
+    EXPECT_EQ(static_cast<QZ_LINE_ENT*>(d.entity(1)->data)->end.x, 3.0);
     EXPECT_EQ(kit.errors(), "");
 }
 
@@ -942,6 +975,33 @@ TEST(KitDxfTables, LayerNamesAreComparedWithoutCaseInTheDrawingsCodePage) {
         {"\xC3\x84USSERE", "\xC3\xA4ussere", 0, 1}, // UTF-8
         {"\xD0\x94\xD0\x9E\xD0\xA0\xD0\x9E\xD0\x93\xD0\x90",
          "\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", 1252, 1},
+        // Both ends of each range of Cyrillic capitals, in code page 1251 and in UTF-8.
+        {"\xC0", "\xE0", 1251, 1},      // A
+        {"\xDF", "\xFF", 1251, 1},      // YA
+        {"\xDF", "\xE0", 1251, 0},      // YA and a
+        {"\x80", "\x90", 1251, 1},      // DJE
+        {"\x8F", "\x9F", 1251, 1},      // DZHE
+        {"\xD0\x90", "\xD0\xB0", 0, 1}, // A
+        {"\xD0\xAF", "\xD1\x8F", 0, 1}, // YA
+        {"\xD0\xAF", "\xD0\xB0", 0, 0}, // YA and a
+        {"\xD0\x80", "\xD1\x90", 0, 1}, // IE with grave
+        {"\xD0\x8F", "\xD1\x9F", 0, 1}, // DZHE
+        // Other pages fold in their own letters, and only in case.
+        {"\xC1", "\xE1", 1253, 1}, // ALPHA
+        {"\xD9", "\xF9", 1253, 1}, // OMEGA
+        {"\xD3", "\xF2", 1253, 1}, // SIGMA and final sigma
+        {"\xFC", "\xDC", 1253, 0}, // omicron and alpha with tonos
+        {"\xA3", "\xB3", 1250, 1}, // L with stroke
+        {"\xDD", "\xFD", 1254, 0}, // dotted capital I and dotless small i
+        {"\xDD", "i", 1254, 0},
+        {"\xC4\xB0L", "il", 0, 0},        // UTF-8 dotted capital I
+        {"\x83\x41", "\x83\x61", 932, 0}, // two katakana whose second bytes are A and a
+        {"\x82\x60", "\x82\x81", 932, 1}, // full-width A and a
+        {"\xA3\xC1", "\xA3\xE1", 936, 1}, // full-width A and a
+        {"\xA3\xC1", "\xA3\xE1", 949, 1},
+        {"\xA2\xCF", "\xA2\xE9", 950, 1},
+        {"\xFF\xFF", "\xFF\xFF", 932, 1}, // undecodable bytes are themselves
+        {"\xFF\xFE", "\xFF\xFF", 932, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(qz_same_layer_name(c.a, c.b, c.codePage), c.same)

@@ -85,6 +85,9 @@ protected:
         return std::size_t(std::count(texts.begin(), texts.end(), text));
     }
 
+    // Full View frames and draws the lines from (0, 0) and (0, 50) to x = 100 that a test imported.
+    void ExpectFullViewDrawsTheLinesAt0And50();
+
     TempDir kit;
     std::string kitDir;
     ScriptedCommonFileDialog dialogs;
@@ -571,6 +574,15 @@ bool Inked(const QImage& image, TPoint at) {
     return false;
 }
 
+void DxfCommands::ExpectFullViewDrawsTheLinesAt0And50() {
+    Choose(312);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 100.0f);
+    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 50.0f);
+    plan->UpdateWindow();
+    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 0})));
+    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 50})));
+}
+
 // One coordinate beyond single precision: the entity is told and left out, and the plan still draws
 // what is valid after Full View.
 TEST_F(DxfCommands, ACoordinateBeyondSinglePrecisionLeavesTheValidLinesDrawn) {
@@ -582,12 +594,7 @@ TEST_F(DxfCommands, ACoordinateBeyondSinglePrecisionLeavesTheValidLinesDrawn) {
                                      "precision (about 3.4e38), in which the run keeps its points (1 LINE)"),
               std::string::npos)
         << boxes.Last().text;
-    Choose(312);
-    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->x.value, 100.0f);
-    EXPECT_FLOAT_EQ(Run()->ExtentsMaximum()->y.value, 50.0f);
-    plan->UpdateWindow();
-    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 0})));
-    EXPECT_TRUE(Inked(plan->BackingImage(), Pixel({50, 50})));
+    ExpectFullViewDrawsTheLinesAt0And50();
 }
 
 // A run that already holds a point that is not finite (made before the import refused them): Full View
@@ -772,6 +779,31 @@ TEST_F(DxfCommands, ALayerOffIsOffInAnyCaseOfItsLetters) {
 
 // A background that fills the drawing list: Full View and Recalculate Full View show the whole of what was
 // drawn of it.
+// Lines each within single precision that together span more than it: the import says so and keeps
+// the run as it was, as objects and as a background, and Full View still draws the earlier lines.
+TEST_F(DxfCommands, ADrawingSpanningMoreThanSinglePrecisionIsToldAndTheRunKeepsItsPlan) {
+    dialogs.Answer(LinesFile(kit.path(), {{0, 0, 100, 0}, {0, 50, 100, 50}}), false);
+    Choose(CM_IMPORT_DXF);
+    ASSERT_EQ(DxfObjects(), 2);
+    const std::string wide = LinesFile(kit.path(), {{-3e38, 0, -3e38, 1}, {3e38, 0, 3e38, 1}});
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        boxes.ClearRecord();
+        boxes.Answer(IDYES);
+        dialogs.Answer(wide, background);
+        Choose(CM_IMPORT_DXF);
+        EXPECT_EQ(
+            BoxesWith("The DXF drawing reaches from -3e+38 to 3e+38 in x and from 0 to 1 in y: its width "
+                      "or height is beyond single precision (about 3.4e38), in which the run keeps its "
+                      "points, and its plan could not be drawn.\n\nNothing has been imported. Save only "
+                      "the part of the drawing near the site as a DXF file, and import it again."),
+            1u);
+        EXPECT_EQ(DxfObjects(), 2) << "the earlier objects stay";
+        EXPECT_EQ(Background().size(), 0u);
+        ExpectFullViewDrawsTheLinesAt0And50();
+    }
+}
+
 TEST_F(DxfCommands, FullViewAfterALargeBackgroundShowsWhatWasDrawnOfIt) {
     // A terrain line of some thousand segments takes its share of the list first.
     std::vector<XY> along;
