@@ -58,8 +58,8 @@ bool FPoetDocManager::FlushDoc(TDocument& doc) {
                     continue; // ask again
                 doc.SetDocPath(path);
             }
-            if (doc.Commit(false))
-                return true;
+            // A save that failed has been reported: asking again would ask for the same failure.
+            return doc.Commit(false);
         } else if (answer == IDNO) {
             if (MessageBox(nullptr, Text(25670), doc.GetTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES)
                 return doc.Revert(true);

@@ -669,8 +669,9 @@ int16 PtBase::Commit(bool keep) {
     levels.pop_back();
     if (!levels.empty()) {
         levels.back().touched.insert(done.touched.begin(), done.touched.end());
-        if (levels.back().failed == PtOK)
-            levels.back().failed = done.failed;
+        // What happened inside came after what the outer transaction holds.
+        for (const auto& [key, refusal] : done.refused)
+            levels.back().refused[key] = refusal;
     }
     return PtOK;
 }
@@ -682,6 +683,8 @@ bool PtBase::Reapply(const Level& lost) {
         return false;
     }
     levels.emplace_back();
+    // The refusals of the lost transaction were never made: they count in the new one.
+    levels.back().refused = lost.refused;
     bool ok = true;
     for (PtObjectId oid : lost.touched) {
         if (oid >= kPtMemoryOidBase)
@@ -736,17 +739,47 @@ void PtBase::Touch(PtObjectId oid) {
         levels.back().touched.insert(oid);
 }
 
-int16 PtBase::ChangeFailed(int16 code) {
-    if (!levels.empty() && levels.back().failed == PtOK)
-        levels.back().failed = code;
+int16 PtBase::ChangeFailed(PtObjectId key, int16 code, bool deletion) {
+    if (!levels.empty())
+        levels.back().refused[key] = Refusal{code, deletion, ++refusals};
     return code;
 }
 
+const PtBase::Refusal* PtBase::LatestRefusal(PtObjectId key) const {
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        if (auto it = level->refused.find(key); it != level->refused.end())
+            return &it->second;
+    return nullptr;
+}
+
+void PtBase::ChangeMade(PtObjectId key, bool deletion) {
+    if (levels.empty())
+        return;
+    const Refusal* latest = LatestRefusal(key);
+    if (!latest || latest->code == PtOK)
+        return;
+    // A store does not make a refused deletion: the object the user deleted would stay.
+    if (latest->deletion && !deletion)
+        return;
+    levels.back().refused[key] = Refusal{};
+}
+
+int16 PtBase::RefusedChange(PtObjectId oid) const {
+    const Refusal* latest = LatestRefusal(oid);
+    return latest ? latest->code : PtOK;
+}
+
 int16 PtBase::FailedChange() const {
-    for (const Level& level : levels)
-        if (level.failed != PtOK)
-            return level.failed;
-    return PtOK;
+    int16 code = PtOK;
+    std::uint64_t first = 0;
+    std::unordered_set<PtObjectId> seen;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        for (const auto& [key, refusal] : level->refused)
+            if (seen.insert(key).second && refusal.code != PtOK && (code == PtOK || refusal.order < first)) {
+                code = refusal.code;
+                first = refusal.order;
+            }
+    return code;
 }
 
 void PtBase::RestoreTouched(const Level& level) {
@@ -805,7 +838,8 @@ int16 PtBase::Assign(PtObject* object) {
     } else {
         if (nextOid >= blockEnd)
             if (int16 code = ReserveIdentities())
-                return ChangeFailed(code);
+                return ChangeFailed(kReservation, code);
+        ChangeMade(kReservation);
         object->oid = nextOid++;
         highWater = std::max(highWater, object->oid);
     }
@@ -983,14 +1017,15 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
     // New objects that this one names are given identities and stored first.
     PtArchive scan;
     object->persist(scan);
+    // A refused target is a refused store of this object as well: it is made when this one is stored.
     for (PtObject* target : scan.NewTargets()) {
         if (!target->db)
             if (int16 code = target->AssignToDatabase(this))
-                return ChangeFailed(code);
+                return ChangeFailed(object->oid, code);
     }
     for (PtObject* target : scan.NewTargets())
         if (int16 code = StoreObject(target, storing))
-            return code;
+            return ChangeFailed(object->oid, code);
 
     bool wasStored = object->stored;
     if (object->ClassInfo()->IsMemoryResident()) {
@@ -999,6 +1034,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
             ++memoryGeneration;
         }
         object->stored = true;
+        ChangeMade(object->oid);
         return PtOK;
     }
 
@@ -1012,7 +1048,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
         int16 code = SqlError(rc);
         if (own)
             UndoOwnSavepoint("ptstore");
-        return ChangeFailed(code);
+        return ChangeFailed(object->oid, code);
     };
 
     // A new object's row is inserted, never put over one that is there: its identity was reserved for it.
@@ -1090,6 +1126,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
 
     Touch(object->oid);
     object->stored = true;
+    ChangeMade(object->oid);
     if (!wasStored)
         extentChanges[object->ClassInfo()] = ++generation;
     return PtOK;
@@ -1108,7 +1145,7 @@ int16 PtBase::DeleteObject(PtObject* object) {
         if (int16 code = DeleteRows(oid)) {
             if (own)
                 UndoOwnSavepoint("ptdelete");
-            return ChangeFailed(code);
+            return ChangeFailed(oid, code, true);
         }
         if (own && Exec("RELEASE ptdelete") != PtOK) {
             int16 code = CodeOf(sqlite3_errcode(sql));
@@ -1117,6 +1154,7 @@ int16 PtBase::DeleteObject(PtObject* object) {
         }
         Touch(oid);
     }
+    ChangeMade(oid, true);
     bool memory = memoryResident.erase(oid) != 0;
     identity.erase(oid);
     object->deleted = true;

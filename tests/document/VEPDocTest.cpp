@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -484,6 +485,134 @@ TEST_F(RunDocument, ASaveAfterARefusedStoreSaysSoAndKeepsTheRunChanged) {
     FReceiver* saved = doc->FindReceiverByName("R1");
     ASSERT_NE(saved, nullptr);
     saved->Release();
+}
+
+// Another program holds the run's write lock for a moment (the run lock of this program aside, as a tool
+// reading the file would): what it refuses meanwhile counts only until it is made again. A store refused,
+// then made again once the lock is gone, and a receiver added after it: the next Save stores both and says
+// nothing, the run is unchanged after it, and both are there after reopening.
+TEST_F(RunDocument, AStoreRefusedByAPassingLockAndMadeAgainIsSavedByTheNextSave) {
+    const PtObjectId id = AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    ASSERT_TRUE(doc->Commit(false));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PtObject* object = nullptr;
+    ASSERT_EQ(db->Load(id, object), PtOK);
+    auto* r = dynamic_cast<FReceiver*>(object);
+    ASSERT_NE(r, nullptr);
+    r->SetName("Renamed");
+    EXPECT_NE(r->Store(3), PtOK);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(r->Store(3), PtOK) << "the lock has gone";
+    r->Release();
+    AddReceiver("R2");
+    doc->MarkChanged(false, true);
+
+    manager.CmFileSave();
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(db->FailedChange(), PtOK);
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    Reopen();
+    for (const char* name : {"Renamed", "R2"}) {
+        FReceiver* found = doc->FindReceiverByName(name);
+        ASSERT_NE(found, nullptr) << name;
+        found->Release();
+    }
+    EXPECT_EQ(doc->FindReceiverByName("R1"), nullptr);
+}
+
+// The opening's own stores refused by a lock held for a moment: the box says so, and the run opens; an edit
+// made after the lock is gone is saved by the next Save, which says nothing. So for a run with its
+// preferences and emission stored (the preferences' registrations are cleared at every opening), and for
+// a run never saved, whose preferences and emission the opening makes.
+TEST_F(RunDocument, AStoreRefusedWhileTheRunOpenedKeepsNoLaterEditFromBeingSaved) {
+    for (bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved run" : "run never saved");
+        const std::string site = runs / (saved ? "site" : "new");
+        if (!saved) {
+            files.Answer(site);
+            manager.CmFileNew();
+            doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+            ASSERT_NE(doc, nullptr);
+        } else {
+            doc->MarkChanged(false, true);
+            ASSERT_TRUE(doc->Commit(false));
+        }
+        manager.DeleteDocument(doc);
+        doc = nullptr;
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((site + "/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        boxes.ClearRecord();
+        files.Answer(site + "/objects.dat");
+        manager.CmFileOpen();
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+        ASSERT_GE(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().caption, "DB Error");
+
+        AddReceiver("R1");
+        doc->MarkChanged(false, true);
+        boxes.ClearRecord();
+        manager.CmFileSave();
+        EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+        EXPECT_FALSE(doc->IsDirty());
+        manager.DeleteDocument(doc);
+        files.Answer(site + "/objects.dat");
+        manager.CmFileOpen();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+        FReceiver* found = doc->FindReceiverByName("R1");
+        ASSERT_NE(found, nullptr);
+        found->Release();
+        EXPECT_EQ(doc->PreferencesSet()->Count(), 1);
+        EXPECT_EQ(doc->Emissions()->Count(), 1);
+    }
+}
+
+// Calculate asks to save a changed run first. A save that fails has been said in its box: the calculation
+// does not start, and the question is not asked again for the same failure.
+TEST_F(RunDocument, ASaveFirstThatFailsEndsTheCalculationAfterItsBox) {
+    const PtObjectId id = AddReceiver("R1");
+    doc->MarkChanged(false, true);
+    ASSERT_TRUE(doc->Commit(false));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PtObject* object = nullptr;
+    ASSERT_EQ(db->Load(id, object), PtOK);
+    dynamic_cast<FReceiver*>(object)->SetName("R2");
+    EXPECT_NE(object->Store(3), PtOK);
+    object->Release();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    doc->MarkChanged(false, true);
+
+    // OK to every box, then Cancel: a question asked again would take the Cancel.
+    for (int i = 0; i < 4; ++i)
+        boxes.Answer(IDOK);
+    boxes.Answer(IDCANCEL);
+    {
+        Transactor calculation(*doc, 25655, 25651);
+        EXPECT_FALSE(calculation.Begun());
+    }
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "You must save the changes to this run before Calculating Sound Results.  Save the changes?");
+    EXPECT_EQ(boxes.boxes[1].caption, "DB Error");
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(db->TransactionDepth(), 1) << "the run stays open with its changes";
 }
 
 TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {
