@@ -406,6 +406,48 @@ TEST_F(RunDocument, AFailedOpenOfASaveAsCopyIsToldWithTheSystemsReason) {
     }
 }
 
+// A Save As whose copy cannot be made, though the run it is made from can be written: the box names the
+// copy and the system's reason for it. The run stays open, and nothing is left at the copy's name.
+TEST_F(RunDocument, ASaveAsWhoseCopyCannotBeMadeSaysWhichAndWhy) {
+    FaultVfsScope vfs;
+    for (int i = 0; i < 2000; ++i)
+        AddReceiver(("R" + std::to_string(i)).c_str());
+    doc->MarkChanged(false, true);
+    manager.CmFileSave();
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& work)> fault;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"a disk with room for an empty run only",
+         [&](const std::string& work) { vfs->LimitFolderSize(work, 100000); }, "No space left on device"},
+        {"a data file that may not be made",
+         [&](const std::string& work) { vfs->RefuseWriting(work + "/objects.dat", EACCES); },
+         "Permission denied"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = runs / ("copy" + std::to_string(++n));
+        boxes.ClearRecord();
+        c.fault(copy + ".saving");
+        files.Answer(copy);
+        manager.CmFileSaveAs();
+        vfs->LimitFolderSize("", 0);
+        vfs->RefuseWriting("", 0);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().caption, "Error");
+        EXPECT_EQ(boxes.Last().text, "Unable to perform File|SaveAs for current run.\nThe copy " + copy +
+                                         " could not be made: " + c.cause + ".");
+        ASSERT_EQ(manager.GetCurrentDoc(), doc);
+        EXPECT_TRUE(doc->IsOpen());
+        EXPECT_EQ(db->TransactionDepth(), 1);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        EXPECT_FALSE(std::filesystem::exists(copy + ".saving"));
+    }
+}
+
 // Beside the data file, a log and index another user's killed program left that this user may not write,
 // or a folder in the log's place: the run is refused at the open with a box that names the file (and the
 // system's reason where it is not a matter of permission), never opened to fail every store.

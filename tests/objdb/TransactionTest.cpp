@@ -207,7 +207,7 @@ TEST_F(RunDatabase, ARunThatCannotBeWrittenIsRefusedWithItsCause) {
         const char* text;
     };
     for (const Case& c :
-         {Case{EACCES, PtReadOnlyRun, "The run's folder is read-only"},
+         {Case{EACCES, PtReadOnlyDataFile, "The run's file objects.dat is read-only here"},
           Case{EROFS, PtReadOnlyRun, "The run's folder is read-only"},
           Case{EIO, PtSystemError(EIO), "The run's files cannot be opened: Input/output error."},
           Case{ENXIO, PtSystemError(ENXIO), "opened: No such device or address."}}) {
@@ -227,29 +227,42 @@ TEST_F(RunDatabase, ARunThatCannotBeWrittenIsRefusedWithItsCause) {
 TEST_F(RunDatabase, ARunWhoseFilesBesideItCannotBeWrittenIsRefusedNamingTheFile) {
     FaultVfsScope vfs;
     db.CloseDatabase();
+    // A link at the name, to a file that may be written, is refused as the library refuses it, naming the
+    // file: it is never opened through the link.
+    enum Kind { File, Folder, Link };
     struct Case {
         const char* file;
-        bool folder; // else a file the system will not open for writing
+        Kind kind; // File: one the system will not open for writing
         int16 code;
         const char* text;
     };
     for (const Case& c : {
              Case{
-                 "objects.dat-wal", false, PtReadOnlyRunFile(PtRunFile::Log),
+                 "objects.dat-wal", File, PtReadOnlyRunFile(PtRunFile::Log),
                  "The run's file objects.dat-wal may not be written here, so the run cannot be opened here."},
-             Case{"objects.dat-shm", false, PtReadOnlyRunFile(PtRunFile::SharedMemory),
+             Case{"objects.dat-shm", File, PtReadOnlyRunFile(PtRunFile::SharedMemory),
                   "The run's file objects.dat-shm may not be written here"},
-             Case{"objects.dat-journal", false, PtReadOnlyRunFile(PtRunFile::Journal),
+             Case{"objects.dat-journal", File, PtReadOnlyRunFile(PtRunFile::Journal),
                   "The run's file objects.dat-journal may not be written here"},
-             Case{"objects.dat-wal", true, PtSystemError(PtRunFile::Log, EISDIR),
+             Case{"objects.dat-wal", Folder, PtSystemError(PtRunFile::Log, EISDIR),
                   "The run's file objects.dat-wal cannot be opened: Is a directory."},
-             Case{"objects.dat-shm", true, PtSystemError(PtRunFile::SharedMemory, EISDIR),
+             Case{"objects.dat-shm", Folder, PtSystemError(PtRunFile::SharedMemory, EISDIR),
                   "The run's file objects.dat-shm cannot be opened: Is a directory."},
+             Case{"objects.dat-wal", Link, PtSystemError(PtRunFile::Log, ELOOP),
+                  "The run's file objects.dat-wal cannot be opened: Too many levels of symbolic links."},
+             Case{"objects.dat-shm", Link, PtSystemError(PtRunFile::SharedMemory, ELOOP),
+                  "The run's file objects.dat-shm cannot be opened: Too many levels of symbolic links."},
+             Case{"objects.dat-journal", Link, PtSystemError(PtRunFile::Journal, ELOOP),
+                  "The run's file objects.dat-journal cannot be opened: Too many levels of symbolic links."},
          }) {
-        SCOPED_TRACE(std::string(c.file) + (c.folder ? " folder" : " file"));
+        SCOPED_TRACE(std::string(c.file) + (c.kind == Folder ? " folder" : c.kind == Link ? " link" : " file"));
         const std::string beside = runDir + "/" + c.file;
-        if (c.folder) {
+        const std::string outside = runDir + ".outside";
+        if (c.kind == Folder) {
             std::filesystem::create_directory(beside);
+        } else if (c.kind == Link) {
+            std::ofstream(outside) << "the user's own";
+            std::filesystem::create_symlink(outside, beside);
         } else {
             std::ofstream(beside).flush();
             vfs->RefuseWriting(beside, EACCES);
@@ -259,6 +272,13 @@ TEST_F(RunDatabase, ARunWhoseFilesBesideItCannotBeWrittenIsRefusedNamingTheFile)
         EXPECT_NE(std::string(ErrorText(c.code)).find(c.text), std::string::npos) << ErrorText(c.code);
         vfs->RefuseWriting("", 0);
         std::filesystem::remove_all(beside);
+        if (c.kind == Link) {
+            std::ifstream in(outside);
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "the user's own");
+            std::filesystem::remove(outside);
+        }
     }
     EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
 }
