@@ -650,7 +650,8 @@ void CalculateContours(IContourPlanView& view, int16 type) {
     PutInPlace(files.readBackPath, shown.readBackPath);
     tracker->SetGridFile(inPlace ? shown.gridPath : files.gridPath);
     if (!inPlace)
-        MessageBox(window, Filled(Text(IDS_GRID_NOT_IN_PLACE), {shown.gridPath, notInPlace, files.gridPath}).c_str(),
+        MessageBox(window,
+                   Filled(Text(IDS_GRID_NOT_IN_PLACE), {shown.gridPath, notInPlace, files.gridPath}).c_str(),
                    kContourError, MB_OK | MB_ICONEXCLAMATION);
     // The grid's kind, for a contour from it again.
     tracker->SetContourType(type);

@@ -39,8 +39,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -586,8 +586,9 @@ TEST_F(ContourCommand, AGridThatCannotTakeTheOldNameStaysAttachedThroughAContour
     boxes.ClearRecord();
     boxes.Answer(IDYES); // the contours shown may go
     RecalculateContoursFromGrid(view);
-    EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: An unsaved contour is present.\nProceeding "
-                                                   "with this operation will destroy it.\nProceed?"});
+    EXPECT_EQ(Captions(),
+              std::vector<std::string>{"Contour Error: An unsaved contour is present.\nProceeding "
+                                       "with this operation will destroy it.\nProceed?"});
     EXPECT_TRUE(view.tracker.HasContourSet());
     EXPECT_GE(Polylines(view.drawing, "Contr DXF").size(), 3u);
     EXPECT_EQ(FileText(seen), grid) << "the program was given the attached grid";
@@ -612,7 +613,8 @@ TEST_F(ContourCommand, DeleteGridFileDetachesTheAttachedGridAlone) {
     CalculateContours(view, 0);
     ASSERT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
     std::ofstream(Run("other.grd")) << "a grid of the user's";
-    for (auto [chosen, detached] : {std::pair<std::string, bool>{Run("other.grd"), false}, {Run("temp.grd"), true}}) {
+    for (auto [chosen, detached] :
+         {std::pair<std::string, bool>{Run("other.grd"), false}, {Run("temp.grd"), true}}) {
         SCOPED_TRACE(chosen);
         files.Answer(chosen);
         boxes.Answer(IDYES);

@@ -85,6 +85,35 @@ protected:
         r->Release();
         return id;
     }
+    // Runs action while another connection to the run's file holds its write lock, as a program reading
+    // the file would for a moment.
+    void WhileLocked(const std::string& site, const std::function<void()>& action) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((site + "/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        action();
+        EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    // Saves a receiver R1, then renames it while the run is locked: the store is refused, and the run is
+    // marked changed. Gives the receiver, held.
+    FReceiver* SavedReceiverRenamedWhileLocked(const char* name) {
+        const PtObjectId id = AddReceiver("R1");
+        doc->MarkChanged(false, true);
+        EXPECT_TRUE(doc->Commit(false));
+        FReceiver* r = nullptr;
+        WhileLocked(runs / "site", [&] {
+            PtObject* object = nullptr;
+            EXPECT_EQ(db->Load(id, object), PtOK);
+            r = dynamic_cast<FReceiver*>(object);
+            ASSERT_NE(r, nullptr);
+            r->SetName(name);
+            EXPECT_NE(r->Store(3), PtOK);
+        });
+        doc->MarkChanged(false, true);
+        return r;
+    }
     std::size_t BoxesWith(const std::string& text) {
         std::size_t n = 0;
         for (const auto& b : boxes.boxes)
@@ -493,23 +522,9 @@ TEST_F(RunDocument, ARunWhoseLogCannotBeWrittenIsRefusedNamingTheFile) {
 // long transaction: Save says so and stores nothing, the run stays changed, and Close asks; the change the
 // user made is never reported as saved.
 TEST_F(RunDocument, ASaveAfterARefusedStoreSaysSoAndKeepsTheRunChanged) {
-    const PtObjectId id = AddReceiver("R1");
-    doc->MarkChanged(false, true);
-    ASSERT_TRUE(doc->Commit(false));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    PtObject* object = nullptr;
-    ASSERT_EQ(db->Load(id, object), PtOK);
-    auto* r = dynamic_cast<FReceiver*>(object);
+    FReceiver* r = SavedReceiverRenamedWhileLocked("R2");
     ASSERT_NE(r, nullptr);
-    r->SetName("R2");
-    EXPECT_NE(r->Store(3), PtOK);
     r->Release();
-    doc->MarkChanged(false, true);
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
 
     manager.CmFileSave();
     ASSERT_EQ(boxes.Count(), 1u);
@@ -534,21 +549,8 @@ TEST_F(RunDocument, ASaveAfterARefusedStoreSaysSoAndKeepsTheRunChanged) {
 // then made again once the lock is gone, and a receiver added after it: the next Save stores both and says
 // nothing, the run is unchanged after it, and both are there after reopening.
 TEST_F(RunDocument, AStoreRefusedByAPassingLockAndMadeAgainIsSavedByTheNextSave) {
-    const PtObjectId id = AddReceiver("R1");
-    doc->MarkChanged(false, true);
-    ASSERT_TRUE(doc->Commit(false));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    PtObject* object = nullptr;
-    ASSERT_EQ(db->Load(id, object), PtOK);
-    auto* r = dynamic_cast<FReceiver*>(object);
+    FReceiver* r = SavedReceiverRenamedWhileLocked("Renamed");
     ASSERT_NE(r, nullptr);
-    r->SetName("Renamed");
-    EXPECT_NE(r->Store(3), PtOK);
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
     EXPECT_EQ(r->Store(3), PtOK) << "the lock has gone";
     r->Release();
     AddReceiver("R2");
@@ -587,15 +589,11 @@ TEST_F(RunDocument, AStoreRefusedWhileTheRunOpenedKeepsNoLaterEditFromBeingSaved
         }
         manager.DeleteDocument(doc);
         doc = nullptr;
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((site + "/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         boxes.ClearRecord();
-        files.Answer(site + "/objects.dat");
-        manager.CmFileOpen();
-        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(other);
+        WhileLocked(site, [&] {
+            files.Answer(site + "/objects.dat");
+            manager.CmFileOpen();
+        });
         doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
         ASSERT_NE(doc, nullptr);
         db = doc->GetDatabase();
@@ -625,21 +623,9 @@ TEST_F(RunDocument, AStoreRefusedWhileTheRunOpenedKeepsNoLaterEditFromBeingSaved
 // Calculate asks to save a changed run first. A save that fails has been said in its box: the calculation
 // does not start, and the question is not asked again for the same failure.
 TEST_F(RunDocument, ASaveFirstThatFailsEndsTheCalculationAfterItsBox) {
-    const PtObjectId id = AddReceiver("R1");
-    doc->MarkChanged(false, true);
-    ASSERT_TRUE(doc->Commit(false));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    PtObject* object = nullptr;
-    ASSERT_EQ(db->Load(id, object), PtOK);
-    dynamic_cast<FReceiver*>(object)->SetName("R2");
-    EXPECT_NE(object->Store(3), PtOK);
-    object->Release();
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
-    doc->MarkChanged(false, true);
+    FReceiver* r = SavedReceiverRenamedWhileLocked("R2");
+    ASSERT_NE(r, nullptr);
+    r->Release();
 
     // OK to every box, then Cancel: a question asked again would take the Cancel.
     for (int i = 0; i < 4; ++i)

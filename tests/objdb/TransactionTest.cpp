@@ -255,7 +255,9 @@ TEST_F(RunDatabase, ARunWhoseFilesBesideItCannotBeWrittenIsRefusedNamingTheFile)
              Case{"objects.dat-journal", Link, PtSystemError(PtRunFile::Journal, ELOOP),
                   "The run's file objects.dat-journal cannot be opened: Too many levels of symbolic links."},
          }) {
-        SCOPED_TRACE(std::string(c.file) + (c.kind == Folder ? " folder" : c.kind == Link ? " link" : " file"));
+        SCOPED_TRACE(std::string(c.file) + (c.kind == Folder ? " folder"
+                                            : c.kind == Link ? " link"
+                                                             : " file"));
         const std::string beside = runDir + "/" + c.file;
         const std::string outside = runDir + ".outside";
         if (c.kind == Folder) {
@@ -310,8 +312,16 @@ TEST_F(RunDatabase, ARefusedChangeCountsUntilItIsMadeOrItsTransactionEnds) {
     ASSERT_EQ(fresh->AssignToDatabase(&db), PtOK);
     const auto store = [&] { return t->Store(); };
 
-    enum class Then { InnerCommits, InnerAborts, MadeInOuter, MadeInInnerCommitted, MadeInInnerAborted,
-                      OtherObjectStored, DeletedAfterAll, StoreAfterRefusedDeletion };
+    enum class Then {
+        InnerCommits,
+        InnerAborts,
+        MadeInOuter,
+        MadeInInnerCommitted,
+        MadeInInnerAborted,
+        OtherObjectStored,
+        DeletedAfterAll,
+        StoreAfterRefusedDeletion
+    };
     for (Then then : {Then::InnerCommits, Then::InnerAborts, Then::MadeInOuter, Then::MadeInInnerCommitted,
                       Then::MadeInInnerAborted, Then::OtherObjectStored, Then::DeletedAfterAll,
                       Then::StoreAfterRefusedDeletion}) {
