@@ -310,6 +310,8 @@ TEST_F(RunDatabase, ARefusedChangeCountsUntilItIsMadeOrItsTransactionEnds) {
     // A new object, given its identity before the write lock is taken.
     auto* fresh = new TThing();
     ASSERT_EQ(fresh->AssignToDatabase(&db), PtOK);
+    auto* unheld = new TThing();
+    ASSERT_EQ(unheld->AssignToDatabase(&db), PtOK);
     const auto store = [&] { return t->Store(); };
 
     enum class Then {
@@ -320,11 +322,12 @@ TEST_F(RunDatabase, ARefusedChangeCountsUntilItIsMadeOrItsTransactionEnds) {
         MadeInInnerAborted,
         OtherObjectStored,
         DeletedAfterAll,
+        LetGoUnstored,
         StoreAfterRefusedDeletion
     };
     for (Then then : {Then::InnerCommits, Then::InnerAborts, Then::MadeInOuter, Then::MadeInInnerCommitted,
                       Then::MadeInInnerAborted, Then::OtherObjectStored, Then::DeletedAfterAll,
-                      Then::StoreAfterRefusedDeletion}) {
+                      Then::LetGoUnstored, Then::StoreAfterRefusedDeletion}) {
         SCOPED_TRACE(int(then));
         ASSERT_EQ(db.BeginTransaction(), PtOK);
         t->name = "refused";
@@ -373,6 +376,12 @@ TEST_F(RunDatabase, ARefusedChangeCountsUntilItIsMadeOrItsTransactionEnds) {
             refused([&] { return fresh->Store(); });
             ASSERT_EQ(fresh->Delete(), PtOK);
             EXPECT_EQ(db.FailedChange(), PtOK) << "what was refused is gone";
+            break;
+        case Then::LetGoUnstored:
+            refused([&] { return unheld->Store(); });
+            unheld->Release();
+            unheld = nullptr;
+            EXPECT_EQ(db.FailedChange(), PtOK) << "nothing in memory holds what was refused";
             break;
         case Then::StoreAfterRefusedDeletion:
             refused([&] { return o->Delete(); });
