@@ -57,6 +57,7 @@ constexpr std::uint32_t IDS_GRID_LEVELS = 31562;
 constexpr std::uint32_t IDS_GRID_WITHOUT_LEVELS = 31563;
 constexpr std::uint32_t IDS_GRID_FLAT = 31566;
 constexpr std::uint32_t IDS_PLAN_FULL = 31570;
+constexpr std::uint32_t IDS_GRID_NOT_IN_PLACE = 31591;
 
 int pollInterval = 2000;
 
@@ -161,6 +162,9 @@ std::string SideName(const std::string& path) {
 // the reason was shown.
 bool PrepareNMPlotFiles(HWND window, FVEPDocument& doc, int16 type, FNMPlotInterface& files,
                         FContourLevelDef& levels) {
+    // A program a cancelled wait left running would still write its drawing and read its configuration:
+    // it is ended before this contour's files are made, so nothing it writes is read as this contour's.
+    ContourProgramProcess().End();
     // The file set's status is the string-table id of its reason.
     auto refuse = [&] {
         MessageBox(window, Text(static_cast<std::uint32_t>(files.status)).c_str(), "Error",
@@ -255,11 +259,31 @@ private:
 };
 
 // Renames a side file over its final name (a link found there is replaced, never followed); false, the
-// final file as it was, when it cannot.
-bool PutInPlace(const std::string& side, const std::string& target) {
+// final file as it was, when it cannot, with the system's reason.
+bool PutInPlace(const std::string& side, const std::string& target, std::string* why = nullptr) {
     std::error_code ec;
     std::filesystem::rename(side, target, ec);
+    if (ec && why)
+        *why = ec.message();
     return !ec;
+}
+
+// Whether two paths name one file: the same name, or one file under two names.
+bool SamePlace(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    return a == b || (std::filesystem::equivalent(a, b, ec) && !ec);
+}
+
+// The file a new contour's grid is computed in, beside the grid it is to replace: never the file that
+// holds the grid attached (one that could not take the final name stays attached under its side name),
+// which a contour that fails would take away.
+std::string WorkGridPath(const std::string& finalPath, const std::string& attached) {
+    std::string work = SideName(finalPath);
+    if (SamePlace(work, attached))
+        work = SideName(work);
+    return work;
 }
 
 std::unique_ptr<IProgressGauge> ContourGauge(HWND window) {
@@ -574,7 +598,7 @@ void CalculateContours(IContourPlanView& view, int16 type) {
 
     // The grid and the program's drawing are made beside the files of the contours shown.
     const FNMPlotInterface shown(doc->GetDocPath());
-    FNMPlotInterface files(doc->GetDocPath(), SideName(shown.gridPath));
+    FNMPlotInterface files(doc->GetDocPath(), WorkGridPath(shown.gridPath, tracker->GetGridFilePath()));
     files.readBackPath = SideName(shown.readBackPath);
     rollback.Side(files.gridPath);
     rollback.Side(files.readBackPath);
@@ -617,12 +641,18 @@ void CalculateContours(IContourPlanView& view, int16 type) {
         return;
     gauge.reset();
     rollback.Keep();
-    // A grid that cannot take the place of the one before stays attached under its own name.
-    const bool inPlace = PutInPlace(files.gridPath, shown.gridPath);
+    // A grid that cannot take the place of the one before stays attached under its own name, and the user
+    // is told where it is.
+    std::string notInPlace;
+    const bool inPlace = PutInPlace(files.gridPath, shown.gridPath, &notInPlace);
     if (!inPlace)
         rollback.Unside(files.gridPath);
     PutInPlace(files.readBackPath, shown.readBackPath);
     tracker->SetGridFile(inPlace ? shown.gridPath : files.gridPath);
+    if (!inPlace)
+        MessageBox(window,
+                   Filled(Text(IDS_GRID_NOT_IN_PLACE), {shown.gridPath, notInPlace, files.gridPath}).c_str(),
+                   kContourError, MB_OK | MB_ICONEXCLAMATION);
     // The grid's kind, for a contour from it again.
     tracker->SetContourType(type);
     view.ShowContourLayer();

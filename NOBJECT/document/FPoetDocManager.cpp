@@ -15,6 +15,7 @@
 #include "platform/objdb/PtRunLock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,28 @@ constexpr const char* kSource = "..\\UI\\POETDOC";
 std::string Text(unsigned id) {
     FResourceString s(ApplicationModule(), 200);
     return s.Load(id);
+}
+
+// A database code's cause in the system's words where it is the system's: "No space left on device".
+std::string CauseOf(int16 code) {
+    if (code == PtDiskFull)
+        return std::strerror(ENOSPC);
+    if (const int e = PtSystemErrorNumber(code))
+        return std::strerror(e);
+    return ErrorText(code);
+}
+
+// The Save As failure box, with what kept the copy at target from being made where that is known.
+void SaveAsFailed(const fs::path& target, const std::string& cause) {
+    std::string text = Text(25612);
+    if (!cause.empty()) {
+        std::string detail = Text(31590);
+        for (const std::string& value : {target.string(), cause})
+            if (const std::size_t at = detail.find("%s"); at != std::string::npos)
+                detail.replace(at, 2, value);
+        text += "\n" + detail;
+    }
+    MessageBox(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -58,8 +81,8 @@ bool FPoetDocManager::FlushDoc(TDocument& doc) {
                     continue; // ask again
                 doc.SetDocPath(path);
             }
-            if (doc.Commit(false))
-                return true;
+            // A save that failed has been reported: asking again would ask for the same failure.
+            return doc.Commit(false);
         } else if (answer == IDNO) {
             if (MessageBox(nullptr, Text(25670), doc.GetTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES)
                 return doc.Revert(true);
@@ -131,38 +154,48 @@ void FPoetDocManager::CmFileSaveAs() {
     fs::path staging = target;
     staging += kPtCopySuffix;
     if (!RemoveUnfinishedCopy(staging.string())) {
-        MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
+        SaveAsFailed(target, {});
         return;
     }
     RecordRunCopy(staging.string());
     // The work folder is made afresh: nothing of the copy is written through a link found at its name.
+    // A failure names the copy and the system's reason for it: the run it is made from is not at fault.
     int made = 0;
     if (!MakeFolderAfresh(staging.string(), &made)) {
-        ReportDBError(nullptr, PtSystemError(made), kSource, __LINE__);
+        SaveAsFailed(target, std::strerror(made));
         EndRunCopy(staging.string());
         return;
     }
     if (int16 code = CreateDatabase(doc->GetDatabase(), staging.c_str(), 1)) {
-        ReportDBError(nullptr, code, kSource, __LINE__);
+        SaveAsFailed(target, CauseOf(code));
         RemoveUnfinishedCopy(staging.string());
         EndRunCopy(staging.string());
         return;
     }
     PtRunLock writing;
-    bool copied = writing.Lock(staging.string()) == PtOK;
+    std::string cause;
     fs::path from = doc->GetDocPath();
-    copied = copied && PtCopyCommittedData(from.c_str(), staging.c_str()) == PtOK &&
-             CopyFileAfresh((from / kRunIndexFile).string(), (staging / kRunIndexFile).string());
-    if (copied) {
+    int16 code = writing.Lock(staging.string());
+    if (code == PtOK)
+        code = PtCopyCommittedData(from.c_str(), staging.c_str());
+    if (code != PtOK)
+        cause = CauseOf(code);
+    int copyError = 0;
+    if (code == PtOK &&
+        !CopyFileAfresh((from / kRunIndexFile).string(), (staging / kRunIndexFile).string(), &copyError))
+        cause = std::strerror(copyError);
+    if (cause.empty()) {
         fs::rename(staging, target, ec); // an empty folder at the target is replaced
-        copied = !ec;
+        if (ec)
+            cause = ec.message();
     }
+    const bool copied = cause.empty();
     writing.Unlock();
     if (!copied)
         RemoveUnfinishedCopy(staging.string());
     EndRunCopy(staging.string());
     if (!copied) {
-        MessageBox(nullptr, Text(25612), "Error", MB_OK | MB_ICONEXCLAMATION);
+        SaveAsFailed(target, cause);
         return;
     }
     // The copy is opened before the run closes: a copy that cannot be opened (the failure has been shown)

@@ -168,8 +168,11 @@ bool FVEPDocument::Commit(bool force) {
         CommitEdit();
         if (db->TransactionDepth() > 1)
             NestingError();
-        // A change the database refused is not in the transaction: committing the rest would report a save
-        // of what was not stored. The run stays changed, with everything else still to be saved.
+        if (save)
+            MakeOwnChangesAgain();
+        // A change the database refused, and not made since, is not in the transaction: committing the rest
+        // would report a save of what was not stored. The run stays changed, with everything else still to
+        // be saved.
         if (int16 failed = save ? db->FailedChange() : PtOK) {
             ReportDBError(MainWindowHandle(), failed, kSource, __LINE__);
             SetDirty(true);
@@ -195,6 +198,23 @@ bool FVEPDocument::Commit(bool force) {
     }
     SetDirty(false);
     return true;
+}
+
+// The run's own changes are made without the user: the registrations cleared and results set aside in its
+// preferences, the scratch receivers taken out at an opening. One the database refused is made again before
+// a save (refused again, it is reported with the save), so that a moment's lock held by another program
+// at the opening keeps no save from going through.
+void FVEPDocument::MakeOwnChangesAgain() {
+    PtBase* db = GetDatabase();
+    if (db->FailedChange() == PtOK)
+        return;
+    if (FPreferences* preferences = GetPreferences()) {
+        if (db->RefusedChange(preferences->ObjectId()) != PtOK)
+            preferences->Store(3);
+        preferences->Release();
+    }
+    if (scratchStored && db->TransactionDepth() == 1)
+        RemoveContourScratchReceivers(db);
 }
 
 bool FVEPDocument::Revert(bool clear) {

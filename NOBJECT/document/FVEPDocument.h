@@ -152,6 +152,8 @@ private:
     template <class T> T* FindByName(PtAllSetBase* all, const char* name);
     void NestingError();
     void RefreshPreferences();
+    // Makes the run's own changes that the database refused again.
+    void MakeOwnChangesAgain();
     // Takes a scratch receiver left in the run out of the long transaction just begun.
     void HideContourScratch();
     // Deletes such receivers for good, in a transaction of its own, where the run is written anyway.

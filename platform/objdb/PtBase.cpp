@@ -65,13 +65,16 @@ int16 ReadClassFile(const fs::path& file, const char* header, std::vector<ClassL
 
 // Written afresh and renamed into place: a reader finds the old file or the whole new one, and a link
 // found in the run's folder is never written through.
-int16 WriteClassFile(const fs::path& file, const char* header,
-                     const std::vector<const PtClassInfo*>& classes) {
+std::string ClassFileText(const char* header, const std::vector<const PtClassInfo*>& classes) {
     std::ostringstream out;
     out << header << '\n';
     for (const PtClassInfo* c : classes)
         out << c->id << ' ' << c->name << ' ' << (c->base ? c->base->id : -1) << '\n';
-    return WriteFileAfresh(file.string(), out.str()) ? PtOK : PtFileError;
+    return out.str();
+}
+int16 WriteClassFile(const fs::path& file, const char* header,
+                     const std::vector<const PtClassInfo*>& classes) {
+    return WriteFileAfresh(file.string(), ClassFileText(header, classes)) ? PtOK : PtFileError;
 }
 
 // The registered class for each line, or an error when a line names another class than ours.
@@ -102,6 +105,33 @@ int16 CodeOf(int rc) {
     if (primary == SQLITE_CANTOPEN)
         return PtFileError;
     return int16(PtSqliteBase - primary);
+}
+
+using OpenCall = int (*)(const char*, int, int);
+
+// The system call the database library opens files with, so that an answer asked with it is the one the
+// library met.
+OpenCall LibraryOpen() {
+    if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xGetSystemCall)
+        return reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+    return nullptr;
+}
+
+// The system's error where the file does not open with flags, 0 where it does (and is closed again).
+int OpenError(const char* file, int flags, int mode = 0) {
+    const OpenCall call = LibraryOpen();
+    errno = 0;
+    const int fd = call ? call(file, flags | O_CLOEXEC, mode) : open(file, flags | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    return errno ? errno : EIO;
+}
+
+// The code of the system's error e, or otherwise where there is none the codes can carry.
+int16 SystemCode(int e, int16 otherwise) {
+    return e > 0 && e < kPtSystemErrorSpan ? PtSystemError(e) : otherwise;
 }
 
 } // namespace
@@ -146,9 +176,11 @@ int16 CreateAt(const char* path, const std::vector<const PtClassInfo*>& classes)
     std::error_code ec;
     if (fs::exists(dir / kDataFile, ec))
         return PtExists;
+    // Where the system refused something, its own reason is given (a folder that may not be written, a full
+    // disk), not the library's of what it did next.
     fs::create_directories(dir, ec);
     if (ec)
-        return PtFileError;
+        return SystemCode(ec.value(), PtFileError);
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2((dir / kDataFile).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -158,14 +190,26 @@ int16 CreateAt(const char* path, const std::vector<const PtClassInfo*>& classes)
         std::string meta = std::string("INSERT INTO meta VALUES('format','") + kFormat + "');";
         rc = sqlite3_exec(db, meta.c_str(), nullptr, nullptr, nullptr);
     }
+    int e = rc != SQLITE_OK && db ? sqlite3_system_errno(db) : 0;
     sqlite3_close(db);
     if (rc != SQLITE_OK) {
-        fs::remove(dir / kDataFile, ec);
-        return CodeOf(rc);
+        // The library falls back to reading a file it could not make or write, and its last error is that
+        // of the fallback: the system is asked why the file cannot be written.
+        const fs::path data = dir / kDataFile;
+        if ((rc & 0xff) != SQLITE_FULL) {
+            const bool there = fs::exists(fs::symlink_status(data, ec));
+            const int why = there ? OpenError(data.c_str(), O_RDWR | O_NOFOLLOW)
+                                  : OpenError(data.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+            if (why)
+                e = why;
+        }
+        fs::remove(data, ec);
+        return (rc & 0xff) == SQLITE_FULL ? CodeOf(rc) : SystemCode(e, CodeOf(rc));
     }
-    if (int16 code = WriteClassFile(dir / kIndexFile, kIndexHeader, classes)) {
+    int written = 0;
+    if (!WriteFileAfresh((dir / kIndexFile).string(), ClassFileText(kIndexHeader, classes), &written)) {
         fs::remove(dir / kDataFile, ec);
-        return code;
+        return SystemCode(written, PtFileError);
     }
     return PtOK;
 }
@@ -300,20 +344,19 @@ int16 PtCopyCommittedData(const char* fromFolder, const char* toFolder, bool scr
 
 namespace {
 
-// The system's error where the file does not open for writing, 0 where it does. Asked with the system call
-// the database library opens files with, so the answer is the one the library met.
-int WriteOpenError(const char* file) {
-    using OpenCall = int (*)(const char*, int, int);
-    OpenCall call = nullptr;
-    if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xGetSystemCall)
-        call = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
-    errno = 0;
-    const int fd = call ? call(file, O_RDWR | O_CLOEXEC, 0) : open(file, O_RDWR | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return 0;
-    }
-    return errno ? errno : EIO;
+// The system's error where the file does not open for writing, 0 where it does. A file beside the data
+// file is asked without following a link found at its name (ELOOP then), as the library opens it.
+int WriteOpenError(const char* file, bool followLink = true) {
+    return OpenError(file, O_RDWR | (followLink ? 0 : O_NOFOLLOW));
+}
+
+// Whether a new file may be made in the folder: a file made there afresh and removed at once.
+bool FolderTakesFiles(const fs::path& dir) {
+    const fs::path probe = dir / ".qar-write-probe";
+    const int e = OpenError(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (e == 0)
+        unlink(probe.c_str());
+    return e == 0 || e == EEXIST;
 }
 
 // Why a run cannot be written here: PtReadOnlyRun where its folder or data file may not be written, a code
@@ -329,7 +372,11 @@ int16 WhyNotWritable(const fs::path& dir, bool openedReadOnly) {
     };
     if (openedReadOnly) {
         const int e = WriteOpenError((dir / kDataFile).c_str());
-        return e ? refusal(PtRunFile::Data, e) : PtFileError; // what kept the library from it has gone since
+        if (!e)
+            return PtFileError; // what kept the library from it has gone since
+        // The file alone, in a folder that may be written, is said as such.
+        const int16 code = refusal(PtRunFile::Data, e);
+        return code == PtReadOnlyRun && e != EROFS && FolderTakesFiles(dir) ? PtReadOnlyDataFile : code;
     }
     if (access(dir.c_str(), W_OK) != 0)
         return refusal(PtRunFile::Data, errno ? errno : EIO);
@@ -338,7 +385,7 @@ int16 WhyNotWritable(const fs::path& dir, bool openedReadOnly) {
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(beside, ec)))
             continue; // made afresh when needed, in a folder that may be written
-        if (const int e = WriteOpenError(beside.c_str()))
+        if (const int e = WriteOpenError(beside.c_str(), false))
             return refusal(file, e);
     }
     return PtOK;
@@ -347,22 +394,13 @@ int16 WhyNotWritable(const fs::path& dir, bool openedReadOnly) {
 // Why the log or its index cannot be opened for writing beside the data file: a code naming the file, or
 // PtOK where both can. A missing one is made to ask, and removed again.
 int16 WhyNoLog(const fs::path& dir) {
-    using OpenCall = int (*)(const char*, int, int);
-    OpenCall call = nullptr;
-    if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xGetSystemCall)
-        call = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
     for (PtRunFile file : {PtRunFile::Log, PtRunFile::SharedMemory}) {
         const fs::path beside = dir / PtRunFileName(file);
-        const int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-        errno = 0;
-        const int fd = call ? call(beside.c_str(), flags, 0644) : open(beside.c_str(), flags, 0644);
-        int e = fd >= 0 ? 0 : errno ? errno : EIO;
-        if (fd >= 0) {
-            close(fd);
+        int e = OpenError(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        if (e == 0)
             unlink(beside.c_str());
-        } else if (e == EEXIST) {
-            e = WriteOpenError(beside.c_str());
-        }
+        else if (e == EEXIST)
+            e = WriteOpenError(beside.c_str(), false);
         if (e == EACCES || e == EPERM || e == EROFS)
             return PtReadOnlyRunFile(file);
         if (e)
@@ -669,8 +707,9 @@ int16 PtBase::Commit(bool keep) {
     levels.pop_back();
     if (!levels.empty()) {
         levels.back().touched.insert(done.touched.begin(), done.touched.end());
-        if (levels.back().failed == PtOK)
-            levels.back().failed = done.failed;
+        // What happened inside came after what the outer transaction holds.
+        for (const auto& [key, refusal] : done.refused)
+            levels.back().refused[key] = refusal;
     }
     return PtOK;
 }
@@ -682,6 +721,8 @@ bool PtBase::Reapply(const Level& lost) {
         return false;
     }
     levels.emplace_back();
+    // The refusals of the lost transaction were never made: they count in the new one.
+    levels.back().refused = lost.refused;
     bool ok = true;
     for (PtObjectId oid : lost.touched) {
         if (oid >= kPtMemoryOidBase)
@@ -736,17 +777,47 @@ void PtBase::Touch(PtObjectId oid) {
         levels.back().touched.insert(oid);
 }
 
-int16 PtBase::ChangeFailed(int16 code) {
-    if (!levels.empty() && levels.back().failed == PtOK)
-        levels.back().failed = code;
+int16 PtBase::ChangeFailed(PtObjectId key, int16 code, bool deletion) {
+    if (!levels.empty())
+        levels.back().refused[key] = Refusal{code, deletion, ++refusals};
     return code;
 }
 
+const PtBase::Refusal* PtBase::LatestRefusal(PtObjectId key) const {
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        if (auto it = level->refused.find(key); it != level->refused.end())
+            return &it->second;
+    return nullptr;
+}
+
+void PtBase::ChangeMade(PtObjectId key, bool deletion) {
+    if (levels.empty())
+        return;
+    const Refusal* latest = LatestRefusal(key);
+    if (!latest || latest->code == PtOK)
+        return;
+    // A store does not make a refused deletion: the object the user deleted would stay.
+    if (latest->deletion && !deletion)
+        return;
+    levels.back().refused[key] = Refusal{};
+}
+
+int16 PtBase::RefusedChange(PtObjectId oid) const {
+    const Refusal* latest = LatestRefusal(oid);
+    return latest ? latest->code : PtOK;
+}
+
 int16 PtBase::FailedChange() const {
-    for (const Level& level : levels)
-        if (level.failed != PtOK)
-            return level.failed;
-    return PtOK;
+    int16 code = PtOK;
+    std::uint64_t first = 0;
+    std::unordered_set<PtObjectId> seen;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        for (const auto& [key, refusal] : level->refused)
+            if (seen.insert(key).second && refusal.code != PtOK && (code == PtOK || refusal.order < first)) {
+                code = refusal.code;
+                first = refusal.order;
+            }
+    return code;
 }
 
 void PtBase::RestoreTouched(const Level& level) {
@@ -805,7 +876,8 @@ int16 PtBase::Assign(PtObject* object) {
     } else {
         if (nextOid >= blockEnd)
             if (int16 code = ReserveIdentities())
-                return ChangeFailed(code);
+                return ChangeFailed(kReservation, code);
+        ChangeMade(kReservation);
         object->oid = nextOid++;
         highWater = std::max(highWater, object->oid);
     }
@@ -983,14 +1055,15 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
     // New objects that this one names are given identities and stored first.
     PtArchive scan;
     object->persist(scan);
+    // A refused target is a refused store of this object as well: it is made when this one is stored.
     for (PtObject* target : scan.NewTargets()) {
         if (!target->db)
             if (int16 code = target->AssignToDatabase(this))
-                return ChangeFailed(code);
+                return ChangeFailed(object->oid, code);
     }
     for (PtObject* target : scan.NewTargets())
         if (int16 code = StoreObject(target, storing))
-            return code;
+            return ChangeFailed(object->oid, code);
 
     bool wasStored = object->stored;
     if (object->ClassInfo()->IsMemoryResident()) {
@@ -999,6 +1072,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
             ++memoryGeneration;
         }
         object->stored = true;
+        ChangeMade(object->oid);
         return PtOK;
     }
 
@@ -1012,7 +1086,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
         int16 code = SqlError(rc);
         if (own)
             UndoOwnSavepoint("ptstore");
-        return ChangeFailed(code);
+        return ChangeFailed(object->oid, code);
     };
 
     // A new object's row is inserted, never put over one that is there: its identity was reserved for it.
@@ -1090,6 +1164,7 @@ int16 PtBase::StoreObject(PtObject* object, std::vector<PtObject*>& storing) {
 
     Touch(object->oid);
     object->stored = true;
+    ChangeMade(object->oid);
     if (!wasStored)
         extentChanges[object->ClassInfo()] = ++generation;
     return PtOK;
@@ -1108,7 +1183,7 @@ int16 PtBase::DeleteObject(PtObject* object) {
         if (int16 code = DeleteRows(oid)) {
             if (own)
                 UndoOwnSavepoint("ptdelete");
-            return ChangeFailed(code);
+            return ChangeFailed(oid, code, true);
         }
         if (own && Exec("RELEASE ptdelete") != PtOK) {
             int16 code = CodeOf(sqlite3_errcode(sql));
@@ -1117,6 +1192,7 @@ int16 PtBase::DeleteObject(PtObject* object) {
         }
         Touch(oid);
     }
+    ChangeMade(oid, true);
     bool memory = memoryResident.erase(oid) != 0;
     identity.erase(oid);
     object->deleted = true;
@@ -1159,7 +1235,10 @@ void PtBase::ObjectReleased(PtObject* object) {
         return;
     }
     if (!object->stored) {
-        // Assigned but never stored and no longer held: nothing keeps it.
+        // Assigned but never stored and no longer held: nothing keeps it, and a store of it that was refused
+        // can no longer be made; the run in memory is without it, as the stored run is.
+        for (Level& level : levels)
+            level.refused.erase(object->oid);
         identity.erase(object->oid);
         object->db = nullptr;
         delete object;

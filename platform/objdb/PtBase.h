@@ -86,10 +86,16 @@ public:
     int16 CommitTransactionKeepingChanges();
     int16 AbortTransaction();
     int16 TransactionDepth() const { return int16(levels.size()); }
-    // The code of the first store or deletion that failed in the open transactions (PtOK when none did):
-    // committing them would not store everything that was asked of them. A failure goes with the
-    // transaction it happened in when that is aborted.
+    // The code of the first store, deletion or identity reservation the database refused in the open
+    // transactions that has not been made since (PtOK when none): committing them would not store
+    // everything that was asked of them. A refusal counts until the same change is made successfully (a
+    // store by a store or a deletion of the object, a deletion by a deletion, a reservation by the next
+    // one), and goes with the transaction it happened in when that is aborted, or with the one its change
+    // was made in. A new object whose first store was refused takes its refusal with it when it is let go
+    // unstored.
     int16 FailedChange() const;
+    // The code of the refused change of the object oid that counts now, PtOK when there is none.
+    int16 RefusedChange(PtObjectId oid) const;
 
     // Brings the object with identity oid into memory (the one instance for that identity) and holds it.
     int16 Load(PtObjectId oid, PtObject*& out);
@@ -137,10 +143,19 @@ public:
 private:
     friend class PtObject;
     struct Statement;
+    // The latest outcome, in one transaction, of a change the database refused: its code, or PtOK once
+    // the change was made since.
+    struct Refusal {
+        int16 code = 0;
+        bool deletion = false;
+        std::uint64_t order = 0; // when it was refused
+    };
     struct Level {
         std::unordered_set<PtObjectId> touched;
-        int16 failed = 0; // the first store or deletion in it that failed
+        // By object identity; kReservation stands for the reservation of identities.
+        std::unordered_map<PtObjectId, Refusal> refused;
     };
+    static constexpr PtObjectId kReservation = 0;
 
     int16 Assign(PtObject* object);
     int16 Commit(bool keep);
@@ -168,8 +183,12 @@ private:
     sqlite3_stmt* Prepare(const char* sql);
     int16 SqlError(int rc);
     void Touch(PtObjectId oid);
-    // Records a store or deletion the database refused inside the open transactions; gives code.
-    int16 ChangeFailed(int16 code);
+    // Records a change of key the database refused inside the open transactions; gives code.
+    int16 ChangeFailed(PtObjectId key, int16 code, bool deletion = false);
+    // A change of key was made: a refusal of it that counts now is made good.
+    void ChangeMade(PtObjectId key, bool deletion = false);
+    // The outcome of the changes of key that counts now: that of the innermost transaction with one.
+    const Refusal* LatestRefusal(PtObjectId key) const;
     void RestoreTouched(const Level& level);
     bool ClassInDatabase(const PtClassInfo* cls) const;
     void FreeCachedObjects();
@@ -194,6 +213,7 @@ private:
     std::uint64_t statements = 0;
     std::uint64_t generation = 0;
     std::uint64_t memoryGeneration = 0;
+    std::uint64_t refusals = 0;
     // The generation of the last insert or delete of each class, and of the last change that may touch
     // every extent (open, close, a rollback).
     std::unordered_map<const PtClassInfo*, std::uint64_t> extentChanges;

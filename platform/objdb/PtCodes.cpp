@@ -113,6 +113,9 @@ const char* ErrorText(int code) {
     case PtReadOnlyRun:
         return "The run's folder is read-only, so the run cannot be opened here. Copy the run's folder to a "
                "place where you may write, and open the copy.";
+    case PtReadOnlyDataFile:
+        return "The run's file objects.dat is read-only here, so the run cannot be opened here. Make the "
+               "file writable (or ask its owner to), then open the run again.";
     case PtReadOnlyRunFile(PtRunFile::Log):
         return ReadOnlyFileText(PtRunFile::Log);
     case PtReadOnlyRunFile(PtRunFile::SharedMemory):

@@ -37,6 +37,8 @@ const char* PtRunFileName(PtRunFile file);
 inline constexpr int16 PtReadOnlyRunFile(PtRunFile file) {
     return int16(PtReadOnlyRun - int(file));
 }
+// A run whose data file may not be written here, in a folder that may be.
+inline constexpr int16 PtReadOnlyDataFile = -2027;
 // SQLite's primary result code r reaches callers as PtSqliteBase - r.
 inline constexpr int16 PtSqliteBase = -2100;
 // SQLite's SQLITE_FULL: a write the disk had no room for.
@@ -52,6 +54,12 @@ inline constexpr int16 PtSystemError(int e) {
 inline constexpr int kPtSystemErrorSpan = 200;
 inline constexpr int16 PtSystemError(PtRunFile file, int e) {
     return int16(PtSystemErrorBase - kPtSystemErrorSpan * int(file) - e);
+}
+
+// The system's error number a code of PtSystemError stands for, 0 for any other code.
+inline constexpr int PtSystemErrorNumber(int16 code) {
+    const int offset = PtSystemErrorBase - code;
+    return offset > 0 && offset < 4 * kPtSystemErrorSpan ? offset % kPtSystemErrorSpan : 0;
 }
 
 // The database's own text for a code.

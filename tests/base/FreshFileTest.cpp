@@ -95,3 +95,20 @@ TEST(FreshFile, ACopyAndAFolderAreMadeAfresh) {
     EXPECT_TRUE(MakeFolderAfresh(run / "fresh", &error));
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(run / "fresh")));
 }
+
+// A file that cannot take its place (a folder is there): the failure says the system's reason, the folder
+// keeps what it holds and nothing is left beside it.
+TEST(FreshFile, ARenameThatFailsGivesTheSystemsError) {
+    TempDir run;
+    fs::create_directory(run / "temp.grd");
+    Put(run / "temp.grd/kept", "kept");
+    int error = 0;
+    EXPECT_FALSE(WriteFileAfresh(run / "temp.grd", "new grid", &error));
+    EXPECT_EQ(error, EISDIR);
+    FFreshFile file(run / "temp.grd");
+    ASSERT_TRUE(file.Write("new grid"));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(), EISDIR);
+    EXPECT_EQ(Text(run / "temp.grd/kept"), "kept");
+    EXPECT_FALSE(fs::exists(run / "temp.grd.part"));
+}

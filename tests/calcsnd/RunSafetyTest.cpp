@@ -542,3 +542,39 @@ TEST_F(RunSafety, AnErrorWhileRemovingOldResultsStopsAtOnceAndKeepsThemAll) {
 }
 
 } // namespace
+
+// A run opened while another program held its write lock for a moment, so that the opening's own store was
+// refused, then changed: Calculate's save first stores the change, and the run is calculated.
+TEST_F(RunSafety, CalculateOfARunOpenedUnderAPassingLockSavesFirstAndCalculates) {
+    Site();
+    manager.DeleteDocument(doc);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    OpenRun();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "DB Error");
+    AddReceiver("R500", 500.0f);
+    doc->MarkChanged(true, true);
+
+    boxes.ClearRecord();
+    boxes.Answer(IDOK);     // save first
+    boxes.Answer(IDOK);     // the box of a save that failed
+    boxes.Answer(IDCANCEL); // the question asked again
+    CalculateSoundLevels(nullptr, *doc);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "You must save the changes to this run before Calculating Sound Results.  Save the changes?");
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.caption.rfind("DB", 0), std::string::npos) << box.text;
+    EXPECT_EQ(State(), 2);
+    Reopen();
+    FReceiver* late = doc->FindReceiverByName("R500");
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->results.HasTarget());
+    late->Release();
+    EXPECT_EQ(State(), 2);
+}

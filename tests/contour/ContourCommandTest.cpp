@@ -39,6 +39,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -562,6 +563,103 @@ TEST_F(ContourCommand, AFailedReadBackKeepsTheContoursOfBefore) {
     EXPECT_EQ(view.refreshes, 0);
     EXPECT_FALSE(fs::exists(Run("qar.new.dxf")));
     EXPECT_FALSE(fs::exists(Run("temp.new.grd")));
+}
+
+// A folder at the grid's name: the new grid cannot take it. The grid is kept and attached under the name it
+// was made under, the box says so, and Recalculate from Grid draws from it. A contour that fails after it
+// leaves that grid attached and whole.
+TEST_F(ContourCommand, AGridThatCannotTakeTheOldNameStaysAttachedThroughAContourThatFails) {
+    fs::create_directory(Run("temp.grd"));
+    CalculateContours(view, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Contour Error");
+    EXPECT_EQ(boxes.Last().text, "The new grid could not take the place of " + Run("temp.grd") +
+                                     ": Is a directory.\nIt is kept as " + Run("temp.new.grd") +
+                                     " and attached to the contours; choose Contours > Save Grid File to "
+                                     "keep it under a name of your own.");
+    EXPECT_TRUE(view.tracker.HasContourSet());
+    ASSERT_EQ(view.tracker.GetGridFilePath(), Run("temp.new.grd"));
+    const std::string grid = FileText(Run("temp.new.grd"));
+    ASSERT_FALSE(grid.empty());
+
+    const std::string seen = KeepGrids();
+    boxes.ClearRecord();
+    boxes.Answer(IDYES); // the contours shown may go
+    RecalculateContoursFromGrid(view);
+    EXPECT_EQ(Captions(),
+              std::vector<std::string>{"Contour Error: An unsaved contour is present.\nProceeding "
+                                       "with this operation will destroy it.\nProceed?"});
+    EXPECT_TRUE(view.tracker.HasContourSet());
+    EXPECT_GE(Polylines(view.drawing, "Contr DXF").size(), 3u);
+    EXPECT_EQ(FileText(seen), grid) << "the program was given the attached grid";
+
+    // The next contour's wait is cancelled.
+    WritePrivateProfileString("NMPLOT", "NMPlotExecutable", (programs / "qarcontour").c_str(), "qar.ini");
+    boxes.ClearRecord();
+    boxes.Answer(IDYES); // the unsaved grid
+    boxes.Answer(IDYES); // the unsaved contours
+    progress.cancelOn = kWaiting;
+    CalculateContours(view, 0);
+    EXPECT_EQ(view.tracker.GetGridFilePath(), Run("temp.new.grd"));
+    EXPECT_EQ(FileText(Run("temp.new.grd")), grid);
+    GridFileData read;
+    std::string error;
+    EXPECT_TRUE(ReadGridFile(view.tracker.GetGridFilePath(), read, error)) << error;
+}
+
+// Delete Grid File of the attached grid leaves no grid attached, so nothing is drawn from a file that is
+// gone; deleting another grid file keeps the attached one.
+TEST_F(ContourCommand, DeleteGridFileDetachesTheAttachedGridAlone) {
+    CalculateContours(view, 0);
+    ASSERT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
+    std::ofstream(Run("other.grd")) << "a grid of the user's";
+    for (auto [chosen, detached] :
+         {std::pair<std::string, bool>{Run("other.grd"), false}, {Run("temp.grd"), true}}) {
+        SCOPED_TRACE(chosen);
+        files.Answer(chosen);
+        boxes.Answer(IDYES);
+        view.tracker.DeleteGridFile();
+        EXPECT_FALSE(fs::exists(chosen));
+        EXPECT_EQ(view.tracker.HasNoGridFile(), detached);
+    }
+    boxes.ClearRecord();
+    RecalculateContoursFromGrid(view);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: No grid file attached"});
+}
+
+// A Cancel in the wait leaves the contouring program running; the next contour ends it before it makes its
+// own files, so a drawing the old one writes later is never taken for the new contour's.
+TEST_F(ContourCommand, AProgramACancelLeftRunningIsEndedBeforeTheNextContoursFiles) {
+    const std::string script = programs / "slow.sh";
+    std::ofstream(script) << "#!/bin/sh\nexec sleep 60\n";
+    chmod(script.c_str(), 0755);
+    WritePrivateProfileString("NMPLOT", "NMPlotExecutable", script.c_str(), "qar.ini");
+    progress.cancelOn = kWaiting;
+    CalculateContours(view, 0);
+    const pid_t left = ContourProgramProcess().Pid();
+    ASSERT_TRUE(ContourProgramProcess().IsRunning());
+
+    // A contour that ends at its grid, before any program of its own starts.
+    FContourZone* flat = AddZone({{0, 100}, {0, 200}, {0, 300}});
+    view.selected.SetTarget(flat);
+    progress.cancelOn.clear();
+    CalculateContours(view, 0);
+    flat->Release();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Contour Error: Could not generate contour data"});
+    EXPECT_NE(kill(left, 0), 0) << "the program left running was ended";
+}
+
+// A killed contour leaves its unfinished grid beside the run's files; the next contour takes it away, and
+// it is never read as a grid.
+TEST_F(ContourCommand, AnUnfinishedGridLeftByAKilledContourGoesWithTheNext) {
+    std::ofstream(Run("temp.new.grd.part")) << "QAR grid cut short";
+    CalculateContours(view, 0);
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(Run("temp.new.grd.part")));
+    EXPECT_EQ(view.tracker.GetGridFilePath(), Run("temp.grd"));
+    GridFileData read;
+    std::string error;
+    EXPECT_TRUE(ReadGridFile(Run("temp.grd"), read, error)) << error;
 }
 
 TEST_F(ContourCommand, AProgramThatCannotStartIsReportedAsSuch) {

@@ -188,7 +188,9 @@ TEST_F(RunManager, AFailedCopyLeavesTheOpenRunOpenAndIntact) {
     files.Answer(runs / "copy");
     manager.CmFileSaveAs();
     fs::rename(runs / "idx.aside", runs / "site/objects.idx");
-    EXPECT_EQ(boxes.Last().text, "Unable to perform File|SaveAs for current run.");
+    EXPECT_EQ(boxes.Last().text, "Unable to perform File|SaveAs for current run.\nThe copy " +
+                                     std::string(runs / "copy") +
+                                     " could not be made: No such file or directory.");
     EXPECT_EQ(boxes.Last().caption, "Error");
     EXPECT_EQ(Current(), doc);
     EXPECT_TRUE(doc->IsOpen());

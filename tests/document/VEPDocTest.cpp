@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -83,6 +84,35 @@ protected:
         PtObjectId id = r->ObjectId();
         r->Release();
         return id;
+    }
+    // Runs action while another connection to the run's file holds its write lock, as a program reading
+    // the file would for a moment.
+    void WhileLocked(const std::string& site, const std::function<void()>& action) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((site + "/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        action();
+        EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    // Saves a receiver R1, then renames it while the run is locked: the store is refused, and the run is
+    // marked changed. Gives the receiver, held.
+    FReceiver* SavedReceiverRenamedWhileLocked(const char* name) {
+        const PtObjectId id = AddReceiver("R1");
+        doc->MarkChanged(false, true);
+        EXPECT_TRUE(doc->Commit(false));
+        FReceiver* r = nullptr;
+        WhileLocked(runs / "site", [&] {
+            PtObject* object = nullptr;
+            EXPECT_EQ(db->Load(id, object), PtOK);
+            r = dynamic_cast<FReceiver*>(object);
+            ASSERT_NE(r, nullptr);
+            r->SetName(name);
+            EXPECT_NE(r->Store(3), PtOK);
+        });
+        doc->MarkChanged(false, true);
+        return r;
     }
     std::size_t BoxesWith(const std::string& text) {
         std::size_t n = 0;
@@ -405,6 +435,48 @@ TEST_F(RunDocument, AFailedOpenOfASaveAsCopyIsToldWithTheSystemsReason) {
     }
 }
 
+// A Save As whose copy cannot be made, though the run it is made from can be written: the box names the
+// copy and the system's reason for it. The run stays open, and nothing is left at the copy's name.
+TEST_F(RunDocument, ASaveAsWhoseCopyCannotBeMadeSaysWhichAndWhy) {
+    FaultVfsScope vfs;
+    for (int i = 0; i < 2000; ++i)
+        AddReceiver(("R" + std::to_string(i)).c_str());
+    doc->MarkChanged(false, true);
+    manager.CmFileSave();
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& work)> fault;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"a disk with room for an empty run only",
+         [&](const std::string& work) { vfs->LimitFolderSize(work, 100000); }, "No space left on device"},
+        {"a data file that may not be made",
+         [&](const std::string& work) { vfs->RefuseWriting(work + "/objects.dat", EACCES); },
+         "Permission denied"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = runs / ("copy" + std::to_string(++n));
+        boxes.ClearRecord();
+        c.fault(copy + ".saving");
+        files.Answer(copy);
+        manager.CmFileSaveAs();
+        vfs->LimitFolderSize("", 0);
+        vfs->RefuseWriting("", 0);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().caption, "Error");
+        EXPECT_EQ(boxes.Last().text, "Unable to perform File|SaveAs for current run.\nThe copy " + copy +
+                                         " could not be made: " + c.cause + ".");
+        ASSERT_EQ(manager.GetCurrentDoc(), doc);
+        EXPECT_TRUE(doc->IsOpen());
+        EXPECT_EQ(db->TransactionDepth(), 1);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        EXPECT_FALSE(std::filesystem::exists(copy + ".saving"));
+    }
+}
+
 // Beside the data file, a log and index another user's killed program left that this user may not write,
 // or a folder in the log's place: the run is refused at the open with a box that names the file (and the
 // system's reason where it is not a matter of permission), never opened to fail every store.
@@ -450,23 +522,9 @@ TEST_F(RunDocument, ARunWhoseLogCannotBeWrittenIsRefusedNamingTheFile) {
 // long transaction: Save says so and stores nothing, the run stays changed, and Close asks; the change the
 // user made is never reported as saved.
 TEST_F(RunDocument, ASaveAfterARefusedStoreSaysSoAndKeepsTheRunChanged) {
-    const PtObjectId id = AddReceiver("R1");
-    doc->MarkChanged(false, true);
-    ASSERT_TRUE(doc->Commit(false));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((runs / "site/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    PtObject* object = nullptr;
-    ASSERT_EQ(db->Load(id, object), PtOK);
-    auto* r = dynamic_cast<FReceiver*>(object);
+    FReceiver* r = SavedReceiverRenamedWhileLocked("R2");
     ASSERT_NE(r, nullptr);
-    r->SetName("R2");
-    EXPECT_NE(r->Store(3), PtOK);
     r->Release();
-    doc->MarkChanged(false, true);
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
 
     manager.CmFileSave();
     ASSERT_EQ(boxes.Count(), 1u);
@@ -484,6 +542,105 @@ TEST_F(RunDocument, ASaveAfterARefusedStoreSaysSoAndKeepsTheRunChanged) {
     FReceiver* saved = doc->FindReceiverByName("R1");
     ASSERT_NE(saved, nullptr);
     saved->Release();
+}
+
+// Another program holds the run's write lock for a moment (the run lock of this program aside, as a tool
+// reading the file would): what it refuses meanwhile counts only until it is made again. A store refused,
+// then made again once the lock is gone, and a receiver added after it: the next Save stores both and says
+// nothing, the run is unchanged after it, and both are there after reopening.
+TEST_F(RunDocument, AStoreRefusedByAPassingLockAndMadeAgainIsSavedByTheNextSave) {
+    FReceiver* r = SavedReceiverRenamedWhileLocked("Renamed");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Store(3), PtOK) << "the lock has gone";
+    r->Release();
+    AddReceiver("R2");
+    doc->MarkChanged(false, true);
+
+    manager.CmFileSave();
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(db->FailedChange(), PtOK);
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    Reopen();
+    for (const char* name : {"Renamed", "R2"}) {
+        FReceiver* found = doc->FindReceiverByName(name);
+        ASSERT_NE(found, nullptr) << name;
+        found->Release();
+    }
+    EXPECT_EQ(doc->FindReceiverByName("R1"), nullptr);
+}
+
+// The opening's own stores refused by a lock held for a moment: the box says so, and the run opens; an edit
+// made after the lock is gone is saved by the next Save, which says nothing. So for a run with its
+// preferences and emission stored (the preferences' registrations are cleared at every opening), and for
+// a run never saved, whose preferences and emission the opening makes.
+TEST_F(RunDocument, AStoreRefusedWhileTheRunOpenedKeepsNoLaterEditFromBeingSaved) {
+    for (bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved run" : "run never saved");
+        const std::string site = runs / (saved ? "site" : "new");
+        if (!saved) {
+            files.Answer(site);
+            manager.CmFileNew();
+            doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+            ASSERT_NE(doc, nullptr);
+        } else {
+            doc->MarkChanged(false, true);
+            ASSERT_TRUE(doc->Commit(false));
+        }
+        manager.DeleteDocument(doc);
+        doc = nullptr;
+        boxes.ClearRecord();
+        WhileLocked(site, [&] {
+            files.Answer(site + "/objects.dat");
+            manager.CmFileOpen();
+        });
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+        ASSERT_GE(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().caption, "DB Error");
+
+        AddReceiver("R1");
+        doc->MarkChanged(false, true);
+        boxes.ClearRecord();
+        manager.CmFileSave();
+        EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+        EXPECT_FALSE(doc->IsDirty());
+        manager.DeleteDocument(doc);
+        files.Answer(site + "/objects.dat");
+        manager.CmFileOpen();
+        doc = dynamic_cast<FVEPDocument*>(manager.GetCurrentDoc());
+        ASSERT_NE(doc, nullptr);
+        db = doc->GetDatabase();
+        FReceiver* found = doc->FindReceiverByName("R1");
+        ASSERT_NE(found, nullptr);
+        found->Release();
+        EXPECT_EQ(doc->PreferencesSet()->Count(), 1);
+        EXPECT_EQ(doc->Emissions()->Count(), 1);
+    }
+}
+
+// Calculate asks to save a changed run first. A save that fails has been said in its box: the calculation
+// does not start, and the question is not asked again for the same failure.
+TEST_F(RunDocument, ASaveFirstThatFailsEndsTheCalculationAfterItsBox) {
+    FReceiver* r = SavedReceiverRenamedWhileLocked("R2");
+    ASSERT_NE(r, nullptr);
+    r->Release();
+
+    // OK to every box, then Cancel: a question asked again would take the Cancel.
+    for (int i = 0; i < 4; ++i)
+        boxes.Answer(IDOK);
+    boxes.Answer(IDCANCEL);
+    {
+        Transactor calculation(*doc, 25655, 25651);
+        EXPECT_FALSE(calculation.Begun());
+    }
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "You must save the changes to this run before Calculating Sound Results.  Save the changes?");
+    EXPECT_EQ(boxes.boxes[1].caption, "DB Error");
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(db->TransactionDepth(), 1) << "the run stays open with its changes";
 }
 
 TEST_F(RunDocument, CommitOfACleanRunSavesNothing) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -206,7 +207,7 @@ TEST_F(RunDatabase, ARunThatCannotBeWrittenIsRefusedWithItsCause) {
         const char* text;
     };
     for (const Case& c :
-         {Case{EACCES, PtReadOnlyRun, "The run's folder is read-only"},
+         {Case{EACCES, PtReadOnlyDataFile, "The run's file objects.dat is read-only here"},
           Case{EROFS, PtReadOnlyRun, "The run's folder is read-only"},
           Case{EIO, PtSystemError(EIO), "The run's files cannot be opened: Input/output error."},
           Case{ENXIO, PtSystemError(ENXIO), "opened: No such device or address."}}) {
@@ -226,29 +227,44 @@ TEST_F(RunDatabase, ARunThatCannotBeWrittenIsRefusedWithItsCause) {
 TEST_F(RunDatabase, ARunWhoseFilesBesideItCannotBeWrittenIsRefusedNamingTheFile) {
     FaultVfsScope vfs;
     db.CloseDatabase();
+    // A link at the name, to a file that may be written, is refused as the library refuses it, naming the
+    // file: it is never opened through the link.
+    enum Kind { File, Folder, Link };
     struct Case {
         const char* file;
-        bool folder; // else a file the system will not open for writing
+        Kind kind; // File: one the system will not open for writing
         int16 code;
         const char* text;
     };
     for (const Case& c : {
              Case{
-                 "objects.dat-wal", false, PtReadOnlyRunFile(PtRunFile::Log),
+                 "objects.dat-wal", File, PtReadOnlyRunFile(PtRunFile::Log),
                  "The run's file objects.dat-wal may not be written here, so the run cannot be opened here."},
-             Case{"objects.dat-shm", false, PtReadOnlyRunFile(PtRunFile::SharedMemory),
+             Case{"objects.dat-shm", File, PtReadOnlyRunFile(PtRunFile::SharedMemory),
                   "The run's file objects.dat-shm may not be written here"},
-             Case{"objects.dat-journal", false, PtReadOnlyRunFile(PtRunFile::Journal),
+             Case{"objects.dat-journal", File, PtReadOnlyRunFile(PtRunFile::Journal),
                   "The run's file objects.dat-journal may not be written here"},
-             Case{"objects.dat-wal", true, PtSystemError(PtRunFile::Log, EISDIR),
+             Case{"objects.dat-wal", Folder, PtSystemError(PtRunFile::Log, EISDIR),
                   "The run's file objects.dat-wal cannot be opened: Is a directory."},
-             Case{"objects.dat-shm", true, PtSystemError(PtRunFile::SharedMemory, EISDIR),
+             Case{"objects.dat-shm", Folder, PtSystemError(PtRunFile::SharedMemory, EISDIR),
                   "The run's file objects.dat-shm cannot be opened: Is a directory."},
+             Case{"objects.dat-wal", Link, PtSystemError(PtRunFile::Log, ELOOP),
+                  "The run's file objects.dat-wal cannot be opened: Too many levels of symbolic links."},
+             Case{"objects.dat-shm", Link, PtSystemError(PtRunFile::SharedMemory, ELOOP),
+                  "The run's file objects.dat-shm cannot be opened: Too many levels of symbolic links."},
+             Case{"objects.dat-journal", Link, PtSystemError(PtRunFile::Journal, ELOOP),
+                  "The run's file objects.dat-journal cannot be opened: Too many levels of symbolic links."},
          }) {
-        SCOPED_TRACE(std::string(c.file) + (c.folder ? " folder" : " file"));
+        SCOPED_TRACE(std::string(c.file) + (c.kind == Folder ? " folder"
+                                            : c.kind == Link ? " link"
+                                                             : " file"));
         const std::string beside = runDir + "/" + c.file;
-        if (c.folder) {
+        const std::string outside = runDir + ".outside";
+        if (c.kind == Folder) {
             std::filesystem::create_directory(beside);
+        } else if (c.kind == Link) {
+            std::ofstream(outside) << "the user's own";
+            std::filesystem::create_symlink(outside, beside);
         } else {
             std::ofstream(beside).flush();
             vfs->RefuseWriting(beside, EACCES);
@@ -258,42 +274,129 @@ TEST_F(RunDatabase, ARunWhoseFilesBesideItCannotBeWrittenIsRefusedNamingTheFile)
         EXPECT_NE(std::string(ErrorText(c.code)).find(c.text), std::string::npos) << ErrorText(c.code);
         vfs->RefuseWriting("", 0);
         std::filesystem::remove_all(beside);
+        if (c.kind == Link) {
+            std::ifstream in(outside);
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "the user's own");
+            std::filesystem::remove(outside);
+        }
     }
     EXPECT_EQ(db.OpenDatabase(runDir.c_str(), 2, dictionary), PtOK);
 }
 
 // A store the database refused inside a transaction is missing from it: the transactions say so until the
-// one it happened in ends. An inner transaction's commit passes it on to the outer one; its abort takes the
-// failed change back with the rest, and the failure goes with it.
-TEST_F(RunDatabase, AStoreRefusedInATransactionIsKeptUntilThatTransactionEnds) {
+// one it happened in ends, or until the same change is made. An inner transaction's commit passes a refusal,
+// or the change that made it good, on to the outer one; its abort takes either back with the rest.
+TEST_F(RunDatabase, ARefusedChangeCountsUntilItIsMadeOrItsTransactionEnds) {
     const PtObjectId kept = Make<TThing>("kept");
+    const PtObjectId other = Make<TThing>("other");
     TThing* t = LoadThing(db, kept);
+    TThing* o = LoadThing(db, other);
     ASSERT_NE(t, nullptr);
-    // Another connection holding the write lock refuses the store at once.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((runDir + "/objects.dat").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+    ASSERT_NE(o, nullptr);
+    // Another connection holding the write lock refuses the change at once.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((runDir + "/objects.dat").c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr),
               SQLITE_OK);
-    for (bool innerCommits : {true, false}) {
-        SCOPED_TRACE(innerCommits ? "inner commit" : "inner abort");
+    const auto refused = [&](const std::function<int16()>& change) {
+        EXPECT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const int16 code = change();
+        EXPECT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(code, PtSqliteBase - SQLITE_BUSY);
+        return code;
+    };
+    const int16 busy = PtSqliteBase - SQLITE_BUSY;
+    // A new object, given its identity before the write lock is taken.
+    auto* fresh = new TThing();
+    ASSERT_EQ(fresh->AssignToDatabase(&db), PtOK);
+    auto* unheld = new TThing();
+    ASSERT_EQ(unheld->AssignToDatabase(&db), PtOK);
+    const auto store = [&] { return t->Store(); };
+
+    enum class Then {
+        InnerCommits,
+        InnerAborts,
+        MadeInOuter,
+        MadeInInnerCommitted,
+        MadeInInnerAborted,
+        OtherObjectStored,
+        DeletedAfterAll,
+        LetGoUnstored,
+        StoreAfterRefusedDeletion
+    };
+    for (Then then : {Then::InnerCommits, Then::InnerAborts, Then::MadeInOuter, Then::MadeInInnerCommitted,
+                      Then::MadeInInnerAborted, Then::OtherObjectStored, Then::DeletedAfterAll,
+                      Then::LetGoUnstored, Then::StoreAfterRefusedDeletion}) {
+        SCOPED_TRACE(int(then));
         ASSERT_EQ(db.BeginTransaction(), PtOK);
-        ASSERT_EQ(db.BeginTransaction(), PtOK);
-        EXPECT_EQ(db.FailedChange(), PtOK);
-        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         t->name = "refused";
-        const int16 refused = t->Store();
-        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-        EXPECT_EQ(refused, PtSqliteBase - SQLITE_BUSY);
-        EXPECT_EQ(db.FailedChange(), refused);
-        if (innerCommits) {
-            ASSERT_EQ(db.CommitTransaction(), PtOK);
-            EXPECT_EQ(db.FailedChange(), refused) << "the outer transaction lacks the change as well";
-        } else {
-            ASSERT_EQ(db.AbortTransaction(), PtOK);
+        switch (then) {
+        case Then::InnerCommits:
+        case Then::InnerAborts:
+            ASSERT_EQ(db.BeginTransaction(), PtOK);
             EXPECT_EQ(db.FailedChange(), PtOK);
+            refused(store);
+            EXPECT_EQ(db.FailedChange(), busy);
+            EXPECT_EQ(db.RefusedChange(kept), busy);
+            if (then == Then::InnerCommits) {
+                ASSERT_EQ(db.CommitTransaction(), PtOK);
+                EXPECT_EQ(db.FailedChange(), busy) << "the outer transaction lacks the change as well";
+            } else {
+                ASSERT_EQ(db.AbortTransaction(), PtOK);
+                EXPECT_EQ(db.FailedChange(), PtOK);
+            }
+            break;
+        case Then::MadeInOuter:
+            refused(store);
+            ASSERT_EQ(t->Store(), PtOK);
+            EXPECT_EQ(db.FailedChange(), PtOK) << "the change was made after all";
+            EXPECT_EQ(db.RefusedChange(kept), PtOK);
+            break;
+        case Then::MadeInInnerCommitted:
+        case Then::MadeInInnerAborted:
+            refused(store);
+            ASSERT_EQ(db.BeginTransaction(), PtOK);
+            ASSERT_EQ(t->Store(), PtOK);
+            EXPECT_EQ(db.FailedChange(), PtOK);
+            if (then == Then::MadeInInnerCommitted) {
+                ASSERT_EQ(db.CommitTransaction(), PtOK);
+                EXPECT_EQ(db.FailedChange(), PtOK);
+            } else {
+                ASSERT_EQ(db.AbortTransaction(), PtOK);
+                EXPECT_EQ(db.FailedChange(), busy) << "the store that made it went with the edit";
+            }
+            break;
+        case Then::OtherObjectStored:
+            refused(store);
+            ASSERT_EQ(o->Store(), PtOK);
+            EXPECT_EQ(db.FailedChange(), busy);
+            break;
+        case Then::DeletedAfterAll:
+            refused([&] { return fresh->Store(); });
+            ASSERT_EQ(fresh->Delete(), PtOK);
+            EXPECT_EQ(db.FailedChange(), PtOK) << "what was refused is gone";
+            break;
+        case Then::LetGoUnstored:
+            refused([&] { return unheld->Store(); });
+            unheld->Release();
+            unheld = nullptr;
+            EXPECT_EQ(db.FailedChange(), PtOK) << "nothing in memory holds what was refused";
+            break;
+        case Then::StoreAfterRefusedDeletion:
+            refused([&] { return o->Delete(); });
+            ASSERT_EQ(o->Store(), PtOK);
+            EXPECT_EQ(db.FailedChange(), busy) << "a store does not delete the object";
+            ASSERT_EQ(o->Delete(), PtOK);
+            EXPECT_EQ(db.FailedChange(), PtOK);
+            break;
         }
         ASSERT_EQ(db.AbortTransaction(), PtOK);
         EXPECT_EQ(db.FailedChange(), PtOK);
+        EXPECT_EQ(db.RefusedChange(kept), PtOK);
     }
     t->Release();
-    sqlite3_close(other);
+    o->Release();
+    fresh->Release();
+    sqlite3_close(writer);
 }
