@@ -247,9 +247,12 @@ TEST_F(InputDialogKeys, TabGoesFromThePageThroughTheSheetToTheTabStripAndTheButt
         return QApplication::focusWidget();
     };
     QWidget* focus = QApplication::focusWidget();
+    QWidget* lastField = focus;
     ASSERT_TRUE(page->isAncestorOf(focus));
-    for (int i = 0; i < 40 && page->isAncestorOf(focus); ++i)
+    for (int i = 0; i < 40 && page->isAncestorOf(focus); ++i) {
+        lastField = focus;
         focus = tab();
+    }
     ASSERT_EQ(focus, sheet) << "the page's last field is followed by the sheet";
 
     int shownColumns = 0;
@@ -284,6 +287,15 @@ TEST_F(InputDialogKeys, TabGoesFromThePageThroughTheSheetToTheTabStripAndTheButt
     EXPECT_EQ(tab(Qt::Key_Backtab), sheet);
     focus = tab(Qt::Key_Backtab);
     EXPECT_TRUE(page->isAncestorOf(focus)) << "Shift+Tab before the first cell goes back to the page";
+    EXPECT_EQ(focus, lastField) << "to the page's last field";
+    // Shift+Tab on into a prefilled field: what is typed replaces its text.
+    for (int i = 0; i < 20 && !(TextOf(focus) && !TextOf(focus)->text().isEmpty()); ++i)
+        focus = tab(Qt::Key_Backtab);
+    ASSERT_NE(TextOf(focus), nullptr) << focus->metaObject()->className();
+    const std::string before = TextOf(focus)->text().toStdString();
+    QTest::keyClick(focus, Qt::Key_P);
+    const std::string typed = TextOf(focus)->text().toStdString();
+    EXPECT_TRUE(typed == "p" || (before == "Average" && typed == "PCC")) << before << " became " << typed;
     boxes.Answer(IDNO);
     dialog->CloseDialog();
     QApplication::processEvents();
