@@ -86,6 +86,17 @@ protected:
         QMdiSubWindow* child = app->Frame()->GetClientWindow()->activeSubWindow();
         return child ? dynamic_cast<FSegContDialog*>(child->widget()) : nullptr;
     }
+    // Input > Roadways on the example, once the dialog has the keyboard.
+    FSegContDialog* OpenRoadways() {
+        FVEPDocument* run = OpenTheStartRuns();
+        if (!run)
+            return nullptr;
+        PaintPlan(PlanOf(run));
+        Choose(65);
+        QApplication::processEvents();
+        FSegContDialog* dialog = ActiveInputDialog();
+        return dialog && FocusIn(dialog) ? dialog : nullptr;
+    }
     bool FocusIn(QWidget* dialog) {
         return QTest::qWaitFor(
             [dialog] {
@@ -201,14 +212,8 @@ TEST_F(InputDialogKeys, EveryLabelledFieldHasALetterOfItsOwn) {
 // Edit > Append Row takes the keyboard to the new row: what is typed next fills its first cell and leaves the
 // roadway's name as it was.
 TEST_F(InputDialogKeys, TypingAfterAppendRowFillsTheNewRow) {
-    FVEPDocument* run = OpenTheStartRuns();
-    ASSERT_NE(run, nullptr);
-    PaintPlan(PlanOf(run));
-    Choose(65);
-    QApplication::processEvents();
-    FSegContDialog* dialog = ActiveInputDialog();
+    FSegContDialog* dialog = OpenRoadways();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(FocusIn(dialog));
     const std::string name = dialog->GetObjectName();
     TSpreadSheet* sheet = dialog->Sheet();
     const int rows = sheet->GetMaxRows();
@@ -232,14 +237,8 @@ TEST_F(InputDialogKeys, TypingAfterAppendRowFillsTheNewRow) {
 // From the page's last field Tab goes into the point sheet, out of it after its last cell, to the tab strip,
 // then through the dialog's buttons and back to the page; Shift+Tab leaves the sheet before its first cell.
 TEST_F(InputDialogKeys, TabGoesFromThePageThroughTheSheetToTheTabStripAndTheButtons) {
-    FVEPDocument* run = OpenTheStartRuns();
-    ASSERT_NE(run, nullptr);
-    PaintPlan(PlanOf(run));
-    Choose(65);
-    QApplication::processEvents();
-    FSegContDialog* dialog = ActiveInputDialog();
+    FSegContDialog* dialog = OpenRoadways();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(FocusIn(dialog));
     TSpreadSheet* sheet = dialog->Sheet();
     QWidget* page = dialog->CurrentPage();
     const auto tab = [](Qt::Key key = Qt::Key_Tab) {
@@ -312,9 +311,9 @@ TEST_F(InputDialogKeys, AfterSetupGeneralOkAMenuLetterOpensItsMenu) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
     });
-    QTest::qWaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, 3000))
+        << "a window takes the keyboard back";
     QWindow* keys = QGuiApplication::focusWindow();
-    ASSERT_NE(keys, nullptr) << "a window takes the keyboard back";
     EXPECT_EQ(keys, app->Frame()->windowHandle());
     QTest::keyClick(keys, Qt::Key_I, Qt::AltModifier);
     QApplication::processEvents();

@@ -98,9 +98,9 @@ bool HasNumber(const std::string& line) {
     return false;
 }
 
-// Each id the sources load, with the first place that names it (0 says "no message" and is left out).
-std::map<unsigned, std::string> LoadedIds() {
-    std::map<unsigned, std::string> ids;
+// Every source file of the program, its code without comments and literals.
+std::vector<std::pair<std::string, std::string>> ProgramCode() {
+    std::vector<std::pair<std::string, std::string>> out;
     const fs::path root = QAR_SOURCE_DIR;
     for (const char* dir : {"platform", "cadkit", "NOBJECT", "ACOUSTIC", "CALCSND", "SCRNENTY", "UI", "TABLES",
                             "tools", "app"}) {
@@ -113,19 +113,26 @@ std::map<unsigned, std::string> LoadedIds() {
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
-            std::istringstream code(CodeOf(text.str()));
-            int number = 0;
-            for (std::string line; std::getline(code, line);) {
-                ++number;
-                if (!HasNumber(line))
-                    continue;
-                for (std::sregex_iterator m(line.begin(), line.end(), IdPatterns()), end; m != end; ++m)
-                    for (std::size_t g = 1; g < m->size(); ++g)
-                        if ((*m)[g].matched && std::stoul((*m)[g].str()) != 0)
-                            ids.emplace(unsigned(std::stoul((*m)[g].str())),
-                                        fs::relative(entry.path(), root).string() + ":" +
-                                            std::to_string(number));
-            }
+            out.emplace_back(fs::relative(entry.path(), root).string(), CodeOf(text.str()));
+        }
+    }
+    return out;
+}
+
+// Each id the sources load, with the first place that names it (0 says "no message" and is left out).
+std::map<unsigned, std::string> LoadedIds() {
+    std::map<unsigned, std::string> ids;
+    for (const auto& [file, text] : ProgramCode()) {
+        std::istringstream code(text);
+        int number = 0;
+        for (std::string line; std::getline(code, line);) {
+            ++number;
+            if (!HasNumber(line))
+                continue;
+            for (std::sregex_iterator m(line.begin(), line.end(), IdPatterns()), end; m != end; ++m)
+                for (std::size_t g = 1; g < m->size(); ++g)
+                    if ((*m)[g].matched && std::stoul((*m)[g].str()) != 0)
+                        ids.emplace(unsigned(std::stoul((*m)[g].str())), file + ":" + std::to_string(number));
         }
     }
     return ids;
@@ -157,24 +164,6 @@ TEST(StringIds, TheContourGaugeNamesEveryStepOfANode) {
 }
 
 namespace {
-
-// Every source file of the program, its code without comments and literals.
-std::vector<std::pair<std::string, std::string>> ProgramCode() {
-    std::vector<std::pair<std::string, std::string>> out;
-    const fs::path root = QAR_SOURCE_DIR;
-    for (const char* dir : {"platform", "cadkit", "NOBJECT", "ACOUSTIC", "CALCSND", "SCRNENTY", "UI", "TABLES",
-                            "app"})
-        for (const auto& entry : fs::recursive_directory_iterator(root / dir)) {
-            const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
-                continue;
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            out.emplace_back(fs::relative(entry.path(), root).string(), CodeOf(text.str()));
-        }
-    return out;
-}
 
 // A text loaded into a buffer: where, the id and how many characters the buffer holds.
 struct BufferedLoad {
