@@ -778,5 +778,8 @@ void FTableView::CmExport() {
         if (const std::size_t at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, chosen.path);
         MessageBox(HandleOf(this), text, "Export Table", MB_OK | MB_ICONEXCLAMATION);
+    } else if (const std::string leftOut = LeftOutOfExport(); !leftOut.empty()) {
+        // The file keeps its layout of data rows only; a partial one is not taken for complete.
+        MessageBox(HandleOf(this), leftOut, "Export Table", MB_OK | MB_ICONINFORMATION);
     }
 }

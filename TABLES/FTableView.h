@@ -98,6 +98,8 @@ public:
     virtual const char* GetTableName() = 0;
     // The runs of sheet rows a print keeps together on a page: none by default.
     virtual std::vector<TSheetPrintSpec::Group> PrintGroups() { return {}; }
+    // What an export of the table's data rows leaves out that the user must know of; empty when nothing.
+    virtual std::string LeftOutOfExport() { return {}; }
 
     // The view.
     const char* GetViewName() override { return GetTableName(); }

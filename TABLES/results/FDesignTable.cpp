@@ -9,11 +9,15 @@
 #include "NOBJECT/FReceiver.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "TABLES/tablestream.h"
+#include "platform/base/FResourceString.h"
 #include "platform/gui/QtServices.h"
 
+#include <QFontMetrics>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 constexpr const char* kSource = "..\\TABLES\\SNDRTBL";
@@ -23,14 +27,34 @@ constexpr double kDefaultColumnWidth = 9.0;
 // no results yet.
 class FMissingResultsNote : public FSpreadRow {
 public:
-    FMissingResultsNote(int32 missing, int32 all) : text(MissingResultsText(missing, all)) {}
+    FMissingResultsNote(int32 missing, int32 all)
+        : missing(missing), all(all), text(MissingResultsText(missing, all)) {}
     void WriteCells(tablestream& s) override {
         s.Rewind();
         PutBlank(s);
         s.PutText(text);
         EndRow(s);
     }
+    // The note is wider than the first column: it runs on over the empty cells after it, and where the
+    // table ends first its row grows to hold the rest of it.
+    void WriteToSheet(TSpreadSheet& sheet, int r, tablestream& s) override {
+        FSpreadRow::WriteToSheet(sheet, r, s);
+        sheet.LetTextRunOn(1, r);
+        int width = 0;
+        for (int k = 0; k < std::max(1, sheet.columnSpan(r - 1, 0)); ++k)
+            width += sheet.columnWidth(k);
+        const QFontMetrics metrics(sheet.font());
+        const QString shown = QString::fromStdString(sheet.GetCellText(1, r));
+        const int height = metrics.boundingRect(QRect(0, 0, std::max(1, width - 8), 1 << 20),
+                                                Qt::TextWordWrap, shown)
+                               .height();
+        const int lines = std::max(1, (height + metrics.lineSpacing() - 1) / metrics.lineSpacing());
+        if (lines > 1)
+            sheet.SetRowHeight(r, lines);
+    }
     int GetRowKind() const override { return kRowNote; }
+
+    const int32 missing, all;
 
 private:
     std::string text;
@@ -41,6 +65,14 @@ std::string MissingResultsText(int32 missing, int32 all) {
     return "Calculation stopped: " + std::to_string(missing) + " of " + std::to_string(all) +
            (all == 1 ? " receiver" : " receivers") + (missing == 1 ? " holds" : " hold") +
            " no results. Calculate Sound Levels to complete them.";
+}
+
+std::string MissingFromExportText(int32 missing, int32 all) {
+    FResourceString text(ApplicationModule(), 255);
+    const char* pattern = text.Load(IDS_EXPORT_LEAVES_OUT);
+    char line[512];
+    std::snprintf(line, sizeof line, pattern, long(missing), long(all));
+    return line;
 }
 
 double LevelOf(double energy) {
@@ -304,6 +336,13 @@ void FReceiverResultsTable::LoadAllRows() {
         AppendRow(std::make_unique<FMissingResultsNote>(missing, all));
     if (rowCounter > before)
         AfterLoad();
+}
+
+std::string FReceiverResultsTable::LeftOutOfExport() {
+    for (int i = 0; i < Rows().Count(); ++i)
+        if (auto* note = dynamic_cast<FMissingResultsNote*>(Rows()[i]))
+            return MissingFromExportText(note->missing, note->all);
+    return {};
 }
 
 std::vector<TSheetPrintSpec::Group> FReceiverResultsTable::PrintGroups() {

@@ -89,6 +89,8 @@ public:
     bool OnResultsCalculated() override { return VnRevert(false); }
     // Each receiver's rows kept together on a printed page.
     std::vector<TSheetPrintSpec::Group> PrintGroups() override;
+    // After a stopped calculation: how many receivers the export leaves out, and why.
+    std::string LeftOutOfExport() override;
 
 protected:
     void DesignSwitched() override;
@@ -113,6 +115,9 @@ private:
 double LevelOf(double energy);
 // The note of a table whose receivers' calculation was stopped: missing of all hold no results.
 std::string MissingResultsText(int32 missing, int32 all);
+// What Export says of those receivers: the file holds only the receivers with results.
+inline constexpr unsigned IDS_EXPORT_LEAVES_OUT = 31128;
+std::string MissingFromExportText(int32 missing, int32 all);
 
 // Loads a reference's target for the length of a scope; the reference itself is a copy, so the owner's
 // reference stays as it was.

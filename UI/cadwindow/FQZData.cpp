@@ -436,8 +436,9 @@ int32 FQZData::SegmentsNotDrawn() const {
 }
 
 std::string FQZData::NotDrawnText(int32 segments) {
-    FResourceString text(ApplicationModule(), 300);
-    char line[512];
+    // The message is longer than the usual buffers.
+    FResourceString text(ApplicationModule(), 512);
+    char line[1024];
     std::snprintf(line, sizeof line, text.Load(kNotDrawnMessage), long(segments), int(INT16_MAX));
     return line;
 }

@@ -156,6 +156,8 @@ FObjectView::FObjectView(FVEPDocument& document, QWidget* parent, double dx, dou
 
 FObjectView::~FObjectView() {
     CleanupHook();
+    // The name of an object this view described goes with the view.
+    DropStatusText();
     // A view closed by its run takes its MDI frame along; a frame that is closing deletes the view itself.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         frame->setWidget(nullptr);
@@ -219,8 +221,15 @@ bool FObjectView::VnRevert(bool) {
 
 bool FObjectView::VnRunReverted(std::intptr_t) {
     selectionList.clear();
-    statusText.clear();
+    DropStatusText();
     return true;
+}
+
+void FObjectView::DropStatusText() {
+    // Only the text this view put there: another view's description stays.
+    if (theStatusBar && !statusText.empty() && theStatusBar->MessageText() == statusText)
+        theStatusBar->SetMessageText("");
+    statusText.clear();
 }
 
 bool FObjectView::VnUnitsChanged(std::intptr_t) {
@@ -528,7 +537,7 @@ bool FObjectView::VnObjectAdded(ViewNotificationStruct* record) {
 }
 
 bool FObjectView::VnObjectDeleted(ViewNotificationStruct* record) {
-    statusText.clear();
+    DropStatusText();
     selectionList.clear();
     if (record && record->value == 1 && shownFilter.IsTypeShown(record->viewType)) {
         ShowStatusText();

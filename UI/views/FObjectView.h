@@ -82,6 +82,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void ShowStatusText();
+    // Empties the status text, and the status bar's message where it still shows it.
+    void DropStatusText();
     void ShowFilterIndicators();
     // Loads the entity's object and start point and describes them (without the point unless withPoint);
     // a database error is reported and answers false.

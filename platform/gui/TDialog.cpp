@@ -12,6 +12,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 TDialog::TDialog(QWidget* parent, int id) : QDialog(parent), resourceId(id) {}
 
@@ -190,6 +192,8 @@ void TDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDialog::showEvent(QShowEvent* event) {
+    if (isWindow() && QApplication::activeWindow() != this)
+        cameFrom = QApplication::activeWindow();
     if (!setUp) {
         setUp = true;
         if (&OuterDialog() == this) {
@@ -229,6 +233,25 @@ void TDialog::showEvent(QShowEvent* event) {
         }
     }
     QDialog::showEvent(event);
+}
+
+void TDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!isWindow() || !cameFrom)
+        return;
+    // Once the window system has taken the keyboard from the closed window, and only when no other window
+    // took it meanwhile.
+    QPointer<QWidget> back = cameFrom;
+    QPointer<QWindow> closed = windowHandle();
+    cameFrom = nullptr;
+    QTimer::singleShot(0, back, [back, closed] {
+        QWindow* keys = QGuiApplication::focusWindow();
+        // A modal window opened since then takes the keyboard itself.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (back && back->isVisible() && back->windowHandle() && (!keys || keys == closed) &&
+            (!modal || modal == back->window()))
+            back->windowHandle()->requestActivate();
+    });
 }
 
 void TDialog::reject() {

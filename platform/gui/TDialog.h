@@ -9,6 +9,7 @@
 #include "platform/gui/Validators.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -56,6 +57,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A dialog window that closes gives the keyboard back to the window it came from.
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape and the window's close box: the Cancel command.
@@ -70,6 +73,7 @@ private:
     int resourceId;
     bool setUp = false;
     bool openingFocus = false; // no control of the dialog has had the focus since it opened
+    QPointer<QWidget> cameFrom; // the active window when the dialog window was shown
     std::map<int, QWidget*> controls;
     std::vector<TValidatedEdit*> validated;
 };

@@ -480,6 +480,13 @@ void TSpreadSheet::SetActiveCell(int col, int row) {
         selectionModel()->setCurrentIndex(sheetModel->index(row - 1, col - 1), QItemSelectionModel::NoUpdate);
 }
 
+void TSpreadSheet::FocusCell(int col, int row) {
+    if (col < 1 || row < 1 || col > sheetModel->Cols() || row > sheetModel->Rows())
+        return;
+    selectionModel()->setCurrentIndex(sheetModel->index(row - 1, col - 1), QItemSelectionModel::ClearAndSelect);
+    setFocus(Qt::OtherFocusReason);
+}
+
 void TSpreadSheet::GoToCell(int col, int row, bool bottom) {
     if (row < 1 || row > sheetModel->Rows())
         return;
@@ -664,6 +671,36 @@ bool TSpreadSheet::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
         state() == QAbstractItemView::EditingState)
         onEditMode(index.column() + 1, index.row() + 1);
     return started;
+}
+
+bool TSpreadSheet::LeavesAt(bool next) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    // The table's own move wraps from the last cell to the first: that is where the sheet is left instead.
+    const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!to.isValid() || to == current)
+        return true;
+    const auto before = [](const QModelIndex& a, const QModelIndex& b) {
+        return a.row() < b.row() || (a.row() == b.row() && a.column() < b.column());
+    };
+    return next ? !before(current, to) : !before(to, current);
+}
+
+bool TSpreadSheet::focusNextPrevChild(bool next) {
+    if (tabKeyNavigation() && LeavesAt(next))
+        return QWidget::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
+
+void TSpreadSheet::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && LeavesAt(next)) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        QWidget::focusNextPrevChild(next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 void TSpreadSheet::HoldRows(int first, int last) {

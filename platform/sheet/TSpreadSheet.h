@@ -132,6 +132,8 @@ public:
     void SelectBlock(int col1, int row1, int col2, int row2);
     void Deselect();
     void SetActiveCell(int col, int row);
+    // The cell becomes the active one, alone selected, and the sheet takes the focus: typing replaces its text.
+    void FocusCell(int col, int row);
     // Scrolls so that the cell is at the top left (or, with bottom, the row at the bottom).
     void GoToCell(int col, int row, bool bottom = false);
 
@@ -177,8 +179,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Tab after the last cell and Shift+Tab before the first leave the sheet for the dialog's next control.
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Whether Tab (next) or Shift+Tab from the active cell goes past the sheet's last or first cell.
+    bool LeavesAt(bool next);
     bool widthFitsColumns = false;
     void Hold(int first, int last, int direction);
     void Discard(int first, int last);

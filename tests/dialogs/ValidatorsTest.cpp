@@ -115,6 +115,47 @@ const std::vector<Configuration>& Configurations() {
     return all;
 }
 
+// The hint a refused key shows names exactly what the field takes: a minus sign only where its range goes
+// below 0, a decimal point only where it takes decimals; a sheet cell without a range takes both signs.
+// A field that takes only the characters of a set.
+struct CharacterField : TFilterValidator {
+    using TFilterValidator::TFilterValidator;
+    void Error(QWidget*) override {}
+    int Transfer(std::string&, void*, int) override { return 0; }
+};
+std::string CharacterHint(const char* set) {
+    return CharacterField(set).InputHint();
+}
+
+struct Hint {
+    const char* kind;
+    std::function<std::string()> hint;
+    const char* expected;
+};
+const std::vector<Hint>& Hints() {
+    static const std::vector<Hint> all = {
+        {"int16 0..30000", [] { return Int16(0, 30000, 7)()->InputHint(); }, "Digits only, 0 to 30000"},
+        {"int16 -999..999", [] { return Int16(-999, 999, 7)()->InputHint(); },
+         "Digits and a minus sign only, -999 to 999"},
+        {"int32 0..999999", [] { return Int32(0, 999999, 10)()->InputHint(); }, "Digits only, 0 to 999999"},
+        {"int32 -5..5", [] { return Int32(-5, 5, 10)()->InputHint(); }, "Digits and a minus sign only, -5 to 5"},
+        {"float 0..1", [] { return Float(0, 1, 11)()->InputHint(); }, "Digits and a decimal point only, 0 to 1"},
+        {"float -999..999", [] { return Float(-999, 999, 6)()->InputHint(); },
+         "Digits, a minus sign and a decimal point only, -999 to 999"},
+        {"filter 0-9", [] { return CharacterHint("0-9"); }, "Digits only"},
+        {"filter 0-9-", [] { return CharacterHint("0-9-"); }, "Digits and a minus sign only"},
+        {"filter 0-9.", [] { return CharacterHint("0-9."); }, "Digits and a decimal point only"},
+        {"filter 0-9-.", [] { return CharacterHint("0-9-."); },
+         "Digits, a minus sign and a decimal point only"},
+        {"sheet integer", [] { return NumberInputHint(false, 0, 0); }, "Digits and a minus sign only"},
+        {"sheet float", [] { return NumberInputHint(true, 0, 0); }, "Digits, a minus sign and a decimal point only"},
+        {"sheet integer 1..99", [] { return NumberInputHint(false, 1, 99); }, "Digits only, 1 to 99"},
+        {"sheet float -1.5..2.25", [] { return NumberInputHint(true, -1.5, 2.25); },
+         "Digits, a minus sign and a decimal point only, -1.5 to 2.25"},
+    };
+    return all;
+}
+
 class ValidatorsTest : public ::testing::Test {
 protected:
     enum { IDC_FIELD = 101, IDC_OTHER = 102 };
@@ -233,3 +274,8 @@ TEST_F(ValidatorsTest, PavementPictureAcceptsTheFourNamesWithItsPolicyMessage) {
 }
 
 } // namespace
+
+TEST_F(ValidatorsTest, TheRefusedKeyHintNamesTheSignAndThePointTheFieldTakes) {
+    for (const Hint& h : Hints())
+        EXPECT_EQ(h.hint(), h.expected) << h.kind;
+}

@@ -470,6 +470,26 @@ bool Lists(QFileDialog& d, const std::string& name) {
 }
 } // namespace
 
+// A folder chosen in a folder dialog (Run Maintenance > Cleanup's) is one to look into, not to stay in:
+// the next file dialog starts in the folder around it.
+TEST_F(DeadEndsTest, AfterAFolderIsChosenTheNextFileDialogStartsInItsParent) {
+    ASSERT_NE(OpenExample(), nullptr);
+    const std::filesystem::path around = runs / "projects";
+    const std::filesystem::path chosen = around / "north";
+    std::filesystem::create_directories(chosen);
+    boxes.Answer(IDOK);
+    WithModal<QFileDialog>(53, [&](QFileDialog& d) {
+        ASSERT_EQ(d.fileMode(), QFileDialog::Directory);
+        d.setDirectory(QString::fromStdString(around.string()));
+        d.selectFile(QString::fromStdString(chosen.string()));
+        QMetaObject::invokeMethod(&d, "accept", Qt::DirectConnection); // its Choose button
+    });
+    WithModal<QFileDialog>(52, [&](QFileDialog& d) {
+        EXPECT_EQ(std::filesystem::path(d.directory().absolutePath().toStdString()), around);
+        d.reject();
+    });
+}
+
 // A file dialog asked for no folder starts in the folder the user chose last (the one around a run chosen),
 // never inside the run it was started from; none offers the files the run's database keeps, and File > Open
 // offers only the run's data file of them.

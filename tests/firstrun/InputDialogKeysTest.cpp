@@ -5,6 +5,7 @@
 #include "NOBJECT/FReceiver.h"
 #include "UI/dialogs/FPreferencesDialogs.h"
 #include "UI/dialogs/input/FSegContDialog.h"
+#include "platform/sheet/TSpreadSheet.h"
 #include "platform/sheet/TTabStrip.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 
@@ -83,6 +85,17 @@ protected:
     FSegContDialog* ActiveInputDialog() {
         QMdiSubWindow* child = app->Frame()->GetClientWindow()->activeSubWindow();
         return child ? dynamic_cast<FSegContDialog*>(child->widget()) : nullptr;
+    }
+    // Input > Roadways on the example, once the dialog has the keyboard.
+    FSegContDialog* OpenRoadways() {
+        FVEPDocument* run = OpenTheStartRuns();
+        if (!run)
+            return nullptr;
+        PaintPlan(PlanOf(run));
+        Choose(65);
+        QApplication::processEvents();
+        FSegContDialog* dialog = ActiveInputDialog();
+        return dialog && FocusIn(dialog) ? dialog : nullptr;
     }
     bool FocusIn(QWidget* dialog) {
         return QTest::qWaitFor(
@@ -194,4 +207,118 @@ TEST_F(InputDialogKeys, EveryLabelledFieldHasALetterOfItsOwn) {
         dialog->CloseDialog();
         QApplication::processEvents();
     }
+}
+
+// Edit > Append Row takes the keyboard to the new row: what is typed next fills its first cell and leaves the
+// roadway's name as it was.
+TEST_F(InputDialogKeys, TypingAfterAppendRowFillsTheNewRow) {
+    FSegContDialog* dialog = OpenRoadways();
+    ASSERT_NE(dialog, nullptr);
+    const std::string name = dialog->GetObjectName();
+    TSpreadSheet* sheet = dialog->Sheet();
+    const int rows = sheet->GetMaxRows();
+    Choose(293);
+    Choose(293);
+    ASSERT_EQ(sheet->GetMaxRows(), rows + 2);
+    // The keys go where the focus is, as the user's do.
+    for (char c : std::string("2000"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the cell takes its text once its editor closes
+    EXPECT_EQ(sheet->GetCellText(1, rows + 2), "2000");
+    QLineEdit* shown = TextOf(dialog->CurrentPage()->Control(IDC_NAME));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text().toStdString(), name) << "the name is not typed over";
+    boxes.Answer(IDNO);
+    dialog->CloseDialog();
+    QApplication::processEvents();
+}
+
+// From the page's last field Tab goes into the point sheet, out of it after its last cell, to the tab strip,
+// then through the dialog's buttons and back to the page; Shift+Tab leaves the sheet before its first cell.
+TEST_F(InputDialogKeys, TabGoesFromThePageThroughTheSheetToTheTabStripAndTheButtons) {
+    FSegContDialog* dialog = OpenRoadways();
+    ASSERT_NE(dialog, nullptr);
+    TSpreadSheet* sheet = dialog->Sheet();
+    QWidget* page = dialog->CurrentPage();
+    const auto tab = [](Qt::Key key = Qt::Key_Tab) {
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        return QApplication::focusWidget();
+    };
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* lastField = focus;
+    ASSERT_TRUE(page->isAncestorOf(focus));
+    for (int i = 0; i < 40 && page->isAncestorOf(focus); ++i) {
+        lastField = focus;
+        focus = tab();
+    }
+    ASSERT_EQ(focus, sheet) << "the page's last field is followed by the sheet";
+
+    int shownColumns = 0;
+    for (int c = 1; c <= sheet->GetMaxCols(); ++c)
+        shownColumns += sheet->isColumnHidden(c - 1) ? 0 : 1;
+    const int cells = sheet->GetMaxRows() * shownColumns;
+    ASSERT_GT(cells, 1);
+    int tabs = 0;
+    while (focus == sheet && tabs <= cells) {
+        focus = tab();
+        ++tabs;
+    }
+    EXPECT_LE(tabs, cells) << "Tab leaves the sheet after its last cell";
+    EXPECT_EQ(focus, dialog->TabControl()) << "the tab strip follows the sheet";
+
+    // The buttons, each once, then the page again.
+    std::set<QWidget*> buttons;
+    for (focus = tab(); qobject_cast<QPushButton*>(focus) && buttons.size() < 10; focus = tab())
+        buttons.insert(focus);
+    std::set<QWidget*> enabled;
+    for (int id : {int(IDC_CLOSE), int(IDC_APPLY), int(IDC_NEW), int(IDC_DELETE)})
+        if (QWidget* b = dialog->Control(id); b && b->isEnabled() && b->isVisible())
+            enabled.insert(b);
+    EXPECT_EQ(buttons, enabled);
+    EXPECT_TRUE(page->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
+
+    // Back into the sheet from the tab strip: Shift+Tab goes cell by cell and leaves before the first.
+    dialog->TabControl()->setFocus(Qt::TabFocusReason);
+    focus = tab(Qt::Key_Backtab);
+    ASSERT_EQ(focus, sheet);
+    sheet->SetActiveCell(2, 1);
+    EXPECT_EQ(tab(Qt::Key_Backtab), sheet);
+    focus = tab(Qt::Key_Backtab);
+    EXPECT_TRUE(page->isAncestorOf(focus)) << "Shift+Tab before the first cell goes back to the page";
+    EXPECT_EQ(focus, lastField) << "to the page's last field";
+    // Shift+Tab on into a prefilled field: what is typed replaces its text.
+    for (int i = 0; i < 20 && !(TextOf(focus) && !TextOf(focus)->text().isEmpty()); ++i)
+        focus = tab(Qt::Key_Backtab);
+    ASSERT_NE(TextOf(focus), nullptr) << focus->metaObject()->className();
+    const std::string before = TextOf(focus)->text().toStdString();
+    QTest::keyClick(focus, Qt::Key_P);
+    const std::string typed = TextOf(focus)->text().toStdString();
+    EXPECT_TRUE(typed == "p" || (before == "Average" && typed == "PCC")) << before << " became " << typed;
+    boxes.Answer(IDNO);
+    dialog->CloseDialog();
+    QApplication::processEvents();
+}
+
+// A dialog closed gives the focus back to the window it came from: after Setup > General OK a menu letter
+// opens its menu at once.
+TEST_F(InputDialogKeys, AfterSetupGeneralOkAMenuLetterOpensItsMenu) {
+    FVEPDocument* run = OpenTheStartRuns();
+    ASSERT_NE(run, nullptr);
+    PaintPlan(PlanOf(run));
+    WithModal<TDialog>(150, [&](TDialog& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::mouseClick(d.ControlAs<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, 3000))
+        << "a window takes the keyboard back";
+    QWindow* keys = QGuiApplication::focusWindow();
+    EXPECT_EQ(keys, app->Frame()->windowHandle());
+    QTest::keyClick(keys, Qt::Key_I, Qt::AltModifier);
+    QApplication::processEvents();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Alt+I opens the Input menu";
+    EXPECT_EQ(menu->title().remove('&').toStdString(), "Input");
+    menu->close();
 }

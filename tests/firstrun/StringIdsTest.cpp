@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -95,9 +98,9 @@ bool HasNumber(const std::string& line) {
     return false;
 }
 
-// Each id the sources load, with the first place that names it (0 says "no message" and is left out).
-std::map<unsigned, std::string> LoadedIds() {
-    std::map<unsigned, std::string> ids;
+// Every source file of the program, its code without comments and literals.
+std::vector<std::pair<std::string, std::string>> ProgramCode() {
+    std::vector<std::pair<std::string, std::string>> out;
     const fs::path root = QAR_SOURCE_DIR;
     for (const char* dir : {"platform", "cadkit", "NOBJECT", "ACOUSTIC", "CALCSND", "SCRNENTY", "UI", "TABLES",
                             "tools", "app"}) {
@@ -110,19 +113,26 @@ std::map<unsigned, std::string> LoadedIds() {
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
-            std::istringstream code(CodeOf(text.str()));
-            int number = 0;
-            for (std::string line; std::getline(code, line);) {
-                ++number;
-                if (!HasNumber(line))
-                    continue;
-                for (std::sregex_iterator m(line.begin(), line.end(), IdPatterns()), end; m != end; ++m)
-                    for (std::size_t g = 1; g < m->size(); ++g)
-                        if ((*m)[g].matched && std::stoul((*m)[g].str()) != 0)
-                            ids.emplace(unsigned(std::stoul((*m)[g].str())),
-                                        fs::relative(entry.path(), root).string() + ":" +
-                                            std::to_string(number));
-            }
+            out.emplace_back(fs::relative(entry.path(), root).string(), CodeOf(text.str()));
+        }
+    }
+    return out;
+}
+
+// Each id the sources load, with the first place that names it (0 says "no message" and is left out).
+std::map<unsigned, std::string> LoadedIds() {
+    std::map<unsigned, std::string> ids;
+    for (const auto& [file, text] : ProgramCode()) {
+        std::istringstream code(text);
+        int number = 0;
+        for (std::string line; std::getline(code, line);) {
+            ++number;
+            if (!HasNumber(line))
+                continue;
+            for (std::sregex_iterator m(line.begin(), line.end(), IdPatterns()), end; m != end; ++m)
+                for (std::size_t g = 1; g < m->size(); ++g)
+                    if ((*m)[g].matched && std::stoul((*m)[g].str()) != 0)
+                        ids.emplace(unsigned(std::stoul((*m)[g].str())), file + ":" + std::to_string(number));
         }
     }
     return ids;
@@ -151,4 +161,112 @@ TEST(StringIds, TheContourGaugeNamesEveryStepOfANode) {
         ASSERT_NE(found, nullptr) << id;
         EXPECT_EQ(*found, text);
     }
+}
+
+namespace {
+
+// A text loaded into a buffer: where, the id and how many characters the buffer holds.
+struct BufferedLoad {
+    std::string where;
+    unsigned id;
+    int holds;
+};
+
+// The loads through a sized string loader (FResourceString name(module, size), or the dialogs' DialogText
+// and its buffer), their ids found as literals, named constants, or the arguments of the calls of the
+// function or lambda whose parameter the load takes.
+std::vector<BufferedLoad> BufferedLoads() {
+    const auto code = ProgramCode();
+    std::map<std::string, long> named;
+    const std::regex constant(R"(\b(\w+)\s*=\s*(\d+)\s*[;,}])");
+    for (const auto& [file, text] : code)
+        for (std::sregex_iterator m(text.begin(), text.end(), constant), end; m != end; ++m)
+            named.emplace((*m)[1].str(), std::stol((*m)[2].str()));
+    // A literal, or a constant's name (IDS_..., kName); a variable's name is no id.
+    const auto value = [&](const std::string& token, long& out) {
+        if (!token.empty() && std::isdigit(static_cast<unsigned char>(token[0]))) {
+            out = std::stol(token);
+            return true;
+        }
+        const bool constantName = token.size() > 1 && (std::isupper(static_cast<unsigned char>(token[0])) ||
+                                                        (token[0] == 'k' && std::isupper(static_cast<unsigned char>(token[1]))));
+        auto it = constantName ? named.find(token) : named.end();
+        return it != named.end() && (out = it->second, true);
+    };
+    // The ids a function or lambda called name is called with in text.
+    const auto idsOfCalls = [&](const std::string& text, const std::string& name) {
+        std::vector<unsigned> ids;
+        const std::regex call("\\b" + name + R"(\(\s*(\w+)\s*[,)])");
+        for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m)
+            if (long id = 0; value((*m)[1].str(), id) && id > 0)
+                ids.push_back(unsigned(id));
+        return ids;
+    };
+    std::vector<BufferedLoad> loads;
+    const std::regex declaration(R"(\bFResourceString\s+(\w+)\s*\((?:[^,()]|\(\))*,\s*(\w+)\s*\))");
+    const std::regex definition(R"(\b(\w+)\s*(?:\(([^()]*)\)\s*(?:const\s*)?\{|=\s*\[[^\]]*\]\s*\(([^()]*)\)))");
+    for (const auto& [file, text] : code) {
+        for (std::sregex_iterator d(text.begin(), text.end(), declaration), end; d != end; ++d) {
+            long size = 0;
+            if (!value((*d)[2].str(), size))
+                continue;
+            // The loader's scope: up to the brace that closes the block it is declared in.
+            std::size_t stop = std::size_t(d->position() + d->length());
+            for (int depth = 0; stop < text.size() && depth >= 0; ++stop)
+                depth += text[stop] == '{' ? 1 : text[stop] == '}' ? -1 : 0;
+            const std::string scope = text.substr(std::size_t(d->position()), stop - std::size_t(d->position()));
+            const std::regex load("\\b" + (*d)[1].str() + R"(\.Load\(\s*(\w+)\s*\))");
+            for (std::sregex_iterator l(scope.begin(), scope.end(), load); l != end; ++l) {
+                const std::size_t at = std::size_t(d->position() + l->position());
+                const std::string where =
+                    file + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + long(at), '\n'));
+                const std::string arg = (*l)[1].str();
+                if (long id = 0; value(arg, id)) {
+                    loads.push_back({where, unsigned(id), int(size)});
+                    continue;
+                }
+                // A parameter: of the nearest function or lambda before the load that takes it.
+                std::string function;
+                const std::string before = text.substr(0, at);
+                for (std::sregex_iterator f(before.begin(), before.end(), definition); f != end; ++f) {
+                    const std::string params = (*f)[2].matched ? (*f)[2].str() : (*f)[3].str();
+                    if (std::regex_search(params, std::regex("\\b" + arg + "\\b")))
+                        function = (*f)[1].str();
+                }
+                for (unsigned id : function.empty() ? std::vector<unsigned>{} : idsOfCalls(text, function))
+                    loads.push_back({where + " (" + function + ")", id, int(size)});
+            }
+        }
+        // The dialogs' texts are loaded into a buffer of 200 characters with its terminator.
+        for (unsigned id : idsOfCalls(text, "DialogText"))
+            loads.push_back({file + " (DialogText)", id, 199});
+    }
+    return loads;
+}
+
+} // namespace
+
+// No text of the string table is cut by the buffer the program loads it into.
+TEST(StringIds, EveryTextFitsTheBufferItIsLoadedInto) {
+    const std::vector<BufferedLoad> loads = BufferedLoads();
+    // The scan finds the loads it should: literal ids, named ones, and those handed to a helper.
+    const auto found = [&](unsigned id, const std::string& file) {
+        for (const BufferedLoad& l : loads)
+            if (l.id == id && l.where.rfind(file, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(found(25145, "UI/cadwindow/FQZData.cpp"));
+    EXPECT_TRUE(found(25104, "UI/imports/FDXFInput.cpp"));
+    EXPECT_TRUE(found(25039, "UI/imports/FDXFInput.cpp"));
+    EXPECT_TRUE(found(25602, "UI/views/FArcView.cpp"));
+    EXPECT_TRUE(found(31127, "TABLES/FTableView.cpp"));
+    EXPECT_TRUE(found(25698, "UI/dialogs/input/FSpreadDialog.cpp"));
+    ASSERT_GT(loads.size(), 120u);
+    std::string cut;
+    for (const BufferedLoad& l : loads)
+        if (const std::string* text = ApplicationModule()->Find(l.id); text && int(text->size()) > l.holds)
+            cut += "\n  " + std::to_string(l.id) + " (" + std::to_string(text->size()) + " characters) in " +
+                   std::to_string(l.holds) + " at " + l.where;
+    EXPECT_TRUE(cut.empty()) << "texts longer than their buffers:" << cut;
 }

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -182,6 +184,38 @@ TEST_F(DialogsTest, AModelessDialogOpensInItsFirstFieldWithItsFieldsLetteredBefo
     dialog.SetDlgItemText(IDC_HEIGHT_LABEL, "Height (m):");
     EXPECT_EQ(dialog.ControlAs<QLabel>(IDC_HEIGHT_LABEL)->text().toStdString(), "&Height (m):");
     EXPECT_EQ(dialog.GetDlgItemText(IDC_SHOWN), "Shown in Plan");
+}
+
+// A modeless dialog in a window of the main window, as the input dialogs are, whose first text field cannot
+// take text (disabled, or read-only) opens in the first one that can, its text selected.
+TEST_F(DialogsTest, AModelessDialogOpensInItsFirstFieldThatTakesText) {
+    enum { IDC_FIRST = 101, IDC_SECOND };
+    QMdiArea area;
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    for (const bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled ? "first field disabled" : "first field read-only");
+        auto* dialog = new TDialog(nullptr, 27601);
+        QMdiSubWindow* child = area.addSubWindow(dialog);
+        auto* layout = new QVBoxLayout(dialog);
+        QLineEdit* first = dialog->AddEdit(IDC_FIRST, 20);
+        QLineEdit* second = dialog->AddEdit(IDC_SECOND, 20);
+        first->setText("Fixed");
+        second->setText("Typed here");
+        if (disabled)
+            first->setEnabled(false);
+        else
+            first->setReadOnly(true);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(dialog->AddButton(IDCANCEL, "Close"));
+        child->show();
+        area.setActiveSubWindow(child);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        EXPECT_EQ(second->selectedText().toStdString(), "Typed here");
+        delete child;
+    }
 }
 
 TEST_F(DialogsTest, ExecuteReturnsTheClosingId) {

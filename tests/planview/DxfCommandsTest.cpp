@@ -647,6 +647,7 @@ TEST_F(DxfCommands, SegmentsTheDrawingCannotHoldAreToldAtTheImportAndWhenTheRunO
     EXPECT_NE(told.find(std::to_string(missing) + " segments of the run's objects are not drawn"),
               std::string::npos)
         << told;
+    EXPECT_EQ(told.substr(told.size() - 54), "as a background, which takes one entity for each line.") << "whole";
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().caption, "Import DXF File");
     EXPECT_NE(boxes.Last().text.find(told), std::string::npos) << boxes.Last().text;

@@ -4,6 +4,7 @@
 #include "RunObjects.h"
 
 #include "UI/dialogs/FSegmentDialogs.h"
+#include "UI/shell/FVEPStatusBar.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +126,31 @@ void ExpectPoints(const std::vector<P3>& got, const std::vector<P3>& want, float
         EXPECT_NEAR(got[i].y, want[i].y, tolerance) << i;
         EXPECT_NEAR(got[i].z, want[i].z, tolerance) << i;
     }
+}
+
+// The status bar names a selected object only while it exists and its run is open: Delete Entire Object(s)
+// and File > Close take the name away.
+TEST_F(EditCommands, TheStatusBarDropsTheNameOfADeletedObjectAndOfAClosedRun) {
+    Add(Make(&FPreferences::NewBarrier), {{0, 60, 0}, {200, 60, 0}}, "Wall");
+    Add(Make(&FPreferences::NewReceiver), {{100, 120, 0}}, "R0");
+    plan->UpdateWindow();
+    const auto shown = [this] { return app->StatusBar()->MessageText(); };
+    Select(Pixel({100, 60}));
+    ASSERT_EQ(shown().rfind("Barrier : Wall", 0), 0u) << shown();
+    boxes.Answer(IDYES);
+    Choose(24325);
+    EXPECT_EQ(shown(), "") << "after Delete Entire Object(s)";
+
+    Select(Pixel({100, 120}));
+    ASSERT_EQ(shown().rfind("Receiver : R0", 0), 0u) << shown();
+    boxes.Answer(IDNO);
+    Choose(24339);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(app->CurrentRun(), nullptr);
+    doc = nullptr;
+    plan = nullptr;
+    EXPECT_EQ(shown(), "") << "after File > Close";
 }
 
 TEST_F(EditCommands, AddPointPutsTheMidpointBetweenTheSegmentsEndsAndUndoTakesItBack) {

@@ -624,3 +624,62 @@ TEST_F(ResultTableTest, UnderLdnAndLdenTheCriterionIsTheReceiversOwn) {
     }
     a->Release();
 }
+
+// After a stopped calculation the note under the rows is shown whole, over the cells after it and on more
+// lines where the table is narrower; the export keeps its data rows only and says how many receivers it
+// leaves out, and why.
+TEST_F(ResultTableTest, AStoppedCalculationsNoteShowsWholeAndItsExportSaysWhatItLeavesOut) {
+    FReceiver* a = AddReceiverAt("A", 0, 100, 1);
+    FReceiver* b = AddReceiverAt("B", 0, 200, 1);
+    FReceiver* c = AddReceiverAt("C", 0, 300, 1);
+    StoreResults(a, 1e7f, 1e6f, {1e6f});
+    SetResultsState(1);
+    Choose(131);
+    auto* t = dynamic_cast<FSoundResultsByReceiverTable*>(doc->GetViews().back());
+    ASSERT_NE(t, nullptr);
+    Show(*t);
+    TSpreadSheet& sheet = t->Sheet();
+    const int r = kSoundLevelsFirstRow + 1;
+    const std::string note = " " + MissingResultsText(2, 3);
+    ASSERT_EQ(Cell(*t, 1, r), note);
+    int width = 0;
+    for (int k = 0; k < sheet.columnSpan(r - 1, 0); ++k)
+        width += sheet.columnWidth(k);
+    const QFontMetrics metrics(sheet.font());
+    const int lines = sheet.rowHeight(r - 1) / metrics.lineSpacing();
+    EXPECT_GT(sheet.columnSpan(r - 1, 0), 1) << "the note runs on over the empty cells after it";
+    EXPECT_GE(lines * (width - 8), metrics.horizontalAdvance(QString::fromStdString(note)))
+        << lines << " lines of " << width << " pixels";
+    EXPECT_LE(metrics
+                  .boundingRect(QRect(0, 0, width - 8, 1 << 20), Qt::TextWordWrap,
+                                QString::fromStdString(note))
+                  .height(),
+              sheet.rowHeight(r - 1));
+
+    const std::string path = runs / "levels.csv";
+    saveAs.Answer(path);
+    boxes.ClearRecord();
+    Choose(CM_TABLE_EXPORT);
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file.rfind("\"A\",", 0), 0u) << file;
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << "data rows only: " << file;
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, "Export Table");
+    EXPECT_EQ(boxes.Last().text, "Receivers left out of the file: 2 of 3. The calculation was stopped before "
+                                 "they had results, and the file holds only the receivers that have results. "
+                                 "Calculate Sound Levels to complete them, then export again.");
+
+    // A complete run's export says nothing.
+    SetResultsState(2);
+    StoreResults(b, 1e7f, 1e6f, {1e6f});
+    StoreResults(c, 1e7f, 1e6f, {1e6f});
+    t->VnRevert(false);
+    boxes.ClearRecord();
+    saveAs.Answer(path);
+    Choose(CM_TABLE_EXPORT);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().text : "");
+    a->Release();
+    b->Release();
+    c->Release();
+}

@@ -330,7 +330,8 @@ void FSpreadDialog::AppendRow() {
     AddRow(row, true);
     if (row >= 1 && sheet->GetMaxRows() >= row) {
         sheet->GoToCell(0, row);
-        sheet->SetActiveCell(1, row);
+        // What the user types next goes into the new row, not into the field that had the focus.
+        sheet->FocusCell(1, row);
     }
 }
 
