@@ -449,31 +449,34 @@ TEST(KeyWriter, PairsOfNumbersKeepEveryBit) {
         }
 }
 
-// Lookups that keep missing rest: after a run of misses for a while, twice as long each time the misses go
-// on, up to the longest rest; a hit anywhere ends the doubling and starts the run of misses again.
-TEST(ProbeRest, RestsAfterARunOfMissesLongerEachTime) {
-    ProbeRest rest;
-    // Misses in a row, each after a probe; then the evaluations the lookups rest for.
-    const auto misses = [&rest](int n) {
-        for (int i = 0; i < n; ++i) {
-            EXPECT_TRUE(rest.Probing()) << i;
-            rest.Miss();
+// Cuts asked again after a long run of new ones, as a receiver's cuts come again at the next: what the
+// first round kept (all of it, the legs and cuts all being new) the second takes over.
+TEST_F(ValueReuse, CutsAskedAgainAfterManyNewOnesAreTakenOver) {
+    SetValueReuseCounting(true);
+    const auto round = [] {
+        for (int k = 0; k < 20; ++k) {
+            VariedCutObjects o;
+            SourceCut right(o), left(o);
+            right.Add(&o.wall, &o.wallPoint, 0.5f, 0, 12.0f);
+            right.Receiver(o, 0.25f * float(k));
+            left.Add(&o.wall, &o.wallPoint, 0.4f, 0, 12.0f);
+            left.Receiver(o, 0.25f * float(k));
+            HQARAcousticTriangle facade(50, 68, 4, nullptr);
+            facade.UseLegs(&right, &left, 0.0f, 0, 0);
+            facade.SelectPerturbableBarriers();
+            facade.SetSelectedPerturbableBarriers();
+            float out[3 * BandCount];
+            EXPECT_EQ(facade.CalcAttenuations(out), 0);
         }
-        int resting = 0;
-        while (!rest.Probing())
-            ++resting;
-        return resting;
+        return TakeValueReuseCounts();
     };
-    EXPECT_EQ(misses(63), 0);
-    EXPECT_EQ(misses(1), 64);
-    for (int expected : {128, 256, 512, 1024, 1024})
-        EXPECT_EQ(misses(64), expected);
-    rest.Hit();
-    EXPECT_EQ(misses(64), 64);
-    EXPECT_EQ(misses(40), 0);
-    rest.Hit();
-    EXPECT_EQ(misses(63), 0) << "a hit starts the run of misses again";
-    EXPECT_EQ(misses(1), 64) << "the misses before a hit do not count";
+    const ValueReuseCounts first = round();
+    EXPECT_EQ(first.evaluations, 0);
+    EXPECT_GT(first.evaluationsLookedUp, 128) << "more misses in a row than lookups ever rested after";
+    const ValueReuseCounts second = round();
+    EXPECT_EQ(second.evaluationsLookedUp, first.evaluationsLookedUp);
+    // A few keys share a pair of slots with two others.
+    EXPECT_GE(second.evaluations, second.evaluationsLookedUp * 9 / 10) << second.evaluationsLookedUp;
 }
 
 // A calculation thread's tables take room as it asks for values: a thread's first evaluation little, and
