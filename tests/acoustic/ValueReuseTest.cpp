@@ -4,12 +4,15 @@
 
 #include "ACOUSTIC/ValueReuse.h"
 #include "ACOUSTIC/AcousticModel.h"
+#include "ACOUSTIC/ReflectGeometry.h"
 #include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
+#include "ACOUSTIC/HVGGroundRegression.h"
 #include "ACOUSTIC/ModelParameters.h"
 #include "ACOUSTIC/VSegment.h"
 #include "ChildProcess.h"
+#include "CutFixtures.h"
 #include "TempDir.h"
 #include "VariedCuts.h"
 #include "platform/base/ScriptedServices.h"
@@ -477,6 +480,58 @@ TEST_F(ValueReuse, CutsAskedAgainAfterManyNewOnesAreTakenOver) {
     EXPECT_EQ(second.evaluationsLookedUp, first.evaluationsLookedUp);
     // A few keys share a pair of slots with two others.
     EXPECT_GE(second.evaluations, second.evaluationsLookedUp * 9 / 10) << second.evaluationsLookedUp;
+}
+
+// Two last ground faces of lawn and pavement patches with the same ends along the cut, through the same
+// reflection point, but of other heights at their ends (another slope), each under a link alike about it:
+// its length, grazing angle and distance to the point are those of the other face's. The second face's
+// factors are its own with the reuse on, off and under the check.
+TEST_F(ValueReuse, AGroundFaceOfOtherHeightsHasItsOwnPatchFactors) {
+    ModelScope model;
+    struct Face {
+        float y1, y2;
+        VPoint from, to;
+    };
+    // The second face and its link are the first's turned about the point (20, 0) by the angle whose
+    // tangent is 3/4, so that every number but the heights has the same bits.
+    const Face faces[] = {{0.0f, 0.0f, {0.0L, -10.0L}, {40.0L, 10.0L}},
+                          {-7.5f, 7.5f, {10.0L, -20.0L}, {30.0L, 20.0L}}};
+    const auto factors = [](const Face& f) {
+        TestCut cut;
+        HVGSourcePoint* source = cut.Source(0, 0, 0.5f, 300);
+        HVGGroundPoint* start = cut.Ground(10, f.y1, 300);
+        HVGReceiverPoint* receiver = cut.Receiver(30, f.y2, 1.5f, 300);
+        HVGGroundPoint lawn(HPoint(10, f.y1), 300, 2, 0, 0), pavement(HPoint(20, 0), 20000, 2, 0, 0);
+        start->MakeRegressionSegment();
+        for (const HRegressRemovedPoint& bound : {HRegressRemovedPoint{&lawn, 0.0f, 0.0f},
+                                                  HRegressRemovedPoint{&pavement, 10.0f, 0.5f},
+                                                  HRegressRemovedPoint{&pavement, 20.0f, 1.0f}})
+            start->RegressionSegment()->AddRemoved(bound);
+        std::vector<Deflection> d;
+        const ReflectGeometry g(cut.List(), source->tirePoint, receiver->receiverPoint, d);
+        EXPECT_EQ(g.SegmentCount(), 2);
+        VSegment s(f.from, f.to, 0, 0);
+        s.ComputeLength();
+        LOSlink link;
+        MakeLink(g, 0, 1, s, {1}, link);
+        std::vector<Complex> out(link.factor + FirstEvaluatedBand, link.factor + LastEvaluatedBand + 1);
+        start->FreeRegressionSegment();
+        return out;
+    };
+    const auto same = [](const std::vector<Complex>& a, const std::vector<Complex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Complex)) == 0;
+    };
+    factors(faces[0]);
+    const std::vector<Complex> reused = factors(faces[1]);
+    SetValueReuse(false);
+    const std::vector<Complex> fresh = factors(faces[1]);
+    SetValueReuse(true);
+    EXPECT_TRUE(same(reused, fresh));
+    SetValueReuseCheck(true);
+    ForgetReusedValues();
+    factors(faces[0]);
+    factors(faces[1]);
+    EXPECT_EQ(TakeValueReuseCounts().mismatches, 0);
 }
 
 // A calculation thread's tables take room as it asks for values: a thread's first evaluation little, and
