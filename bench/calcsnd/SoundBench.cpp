@@ -323,7 +323,8 @@ void BM_KeptEvaluations(benchmark::State& state) {
     state.counters["evaluations_looked_up"] = double(counts.evaluationsLookedUp);
     state.counters["values_taken"] = double(counts.taken);
     state.counters["check_mismatches"] = double(check.mismatches);
-    state.counters["same_bits"] = reused == fresh && checked == fresh && fresh.find(":none") == std::string::npos;
+    state.counters["same_bits"] =
+        reused == fresh && checked == fresh && fresh.find(":none") == std::string::npos;
 }
 BENCHMARK(BM_KeptEvaluations)
     ->Args({1, 4})

@@ -4,12 +4,12 @@
 
 #include "ACOUSTIC/ValueReuse.h"
 #include "ACOUSTIC/AcousticModel.h"
-#include "ACOUSTIC/ReflectGeometry.h"
 #include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
 #include "ACOUSTIC/HVGGroundRegression.h"
 #include "ACOUSTIC/ModelParameters.h"
+#include "ACOUSTIC/ReflectGeometry.h"
 #include "ACOUSTIC/VSegment.h"
 #include "ChildProcess.h"
 #include "CutFixtures.h"
@@ -503,9 +503,9 @@ TEST_F(ValueReuse, AGroundFaceOfOtherHeightsHasItsOwnPatchFactors) {
         HVGReceiverPoint* receiver = cut.Receiver(30, f.y2, 1.5f, 300);
         HVGGroundPoint lawn(HPoint(10, f.y1), 300, 2, 0, 0), pavement(HPoint(20, 0), 20000, 2, 0, 0);
         start->MakeRegressionSegment();
-        for (const HRegressRemovedPoint& bound : {HRegressRemovedPoint{&lawn, 0.0f, 0.0f},
-                                                  HRegressRemovedPoint{&pavement, 10.0f, 0.5f},
-                                                  HRegressRemovedPoint{&pavement, 20.0f, 1.0f}})
+        for (const HRegressRemovedPoint& bound :
+             {HRegressRemovedPoint{&lawn, 0.0f, 0.0f}, HRegressRemovedPoint{&pavement, 10.0f, 0.5f},
+              HRegressRemovedPoint{&pavement, 20.0f, 1.0f}})
             start->RegressionSegment()->AddRemoved(bound);
         std::vector<Deflection> d;
         const ReflectGeometry g(cut.List(), source->tirePoint, receiver->receiverPoint, d);
