@@ -525,6 +525,7 @@ TEST_F(ValueReuse, AGroundFaceOfOtherHeightsHasItsOwnPatchFactors) {
     const std::vector<Complex> reused = factors(faces[1]);
     SetValueReuse(false);
     const std::vector<Complex> fresh = factors(faces[1]);
+    EXPECT_FALSE(same(factors(faces[0]), fresh)) << "the slope moves the zone";
     SetValueReuse(true);
     EXPECT_TRUE(same(reused, fresh));
     SetValueReuseCheck(true);
