@@ -649,13 +649,14 @@ struct KeptEvaluation {
 };
 
 // The evaluations of one thread by what they read. Like the tables of values, it starts small and doubles,
-// up to 2^MostBits slots, while half of its slots hold evaluations of this epoch; its keys rest after a run
-// of misses. A key may lie in either slot of its pair, so that two evaluations asked for in turn whose keys
-// share a slot do not push each other out: a new one takes the pair's empty slot, else the one used longer
-// ago.
+// up to 2^MostBits slots, while a quarter of its slots hold evaluations of this epoch. Every evaluation is
+// looked up and kept: many cuts come again only after the evaluations of a whole receiver, which lookups
+// that rested after a run of misses would neither have kept nor taken over. A key may lie in either slot of
+// its pair, so that two evaluations asked for in turn whose keys share a slot do not push each other out: a
+// new one takes the pair's empty slot, else the one used longer ago.
 class KeptEvaluations {
 public:
-    static constexpr unsigned MostBits = 9;
+    static constexpr unsigned MostBits = 10;
     static constexpr unsigned FewestBits = 4;
 
     KeptEvaluations() = default;
@@ -663,9 +664,7 @@ public:
     KeptEvaluations& operator=(const KeptEvaluations&) = delete;
     ~KeptEvaluations() { NoteReusedValuesRoom(-static_cast<std::ptrdiff_t>(room)); }
 
-    ProbeRest rest;
-
-    // The slot holding key, of this hash, or the one to keep it in; the table grown where half of it is
+    // The slot holding key, of this hash, or the one to keep it in; the table grown where a quarter of it is
     // filled.
     struct Found {
         KeptEvaluation* slot;
@@ -859,7 +858,7 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
     KeepReusedValuesCurrent();
     KeyWriter& key = EvaluationKeyWords;
     // A trace shows every evaluation, and an evaluation without wave numbers has nothing to keep.
-    if (!ValueReuseOn() || AcousticTrace || !ModelWaveNumbers || !geometry || !Kept.rest.Probing() ||
+    if (!ValueReuseOn() || AcousticTrace || !ModelWaveNumbers || !geometry ||
         !EvaluationKey(first, last, key)) {
         EvaluateBands(out, first, last);
         if (first == FirstEvaluatedBand)
@@ -868,6 +867,7 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
             FillHighBands(out);
         return;
     }
+    NoteEvaluationLookedUp();
     const std::vector<std::uint32_t>& words = key.Words();
     const KeptEvaluations::Found found = Kept.Find(HashKeyWords(words.data(), words.size()), words);
     KeptEvaluation& slot = *found.slot;
@@ -883,10 +883,8 @@ void SoundPressureLevel::EvaluateReusing(float* out, int16 first, int16 last) {
         EvaluatedFirstBand = first;
         EvaluatedLastBand = last;
         std::memcpy(out + first, slot.bands + (first - FirstEvaluatedBand), bytes);
-        NoteValueTaken(checked, matched);
-        Kept.rest.Hit();
+        NoteValueTaken(checked, matched, true);
     } else {
-        Kept.rest.Miss();
         // An evaluation that warned is not kept: the same inputs must warn again.
         const int warnings = AcousticWarningCount();
         EvaluateBands(out, first, last);

@@ -17,6 +17,8 @@ struct SharedCounts {
     std::atomic<std::int64_t> taken{0};
     std::atomic<std::int64_t> checked{0};
     std::atomic<std::int64_t> mismatches{0};
+    std::atomic<std::int64_t> evaluations{0};
+    std::atomic<std::int64_t> evaluationsLookedUp{0};
 };
 SharedCounts Counts;
 
@@ -145,6 +147,8 @@ ValueReuseCounts TakeValueReuseCounts() {
     c.taken = Counts.taken.exchange(0);
     c.checked = Counts.checked.exchange(0);
     c.mismatches = Counts.mismatches.exchange(0);
+    c.evaluations = Counts.evaluations.exchange(0);
+    c.evaluationsLookedUp = Counts.evaluationsLookedUp.exchange(0);
     ReuseTally t;
     t.valuesTaken = c.taken;
     t.valuesChecked = c.checked;
@@ -153,7 +157,7 @@ ValueReuseCounts TakeValueReuseCounts() {
     return c;
 }
 
-void CountValueTaken(bool checked, bool matched) {
+void CountValueTaken(bool checked, bool matched, bool evaluation) {
     if (checked) {
         Counts.checked.fetch_add(1, std::memory_order_relaxed);
         if (!matched) {
@@ -162,6 +166,12 @@ void CountValueTaken(bool checked, bool matched) {
         }
     }
     Counts.taken.fetch_add(1, std::memory_order_relaxed);
+    if (evaluation)
+        Counts.evaluations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CountEvaluationLookedUp() {
+    Counts.evaluationsLookedUp.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::size_t ReusedValuesRoom() {

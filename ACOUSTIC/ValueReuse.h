@@ -23,11 +23,14 @@
 class HSurfaceImpedance;
 
 // The value reuse is on unless turned off. The check works every taken-over value out again and compares
-// the bits; counting (on with the check) adds up, over all threads, the values taken over.
+// the bits; counting (on with the check) adds up, over all threads, the values taken over, and among them
+// the whole evaluations of a cut, with the evaluations looked up.
 struct ValueReuseCounts {
     std::int64_t taken = 0;
     std::int64_t checked = 0;
     std::int64_t mismatches = 0;
+    std::int64_t evaluations = 0;
+    std::int64_t evaluationsLookedUp = 0;
 };
 void SetValueReuse(bool on);
 void SetValueReuseCheck(bool on);
@@ -47,12 +50,18 @@ inline bool ValueReuseOn() {
 inline bool ValueReuseChecked() {
     return ValueReuseCheckSwitch.load(std::memory_order_relaxed);
 }
-// Adds one value taken over to the counts (and, when checked, whether it matched the fresh one).
-void CountValueTaken(bool checked, bool matched);
-// Notes one value taken over; only counting or the check has anything to note.
-inline void NoteValueTaken(bool checked, bool matched) {
+// Adds one value taken over, or one whole evaluation, to the counts (and, when checked, whether it matched
+// the fresh one).
+void CountValueTaken(bool checked, bool matched, bool evaluation = false);
+// Notes one value (or one whole evaluation) taken over; only counting or the check has anything to note.
+inline void NoteValueTaken(bool checked, bool matched, bool evaluation = false) {
     if (checked || ValueReuseCountSwitch.load(std::memory_order_relaxed))
-        CountValueTaken(checked, matched);
+        CountValueTaken(checked, matched, evaluation);
+}
+void CountEvaluationLookedUp();
+inline void NoteEvaluationLookedUp() {
+    if (ValueReuseCountSwitch.load(std::memory_order_relaxed))
+        CountEvaluationLookedUp();
 }
 
 // Forgets every value this thread keeps, so that the next evaluation works everything out afresh.
@@ -70,39 +79,6 @@ std::size_t ReusedValuesRoom();
 std::size_t MostReusedValuesRoom();
 // Notes that the calling thread's tables took bytes more (or, negative, gave them back).
 void NoteReusedValuesRoom(std::ptrdiff_t bytes);
-
-// Where lookups keep missing, making their keys costs more than the few values taken over save. Probing
-// says whether to look up the next value: after a run of misses the lookups rest for a while, twice as
-// long each time the misses go on, up to a longest rest; a hit ends the doubling.
-class ProbeRest {
-public:
-    static constexpr int MissRun = 64;
-    static constexpr int FirstRest = 64;
-    static constexpr int LongestRest = 1024;
-
-    bool Probing() {
-        if (resting == 0)
-            return true;
-        --resting;
-        return false;
-    }
-    void Hit() {
-        misses = 0;
-        rest = FirstRest;
-    }
-    void Miss() {
-        if (++misses < MissRun)
-            return;
-        misses = 0;
-        resting = rest;
-        rest = rest < LongestRest / 2 ? 2 * rest : LongestRest;
-    }
-
-private:
-    int misses = 0;
-    int rest = FirstRest;
-    int resting = 0;
-};
 
 inline std::uint64_t HashKeyWords(const std::uint32_t* words, std::size_t count);
 

@@ -7,6 +7,7 @@
 #include "CALCSND/contour/ContourCommands.h"
 
 #include "ACOUSTIC/SoundPressureLevel.h"
+#include "ACOUSTIC/ValueReuse.h"
 
 #include "NOBJECT/FBarrier.h"
 #include "NOBJECT/FContourZone.h"
@@ -17,6 +18,7 @@
 #include "NOBJECT/document/FPoetDocManager.h"
 #include "NOBJECT/document/FVEPDocument.h"
 #include "TempDir.h"
+#include "calcsnd/StoredResultsText.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/base/ScriptedServices.h"
 
@@ -280,6 +282,56 @@ BENCHMARK(BM_LinkReuse)
     ->Args({4, 1})
     ->Args({200, 0})
     ->Args({200, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The calculation whose instructions are counted: valgrind --tool=callgrind
+// --toggle-collect='*MeasuredCalculation*' counts it alone, without the run's making or the checks after.
+[[gnu::noinline]] void MeasuredCalculation(FVEPDocument& doc) {
+    CalculateSoundLevels(nullptr, doc);
+}
+
+// Receivers behind a wall beside a roadway of the given number of segments, calculated on one thread from
+// empty tables of kept values: the whole evaluations of cuts taken over (and all values taken over), and
+// whether the stored results are the bits of the reuse turned off and the reuse check found no difference.
+void BM_KeptEvaluations(benchmark::State& state) {
+    Run run(int(state.range(0)), true, true, int(state.range(1)) + 1);
+    setenv("QAR_CALC_THREADS", "1", 1);
+    for (auto _ : state) {
+        ForgetReusedValues();
+        MeasuredCalculation(*run.doc);
+    }
+    const auto stored = [&run] {
+        ForgetReusedValues();
+        CalculateSoundLevels(nullptr, *run.doc);
+        return StoredResultsText(run.doc->GetDatabase());
+    };
+    SetValueReuseCounting(true);
+    TakeValueReuseCounts();
+    const std::string reused = stored();
+    const ValueReuseCounts counts = TakeValueReuseCounts();
+    SetValueReuseCheck(true);
+    const std::string checked = stored();
+    const ValueReuseCounts check = TakeValueReuseCounts();
+    SetValueReuseCheck(false);
+    SetValueReuseCounting(false);
+    SetValueReuse(false);
+    const std::string fresh = stored();
+    SetValueReuse(true);
+    unsetenv("QAR_CALC_THREADS");
+    state.counters["evaluations_taken"] = double(counts.evaluations);
+    state.counters["evaluations_looked_up"] = double(counts.evaluationsLookedUp);
+    state.counters["values_taken"] = double(counts.taken);
+    state.counters["check_mismatches"] = double(check.mismatches);
+    state.counters["same_bits"] =
+        reused == fresh && checked == fresh && fresh.find(":none") == std::string::npos;
+}
+BENCHMARK(BM_KeptEvaluations)
+    ->Args({1, 4})
+    ->Args({10, 4})
+    ->Args({50, 4})
+    ->Args({400, 4})
+    ->Args({10, 200})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

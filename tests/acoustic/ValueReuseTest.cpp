@@ -7,9 +7,12 @@
 #include "ACOUSTIC/AcousticWarning.h"
 #include "ACOUSTIC/HQARAcousticTriangle.h"
 #include "ACOUSTIC/HSurfaceImpedance.h"
+#include "ACOUSTIC/HVGGroundRegression.h"
 #include "ACOUSTIC/ModelParameters.h"
+#include "ACOUSTIC/ReflectGeometry.h"
 #include "ACOUSTIC/VSegment.h"
 #include "ChildProcess.h"
+#include "CutFixtures.h"
 #include "TempDir.h"
 #include "VariedCuts.h"
 #include "platform/base/ScriptedServices.h"
@@ -449,31 +452,87 @@ TEST(KeyWriter, PairsOfNumbersKeepEveryBit) {
         }
 }
 
-// Lookups that keep missing rest: after a run of misses for a while, twice as long each time the misses go
-// on, up to the longest rest; a hit anywhere ends the doubling and starts the run of misses again.
-TEST(ProbeRest, RestsAfterARunOfMissesLongerEachTime) {
-    ProbeRest rest;
-    // Misses in a row, each after a probe; then the evaluations the lookups rest for.
-    const auto misses = [&rest](int n) {
-        for (int i = 0; i < n; ++i) {
-            EXPECT_TRUE(rest.Probing()) << i;
-            rest.Miss();
+// Cuts asked again after a long run of new ones, as a receiver's cuts come again at the next: what the
+// first round kept (all of it, the legs and cuts all being new) the second takes over.
+TEST_F(ValueReuse, CutsAskedAgainAfterManyNewOnesAreTakenOver) {
+    SetValueReuseCounting(true);
+    const auto round = [] {
+        for (int k = 0; k < 20; ++k) {
+            VariedCutObjects o;
+            SourceCut right(o), left(o);
+            right.Add(&o.wall, &o.wallPoint, 0.5f, 0, 12.0f);
+            right.Receiver(o, 0.25f * float(k));
+            left.Add(&o.wall, &o.wallPoint, 0.4f, 0, 12.0f);
+            left.Receiver(o, 0.25f * float(k));
+            HQARAcousticTriangle facade(50, 68, 4, nullptr);
+            facade.UseLegs(&right, &left, 0.0f, 0, 0);
+            facade.SelectPerturbableBarriers();
+            facade.SetSelectedPerturbableBarriers();
+            float out[3 * BandCount];
+            EXPECT_EQ(facade.CalcAttenuations(out), 0);
         }
-        int resting = 0;
-        while (!rest.Probing())
-            ++resting;
-        return resting;
+        return TakeValueReuseCounts();
     };
-    EXPECT_EQ(misses(63), 0);
-    EXPECT_EQ(misses(1), 64);
-    for (int expected : {128, 256, 512, 1024, 1024})
-        EXPECT_EQ(misses(64), expected);
-    rest.Hit();
-    EXPECT_EQ(misses(64), 64);
-    EXPECT_EQ(misses(40), 0);
-    rest.Hit();
-    EXPECT_EQ(misses(63), 0) << "a hit starts the run of misses again";
-    EXPECT_EQ(misses(1), 64) << "the misses before a hit do not count";
+    const ValueReuseCounts first = round();
+    EXPECT_EQ(first.evaluations, 0);
+    EXPECT_GT(first.evaluationsLookedUp, 128) << "more misses in a row than lookups ever rested after";
+    const ValueReuseCounts second = round();
+    EXPECT_EQ(second.evaluationsLookedUp, first.evaluationsLookedUp);
+    // A few keys share a pair of slots with two others.
+    EXPECT_GE(second.evaluations, second.evaluationsLookedUp * 9 / 10) << second.evaluationsLookedUp;
+}
+
+// Two last ground faces of lawn and pavement patches with the same ends along the cut, through the same
+// reflection point, but of other heights at their ends (another slope), each under a link alike about it:
+// its length, grazing angle and distance to the point are those of the other face's. The second face's
+// factors are its own with the reuse on, off and under the check.
+TEST_F(ValueReuse, AGroundFaceOfOtherHeightsHasItsOwnPatchFactors) {
+    ModelScope model;
+    struct Face {
+        float y1, y2;
+        VPoint from, to;
+    };
+    // The second face and its link are the first's turned about the point (20, 0) by the angle whose
+    // tangent is 3/4, so that every number but the heights has the same bits.
+    const Face faces[] = {{0.0f, 0.0f, {0.0L, -10.0L}, {40.0L, 10.0L}},
+                          {-7.5f, 7.5f, {10.0L, -20.0L}, {30.0L, 20.0L}}};
+    const auto factors = [](const Face& f) {
+        TestCut cut;
+        HVGSourcePoint* source = cut.Source(0, 0, 0.5f, 300);
+        HVGGroundPoint* start = cut.Ground(10, f.y1, 300);
+        HVGReceiverPoint* receiver = cut.Receiver(30, f.y2, 1.5f, 300);
+        HVGGroundPoint lawn(HPoint(10, f.y1), 300, 2, 0, 0), pavement(HPoint(20, 0), 20000, 2, 0, 0);
+        start->MakeRegressionSegment();
+        for (const HRegressRemovedPoint& bound :
+             {HRegressRemovedPoint{&lawn, 0.0f, 0.0f}, HRegressRemovedPoint{&pavement, 10.0f, 0.5f},
+              HRegressRemovedPoint{&pavement, 20.0f, 1.0f}})
+            start->RegressionSegment()->AddRemoved(bound);
+        std::vector<Deflection> d;
+        const ReflectGeometry g(cut.List(), source->tirePoint, receiver->receiverPoint, d);
+        EXPECT_EQ(g.SegmentCount(), 2);
+        VSegment s(f.from, f.to, 0, 0);
+        s.ComputeLength();
+        LOSlink link;
+        MakeLink(g, 0, 1, s, {1}, link);
+        std::vector<Complex> out(link.factor + FirstEvaluatedBand, link.factor + LastEvaluatedBand + 1);
+        start->FreeRegressionSegment();
+        return out;
+    };
+    const auto same = [](const std::vector<Complex>& a, const std::vector<Complex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Complex)) == 0;
+    };
+    factors(faces[0]);
+    const std::vector<Complex> reused = factors(faces[1]);
+    SetValueReuse(false);
+    const std::vector<Complex> fresh = factors(faces[1]);
+    EXPECT_FALSE(same(factors(faces[0]), fresh)) << "the slope moves the zone";
+    SetValueReuse(true);
+    EXPECT_TRUE(same(reused, fresh));
+    SetValueReuseCheck(true);
+    ForgetReusedValues();
+    factors(faces[0]);
+    factors(faces[1]);
+    EXPECT_EQ(TakeValueReuseCounts().mismatches, 0);
 }
 
 // A calculation thread's tables take room as it asks for values: a thread's first evaluation little, and

@@ -8,6 +8,7 @@
 #include "NOBJECT/FBuilding.h"
 #include "NOBJECT/FGroundZone.h"
 #include "RunFixture.h"
+#include "StoredResultsText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,6 @@ public:
     explicit ScopedThreads(int count) { setenv("QAR_CALC_THREADS", std::to_string(count).c_str(), 1); }
     ~ScopedThreads() { unsetenv("QAR_CALC_THREADS"); }
 };
-
-inline std::string Hex(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%a", v);
-    return text;
-}
-
-inline std::uint64_t Fnv(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char ch : text)
-        h = (h ^ ch) * 1099511628211ull;
-    return h;
-}
 
 // Every receiver stored in partial is stored as in whole.
 inline void ExpectStoredReceiversWhole(const std::string& partial, const std::string& whole) {
@@ -129,41 +117,7 @@ protected:
     }
 
     // Every receiver in stored order with every stored field of its results, floats as exact hex.
-    std::string Stored() {
-        std::ostringstream out;
-        PtAllSet<FReceiver> all(db);
-        FReceiver* r = nullptr;
-        for (int16 code = all.Get(r, 0, PtFromStart); code == PtOK; code = all.Get(r, 1, PtFromCurrent)) {
-            PtString name;
-            r->GetName(&name);
-            out << name.c_str() << ':';
-            FReceiverResults* results = nullptr;
-            if (r->results.HasTarget() && r->results.LoadTarget(results) == PtOK && results) {
-                out << results->invalid << ' ' << Hex(results->noBarrierEnergy) << ' '
-                    << Hex(results->withBarrierEnergy) << ' ' << Hex(results->unperturbedEnergy);
-                for (float e : results->vehicleEnergy)
-                    out << ' ' << Hex(e);
-                FPerturbVectorResult* record = nullptr;
-                for (int16 c = results->perturbResults.Get(record, 0, PtFromStart); c == PtOK;
-                     c = results->perturbResults.Get(record, 1, PtFromCurrent)) {
-                    out << " [" << record->ClassInfo()->id << ' ' << record->barrier.TargetId() << ' '
-                        << record->barrierPoint.TargetId();
-                    if (FBarrierPointOnDemand* second = record->GetSecondBarrierPoint())
-                        out << ' ' << second->TargetId();
-                    for (float l : record->levels)
-                        out << ' ' << Hex(l);
-                    out << ']';
-                    results->perturbResults.PutBack(record);
-                }
-                r->results.UnloadTarget();
-            } else {
-                out << "none";
-            }
-            out << '\n';
-            all.PutBack(r);
-        }
-        return out.str();
-    }
+    std::string Stored() { return StoredResultsText(db); }
     std::size_t StoredCount() {
         std::size_t n = 0;
         std::istringstream in(Stored());
