@@ -122,7 +122,15 @@ bool isUtf8(const char* s) {
 // The C library's converter from a drawing's code page, opened once for each page (null when the page is
 // not one a drawing names or the library lacks it). The kit runs on one thread.
 iconv_t converterFor(int16 codePage) {
-    static std::map<int16, iconv_t> opened;
+    // Closed at exit, so that the process hands back what the library opened.
+    struct Converters : std::map<int16, iconv_t> {
+        ~Converters() {
+            for (auto& [page, cd] : *this)
+                if (cd)
+                    iconv_close(cd);
+        }
+    };
+    static Converters opened;
     auto found = opened.find(codePage);
     if (found != opened.end())
         return found->second;
