@@ -52,11 +52,13 @@ FNMPlotInterface::FNMPlotInterface(const std::string& runDirectory, const std::s
         status = IDS_NO_NMPLOT_ENTRY;
         return;
     }
-    configPath = DirectoryOf(executable) + "qar.cfg";
-
     std::string run = runDirectory;
     while (run.size() > 1 && run.back() == '/')
         run.pop_back();
+    // The configuration names this run's drawing, so it is the run's own: one kept beside the contouring
+    // program would be shared by every program that contours at the same time, and a contour of one run
+    // could be drawn into another's folder.
+    configPath = Join(run, "qar.cfg");
     outputPath = Join(run, "nmplot.dxf");
     readBackPath = Join(run, "qar.dxf");
     gridPath = grid.empty() ? Join(run, "temp.grd") : grid;

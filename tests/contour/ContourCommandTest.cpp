@@ -390,8 +390,8 @@ TEST_F(ContourCommand, SoundLevelContoursBesideARoadwayRunParallelToIt) {
     EXPECT_EQ(view.refreshes, 2);
 }
 
-// Links planted at the names a contour writes, in the run's folder (the grid, the drawing, and the names
-// each is written under first) and beside the contouring program (its configuration): the files they name
+// Links planted at the names a contour writes in the run's folder (the grid, the drawing, the configuration,
+// and the names each is written under first): the files they name
 // keep their bytes, and the contour is drawn as ever, from files of its own.
 TEST_F(ContourCommand, LinksAtTheNamesAContourWritesAreNeverWrittenThrough) {
     TempDir outside;
@@ -403,8 +403,8 @@ TEST_F(ContourCommand, LinksAtTheNamesAContourWritesAreNeverWrittenThrough) {
                                           Run("qar.dxf"),
                                           Run("nmplot.dxf.part"),
                                           Run("nmplot.dxf"),
-                                          fs::path(programs.path()) / "qar.cfg.part",
-                                          fs::path(programs.path()) / "qar.cfg"};
+                                          Run("qar.cfg.part"),
+                                          Run("qar.cfg")};
     for (std::size_t k = 0; k < linked.size(); ++k) {
         const std::string victim = outside / ("victim" + std::to_string(k));
         std::ofstream(victim) << "the user's own " << k;

@@ -31,15 +31,15 @@ TEST(NMPlotInterface, FileSetAndCommandLine) {
     FNMPlotInterface files("/runs/site1", "", "/opt/app/qar");
     EXPECT_EQ(files.status, 0);
     EXPECT_EQ(files.templatePath, "/opt/app/qartmplt.cfg");
-    EXPECT_EQ(files.configPath, "/opt/nmplot/qar.cfg");
+    EXPECT_EQ(files.configPath, "/runs/site1/qar.cfg");
     EXPECT_EQ(files.outputPath, "/runs/site1/nmplot.dxf");
     EXPECT_EQ(files.readBackPath, "/runs/site1/qar.dxf");
     EXPECT_EQ(files.gridPath, "/runs/site1/temp.grd");
     EXPECT_EQ(files.commandLine,
-              "/opt/nmplot/nmplot /bat /anylevel /config /opt/nmplot/qar.cfg /runs/site1/temp.grd");
+              "/opt/nmplot/nmplot /bat /anylevel /config /runs/site1/qar.cfg /runs/site1/temp.grd");
     EXPECT_EQ(files.Arguments(),
               (std::vector<std::string>{"/opt/nmplot/nmplot", "/bat", "/anylevel", "/config",
-                                        "/opt/nmplot/qar.cfg", "/runs/site1/temp.grd"}));
+                                        "/runs/site1/qar.cfg", "/runs/site1/temp.grd"}));
 }
 
 TEST(NMPlotInterface, GivenGridAndPathsWithBlanksStayWhole) {
@@ -51,8 +51,20 @@ TEST(NMPlotInterface, GivenGridAndPathsWithBlanksStayWhole) {
     std::vector<std::string> args = files.Arguments();
     ASSERT_EQ(args.size(), 6u);
     EXPECT_EQ(args[0], "/opt/contour program/qarcontour");
-    EXPECT_EQ(args[4], "/opt/contour program/qar.cfg");
+    EXPECT_EQ(args[4], "/home/u/My Runs/site 2/qar.cfg");
     EXPECT_EQ(args[5], "/home/u/saved grids/a b.grd");
+}
+
+// Two runs contoured at the same time by the one contouring program: each configuration, naming its run's
+// drawing, is the run's own, so neither program reads the other's and draws into the other run's folder.
+TEST(NMPlotInterface, RunsContouredAtOnceEachHaveTheirOwnConfiguration) {
+    ScopedIniDir ini;
+    SetExecutable("/opt/nmplot/nmplot");
+    FNMPlotInterface a("/runs/site1", "", "/opt/app/qar");
+    FNMPlotInterface b("/runs/site2", "", "/opt/app/qar");
+    EXPECT_NE(a.configPath, b.configPath);
+    EXPECT_EQ(DirectoryOf(a.configPath), DirectoryOf(a.outputPath));
+    EXPECT_EQ(DirectoryOf(b.configPath), DirectoryOf(b.outputPath));
 }
 
 TEST(NMPlotInterface, WithoutARunEverythingStaysEmpty) {
@@ -79,7 +91,7 @@ TEST(NMPlotInterface, MissingEntryFallsBackToTheProgramBesideOrFails) {
     FNMPlotInterface beside("/runs/a", "", app / "qar");
     EXPECT_EQ(beside.status, 0);
     EXPECT_EQ(beside.executable, app / "qarcontour");
-    EXPECT_EQ(beside.configPath, app / "qar.cfg");
+    EXPECT_EQ(beside.configPath, "/runs/a/qar.cfg");
 }
 
 TEST(NMPlotInterface, DirectoryOf) {

@@ -95,7 +95,7 @@ struct Polls {
 TEST(NMPlotProcess, ContourProgramEndToEnd) {
     TempDir programs;
     ContourSetUp setUp(CopyOfProgram(programs));
-    EXPECT_NE(setUp.files->configPath.find("contour programs/qar.cfg"), std::string::npos);
+    EXPECT_EQ(setUp.files->configPath, setUp.run + "/qar.cfg");
     setUp.Start(20, 60, 20);
 
     FNMPlotCondition condition(setUp.files->outputPath, setUp.files->readBackPath);
