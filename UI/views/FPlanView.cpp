@@ -281,9 +281,9 @@ bool FPlanView::VnRevert(bool) {
     AttachParasite();
     // The rebuilt drawing holds no contour lines: what they hid shows again, with its tool.
     if (receiversBeforeContours) {
-        shownFilter.SetFlag(3, (*receiversBeforeContours)[0]);
-        shownFilter.SetFlag(15, (*receiversBeforeContours)[1]);
-        shownFilter.SetFlag(24, (*receiversBeforeContours)[2]);
+        shownFilter.SetShowReceivers((*receiversBeforeContours)[0]);
+        shownFilter.SetShowReceiverText((*receiversBeforeContours)[1]);
+        shownFilter.SetShowReceiverNumbers((*receiversBeforeContours)[2]);
         receiversBeforeContours.reset();
         ShowFilterIndicators();
     }

@@ -289,7 +289,8 @@ void FPlanView::AddAnalysisCommands() {
 
 void FPlanView::ShowContourLayer() {
     if (!receiversBeforeContours)
-        receiversBeforeContours = {shownFilter.Flag(3), shownFilter.Flag(15), shownFilter.Flag(24)};
+        receiversBeforeContours = {shownFilter.ShowReceivers(), shownFilter.ShowReceiverText(),
+                                   shownFilter.ShowReceiverNumbers()};
     shownFilter.SetShowContours(1);
     shownFilter.SetShowReceivers(0);
     shownFilter.SetShowReceiverText(0);
